@@ -9,6 +9,9 @@
 
 namespace qn::portmux {
 
+inline constexpr std::uint32_t kClassPcCommand = 6;
+inline constexpr std::uint32_t kTraceIdAtTextBle = 150;  // AT_TEXT_BLE
+
 enum class FrameWriteStatus {
   kFramed,
   kTooLong,   // above 4095 bytes: nothing is sent
@@ -24,8 +27,5 @@ FrameWriteStatus BuildSerialFrame(std::span<const std::uint8_t> message, Bytes& 
 // text alone goes out, TextLen (u16 at offset 16) bytes from offset 20, cut to the bytes the
 // message holds.
 FrameWriteStatus BuildBridgeFrame(std::span<const std::uint8_t> message, Bytes& out);
-
-inline constexpr std::uint32_t kClassPcCommand = 6;
-inline constexpr std::uint32_t kTraceIdAtTextBle = 150;  // AT_TEXT_BLE
 
 }  // namespace qn::portmux
