@@ -133,7 +133,7 @@ class UnpackTransaction {
     if (fd < 0) return ArchiveStatus::kWriteFailed;
     pending_.emplace_back(temp, final_path);
     status = ::fchmod(fd, kExtractedFileMode) == 0 ? reader.ExtractCurrent(fd, max_bytes, written)
-                                                    : ArchiveStatus::kWriteFailed;
+                                                   : ArchiveStatus::kWriteFailed;
     if (::close(fd) != 0 && status == ArchiveStatus::kOk) status = ArchiveStatus::kWriteFailed;
     return status;
   }
@@ -192,9 +192,8 @@ ArchiveStatus ZipFolderHelper::PackFolder(const fs::path& folder, const fs::path
   if (!FolderExists(root) || root_name.empty() || root_name == "." || root_name == "..")
     return ArchiveStatus::kBadArgument;
   const fs::path archive_folder = archive.has_parent_path() ? archive.parent_path() : ".";
+  if (IsInside(archive_folder, root)) return ArchiveStatus::kBadArgument;
   if (!CreateNestedDirectories(archive_folder)) return ArchiveStatus::kCreateFolderFailed;
-  if (IsInside(archive_folder, root))
-    return ArchiveStatus::kBadArgument;
 
   fs::path temp;
   const int fd = MakeTempFile(archive_folder, temp);

@@ -47,12 +47,12 @@ uLong NameFlags(const std::string& name) {
   return 0;
 }
 
-ArchiveStatus OpenEntry(zipFile zip, const std::string& name, const zip_fileinfo& info,
-                        int method, int level, bool zip64) {
-  const int rc = zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0,
-                                         nullptr, method, level, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                         Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeByUnix,
-                                         NameFlags(name), zip64 ? 1 : 0);
+ArchiveStatus OpenEntry(zipFile zip, const std::string& name, const zip_fileinfo& info, int method,
+                        int level, bool zip64) {
+  const int rc =
+      zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                              level, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                              kVersionMadeByUnix, NameFlags(name), zip64 ? 1 : 0);
   return rc == ZIP_OK ? ArchiveStatus::kOk : ArchiveStatus::kWriteFailed;
 }
 
@@ -84,16 +84,26 @@ ArchiveStatus CopyIntoEntry(zipFile zip, int fd) {
 
 std::string_view ArchiveStatusText(ArchiveStatus status) {
   switch (status) {
-    case ArchiveStatus::kOk: return "ok";
-    case ArchiveStatus::kBadArgument: return "bad archive or folder argument";
-    case ArchiveStatus::kCreateFolderFailed: return "folder cannot be created";
-    case ArchiveStatus::kOpenFailed: return "archive cannot be opened";
-    case ArchiveStatus::kReadFailed: return "file cannot be read";
-    case ArchiveStatus::kWriteFailed: return "file cannot be written";
-    case ArchiveStatus::kCorrupt: return "archive data is damaged";
-    case ArchiveStatus::kUnsafeEntry: return "archive item would land outside its folder";
-    case ArchiveStatus::kTooLarge: return "archive item is too large";
-    case ArchiveStatus::kNoStore: return "archive holds no log store";
+    case ArchiveStatus::kOk:
+      return "ok";
+    case ArchiveStatus::kBadArgument:
+      return "bad archive or folder argument";
+    case ArchiveStatus::kCreateFolderFailed:
+      return "folder cannot be created";
+    case ArchiveStatus::kOpenFailed:
+      return "archive cannot be opened";
+    case ArchiveStatus::kReadFailed:
+      return "file cannot be read";
+    case ArchiveStatus::kWriteFailed:
+      return "file cannot be written";
+    case ArchiveStatus::kCorrupt:
+      return "archive data is damaged";
+    case ArchiveStatus::kUnsafeEntry:
+      return "archive item would land outside its folder";
+    case ArchiveStatus::kTooLarge:
+      return "archive item is too large";
+    case ArchiveStatus::kNoStore:
+      return "archive holds no log store";
   }
   return "unknown archive error";
 }

@@ -18,15 +18,15 @@ namespace qn {
 
 enum class ArchiveStatus {
   kOk,
-  kBadArgument,       // empty path, missing folder or archive, archive inside the packed folder
+  kBadArgument,  // empty path, missing folder or archive, archive inside the packed folder
   kCreateFolderFailed,
-  kOpenFailed,        // the archive cannot be created, or read as a zip
-  kReadFailed,        // a source file cannot be read, or a store cannot be moved
-  kWriteFailed,       // a write, a rename or the kit's close failed
-  kCorrupt,           // bad compressed data, CRC mismatch or truncated item
-  kUnsafeEntry,       // absolute, "..", symbolic link, or a name that cannot be a path
-  kTooLarge,          // an item or the whole archive is beyond the unpack bounds
-  kNoStore,           // the archive holds no store file
+  kOpenFailed,   // the archive cannot be created, or read as a zip
+  kReadFailed,   // a source file cannot be read, or a store cannot be moved
+  kWriteFailed,  // a write, a rename or the kit's close failed
+  kCorrupt,      // bad compressed data, CRC mismatch or truncated item
+  kUnsafeEntry,  // absolute, "..", symbolic link, or a name that cannot be a path
+  kTooLarge,     // an item or the whole archive is beyond the unpack bounds
+  kNoStore,      // the archive holds no store file
 };
 
 // Short English text for logs and messages.
@@ -40,7 +40,7 @@ class ZipWriter {
   ZipWriter() = default;
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
-  ~ZipWriter();  // abandons an unclosed archive: the file is left incomplete for the caller to remove
+  ~ZipWriter();  // closes an archive still open; removing a failed pack's file is the caller's
 
   // Creates (truncates) the archive file.
   ArchiveStatus Create(const std::filesystem::path& archive, int level = kDefaultZipLevel);
@@ -58,10 +58,10 @@ class ZipWriter {
 
 // One item of an archive as its central directory describes it.
 struct ZipItem {
-  std::string name;                    // stored name, bytes as they stand
-  std::uint64_t declared_size = 0;     // uncompressed size the header claims
-  bool is_folder = false;              // name ends with '/', or the folder attribute is set
-  bool is_symlink = false;             // Unix mode in the external attributes is S_IFLNK
+  std::string name;                 // stored name, bytes as they stand
+  std::uint64_t declared_size = 0;  // uncompressed size the header claims
+  bool is_folder = false;           // name ends with '/', or the folder attribute is set
+  bool is_symlink = false;          // Unix mode in the external attributes is S_IFLNK
 };
 
 class ZipReader {

@@ -12,7 +12,6 @@
 #include <functional>
 #include <string>
 
-#include "tracelens/capture/archive/qnz_archive.h"
 #include "tracelens/capture/archive/tests/run_program.h"
 #include "tracelens/capture/archive/zip_folder_helper.h"
 
@@ -38,8 +37,9 @@ std::string RowText(Lcg& lcg, std::int64_t row) {
   char text[256];
   switch (lcg.Next(6)) {
     case 0:
-      std::snprintf(text, sizeof text, "[EMM] Attach request sent, attempt %u, T3410 started (%u s)",
-                    lcg.Next(5) + 1, 15u);
+      std::snprintf(text, sizeof text,
+                    "[EMM] Attach request sent, attempt %u, T3410 started (%u s)", lcg.Next(5) + 1,
+                    15u);
       break;
     case 1:
       std::snprintf(text, sizeof text,
@@ -57,8 +57,8 @@ std::string RowText(Lcg& lcg, std::int64_t row) {
       break;
     case 4:
       std::snprintf(text, sizeof text,
-                    "[ESM] PDN connectivity request, apn \"internet\", pti %u, ebi %u", lcg.Next(255),
-                    5 + lcg.Next(11));
+                    "[ESM] PDN connectivity request, apn \"internet\", pti %u, ebi %u",
+                    lcg.Next(255), 5 + lcg.Next(11));
       break;
     default:
       std::snprintf(text, sizeof text, "[SYS] heartbeat %lld, free heap %u bytes, sleep %u ms",
@@ -151,21 +151,21 @@ int main() {
   const fs::path theirs = root / "zip.qnz";
   const fs::path ours_out = root / "ours_out";
   const fs::path unzip_out = root / "unzip_out";
-  auto remove = [](const fs::path& path) { return [path] { fs::remove_all(path); }; };
+  auto clear = [](const fs::path& path) { return [path] { fs::remove_all(path); }; };
 
-  const double pack = BestSeconds("pack (ours)", remove(ours), [&] {
+  const double pack = BestSeconds("pack (ours)", clear(ours), [&] {
     return helper.PackFolder(folder, ours) == qn::ArchiveStatus::kOk;
   });
   // zip would update an existing archive, so each run starts without one.
-  const double zip = BestSeconds("zip -q", remove(theirs), [&] {
+  const double zip = BestSeconds("zip -q", clear(theirs), [&] {
     return qn::RunProgram({"/usr/bin/zip", "-q", "-r", theirs.string(), kStamp}, capture) == 0;
   });
   std::printf("archive: ours %ju bytes, zip %ju bytes\n", fs::file_size(ours),
               fs::file_size(theirs));
-  const double unpack = BestSeconds("unpack (ours)", remove(ours_out), [&] {
+  const double unpack = BestSeconds("unpack (ours)", clear(ours_out), [&] {
     return static_cast<bool>(helper.UnpackArchive(ours, ours_out));
   });
-  const double unzip = BestSeconds("unzip -q", remove(unzip_out), [&] {
+  const double unzip = BestSeconds("unzip -q", clear(unzip_out), [&] {
     return qn::RunProgram({"/usr/bin/unzip", "-q", ours.string(), "-d", unzip_out.string()},
                           root) == 0;
   });

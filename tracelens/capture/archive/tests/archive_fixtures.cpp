@@ -73,8 +73,8 @@ namespace {
 
 std::string RawDeflate(const std::string& data) {
   z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                   Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK)
     throw std::runtime_error("deflateInit2 failed");
   std::string out(deflateBound(&stream, data.size()), '\0');
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -99,8 +99,8 @@ void MakeZip(const fs::path& archive, const std::vector<FixtureItem>& items) {
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(item.data.data()), uInt(item.data.size()));
     if (item.bad_crc) crc ^= 1;
     zipOpenNewFileInZip4_64(zip, item.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                            Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, 8,
-                            Z_DEFAULT_STRATEGY, nullptr, 0, (3u << 8) | 20u, 0, 0);
+                            Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY,
+                            nullptr, 0, (3u << 8) | 20u, 0, 0);
     zipWriteInFileInZip(zip, packed.data(), unsigned(packed.size()));
     zipCloseFileInZipRaw64(zip, item.declared_size.value_or(item.data.size()), crc);
   }

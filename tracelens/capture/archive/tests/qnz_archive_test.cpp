@@ -3,7 +3,6 @@
 #include "tracelens/capture/archive/qnz_archive.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -78,8 +77,9 @@ TEST_F(QnzArchiveTest, DebianUnzipExtractsTheStoreFolder) {
   ASSERT_EQ(RunProgram({"/usr/bin/unzip", "-q", packed.archive.string(), "-d", out.string()},
                        temp_.path()),
             0);
-  EXPECT_EQ(FolderListing(out), (std::vector<std::string>{
-                                    "qnl20190312101530", "qnl20190312101530/qnl20190312101530.qnl"}));
+  EXPECT_EQ(
+      FolderListing(out),
+      (std::vector<std::string>{"qnl20190312101530", "qnl20190312101530/qnl20190312101530.qnl"}));
   EXPECT_EQ(ReadFile(out / "qnl20190312101530/qnl20190312101530.qnl"), StoreBytes());
 }
 
@@ -91,8 +91,9 @@ TEST_F(QnzArchiveTest, UnpacksOwnArchiveToTheStorePath) {
   ASSERT_EQ(unpacked.status, ArchiveStatus::kOk);
   EXPECT_EQ(unpacked.store, tmpplay / "qnl20190312101530/qnl20190312101530.qnl");
   EXPECT_EQ(ReadFile(unpacked.store), StoreBytes());
-  EXPECT_EQ(FolderListing(tmpplay), (std::vector<std::string>{
-                                        "qnl20190312101530", "qnl20190312101530/qnl20190312101530.qnl"}));
+  EXPECT_EQ(
+      FolderListing(tmpplay),
+      (std::vector<std::string>{"qnl20190312101530", "qnl20190312101530/qnl20190312101530.qnl"}));
 }
 
 TEST_F(QnzArchiveTest, UnpacksAnArchiveMadeByDebianZip) {
@@ -200,6 +201,7 @@ TEST(PackFolder, RefusesBadArguments) {
   EXPECT_EQ(helper.PackFolder(folder, ""), ArchiveStatus::kBadArgument);
   // An archive inside the folder it packs would be packed into itself.
   EXPECT_EQ(helper.PackFolder(folder, folder / "self.qnz"), ArchiveStatus::kBadArgument);
+  EXPECT_EQ(helper.PackFolder(folder, folder / "sub" / "self.qnz"), ArchiveStatus::kBadArgument);
   EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"a.qnl"});
 }
 

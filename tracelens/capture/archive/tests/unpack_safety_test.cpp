@@ -17,9 +17,9 @@ namespace {
 using test::BadCrc;
 using test::File;
 using test::FixtureItem;
+using test::FolderListing;
 using test::Link;
 using test::Lying;
-using test::FolderListing;
 using test::MakeZip;
 using test::ReadFile;
 using test::TempFolder;
@@ -39,38 +39,54 @@ struct HostileCase {
 };
 
 const HostileCase kHostileCases[] = {
-    {"parent level", [](const fs::path&) {
+    {"parent level",
+     [](const fs::path&) {
        return std::vector<FixtureItem>{GoodStore(), File("../x", "escaped")};
-     }, ArchiveStatus::kUnsafeEntry},
-    {"parent level below a folder", [](const fs::path&) {
+     },
+     ArchiveStatus::kUnsafeEntry},
+    {"parent level below a folder",
+     [](const fs::path&) {
        return std::vector<FixtureItem>{GoodStore(), File("qnl1/../../x", "escaped")};
-     }, ArchiveStatus::kUnsafeEntry},
-    {"windows parent level", [](const fs::path&) {
+     },
+     ArchiveStatus::kUnsafeEntry},
+    {"windows parent level",
+     [](const fs::path&) {
        return std::vector<FixtureItem>{GoodStore(), File("..\\x", "escaped")};
-     }, ArchiveStatus::kUnsafeEntry},
-    {"absolute path", [](const fs::path& outside) {
+     },
+     ArchiveStatus::kUnsafeEntry},
+    {"absolute path",
+     [](const fs::path& outside) {
        return std::vector<FixtureItem>{GoodStore(), File((outside / "x").string(), "escaped")};
-     }, ArchiveStatus::kUnsafeEntry},
-    {"symbolic link", [](const fs::path& outside) {
-       return std::vector<FixtureItem>{
-           GoodStore(),
-           Link("qnl1/link", outside.string()),
-           File("qnl1/link/x", "escaped")};
-     }, ArchiveStatus::kUnsafeEntry},
-    {"item larger than the bound", [](const fs::path&) {
+     },
+     ArchiveStatus::kUnsafeEntry},
+    {"symbolic link",
+     [](const fs::path& outside) {
+       return std::vector<FixtureItem>{GoodStore(), Link("qnl1/link", outside.string()),
+                                       File("qnl1/link/x", "escaped")};
+     },
+     ArchiveStatus::kUnsafeEntry},
+    {"item larger than the bound",
+     [](const fs::path&) {
        return std::vector<FixtureItem>{GoodStore(), File("qnl1/big", std::string(1001, 'a'))};
-     }, ArchiveStatus::kTooLarge},
-    {"items larger than the total bound", [](const fs::path&) {
+     },
+     ArchiveStatus::kTooLarge},
+    {"items larger than the total bound",
+     [](const fs::path&) {
        return std::vector<FixtureItem>{GoodStore(), File("qnl1/a", std::string(800, 'a')),
                                        File("qnl1/b", std::string(800, 'b'))};
-     }, ArchiveStatus::kTooLarge},
-    {"header claims less than the data holds", [](const fs::path&) {
-       return std::vector<FixtureItem>{
-           GoodStore(), Lying("qnl1/liar", std::string(5000, 'a'), 100)};
-     }, ArchiveStatus::kCorrupt},
-    {"wrong CRC", [](const fs::path&) {
+     },
+     ArchiveStatus::kTooLarge},
+    {"header claims less than the data holds",
+     [](const fs::path&) {
+       return std::vector<FixtureItem>{GoodStore(),
+                                       Lying("qnl1/liar", std::string(5000, 'a'), 100)};
+     },
+     ArchiveStatus::kCorrupt},
+    {"wrong CRC",
+     [](const fs::path&) {
        return std::vector<FixtureItem>{GoodStore(), BadCrc("qnl1/x", "abc")};
-     }, ArchiveStatus::kCorrupt},
+     },
+     ArchiveStatus::kCorrupt},
 };
 
 TEST(UnpackSafety, RefusesHostileArchivesWithoutWriting) {
@@ -82,8 +98,8 @@ TEST(UnpackSafety, RefusesHostileArchivesWithoutWriting) {
     const fs::path target = temp.path() / "play" / "Tmpplay";
     MakeZip(temp.path() / "hostile.qnz", c.items(outside));
 
-    const UnpackResult unpacked =
-        ZipFolderHelper(kDefaultZipLevel, kTestLimits).UnpackArchive(temp.path() / "hostile.qnz", target);
+    const UnpackResult unpacked = ZipFolderHelper(kDefaultZipLevel, kTestLimits)
+                                      .UnpackArchive(temp.path() / "hostile.qnz", target);
     EXPECT_EQ(unpacked.status, c.expected);
     EXPECT_TRUE(unpacked.store.empty());
     EXPECT_TRUE(fs::is_empty(outside));
@@ -99,9 +115,9 @@ TEST(UnpackSafety, RefusesLinkMadeByDebianZip) {
   fs::create_directories(temp.path() / "src" / "qnl1");
   WriteFile(temp.path() / "src" / "qnl1" / "qnl1.qnl", "store rows");
   fs::create_directory_symlink(outside, temp.path() / "src" / "qnl1" / "link");
-  ASSERT_EQ(RunProgram({"/usr/bin/zip", "-q", "-r", "-y", "../linked.qnz", "qnl1"},
-                       temp.path() / "src"),
-            0);
+  ASSERT_EQ(
+      RunProgram({"/usr/bin/zip", "-q", "-r", "-y", "../linked.qnz", "qnl1"}, temp.path() / "src"),
+      0);
   const fs::path target = temp.path() / "target";
   const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.path() / "linked.qnz", target);
   EXPECT_EQ(unpacked.status, ArchiveStatus::kUnsafeEntry);
@@ -128,13 +144,11 @@ TEST(UnpackSafety, FailedUnpackKeepsTheExistingStore) {
   fs::create_directories(target / "qnl20190312101530");
   WriteFile(target / kStoreItem, "good old store");
   MakeZip(temp.path() / "a.qnz",
-          {File(kStoreItem, "new store"),
-           BadCrc("qnl20190312101530/dump.bin", "abc")});
+          {File(kStoreItem, "new store"), BadCrc("qnl20190312101530/dump.bin", "abc")});
   const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.path() / "a.qnz", target);
   EXPECT_EQ(unpacked.status, ArchiveStatus::kCorrupt);
   EXPECT_EQ(ReadFile(target / kStoreItem), "good old store");
-  EXPECT_EQ(FolderListing(target),
-            (std::vector<std::string>{"qnl20190312101530", kStoreItem}));
+  EXPECT_EQ(FolderListing(target), (std::vector<std::string>{"qnl20190312101530", kStoreItem}));
 }
 
 TEST(UnpackSafety, ReplacesAnExistingStoreOnSuccess) {
@@ -165,8 +179,7 @@ TEST(UnpackSafety, TruncatedArchiveFailsCleanly) {
   for (const TruncationCase& c : kTruncations) {
     SCOPED_TRACE(c.label);
     TempFolder temp;
-    MakeZip(temp.path() / "whole.qnz",
-            {GoodStore(), File("qnl1/rows", test::StoreBytes())});
+    MakeZip(temp.path() / "whole.qnz", {GoodStore(), File("qnl1/rows", test::StoreBytes())});
     const std::string whole = ReadFile(temp.path() / "whole.qnz");
     WriteFile(temp.path() / "cut.qnz", whole.substr(0, c.keep_bytes(whole.size())));
     const fs::path target = temp.path() / "target";
