@@ -1,62 +1,114 @@
 #include "jotline/log_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <atomic>
 #include <cstdio>
-#include <optional>
+#include <utility>
 
-#include "platform/ini_file.h"
-#include "platform/program_folder.h"
+#include "jotline/log_file.h"
 
 namespace qn {
 namespace {
 
-// serverPort of the COM port n is 23323 + n; the ini's default makes COM 0.
-constexpr int kBasePort = 23323;
+// The clock hook: null means the system's local time.
+std::atomic<JotlineClock> g_clock{nullptr};
 
-int ComNumber(const std::string& exe_dir) {
-  return IniFile(exe_dir + "qnDownLoadCfg.ini").GetInt("serverInfor", "serverPort", kBasePort) -
-         kBasePort;
-}
-
-std::string LogFilePath(const std::string& exe_dir, const std::tm& now) {
-  char tail[96];
-  std::snprintf(tail, sizeof tail, "%d%02d/Com%d_%d-%02d-%02d.log", now.tm_year + 1900,
-                now.tm_mon + 1, ComNumber(exe_dir), now.tm_year + 1900, now.tm_mon + 1,
-                now.tm_mday);
-  return exe_dir + "LogTmpData/" + ProgramName() + "/" + tail;
-}
-
-std::string FormatLine(const std::string& text, const std::tm& now) {
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &now);
-  return "Log " + std::string(stamp) + ";" + text + "\r\n";
-}
-
-std::tm SystemLocalTime() {
-  std::time_t seconds = std::time(nullptr);
-  std::tm now{};
-  localtime_r(&seconds, &now);
-  return now;
-}
+// Stops the writer when the library is unloaded. It runs after the static destructors of the
+// program, so their lines are written too.
+__attribute__((destructor)) void StopLogWriter() { LogWriter::Instance().Shutdown(); }
 
 }  // namespace
 
-void AppendLogLine(const std::string& text, JotlineClock clock) {
-  const std::tm now = clock ? clock() : SystemLocalTime();
-  const std::string path = LogFilePath(GetExeDir(), now);
-  if (!MakeDirPath(path.substr(0, path.rfind('/')))) return;
-  // O_APPEND and one write() per line: two processes sharing the file never interleave lines.
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const std::string line = FormatLine(text, now);
-  ssize_t written;
-  do {
-    written = write(fd, line.data(), line.size());
-  } while (written < 0 && errno == EINTR);
-  close(fd);
+LogWriter& LogWriter::Instance() {
+  static LogWriter* writer = new LogWriter;  // never destroyed: see the header
+  return *writer;
+}
+
+void LogWriter::Queue(std::string text) {
+  std::lock_guard lock(mutex_);
+  if (shut_down_) return;
+  if (lines_.size() >= kMaxQueuedLines) {
+    ++dropped_;
+    return;
+  }
+  // A thread that cannot start now is tried again with the next line.
+  if (!worker_.Running() && !worker_.Start([this](WorkerThread& self) { Run(self); })) return;
+  lines_.push_back(std::move(text));
+  worker_.Wake();
+}
+
+void LogWriter::Run(WorkerThread& self) {
+  while (self.Running()) {
+    while (self.Running() && WriteNext()) {
+    }
+    WriteDroppedCount();
+    self.WaitForWake(std::chrono::milliseconds(1000));
+  }
+  Drain();
+}
+
+bool LogWriter::WriteNext() {
+  std::string text;
+  {
+    std::lock_guard lock(mutex_);
+    if (lines_.empty()) {
+      busy_ = false;
+      idle_.notify_all();
+      return false;
+    }
+    text = std::move(lines_.front());
+    lines_.pop_front();
+    busy_ = true;
+  }
+  AppendLogLine(text, g_clock.load());
+  return true;
+}
+
+void LogWriter::WriteDroppedCount() {
+  std::size_t dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped = std::exchange(dropped_, 0);
+  }
+  if (dropped > 0)
+    AppendLogLine("jotline: " + std::to_string(dropped) + " lines dropped, queue full",
+                  g_clock.load());
+}
+
+void LogWriter::Drain() {
+  const auto deadline = std::chrono::steady_clock::now() + kDrainBound;
+  while (std::chrono::steady_clock::now() < deadline && WriteNext()) {
+  }
+  std::size_t left;
+  {
+    std::lock_guard lock(mutex_);
+    left = lines_.size();
+    lines_.clear();
+    busy_ = false;
+    idle_.notify_all();
+  }
+  WriteDroppedCount();
+  if (left > 0)
+    std::fprintf(stderr, "jotline: %zu queued lines not written within %lld ms at exit\n", left,
+                 static_cast<long long>(kDrainBound.count()));
+}
+
+void LogWriter::Shutdown() {
+  {
+    std::lock_guard lock(mutex_);
+    shut_down_ = true;  // lines queued from now on are refused; the queue drains below
+  }
+  worker_.Stop(kDrainBound + std::chrono::seconds(1));
+}
+
+bool LogWriter::WaitIdle(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, timeout, [this] { return lines_.empty() && !busy_; });
+}
+
+void SetJotlineClockForTest(JotlineClock clock) { g_clock.store(clock); }
+
+bool WaitJotlineIdleForTest(std::chrono::milliseconds timeout) {
+  return LogWriter::Instance().WaitIdle(timeout);
 }
 
 }  // namespace qn

@@ -15,7 +15,6 @@
 #include <mutex>
 #include <string>
 
-#include "jotline/jotline_test_hooks.h"
 #include "platform/worker_thread.h"
 
 namespace qn {
@@ -49,8 +48,5 @@ class LogWriter {
   bool shut_down_ = false;
   WorkerThread worker_{"jotline writer"};
 };
-
-// Appends one line, stamped with `clock`'s time, to its file (the path rule in jotline.h).
-void AppendLogLine(const std::string& text, JotlineClock clock);
 
 }  // namespace qn

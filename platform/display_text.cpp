@@ -20,11 +20,16 @@ struct LeadByte {
 };
 
 bool ReadLead(std::uint8_t byte, LeadByte& lead, std::uint32_t& value) {
-  if (byte < 0x80) lead = {0, 0}, value = byte;
-  else if ((byte & 0xE0) == 0xC0) lead = {1, 0x80}, value = byte & 0x1F;
-  else if ((byte & 0xF0) == 0xE0) lead = {2, 0x800}, value = byte & 0x0F;
-  else if ((byte & 0xF8) == 0xF0) lead = {3, 0x10000}, value = byte & 0x07;
-  else return false;
+  if (byte < 0x80)
+    lead = {0, 0}, value = byte;
+  else if ((byte & 0xE0) == 0xC0)
+    lead = {1, 0x80}, value = byte & 0x1F;
+  else if ((byte & 0xF0) == 0xE0)
+    lead = {2, 0x800}, value = byte & 0x0F;
+  else if ((byte & 0xF8) == 0xF0)
+    lead = {3, 0x10000}, value = byte & 0x07;
+  else
+    return false;
   return true;
 }
 

@@ -86,11 +86,20 @@ TEST_F(JotlineTest, LinesAfterMidnightAndInANewMonthGoToTheirOwnFiles) {
     const char* after_file;
   };
   const Case cases[] = {
-      {"midnight", {2024, 3, 5, 23, 59, 59}, {2024, 3, 6, 0, 0, 0}, "202403/Com0_2024-03-05.log",
+      {"midnight",
+       {2024, 3, 5, 23, 59, 59},
+       {2024, 3, 6, 0, 0, 0},
+       "202403/Com0_2024-03-05.log",
        "202403/Com0_2024-03-06.log"},
-      {"new month", {2024, 3, 31, 23, 59, 59}, {2024, 4, 1, 0, 0, 1}, "202403/Com0_2024-03-31.log",
+      {"new month",
+       {2024, 3, 31, 23, 59, 59},
+       {2024, 4, 1, 0, 0, 1},
+       "202403/Com0_2024-03-31.log",
        "202404/Com0_2024-04-01.log"},
-      {"new year", {2024, 12, 31, 23, 59, 59}, {2025, 1, 1, 0, 0, 0}, "202412/Com0_2024-12-31.log",
+      {"new year",
+       {2024, 12, 31, 23, 59, 59},
+       {2025, 1, 1, 0, 0, 0},
+       "202412/Com0_2024-12-31.log",
        "202501/Com0_2025-01-01.log"},
   };
   for (const Case& c : cases) {
@@ -140,8 +149,7 @@ TEST_F(JotlineTest, TextOfEveryForm) {
       {"wide printf", [] { WriteJotline(L"%ls port %d", L"\u4e2d\u6587", 3); },
        "\xE4\xB8\xAD\xE6\x96\x87 port 3"},
       {"outside text is not a format", [] { WriteJotlineText("%s%n%d"); }, "%s%n%d"},
-      {"code page 936 text is made UTF-8", [] { WriteJotlineText("\xD6\xD0"); },
-       "\xE4\xB8\xAD"},
+      {"code page 936 text is made UTF-8", [] { WriteJotlineText("\xD6\xD0"); }, "\xE4\xB8\xAD"},
   };
   std::string expected;
   for (const Case& c : cases) {
@@ -181,8 +189,9 @@ TEST_F(JotlineTest, ManyThreadsLoseNoLineAndKeepEachThreadsOrder) {
   std::vector<int> next(kThreads, 0);
   for (const std::string& line : lines) {
     int thread = -1, index = -1;
-    ASSERT_EQ(std::sscanf(line.c_str(), "Log 2024-03-05 14:07:09;thread %d line %d", &thread,
-                          &index), 2) << line;
+    ASSERT_EQ(
+        std::sscanf(line.c_str(), "Log 2024-03-05 14:07:09;thread %d line %d", &thread, &index), 2)
+        << line;
     ASSERT_GE(thread, 0);
     ASSERT_LT(thread, kThreads);
     EXPECT_EQ(index, next[std::size_t(thread)]++) << "thread " << thread;
@@ -205,7 +214,8 @@ TEST(JotlineExit, QueuedLinesAreWrittenAtExit) {
 
   // The real clock files the lines; a run across midnight spreads them over two files.
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(temp.Path() / "LogTmpData"))
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(temp.Path() / "LogTmpData"))
     if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   int expected = 0;
