@@ -130,3 +130,60 @@ TEST_F(BridgeLink, DisconnectEndsTheConnection) {
 
 }  // namespace
 }  // namespace qn
+
+namespace qn {
+namespace {
+
+// With nobody reading the bridge side, the line fills up and writes stop finishing.
+TEST(BridgeLinkBlocked, KeepsTheRecordAndItsCreditWhenAWriteCannotFinish) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  CLinkPort port;
+  ASSERT_EQ(port.Open(pty.slave_path(), 921600), SerialStatus::kOk);
+  CPortLink link(nullptr, nullptr);
+  Bytes status;
+  for (const Bytes& body : {Bytes{0x01, 0x01, 0x01}, Bytes{0x01, 0x03, 0xE8, 0x03, 0x00, 0x00}})
+    ASSERT_EQ(BridgeFrame::Encode(body, status), BridgeEncodeStatus::kOk);
+  link.Deframe(status);  // connected, 1000 credits
+  constexpr int kFrames = 400;
+  for (int i = 0; i < kFrames; ++i) {
+    Bytes body = {0x00, 0x02, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)};
+    body.resize(400, 0x33);
+    ASSERT_EQ(link.SendFrame(body), BridgeEncodeStatus::kOk);
+  }
+
+  auto now = CPortLink::Clock::now();
+  const auto step = [&] { link.Pump(port, now += std::chrono::seconds(1)); };
+  bool blocked = false;
+  for (int i = 0; i < kFrames && !blocked; ++i) {
+    const std::size_t pending = link.PendingFrames();
+    const std::uint32_t credits = link.Credits();
+    step();
+    blocked = link.PendingFrames() == pending;
+    if (blocked) {
+      EXPECT_EQ(link.Credits(), credits);
+    }
+  }
+  ASSERT_TRUE(blocked) << "the line never filled up";
+
+  // Drain the line while pumping: every frame arrives whole, once and in order.
+  std::vector<int> arrived;
+  BridgeDeframer deframer;
+  const auto drain = [&] {
+    deframer.Feed(pty.ReadMaster(1 << 20, 5), [&](std::span<const std::uint8_t> body) {
+      arrived.push_back(body[2] | body[3] << 8);
+      EXPECT_EQ(body.size(), 400u);
+    });
+  };
+  for (int i = 0; i < 10 * kFrames && link.PendingFrames() > 0; ++i) {
+    drain();
+    step();
+  }
+  drain();
+  ASSERT_EQ(arrived.size(), static_cast<std::size_t>(kFrames));
+  for (int i = 0; i < kFrames; ++i) EXPECT_EQ(arrived[i], i);
+  EXPECT_EQ(link.Credits(), 1000u - kFrames);
+}
+
+}  // namespace
+}  // namespace qn
