@@ -67,7 +67,7 @@ bool IsLongLongLetter(char letter) {
   return letter != '\0' && std::strchr("diuoxX", letter) != nullptr;
 }
 
-// The spec handed to snprintf: built only from our own characters, never copied from input.
+// The conversion text handed to snprintf: built only from our own characters, never copied from input.
 std::string RebuildSpec(const Conversion& conv) {
   std::string spec = "%";
   if (conv.zero_pad && conv.kind != ArgKind::kChar) spec += '0';
