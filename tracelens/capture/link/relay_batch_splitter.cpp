@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/byte_reader.h"
+#include "tracelens/capture/core/trace_record.h"
 
 namespace qn {
 namespace {
@@ -98,21 +99,19 @@ RelayBatchSplitter::Result RelayBatchSplitter::Next(std::span<std::uint8_t> out,
       continue;
     }
     const std::size_t record_size = kRelayRecordHeaderSize + record_length;
-    if (record_length < kRelayMessageHeadSize) {
-      Reject(RelayReject::kTooShort, record_size);
-      continue;
-    }
     if (record_length > kMaxRecordMessage) {
       Reject(RelayReject::kTooLong, record_size);
       continue;
     }
     if (Buffered() < record_size) return Result::kNeedMore;
 
-    std::uint16_t message_length = 0;
-    in.Seek(kRelayRecordHeaderSize + 4);
-    in.ReadU16(message_length);
-    if (std::size_t{message_length} + 6 != record_length) {
-      Reject(RelayReject::kMessageLength, record_size);
+    DiagItem item;
+    const RecordStatus status =
+        ParseDiagItem({buffer_.data() + begin_, record_size}, item);
+    if (status != RecordStatus::kOk) {
+      Reject(status == RecordStatus::kShort ? RelayReject::kTooShort
+                                            : RelayReject::kMessageLength,
+             record_size);
       continue;
     }
     if (out.size() < record_size) return Result::kFailed;  // caller's buffer too small

@@ -28,15 +28,15 @@
 #include <string_view>
 #include <vector>
 
+#include "tracelens/capture/core/trace_record.h"
+
 namespace qn {
 
 inline constexpr std::size_t kRelayBatchHeaderSize = 8;
-inline constexpr std::size_t kRelayRecordHeaderSize = 16;
-// The device message head: sync word, u16 Length, SqeNum, TraceWord, TimeInfo.
-inline constexpr std::size_t kRelayMessageHeadSize = 16;
+inline constexpr std::size_t kRelayRecordHeaderSize = kDiagItemHeaderSize;
 // The trace server reads device messages of up to 4095 bytes and relays them whole.
-inline constexpr std::size_t kMaxRecordMessage = 4095;
-inline constexpr std::size_t kMaxRelayRecord = kRelayRecordHeaderSize + kMaxRecordMessage;
+inline constexpr std::size_t kMaxRecordMessage = kMaxDeviceMessageSize;
+inline constexpr std::size_t kMaxRelayRecord = kMaxDiagItemSize;
 // The server builds each batch in a 40960-byte buffer, its header included.
 inline constexpr std::size_t kMaxBatchBytes = 40960 - kRelayBatchHeaderSize;
 

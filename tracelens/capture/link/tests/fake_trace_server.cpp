@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/byte_reader.h"
+#include "tracelens/capture/core/trace_record.h"
 
 namespace qn::test {
 namespace {
@@ -29,19 +30,8 @@ bool Ready(int fd, short events) {
 
 Bytes MakeTraceRecord(std::uint32_t trace_word, std::span<const std::uint8_t> payload,
                       std::uint16_t sqe_num, std::uint32_t pc_date, std::uint32_t pc_time) {
-  Bytes out;
-  out.reserve(32 + payload.size());
-  PutU32(out, 0);
-  PutU32(out, static_cast<std::uint32_t>(payload.size() + 16));
-  PutU32(out, pc_date);
-  PutU32(out, pc_time);
-  PutU32(out, 0);
-  PutU16(out, static_cast<std::uint16_t>(payload.size() + 10));
-  PutU16(out, sqe_num);
-  PutU32(out, trace_word);
-  PutU32(out, 0);
-  PutBytes(out, payload);
-  return out;
+  const DeviceMessageFields fields{.SqeNum = sqe_num, .TraceWord = trace_word};
+  return BuildDiagItem(BuildDeviceMessage(fields, payload), pc_date, pc_time);
 }
 
 Bytes MakeBatches(const std::vector<Bytes>& records) {

@@ -91,7 +91,11 @@ struct RejectCase {
 };
 
 TEST(RelayBatchSplitter, RejectsRecordsWhoseLengthsDisagreeAndGoesOn) {
-  const Bytes long_record = MakeTraceRecord(0x12, Payload(4096 - 16, 1));  // Length 4096
+  // Length 4096 with a device Length (4090) that agrees: only the size is wrong.
+  Bytes long_record = MakeTraceRecord(0x12, Payload(4095 - 16, 1));
+  long_record.push_back(1);
+  PatchLe<std::uint32_t>(long_record, 4, 4096);
+  PatchLe<std::uint16_t>(long_record, 20, 4090);
   const RejectCase cases[] = {
       {"device length one short", Batch({WithFields(20, 13)}), RelayReject::kMessageLength},
       {"device length one long", Batch({WithFields(20, 15)}), RelayReject::kMessageLength},
