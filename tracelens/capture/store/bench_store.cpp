@@ -83,10 +83,13 @@ double StoreRun(const Workload& w, const fs::path& root, std::size_t& stored) {
   // The link's receive thread never waits inside the queue; a producer parked in a full
   // queue would be woken by every pop. This one keeps the queue just short of full instead,
   // as a link faster than the writer does, and still loses nothing.
-  const std::size_t high_water = recv.limits().capacity - 1024;
+  const std::size_t high_water = recv.limits().capacity - 1024;  // room for 256 more
   std::thread producer([&] {
     for (std::size_t i = 0; i < count; ++i) {
-      while (recv.Count() >= high_water) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Looked at once per 256 records: the count takes the queue's lock.
+      while (i % 256 == 0 && recv.Count() >= high_water) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       recv.Push(w.RecordAt(i), qn::FullMode::kBlock);
     }
   });
