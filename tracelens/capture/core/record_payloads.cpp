@@ -13,6 +13,9 @@ RecordStatus FieldAt(ByteSpan payload, std::size_t offset, std::size_t len, Byte
   return RecordStatus::kOk;
 }
 
+// Room for a whole payload up front: one allocation per built payload.
+constexpr std::size_t kBuildReserve = kMaxPayloadSize;
+
 std::string_view AsText(ByteSpan bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -97,7 +100,7 @@ RecordStatus ParseCellBlock(ByteSpan block, CellMeasPayload& out) {
   if (p.CellCount < 1 || p.CellCount > kMaxMeasCells) return RecordStatus::kFieldOutOfRange;
   if (in.Remaining() < p.CellCount * kCellMeasCellSize) return RecordStatus::kFieldPastEnd;
   for (std::uint32_t i = 0; i < p.CellCount; ++i) {
-    std::uint32_t v[5];
+    std::uint32_t v[5] = {};
     for (auto& value : v) in.ReadU32(value);
     p.cells[i] = {std::int32_t(v[0]), std::int32_t(v[1]), std::int32_t(v[2]), std::int32_t(v[3]),
                   std::int32_t(v[4])};
@@ -123,6 +126,7 @@ RecordStatus ParseMemoryDumpPayload(ByteSpan payload, MemoryDumpPayload& out) {
 Bytes BuildStringLogPayload(std::uint8_t src_id, std::uint8_t log_lev, std::uint8_t log_flags,
                             ByteSpan args, std::string_view format_text) {
   Bytes out;
+  out.reserve(kBuildReserve);
   PutU8(out, src_id);
   PutU8(out, log_lev);
   PutU8(out, static_cast<std::uint8_t>(args.size()));
@@ -138,6 +142,7 @@ Bytes BuildStringLogPayload(std::uint8_t src_id, std::uint8_t log_lev, std::uint
 Bytes BuildFormatLogPayload(std::uint8_t src_id, std::uint8_t log_lev, std::uint16_t format_id,
                             ByteSpan args) {
   Bytes out;
+  out.reserve(kBuildReserve);
   PutU8(out, src_id);
   PutU8(out, log_lev);
   PutU16(out, 0);
@@ -150,6 +155,7 @@ Bytes BuildFormatLogPayload(std::uint8_t src_id, std::uint8_t log_lev, std::uint
 Bytes BuildPrimitivePayload(std::uint8_t src_id, std::uint8_t dst_id, std::uint32_t module_id,
                             std::uint32_t prim_id, ByteSpan body) {
   Bytes out;
+  out.reserve(kBuildReserve);
   PutU16(out, static_cast<std::uint16_t>(body.size()));
   PutU8(out, src_id);
   PutU8(out, dst_id);
@@ -161,6 +167,7 @@ Bytes BuildPrimitivePayload(std::uint8_t src_id, std::uint8_t dst_id, std::uint3
 
 Bytes BuildAirMsgPayload(std::uint8_t msg_kind, std::uint8_t pdu, ByteSpan message) {
   Bytes out;
+  out.reserve(kBuildReserve);
   PutU8(out, msg_kind);
   PutU8(out, 0);
   PutU16(out, static_cast<std::uint16_t>(message.size() + 4));
@@ -173,6 +180,7 @@ Bytes BuildAirMsgPayload(std::uint8_t msg_kind, std::uint8_t pdu, ByteSpan messa
 
 Bytes BuildReportPayload(std::uint8_t src_id, ByteSpan body) {
   Bytes out;
+  out.reserve(kBuildReserve);
   PutU8(out, src_id);
   PutU8(out, 0);
   PutU16(out, static_cast<std::uint16_t>(body.size()));
@@ -182,6 +190,7 @@ Bytes BuildReportPayload(std::uint8_t src_id, ByteSpan body) {
 
 Bytes BuildAtTextPayload(std::uint16_t at_flags, std::string_view text) {
   Bytes out;
+  out.reserve(kBuildReserve);
   PutU16(out, static_cast<std::uint16_t>(text.size()));
   PutU16(out, at_flags);
   PutText(out, text);
@@ -190,6 +199,7 @@ Bytes BuildAtTextPayload(std::uint16_t at_flags, std::string_view text) {
 
 Bytes BuildCellMeasPayload(std::span<const CellMeasCell> cells) {
   Bytes out;
+  out.reserve(kBuildReserve);
   PutU32(out, 0);
   PutU32(out, static_cast<std::uint32_t>(cells.size()));
   for (const auto& cell : cells) {
@@ -201,6 +211,7 @@ Bytes BuildCellMeasPayload(std::span<const CellMeasCell> cells) {
 
 Bytes BuildMemoryDumpPayload(std::uint16_t dump_seq, ByteSpan body) {
   Bytes out;
+  out.reserve(kBuildReserve);
   PutU16(out, dump_seq);
   PutU16(out, static_cast<std::uint16_t>(body.size()));
   PutBytes(out, body);

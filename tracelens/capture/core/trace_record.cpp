@@ -87,7 +87,10 @@ Bytes BuildDiagItem(std::span<const std::uint8_t> message, std::uint32_t pc_date
 }
 
 RecordStatus DiagItemReader::Read(std::span<const std::uint8_t> bytes, DiagItem& out) {
-  const RecordStatus status = ParseDiagItem(bytes, out);
+  return Note(ParseDiagItem(bytes, out));
+}
+
+RecordStatus DiagItemReader::Note(RecordStatus status) {
   if (status != RecordStatus::kOk) ++rejected_[static_cast<std::size_t>(status)];
   return status;
 }

@@ -122,6 +122,8 @@ Bytes BuildDiagItem(std::span<const std::uint8_t> message, std::uint32_t pc_date
 class DiagItemReader {
  public:
   RecordStatus Read(std::span<const std::uint8_t> bytes, DiagItem& out);
+  // Counts a payload verdict of a record that Read accepted (kOk is not counted); returns it.
+  RecordStatus Note(RecordStatus status);
   std::uint64_t Rejected(RecordStatus reason) const;
   std::uint64_t TotalRejected() const;
 

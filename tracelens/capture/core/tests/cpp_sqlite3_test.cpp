@@ -238,6 +238,22 @@ TEST_F(SqliteLayer, PreparedStatementBindsIntegersTextAndBlobsRowAfterRow) {
   EXPECT_TRUE(rows.IsEof());
 }
 
+TEST_F(SqliteLayer, QueryWhoseSteppingFailsPartWayEnds) {
+  CppSQLite3DB db;
+  OpenFresh(db);
+  ASSERT_EQ(db.ExecDML("create table t(id INTEGER PRIMARY KEY, v); "
+                       "insert into t values(1, 5), (2, -9223372036854775808), (3, 7)"),
+            3);
+  // abs() of the smallest integer overflows: the second step fails.
+  CppSQLite3Query query = db.ExecQuery("select abs(v) from t order by id");
+  ASSERT_FALSE(query.IsEof());
+  EXPECT_EQ(query.GetFieldInt64(0), 5);
+  query.NextRow();
+  EXPECT_TRUE(query.IsEof());
+  EXPECT_FALSE(query.HasStatement());
+  EXPECT_EQ(query.GetFieldText(0), "");
+}
+
 TEST_F(SqliteLayer, ScalarAndCountsAreZeroWhenThereIsNothing) {
   CppSQLite3DB db;
   EXPECT_EQ(db.GetRowCount("t"), 0);

@@ -142,5 +142,18 @@ TEST(PayloadReader, MarksShortAndOverrunningPayloadsMalformed) {
   }
 }
 
+TEST(PayloadReader, MalformedPayloadsCountWithMalformedRecords) {
+  const Bytes message = BuildDeviceMessage({0, 1, 0x4, 0}, Bytes{9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  const Bytes record = BuildDiagItem(message);
+  DiagItemReader reader;
+  DiagItem item;
+  ASSERT_EQ(reader.Read(record, item), RecordStatus::kOk);
+  PrimitivePayload primitive;
+  EXPECT_EQ(reader.Note(ParsePrimitivePayload(item.message.payload, primitive)),
+            RecordStatus::kFieldPastEnd);  // DataLen 9, no body
+  EXPECT_EQ(reader.Rejected(RecordStatus::kFieldPastEnd), 1u);
+  EXPECT_EQ(reader.TotalRejected(), 1u);
+}
+
 }  // namespace
 }  // namespace qn
