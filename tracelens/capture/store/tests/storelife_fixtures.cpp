@@ -39,7 +39,9 @@ Bytes FeedRecord(std::uint32_t seq, std::uint32_t second, std::size_t payload_by
   Bytes payload(payload_bytes);
   for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = std::uint8_t(seq * 31 + i);
   return BuildDiagItem(
-      BuildDeviceMessage({0xEFFEA55A, std::uint16_t(seq), MakeTraceWord(1, 7), seq}, payload),
+      // SqeNum never reaches 0xFFFF: with TimeInfo 0xFFFF that pair marks a marker record.
+      BuildDeviceMessage({0xEFFEA55A, std::uint16_t(seq % 0xFFFF), MakeTraceWord(1, 7), seq},
+                         payload),
       2024u << 16 | 3u << 8 | 5u, second);
 }
 
