@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "tracelens/capture/core/trace_record.h"
 
@@ -86,7 +87,14 @@ void StoreLifeTest::SetUp() {
   root_ = home_ / "root";
 }
 
-void StoreLifeTest::TearDown() { fs::remove_all(home_); }
+void StoreLifeTest::TearDown() {
+  // The application log's writer thread may still be appending under the program folder.
+  std::error_code ec;
+  for (int attempt = 0; attempt < 50 && fs::exists(home_); ++attempt) {
+    fs::remove_all(home_, ec);
+    if (ec) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 void StoreLifeTest::WriteSharedIni(const std::string& text) {
   std::ofstream(home_ / "qnDownLoadCfg.ini") << text;
