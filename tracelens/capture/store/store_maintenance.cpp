@@ -1,0 +1,266 @@
+#include "tracelens/capture/store/store_maintenance.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "jotline/jotline.h"
+#include "platform/program_folder.h"
+#include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/config/shared_ini.h"
+#include "tracelens/capture/store/folder_tree.h"
+#include "tracelens/capture/store/log_store.h"
+
+namespace fs = std::filesystem;
+
+namespace qn {
+namespace {
+
+constexpr std::uint64_t kMiB = 1048576;
+constexpr std::string_view kStoreExt = ".qnl";
+constexpr std::string_view kArchiveExt = ".qnz";
+constexpr std::string_view kDumpExt = ".bin";
+
+std::uint64_t FileSize(const std::string& path) {
+  std::error_code ec;
+  const std::uintmax_t size = path.empty() ? 0 : fs::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+}  // namespace
+
+StoreMaintenance::StoreMaintenance(CLogStore& store, CAppConfig& config, const StoreClock& clock)
+    : store_(store), config_(config), clock_(clock) {}
+
+StoreMaintenance::~StoreMaintenance() { Stop(); }
+
+void StoreMaintenance::Start() {
+  if (thread_.joinable()) return;
+  {
+    std::lock_guard lock(file_mutex_);
+    last_commit_ = clock_.Now();
+  }
+  run_ = true;
+  thread_ = std::thread(&StoreMaintenance::ThreadBody, this);
+}
+
+void StoreMaintenance::Stop() {
+  run_ = false;
+  if (thread_.joinable()) thread_.join();
+}
+
+void StoreMaintenance::ThreadBody() {
+  while (run_) {
+    RunPass();
+    std::this_thread::sleep_for(kMaintenancePass);
+  }
+}
+
+void StoreMaintenance::SetCommitObserver(CommitObserver observer) {
+  std::lock_guard lock(file_mutex_);
+  commit_observer_ = std::move(observer);
+}
+
+// Takes over what the store changed since the last look: a new capture restarts the lists,
+// new finished files join stored_, and a new current file starts its age now.
+void StoreMaintenance::SyncWithStore() {
+  const std::string capture = store_.CaptureDir();
+  if (capture != capture_dir_) {
+    capture_dir_ = capture;
+    stored_.clear();
+    archived_.clear();
+    seen_stored_ = 0;
+    last_committed_index_ = -1;
+  }
+  const std::vector<std::string> files = store_.StoredFiles();
+  if (files.size() < seen_stored_) seen_stored_ = 0;
+  for (std::size_t i = seen_stored_; i < files.size(); ++i) stored_.push_back(files[i]);
+  seen_stored_ = files.size();
+  const std::string path = store_.StorePath();
+  if (path != store_path_) {
+    store_path_ = path;
+    created_at_ = clock_.Now();
+  }
+}
+
+bool StoreMaintenance::RollOverDue(std::uint64_t size) const {
+  const int size_mb = config_.m_bCompress
+                          ? kCompressedLogSizeMb
+                          : std::clamp(config_.m_nLogSize.load(), kMinLogSizeMb, kMaxLogSizeMb);
+  const int minutes = std::max(config_.m_nLogMinute.load(), kMinLogMinutes);
+  const auto age = std::chrono::duration_cast<std::chrono::minutes>(clock_.Now() - created_at_);
+  return age.count() >= minutes || size >= std::uint64_t(size_mb) * kMiB;
+}
+
+MaintenancePass StoreMaintenance::RunPass() {
+  MaintenancePass pass;
+  std::lock_guard lock(file_mutex_);
+  SyncWithStore();
+  if (store_.State() == kTaking) {
+    const std::uint64_t size = FileSize(store_path_);
+    if (RollOverDue(size)) {
+      pass.split = store_.RequestFileSwitch(FileRequest::kSplit).executed;
+      SyncWithStore();
+    }
+    file_size_ = pass.split ? FileSize(store_path_) : size;
+    if (config_.m_bCycDown) pass.deleted = DropOldest();
+    if (config_.m_bCompress) pass.archived = ArchiveOldest();
+  }
+  pass.committed = CommitDue();
+  return pass;
+}
+
+std::string StoreMaintenance::DropOldest() {
+  std::deque<std::string>& kept = config_.m_bCompress ? archived_ : stored_;
+  const std::size_t limit = std::size_t(std::max(config_.m_nStoreFiles.load(), kMinStoreFiles));
+  if (kept.size() <= limit) return {};
+  std::string oldest = std::move(kept.front());
+  kept.pop_front();
+  std::error_code ec;
+  fs::remove(oldest, ec);
+  if (ec) WriteJotline("delete %s failed: %s", oldest.c_str(), ec.message().c_str());
+  return oldest;
+}
+
+std::string StoreMaintenance::ArchiveOldest() {
+  if (stored_.empty()) return {};
+  const std::string oldest = std::move(stored_.front());
+  stored_.pop_front();
+  const fs::path archive = ArchiveFile(oldest, capture_dir_);
+  if (archive.empty()) return {};
+  archived_.push_back(archive.string());
+  return archive.string();
+}
+
+fs::path StoreMaintenance::ArchiveFile(const fs::path& store_path, const fs::path& folder) {
+  const StoreArchive made = PackStoreArchive(store_path, folder, clock_.WallNow());
+  if (!made) {
+    // The packer put the store back: it stays a finished file of the capture.
+    WriteJotline("archive %s failed: %s", store_path.c_str(),
+                 std::string(ArchiveStatusText(made.status)).c_str());
+    return {};
+  }
+  DeleteWorkFolder(made.folder, folder);
+  return made.archive;
+}
+
+bool StoreMaintenance::DeleteWorkFolder(const fs::path& folder, const fs::path& within) {
+  if (ReadSharedInt(SharedKey("sysCfg", "delCatch")) != 0) return false;
+  if (DeleteFolderTree(folder, within)) return true;
+  WriteJotline("delete folder %s failed", folder.c_str());
+  return false;
+}
+
+bool StoreMaintenance::CommitDue() {
+  const auto now = clock_.Now();
+  const int last = store_.LastIndexId();
+  if (now - last_commit_ < kCommitSpacing || last == last_committed_index_ ||
+      store_.FirstIndexId() == -1) {
+    return false;
+  }
+  store_.Commit();
+  last_commit_ = now;
+  last_committed_index_ = last;
+  if (commit_observer_) commit_observer_(store_path_, last);
+  return true;
+}
+
+// ---- save, reset, close ---------------------------------------------------------------
+
+SaveResult StoreMaintenance::SaveAsData(const fs::path& target, bool renew) {
+  std::lock_guard lock(file_mutex_);
+  SyncWithStore();
+  SaveResult result;
+  result.capture_dir = capture_dir_;
+  if (target.empty()) {
+    result.status = SaveStatus::kNoTarget;
+  } else if (capture_dir_.empty()) {
+    result.status = SaveStatus::kNoCapture;
+  } else if (IsInsideFolder(target / "x", capture_dir_)) {  // the folder itself or below it
+    result.status = SaveStatus::kTargetInCapture;
+  } else if (!MakeDirPath(target)) {
+    result.status = SaveStatus::kTargetFailed;
+  }
+  if (result.status != SaveStatus::kOk) {
+    WriteJotline("SaveAsData Error: %s", target.c_str());
+    return result;
+  }
+  const FileSwitchResult closed =
+      store_.RequestFileSwitch(renew ? FileRequest::kDetachAndRenew : FileRequest::kDetach);
+  const std::string from = closed.capture_dir.empty() ? capture_dir_ : closed.capture_dir;
+  result = MoveStoreFolder(from, target);
+  stored_.clear();
+  archived_.clear();
+  SyncWithStore();
+  if (!result) {
+    unsaved_folders_.insert(from);
+    WriteJotline("SaveAsData Error: %zu files stayed in %s", result.left.size(), from.c_str());
+  }
+  return result;
+}
+
+SaveResult StoreMaintenance::MoveStoreFolder(const fs::path& from, const fs::path& to) {
+  SaveResult result;
+  result.capture_dir = from.string();
+  if (to.empty()) {
+    result.status = SaveStatus::kNoTarget;
+    return result;
+  }
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(from, ec)) {
+    if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (fs::path file : files) {
+    if (file.extension() == kStoreExt && config_.m_bCompress) {
+      if (fs::path archive = ArchiveFile(file, from); !archive.empty()) file = archive;
+    }
+    fs::path destination;
+    if (file.extension() == kStoreExt || file.extension() == kArchiveExt) {
+      destination = to / file.filename();
+    } else if (file.extension() == kDumpExt) {
+      destination = to / kDumpFolderName;
+      if (!MakeDirPath(destination)) {
+        result.left.push_back(file.filename().string());
+        continue;
+      }
+      destination /= file.filename();
+    } else {
+      continue;
+    }
+    if (MoveFileNoReplace(file, destination)) {
+      ++result.moved;
+    } else {
+      result.left.push_back(file.filename().string());
+    }
+  }
+  if (!result.left.empty()) {
+    result.status = SaveStatus::kMovesFailed;
+  } else {
+    fs::remove(from, ec);  // only an empty folder goes; anything else stays for the user
+  }
+  return result;
+}
+
+bool StoreMaintenance::RenewFile() {
+  std::lock_guard lock(file_mutex_);
+  SyncWithStore();
+  WriteJotline("Start RenewFile");
+  const bool keep = unsaved_folders_.count(capture_dir_) != 0;
+  const bool executed =
+      store_.RequestFileSwitch(keep ? FileRequest::kDetachAndRenew : FileRequest::kRenew).executed;
+  file_size_ = 0;
+  SyncWithStore();
+  WriteJotline("Stop RenewFile");
+  return executed;
+}
+
+void StoreMaintenance::CloseStore() {
+  std::lock_guard lock(file_mutex_);
+  SyncWithStore();
+  const bool keep = unsaved_folders_.count(capture_dir_) != 0;
+  store_.RequestFileSwitch(keep ? FileRequest::kDetach : FileRequest::kClose);
+  file_size_ = 0;
+}
+
+}  // namespace qn

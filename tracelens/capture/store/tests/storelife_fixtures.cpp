@@ -1,0 +1,103 @@
+#include "tracelens/capture/store/tests/storelife_fixtures.h"
+
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <thread>
+
+#include "tracelens/capture/core/trace_record.h"
+
+namespace qn::testing {
+
+DecodeVerdict FeedDecoder::DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) {
+  DiagItem item;
+  if (ParseDiagItem(record, item) == RecordStatus::kOk) {
+    LogRowInfo row;
+    row.RecordClass = item.message.RecordClass();
+    row.TraceId = static_cast<int>(item.message.TraceId());
+    row.SqeNum = item.message.SqeNum;
+    row.TimeInfo = item.message.TimeInfo;
+    row.PCDate = item.header.PCDate;
+    row.PCTime = item.header.PCTime;
+    row.Content = "feed";
+    sink.InsertRow(row, item.message.payload);
+  }
+  std::lock_guard lock(mutex_);
+  ++decoded_;
+  changed_.notify_all();
+  return {};
+}
+
+bool FeedDecoder::WaitDecoded(std::uint64_t count) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return decoded_ >= count; });
+}
+
+Bytes FeedRecord(std::uint32_t seq, std::uint32_t second, std::size_t payload_bytes) {
+  Bytes payload(payload_bytes);
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = std::uint8_t(seq * 31 + i);
+  return BuildDiagItem(
+      // SqeNum never reaches 0xFFFF: with TimeInfo 0xFFFF that pair marks a marker record.
+      BuildDeviceMessage({0xEFFEA55A, std::uint16_t(seq % 0xFFFF), MakeTraceWord(1, 7), seq},
+                         payload),
+      2024u << 16 | 3u << 8 | 5u, second);
+}
+
+std::vector<FeedRow> ReadFeedRows(const std::string& path) {
+  CppSQLite3DB db;
+  std::vector<FeedRow> rows;
+  if (!db.Open(path, true)) return rows;
+  for (auto q = db.ExecQuery("select IndexId, TimeInfo, PCTime from Tracelens order by IndexId");
+       !q.IsEof(); q.NextRow()) {
+    rows.push_back({q.GetFieldInt64(0), q.GetFieldInt64(1), q.GetFieldInt64(2)});
+  }
+  return rows;
+}
+
+std::string IntegrityCheck(const std::string& path) {
+  CppSQLite3DB db;
+  if (!db.Open(path, true)) return "cannot open";
+  auto q = db.ExecQuery("PRAGMA integrity_check");
+  return q.IsEof() ? "no answer" : q.GetFieldText(0);
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.is_regular_file()) files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void StoreLifeTest::SetUp() {
+  home_ =
+      fs::temp_directory_path() / ("qn_storelife_" + std::to_string(::getpid()) + "_" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(home_);
+  fs::create_directories(home_);
+  ::setenv("QN_HOME", home_.c_str(), 1);
+  // Archive names carry the local time of the injected wall clock.
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  root_ = home_ / "root";
+}
+
+void StoreLifeTest::TearDown() {
+  // The application log's writer thread may still be appending under the program folder.
+  std::error_code ec;
+  for (int attempt = 0; attempt < 50 && fs::exists(home_); ++attempt) {
+    fs::remove_all(home_, ec);
+    if (ec) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void StoreLifeTest::WriteSharedIni(const std::string& text) {
+  std::ofstream(home_ / "qnDownLoadCfg.ini") << text;
+}
+
+}  // namespace qn::testing

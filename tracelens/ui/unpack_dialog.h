@@ -1,0 +1,44 @@
+// UnCompressDlg ("UnCompress"): unpacks a ".qnz" into a folder the user picks.
+// UnpackArchiveInto is its Qt-free step: it makes the target folder and unpacks, keeping every
+// item inside it.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "tracelens/ui/dialog_prompt.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace qn {
+
+struct UnpackDialogData {
+  std::string archive;  // "SrcFile:"
+  std::string target;   // "DstFolder:"
+};
+
+// "uncompress success" when a store was unpacked, else "uncompress fail".
+std::string UnpackArchiveInto(const UnpackDialogData& data);
+
+class UnCompressDlg : public QDialog {
+  Q_OBJECT
+ public:
+  explicit UnCompressDlg(QWidget* parent = nullptr, DialogPrompt prompt = MessageBoxPrompt());
+
+  UnpackDialogData Data() const;
+  void SetData(const UnpackDialogData& data);
+  QPushButton* OkButton() const { return ok_; }
+
+ private:
+  void BrowseArchive();
+  void BrowseFolder();
+  void Unpack();
+
+  DialogPrompt prompt_;
+  QLineEdit* archive_;
+  QLineEdit* target_;
+  QPushButton* ok_;
+};
+
+}  // namespace qn
