@@ -1,0 +1,52 @@
+#include "platform/display_text.h"
+
+#include <gtest/gtest.h>
+
+namespace qn {
+namespace {
+
+TEST(Utf8, Validity) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"ascii", "COM3 open", true},
+      {"two CJK characters", "\xE4\xB8\xAD\xE6\x96\x87", true},
+      {"four-byte character", "\xF0\x9F\x98\x80", true},
+      {"overlong slash", "\xC0\xAF", false},
+      {"surrogate", "\xED\xA0\x80", false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"cut-off sequence", "\xE4\xB8", false},
+      {"stray continuation byte", "a\x80", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsValidUtf8(c.bytes), c.valid);
+  }
+}
+
+TEST(DisplayText, KeepsUtf8AndDecodesCodePage936) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"ascii stays", "Log 3 clients", "Log 3 clients"},
+      {"utf-8 stays", "\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},
+      {"GBK zhong wen", "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},
+      {"GBK with ascii", "COM\xB6\xCB\xBF\xDA", "COM\xE7\xAB\xAF\xE5\x8F\xA3"},
+      {"invalid byte replaced", "\xD6\xD0\xFF", "\xE4\xB8\xAD\xEF\xBF\xBD"},
+      {"cut-off pair replaced", "a\xD6", "a\xEF\xBF\xBD"},
+      {"decoding goes on after a bad byte", "\xFF\xD6\xD0", "\xEF\xBF\xBD\xE4\xB8\xAD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DisplayText(c.bytes), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace qn

@@ -1,0 +1,174 @@
+#include "platform/ini_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/tests/test_support.h"
+
+namespace qn {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  std::filesystem::path IniPath() const { return temp_.Path() / "qnDownLoadCfg.ini"; }
+  IniFile Ini(const std::string& content) const {
+    WriteFile(IniPath(), content);
+    return IniFile(IniPath());
+  }
+  TempDir temp_;
+};
+
+TEST_F(IniFileTest, SectionsAndKeysMatchWithoutCase) {
+  IniFile ini = Ini("[serverInfor]\nserverPort=23327\n[COLINFO]\nIndex0=80\n[ColInfo]\nColSize=2\n");
+  EXPECT_EQ(ini.GetInt("SERVERINFOR", "serverport", 0), 23327);
+  EXPECT_EQ(ini.GetString("colinfo", "INDEX0", "x"), "80");
+  // A repeated header, in any case, continues the same section.
+  EXPECT_EQ(ini.GetInt("COLINFO", "ColSize", -1), 2);
+}
+
+TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
+  IniFile missing(temp_.Path() / "none.ini");
+  EXPECT_EQ(missing.GetString("DevInfo", "PortName", "PortName"), "PortName");
+  EXPECT_EQ(missing.GetInt("DevInfo", "Baut", 921600), 921600);
+  IniFile ini = Ini("[DevInfo]\nComNo=3\n");
+  EXPECT_EQ(ini.GetInt("LogInfo", "LogSize", 50), 50);
+  EXPECT_EQ(ini.GetInt("DevInfo", "BLE", 0), 0);
+  EXPECT_EQ(ini.GetString("DevInfo", "TmpForderDir", ""), "");
+}
+
+TEST_F(IniFileTest, ValuesAreTrimmedAndUnquoted) {
+  IniFile ini = Ini(
+      "[DevInfo]\r\n  PortName =  /dev/ttyUSB0  \r\nShowBle=\"1\"\r\nQuote='a b'\r\n"
+      ";ComNo=7\r\nHalf=\"x\r\n");
+  EXPECT_EQ(ini.GetString("DevInfo", "PortName", ""), "/dev/ttyUSB0");
+  EXPECT_EQ(ini.GetString("DevInfo", "ShowBle", ""), "1");
+  EXPECT_EQ(ini.GetString("DevInfo", "Quote", ""), "a b");
+  EXPECT_EQ(ini.GetString("DevInfo", "Half", ""), "\"x");
+  EXPECT_EQ(ini.GetInt("DevInfo", "ComNo", -1), -1);  // a comment is no key
+}
+
+TEST(ProfileInt, ParsesLikeGetPrivateProfileInt) {
+  struct Case {
+    const char* name;
+    const char* value;
+    int expected;
+  };
+  const Case cases[] = {
+      {"plain", "1440", 1440},
+      {"leading blanks", "  \t42", 42},
+      {"plus sign", "+7", 7},
+      {"minus sign", "-12", -12},
+      {"digits then text", "50MB", 50},
+      {"text only gives zero", "abc", 0},
+      {"sign only gives zero", "-", 0},
+      {"hex is not read", "0x10", 0},
+      {"empty gives the default", "", 99},
+      {"blanks only give the default", "   ", 99},
+      {"past int wraps", "4294967297", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseProfileInt(c.value, 99), c.expected);
+  }
+}
+
+TEST_F(IniFileTest, GetIntOfPresentValues) {
+  IniFile ini = Ini("[LogInfo]\nLogSize=abc\nLogMinute=\nStoreFiles= 30 files\n");
+  EXPECT_EQ(ini.GetInt("LogInfo", "LogSize", 50), 0);
+  EXPECT_EQ(ini.GetInt("LogInfo", "LogMinute", 1440), 1440);
+  EXPECT_EQ(ini.GetInt("LogInfo", "StoreFiles", 100), 30);
+}
+
+TEST_F(IniFileTest, WriteCreatesFileAndSection) {
+  IniFile ini(IniPath());
+  ASSERT_FALSE(ini.WriteInt("serverInfor", "serverPort", 23324));
+  ASSERT_FALSE(ini.WriteString("DevInfo", "PortName", "/dev/ttyUSB1"));
+  EXPECT_EQ(ReadFile(IniPath()),
+            "[serverInfor]\nserverPort=23324\n[DevInfo]\nPortName=/dev/ttyUSB1\n");
+}
+
+TEST_F(IniFileTest, WriteReplacesOrAddsInsideTheSectionAndKeepsOtherLines) {
+  IniFile ini = Ini(
+      "; settings\r\n[DevInfo]\r\ncomno=1\r\nBaut=921600\r\n\r\n[LogInfo]\r\nLogSize=50\r\n");
+  ASSERT_FALSE(ini.WriteInt("DEVINFO", "ComNo", 4));
+  ASSERT_FALSE(ini.WriteString("devinfo", "BLE", "1"));
+  EXPECT_EQ(ReadFile(IniPath()),
+            "; settings\r\n[DevInfo]\r\nComNo=4\r\nBaut=921600\r\nBLE=1\r\n\r\n[LogInfo]\r\n"
+            "LogSize=50\r\n");
+}
+
+TEST_F(IniFileTest, WriteRefusesEntriesThatWouldBreakTheFile) {
+  IniFile ini = Ini("[DevInfo]\nComNo=1\n");
+  EXPECT_EQ(ini.WriteString("DevInfo", "PortName", "x\n[serverInfor]\nserverPort=1"),
+            std::errc::invalid_argument);
+  EXPECT_EQ(ini.WriteString("DevInfo", "a=b", "1"), std::errc::invalid_argument);
+  EXPECT_EQ(ini.WriteString("Dev]Info", "a", "1"), std::errc::invalid_argument);
+  EXPECT_EQ(ReadFile(IniPath()), "[DevInfo]\nComNo=1\n");
+}
+
+TEST_F(IniFileTest, WriteLeavesNoTemporaryFiles) {
+  IniFile ini(IniPath());
+  ASSERT_FALSE(ini.WriteInt("LogInfo", "LogSize", 50));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(temp_.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"qnDownLoadCfg.ini", "qnDownLoadCfg.ini.lock"}));
+}
+
+TEST_F(IniFileTest, WriteIntoAMissingFolderFails) {
+  IniFile ini(temp_.Path() / "missing" / "a.ini");
+  EXPECT_TRUE(ini.WriteInt("LogInfo", "LogSize", 50));
+}
+
+constexpr int kKeysPerWriter = 40;
+
+void WriteKeys(const std::filesystem::path& path, const std::string& prefix) {
+  IniFile ini(path);
+  for (int i = 0; i < kKeysPerWriter; ++i)
+    ASSERT_FALSE(ini.WriteInt("ColInfo", prefix + std::to_string(i), i));
+}
+
+void ExpectAllKeys(const std::filesystem::path& path, const std::string& prefix) {
+  IniFile ini(path);
+  for (int i = 0; i < kKeysPerWriter; ++i)
+    EXPECT_EQ(ini.GetInt("ColInfo", prefix + std::to_string(i), -1), i) << prefix << i;
+}
+
+TEST_F(IniFileTest, ConcurrentThreadsLoseNoKey) {
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 6; ++t)
+    writers.emplace_back([this, t] { WriteKeys(IniPath(), "T" + std::to_string(t) + "_"); });
+  for (std::thread& writer : writers) writer.join();
+  for (int t = 0; t < 6; ++t) ExpectAllKeys(IniPath(), "T" + std::to_string(t) + "_");
+}
+
+TEST_F(IniFileTest, ConcurrentProcessesLoseNoKey) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    IniFile ini(IniPath());
+    int failures = 0;
+    for (int i = 0; i < kKeysPerWriter; ++i)
+      failures += bool(ini.WriteInt("ColInfo", "Child" + std::to_string(i), i));
+    _exit(failures == 0 ? 0 : 1);
+  }
+  WriteKeys(IniPath(), "Parent");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectAllKeys(IniPath(), "Parent");
+  ExpectAllKeys(IniPath(), "Child");
+}
+
+}  // namespace
+}  // namespace qn

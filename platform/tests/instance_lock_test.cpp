@@ -1,0 +1,70 @@
+#include "platform/instance_lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/tests/test_support.h"
+
+namespace qn {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempDir;
+
+TEST(InstanceLock, FileNameKeepsSafeBytesAndEscapesTheRest) {
+  EXPECT_EQ(InstanceLockFileName("Global\\MutexPortmux23327"), "qn-Global%5CMutexPortmux23327.lock");
+  EXPECT_EQ(InstanceLockFileName("../etc/x"), "qn-..%2Fetc%2Fx.lock");
+  EXPECT_EQ(InstanceLockFileName("a b%"), "qn-a%20b%25.lock");
+}
+
+TEST(InstanceLock, LivesInTheRuntimeFolderElseTmp) {
+  TempDir temp;
+  {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", temp.Path().string());
+    InstanceLock lock("Global\\MutexPortmux23324");
+    EXPECT_TRUE(lock.Held());
+    EXPECT_EQ(lock.LockPath(), temp.Path().string() + "/qn-Global%5CMutexPortmux23324.lock");
+  }
+  ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+  EXPECT_EQ(InstanceLock("qn-lock-test").LockPath(), "/tmp/qn-qn-lock-test.lock");
+}
+
+TEST(InstanceLock, SecondHolderFailsUntilTheFirstIsGone) {
+  TempDir temp;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", temp.Path().string());
+  std::optional<InstanceLock> first(std::in_place, "Global\\MutexPortmux23325");
+  ASSERT_TRUE(first->Held());
+  InstanceLock second("Global\\MutexPortmux23325");
+  EXPECT_FALSE(second.Held());
+  EXPECT_EQ(second.Error(), std::errc::resource_unavailable_try_again);
+  InstanceLock other_port("Global\\MutexPortmux23326");
+  EXPECT_TRUE(other_port.Held());
+  first.reset();
+  EXPECT_TRUE(InstanceLock("Global\\MutexPortmux23325").Held());
+}
+
+TEST(InstanceLock, AnotherProcessIsRefused) {
+  TempDir temp;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", temp.Path().string());
+  InstanceLock lock("Global\\MutexPortmux23330");
+  ASSERT_TRUE(lock.Held());
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(InstanceLock("Global\\MutexPortmux23330").Held() ? 1 : 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(InstanceLock, MovedLockStaysHeld) {
+  TempDir temp;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", temp.Path().string());
+  InstanceLock moved = InstanceLock("moved");
+  ASSERT_TRUE(moved.Held());
+  EXPECT_FALSE(InstanceLock("moved").Held());
+}
+
+}  // namespace
+}  // namespace qn
