@@ -1,0 +1,82 @@
+// Crash handler: when the process dies of SIGSEGV, SIGBUS, SIGILL, SIGFPE or SIGABRT it leaves a
+// dump file in the dump folder, writes the pending record the log store keeps ready, tells the
+// user on stderr and then dies of the same signal (default action, so a core can still follow).
+//
+// Dump file: <dump folder><stem><work name>.dmp, a text report:
+//   signal <number> <name>
+//   code <si_code>
+//   address <fault address, hex>
+//   pid <process id>
+//   backtrace:
+//   <one line per frame, as backtrace_symbols_fd writes them>
+// An existing file of that name is never overwritten: the process id is added to the name
+// ("<stem><work name>_<pid>.dmp").
+//
+// Invariants:
+//   (1) Everything the handler needs (paths, texts, alternate stack, unwinder) is prepared at
+//       install time; the handler itself only uses async-signal-safe calls (open, write, close,
+//       sigaction, raise) and backtrace, which is warmed up at install so it loads nothing later.
+//   (2) The handler never commits or touches the log store database: rows not yet committed are
+//       lost (the store commits often), the store file stays consistent through its journal.
+//   (3) Work name and pending record are published by the setters with one atomic store into
+//       one of two slots, so the handler sees the old or the new value whole (unless two more
+//       updates land while it is reading, which is best effort by nature).
+//   (4) The handler runs once: a second crash while it runs (in another thread) waits briefly
+//       for the first to finish; a crash inside the handler itself dies at once.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qn {
+
+struct CrashHandlerConfig {
+  std::string dump_folder;       // "<program folder>dump/"; made (all levels) at install
+  std::string dump_stem;         // from a rule of dump_name.h
+  std::string text_written;      // told on stderr after a dump was written
+  std::string text_not_written;  // told on stderr when no dump could be written
+};
+
+enum class CrashInstallStatus {
+  kInstalled,
+  kNoFolder,          // dump_folder is empty
+  kFolderNotCreated,  // the folder neither exists nor could be made
+  kTooLong,           // a path or text exceeds the handler's fixed buffers
+  kAltStackFailed,    // no alternate signal stack: a stack overflow could not be reported
+  kSigactionFailed,
+};
+
+inline constexpr std::size_t kCrashPathMax = 4096;
+inline constexpr std::size_t kCrashWorkNameMax = 256;
+inline constexpr std::size_t kCrashTextMax = 256;
+
+// Installs the handlers for the calling process and an alternate signal stack for the calling
+// thread. Call once at start-up from the main thread, before worker threads start.
+CrashInstallStatus InstallCrashHandler(const CrashHandlerConfig& config);
+
+// The name the capture was last started with (for example "_7"); empty before. False when it
+// is longer than kCrashWorkNameMax - 1 (the old name stays).
+bool SetCrashWorkName(std::string_view work_name);
+
+// The pending record text that the handler writes best-effort to `path` at a crash. The caller
+// keeps `data` alive and unchanged until it registers another buffer or clears it; nothing is
+// formatted in the handler, and an empty buffer writes no file. False when the path is too long.
+bool SetCrashPendingRecord(const void* data, std::size_t length, std::string_view path);
+void ClearCrashPendingRecord();
+
+// An alternate signal stack for a worker thread, so that a stack overflow there is reported
+// too. Make one at the top of the thread function; it is released when the thread leaves it.
+class CrashAltStack {
+ public:
+  CrashAltStack();
+  ~CrashAltStack();
+  CrashAltStack(const CrashAltStack&) = delete;
+  CrashAltStack& operator=(const CrashAltStack&) = delete;
+  bool Active() const { return stack_ != nullptr; }
+
+ private:
+  void* stack_ = nullptr;
+};
+
+}  // namespace qn
