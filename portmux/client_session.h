@@ -16,7 +16,7 @@
 #include "portmux/relay_queue.h"
 #include "portmux/server_log.h"
 
-namespace qn {
+namespace qn::portmux {
 
 class ClientSession {
  public:
@@ -66,4 +66,4 @@ class ClientSession {
   std::thread send_thread_;
 };
 
-}  // namespace qn
+}  // namespace qn::portmux

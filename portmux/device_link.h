@@ -11,7 +11,7 @@
 
 #include "platform/byte_writer.h"
 
-namespace qn {
+namespace qn::portmux {
 
 enum class DeviceReadResult {
   kFrame,     // one device message in the output
@@ -37,4 +37,4 @@ class PortPresence {
   virtual bool IsPresent() = 0;
 };
 
-}  // namespace qn
+}  // namespace qn::portmux

@@ -1,4 +1,4 @@
-// Stand-in for the record and PC-time helpers until they are merged; same names.
+// Stand-in for the PC-time helper until it is merged; same names.
 #pragma once
 
 #include <chrono>
@@ -9,10 +9,6 @@
 #include "platform/byte_writer.h"
 
 namespace qn {
-
-inline constexpr std::size_t kDiagItemHeaderSize = 16;
-inline constexpr std::size_t kMaxDeviceMessageSize = 4095;
-inline constexpr std::size_t kMaxDiagItemSize = kDiagItemHeaderSize + kMaxDeviceMessageSize;
 
 struct PcStamp {
   std::uint32_t PCDate = 0;
@@ -30,18 +26,6 @@ inline void PackPcTime(PcStamp& out) {
   const int hour = tm.tm_hour == 12 ? 12 : tm.tm_hour % 12;
   out.PCTime = std::uint32_t(hour) << 28 | std::uint32_t(tm.tm_min) << 20 |
                std::uint32_t(tm.tm_sec) << 12 | std::uint32_t(ms + (tm.tm_hour >= 13 ? 1000 : 0));
-}
-
-inline Bytes BuildDiagItem(std::span<const std::uint8_t> message, std::uint32_t pc_date = 0,
-                           std::uint32_t pc_time = 0, std::uint32_t index_id = 0) {
-  Bytes item;
-  item.reserve(kDiagItemHeaderSize + message.size());
-  PutU32(item, index_id);
-  PutU32(item, std::uint32_t(message.size()));
-  PutU32(item, pc_date);
-  PutU32(item, pc_time);
-  PutBytes(item, message);
-  return item;
 }
 
 }  // namespace qn

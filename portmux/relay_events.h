@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qn {
+namespace qn::portmux {
 
 struct ClientInfo {
   int socket = -1;
@@ -25,4 +25,4 @@ class RelayEvents {
   virtual void OnLastClientLeft() = 0;
 };
 
-}  // namespace qn
+}  // namespace qn::portmux

@@ -4,7 +4,7 @@
 
 #include "platform/byte_reader.h"
 
-namespace qn {
+namespace qn::portmux {
 
 std::string ClientHelloName(std::span<const std::uint8_t, kClientHelloSize> hello) {
   ByteReader in(hello);
@@ -16,6 +16,12 @@ Bytes MakeClientHello(std::string_view name) {
   const std::size_t n = std::min(name.size(), kClientHelloSize - 1);
   std::memcpy(hello.data(), name.data(), n);
   return hello;
+}
+
+Bytes MakeClientMessage(std::span<const std::uint8_t> message) {
+  Bytes out;
+  AppendDiagItem(out, message, 0, 0);
+  return out;
 }
 
 void BatchSplitter::Feed(std::span<const std::uint8_t> bytes) {
@@ -37,7 +43,7 @@ bool BatchSplitter::Next(Bytes& item) {
     std::uint32_t index_id = 0, length = 0;
     if (!in.ReadU32(index_id) || !in.ReadU32(length)) return false;
     const std::size_t item_size = kDiagItemHeaderSize + std::size_t(length);
-    if (item_size > batch_left_ || length > kMaxDeviceMessageSize) {
+    if (item_size > batch_left_ || length > kMaxDeviceMessage) {
       failed_ = true;  // an item reaching past its batch: the stream cannot be trusted
       return false;
     }
@@ -57,4 +63,4 @@ void BatchSplitter::Compact() {
   read_pos_ = 0;
 }
 
-}  // namespace qn
+}  // namespace qn::portmux

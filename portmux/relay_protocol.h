@@ -18,9 +18,9 @@
 #include <string>
 
 #include "platform/byte_writer.h"
-#include "portmux/pending_core.h"
+#include "portmux/diag_item.h"
 
-namespace qn {
+namespace qn::portmux {
 
 inline constexpr std::size_t kClientHelloSize = 64;
 inline constexpr std::size_t kBatchHeaderSize = 8;
@@ -29,13 +29,16 @@ inline constexpr int kBatchMaxAttempts = 100;
 inline constexpr std::size_t kBatchFlushBytes = 2596;
 // Largest batch: up to kBatchFlushBytes - 1 bytes, then one more item of at most kMaxDiagItem.
 inline constexpr std::size_t kBatchBufferSize = 40960;
-static_assert(kBatchHeaderSize + kBatchFlushBytes - 1 + kMaxDiagItemSize <= kBatchBufferSize);
+static_assert(kBatchHeaderSize + kBatchFlushBytes - 1 + kMaxDiagItem <= kBatchBufferSize);
 
 // The client's name from its hello: the bytes up to the first NUL, at most 64.
 std::string ClientHelloName(std::span<const std::uint8_t, kClientHelloSize> hello);
 
 // A hello block carrying `name` (cut at 63 bytes so that a NUL always ends it).
 Bytes MakeClientHello(std::string_view name);
+
+// The 16-byte header (IndexId, PCDate and PCTime 0) and `message`: what a client sends.
+Bytes MakeClientMessage(std::span<const std::uint8_t> message);
 
 // Cuts the server's batch stream into DiagItems. Bytes may arrive in any pieces; every
 // length field is checked against the batch that holds it, and a stream that breaks the
@@ -58,4 +61,4 @@ class BatchSplitter {
   bool failed_ = false;
 };
 
-}  // namespace qn
+}  // namespace qn::portmux

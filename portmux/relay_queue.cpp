@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace qn {
+namespace qn::portmux {
 
 bool RelayQueue::Push(std::span<const std::uint8_t> message) {
   if (message.empty()) return false;
@@ -49,4 +49,4 @@ std::uint64_t RelayQueue::Dropped() const {
   return dropped_;
 }
 
-}  // namespace qn
+}  // namespace qn::portmux

@@ -14,7 +14,7 @@
 #include "platform/byte_writer.h"
 #include "portmux/server_log.h"
 
-namespace qn {
+namespace qn::portmux {
 
 class RelayQueue {
  public:
@@ -41,4 +41,4 @@ class RelayQueue {
   std::uint64_t dropped_ = 0;
 };
 
-}  // namespace qn
+}  // namespace qn::portmux

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace qn {
+namespace qn::portmux {
 
 void ServerLog::SetEvents(RelayEvents* events) {
   std::lock_guard lock(events_mutex_);
@@ -32,4 +32,4 @@ void ServerLog::JotlineOnly(std::string_view line) {
   if (jotline_) jotline_(line);
 }
 
-}  // namespace qn
+}  // namespace qn::portmux

@@ -11,7 +11,7 @@
 
 #include "portmux/relay_events.h"
 
-namespace qn {
+namespace qn::portmux {
 
 class ServerLog {
  public:
@@ -35,4 +35,4 @@ class ServerLog {
   RelayEvents* events_ = nullptr;
 };
 
-}  // namespace qn
+}  // namespace qn::portmux

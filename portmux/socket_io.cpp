@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace qn {
+namespace qn::portmux {
 namespace {
 
 // Waits for `events` on `fd`: 1 ready, 0 not yet, -1 failed or hung up with nothing to read.
@@ -115,4 +115,4 @@ int ConnectLoopback(std::uint16_t port) {
   return fd;
 }
 
-}  // namespace qn
+}  // namespace qn::portmux

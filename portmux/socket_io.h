@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qn {
+namespace qn::portmux {
 
 inline constexpr int kSocketPollMs = 100;
 
@@ -26,4 +26,4 @@ int AcceptWithin(int listen_fd, std::string& peer_ip);
 // A blocking connection to 127.0.0.1:port (for clients and tests); -1 on failure.
 int ConnectLoopback(std::uint16_t port);
 
-}  // namespace qn
+}  // namespace qn::portmux

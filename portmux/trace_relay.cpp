@@ -8,7 +8,7 @@
 #include "portmux/relay_protocol.h"
 #include "portmux/socket_io.h"
 
-namespace qn {
+namespace qn::portmux {
 namespace {
 
 constexpr int kIdleSleepMs = 10;
@@ -99,10 +99,11 @@ int CTraceRelay::Listen() {
 }
 
 int CTraceRelay::PushDiagItem(std::span<const std::uint8_t> message) {
-  if (message.size() > kMaxDeviceMessageSize) return 0;
+  if (message.size() > kMaxDeviceMessage) return 0;
   PcStamp stamp;
   PackPcTime(stamp);
-  const Bytes item = BuildDiagItem(message, stamp.PCDate, stamp.PCTime);
+  Bytes item;
+  AppendDiagItem(item, message, stamp.PCDate, stamp.PCTime);
   if (!from_device_->Push(item)) {
     log_.Line("PushDiagItem");
     return 0;
@@ -130,7 +131,7 @@ void CTraceRelay::ReadDeviceLoop() {
 }
 
 void CTraceRelay::DeviceWriterLoop() {
-  std::vector<std::uint8_t> message(kMaxDeviceMessageSize);
+  std::vector<std::uint8_t> message(kMaxDeviceMessage);
   while (running_) {
     const std::size_t n = to_device_->Pop(message, kQueueWait);
     if (n) device_.WriteFrame(std::span(message.data(), n));
@@ -138,7 +139,7 @@ void CTraceRelay::DeviceWriterLoop() {
 }
 
 void CTraceRelay::SendData() {
-  std::vector<std::uint8_t> item(kMaxDiagItemSize);
+  std::vector<std::uint8_t> item(kMaxDiagItem);
   while (running_) {
     const std::size_t n = from_device_->Pop(item, kQueueWait);
     if (!n) continue;
@@ -151,7 +152,7 @@ void CTraceRelay::SendData() {
 }
 
 void CTraceRelay::SlHdlcSendOut() {
-  std::vector<std::uint8_t> message(kMaxDeviceMessageSize);
+  std::vector<std::uint8_t> message(kMaxDeviceMessage);
   while (running_) {
     bool any = false;
     {
@@ -296,4 +297,4 @@ void CTraceRelay::Signal(bool& signal) {
   wake_cv_.notify_all();
 }
 
-}  // namespace qn
+}  // namespace qn::portmux

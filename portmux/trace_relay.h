@@ -30,7 +30,7 @@
 #include "portmux/relay_queue.h"
 #include "portmux/server_log.h"
 
-namespace qn {
+namespace qn::portmux {
 
 struct RelayConfig {
   std::uint16_t server_port = 23323;  // 0: any free port (ListeningPort tells which)
@@ -105,4 +105,4 @@ class CTraceRelay {
   bool session_failed_ = false;   // a session's socket failed
 };
 
-}  // namespace qn
+}  // namespace qn::portmux

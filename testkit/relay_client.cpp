@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "portmux/pending_core.h"
+#include "portmux/relay_protocol.h"
 #include "portmux/socket_io.h"
 
 namespace qn::testkit {
@@ -21,19 +21,19 @@ bool RelayClient::Connect(std::uint16_t port, std::string_view name,
                           std::chrono::milliseconds timeout) {
   Close();
   const auto deadline = Clock::now() + timeout;
-  while ((fd_ = ConnectLoopback(port)) < 0) {
+  while ((fd_ = portmux::ConnectLoopback(port)) < 0) {
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return SendRaw(MakeClientHello(name));
+  return SendRaw(portmux::MakeClientHello(name));
 }
 
 bool RelayClient::SendRaw(std::span<const std::uint8_t> bytes) {
-  return fd_ >= 0 && SendAll(fd_, bytes.data(), bytes.size(), kAlways);
+  return fd_ >= 0 && portmux::SendAll(fd_, bytes.data(), bytes.size(), kAlways);
 }
 
 bool RelayClient::SendToDevice(std::span<const std::uint8_t> message) {
-  return SendRaw(BuildDiagItem(message));
+  return SendRaw(portmux::MakeClientMessage(message));
 }
 
 bool RelayClient::Receive(std::size_t count, std::vector<Bytes>& items,

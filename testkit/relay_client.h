@@ -41,7 +41,7 @@ class RelayClient {
 
  private:
   int fd_ = -1;
-  BatchSplitter splitter_;
+  portmux::BatchSplitter splitter_;
   std::uint64_t bytes_received_ = 0;
 };
 

@@ -13,7 +13,7 @@
 #include "portmux/device_link.h"
 #include "portmux/relay_events.h"
 
-namespace qn {
+namespace qn::portmux {
 
 // Waits for `pred` (checked under `mutex`) for up to 5 s; the tests never depend on speed.
 template <typename Pred>
@@ -150,4 +150,4 @@ class FakePresence : public PortPresence {
   std::atomic<bool> present{true};
 };
 
-}  // namespace qn
+}  // namespace qn::portmux

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qn {
+namespace qn::portmux {
 namespace {
 
 TEST(ClientHello, NameEndsAtFirstNul) {
@@ -69,4 +69,4 @@ TEST(BatchSplitter, ItemReachingPastItsBatchBreaksTheStream) {
 }
 
 }  // namespace
-}  // namespace qn
+}  // namespace qn::portmux

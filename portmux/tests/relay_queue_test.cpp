@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qn {
+namespace qn::portmux {
 namespace {
 
 class RelayQueueTest : public ::testing::Test {
@@ -41,4 +41,4 @@ TEST_F(RelayQueueTest, EmptyMessageIsRefused) {
 }
 
 }  // namespace
-}  // namespace qn
+}  // namespace qn::portmux

@@ -10,7 +10,7 @@
 #include "portmux/tests/relay_fakes.h"
 #include "testkit/relay_client.h"
 
-namespace qn {
+namespace qn::portmux {
 namespace {
 
 using testkit::RelayClient;
@@ -168,7 +168,7 @@ TEST_F(TraceRelayTest, LengthAboveTheLargestMessageEndsTheSessionUnread) {
   Connect(bad, "bad", 2);
   // Length 4096, then bytes that would be a valid command if they were read as one.
   Bytes header = {0, 0, 0, 0, 0x00, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  const Bytes follow = BuildDiagItem(Message(20, 9));
+  const Bytes follow = MakeClientMessage(Message(20, 9));
   header.insert(header.end(), follow.begin(), follow.end());
   ASSERT_TRUE(bad.SendRaw(header));
   EXPECT_TRUE(bad.WaitClosed(std::chrono::seconds(5)));
@@ -289,4 +289,4 @@ TEST(ListenTcp, BindsTheAddressTheSettingAsks) {
 }
 
 }  // namespace
-}  // namespace qn
+}  // namespace qn::portmux

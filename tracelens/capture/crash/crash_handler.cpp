@@ -203,11 +203,14 @@ CrashInstallStatus InstallCrashHandler(const CrashHandlerConfig& config) {
   if (config.dump_folder.empty()) return CrashInstallStatus::kNoFolder;
   std::string base = config.dump_folder;
   if (base.back() != '/') base += '/';
-  if (!CopyBounded(g_dump_base, sizeof g_dump_base, base + config.dump_stem) ||
-      !CopyBounded(g_text_written, sizeof g_text_written, config.text_written) ||
-      !CopyBounded(g_text_not_written, sizeof g_text_not_written, config.text_not_written))
+  const std::string dump_base = base + config.dump_stem;
+  if (dump_base.size() >= kCrashPathMax || config.text_written.size() >= kCrashTextMax ||
+      config.text_not_written.size() >= kCrashTextMax)
     return CrashInstallStatus::kTooLong;
   if (!MakeFolder(base)) return CrashInstallStatus::kFolderNotCreated;
+  CopyBounded(g_dump_base, sizeof g_dump_base, dump_base);
+  CopyBounded(g_text_written, sizeof g_text_written, config.text_written);
+  CopyBounded(g_text_not_written, sizeof g_text_not_written, config.text_not_written);
 
   // The first backtrace loads the unwinder (it may allocate); do it here, not in the handler.
   void* warm_up[4];

@@ -1,0 +1,31 @@
+// Framing of the clients' messages for the device. The caller's message is never written to:
+// each frame is built in `out` (replaced).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/byte_writer.h"
+
+namespace qn::portmux {
+
+inline constexpr std::uint32_t kClassPcCommand = 6;
+inline constexpr std::uint32_t kTraceIdAtTextBle = 150;  // AT_TEXT_BLE
+
+enum class FrameWriteStatus {
+  kFramed,
+  kTooLong,   // above 4095 bytes: nothing is sent
+  kTooShort,  // cannot hold the sync word (or, for the bridge's text message, its text header)
+};
+
+// Serial link: the message with the sync word 5A A5 FE EF stamped over its first 4 bytes,
+// nothing after the payload.
+FrameWriteStatus BuildSerialFrame(std::span<const std::uint8_t> message, Bytes& out);
+
+// BLE bridge: the message with the sync word 5A A5 FE EE and the XOR check byte behind it, no
+// tail. A class-6 message with TraceId 150 (text for the BLE module itself) is not framed: its
+// text alone goes out, TextLen (u16 at offset 16) bytes from offset 20, cut to the bytes the
+// message holds.
+FrameWriteStatus BuildBridgeFrame(std::span<const std::uint8_t> message, Bytes& out);
+
+}  // namespace qn::portmux
