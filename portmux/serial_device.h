@@ -1,0 +1,65 @@
+// CSerialDevice (serial mode): the modem's trace port as the relay's device link. It reads
+// the port in chunks, cuts device messages out with DeviceFrameReader and writes the clients'
+// commands with the sync word stamped and nothing after the payload.
+// Invariants:
+//   (1) ReadFrame waits at most kReadWaitMs for bytes, and Close ends that wait at once.
+//   (2) Every dropped frame is logged with its reason and counted (Counts()); the reader
+//       resynchronises on the next sync bytes.
+//   (3) Port loss is told by the port itself (hang-up or I/O error), never by an empty read.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "portmux/device_frame_reader.h"
+#include "portmux/device_link.h"
+#include "portmux/server_log.h"
+#include "tracelens/capture/devices/port_catalogue.h"
+#include "tracelens/capture/devices/serial_port.h"
+
+namespace qn::portmux {
+
+class CSerialDevice : public DeviceLink {
+ public:
+  static constexpr int kReadWaitMs = 100;
+  static constexpr int kWriteWaitMs = 2000;
+
+  CSerialDevice(PortCatalogue catalogue, ServerLog& log);
+
+  // The port and speed that the next Open takes.
+  void Configure(int com_no, int baud);
+  // Takes effect from the next frame.
+  void SetParseCrc(bool parse_crc) { parse_crc_ = parse_crc; }
+
+  bool Open() override;
+  void Close() override;
+  DeviceReadResult ReadFrame(Bytes& message) override;
+  bool WriteFrame(std::span<const std::uint8_t> message) override;
+
+  // Messages and drops of the reader (reader thread's view; copied under a lock).
+  FrameCounts Counts() const;
+  int com_no() const { return com_no_; }
+  const PortCatalogue& catalogue() const { return catalogue_; }
+
+ private:
+  void LogDrop(const FrameResult& result);
+
+  const PortCatalogue catalogue_;
+  ServerLog& log_;
+  CSerialPort port_;
+  std::atomic<int> com_no_{0};
+  std::atomic<int> baud_{921600};
+  std::atomic<bool> parse_crc_{true};
+
+  // Reader thread only, apart from Counts() and the reset at Open.
+  mutable std::mutex reader_mutex_;  // guards reader_
+  DeviceFrameReader reader_{true};
+  std::vector<std::uint8_t> chunk_;
+
+  std::mutex writer_mutex_;  // guards frame_, the writer's own copy of each message
+  Bytes frame_;
+};
+
+}  // namespace qn::portmux
