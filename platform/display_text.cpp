@@ -12,32 +12,30 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// Length of the sequence a lead byte starts and the lowest value it may encode
-// (RFC 3629 section 4): anything shorter is an overlong form.
+// UTF-8 lead bytes (RFC 3629 section 4): the bits that mark the length, the continuation bytes
+// that follow, and the lowest value the length may encode (anything lower is an overlong form).
 struct LeadByte {
+  std::uint8_t mask;
+  std::uint8_t pattern;
   int continuation_bytes;
   std::uint32_t minimum;
 };
-
-bool ReadLead(std::uint8_t byte, LeadByte& lead, std::uint32_t& value) {
-  if (byte < 0x80) lead = {0, 0}, value = byte;
-  else if ((byte & 0xE0) == 0xC0) lead = {1, 0x80}, value = byte & 0x1F;
-  else if ((byte & 0xF0) == 0xE0) lead = {2, 0x800}, value = byte & 0x0F;
-  else if ((byte & 0xF8) == 0xF0) lead = {3, 0x10000}, value = byte & 0x07;
-  else return false;
-  return true;
-}
+constexpr LeadByte kLeadBytes[] = {
+    {0x80, 0x00, 0, 0}, {0xE0, 0xC0, 1, 0x80}, {0xF0, 0xE0, 2, 0x800}, {0xF8, 0xF0, 3, 0x10000}};
 
 bool ReadCodePoint(ByteReader& in) {
   std::uint8_t byte = 0;
-  LeadByte lead{};
-  std::uint32_t value = 0;
-  if (!in.ReadU8(byte) || !ReadLead(byte, lead, value)) return false;
-  for (int i = 0; i < lead.continuation_bytes; ++i) {
-    if (!in.ReadU8(byte) || (byte & 0xC0) != 0x80) return false;
-    value = (value << 6) | (byte & 0x3F);
+  if (!in.ReadU8(byte)) return false;
+  for (const LeadByte& lead : kLeadBytes) {
+    if ((byte & lead.mask) != lead.pattern) continue;
+    std::uint32_t value = byte & std::uint8_t(~lead.mask);
+    for (int i = 0; i < lead.continuation_bytes; ++i) {
+      if (!in.ReadU8(byte) || (byte & 0xC0) != 0x80) return false;
+      value = (value << 6) | (byte & 0x3F);
+    }
+    return value >= lead.minimum && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
   }
-  return value >= lead.minimum && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+  return false;  // a continuation byte, or 0xF8..0xFF
 }
 
 // Decodes GBK with iconv; a byte iconv rejects becomes one U+FFFD and decoding goes on after it.

@@ -95,7 +95,8 @@ std::string JoinLines(const IniText& text) {
 std::error_code ReadText(const std::filesystem::path& path, IniText& text) {
   text = {};
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? std::error_code() : std::error_code(errno, std::generic_category());
+  if (fd < 0)
+    return errno == ENOENT ? std::error_code() : std::error_code(errno, std::generic_category());
   std::string content;
   char buffer[8192];
   ssize_t n;
@@ -150,8 +151,7 @@ bool WritableEntry(std::string_view section, std::string_view key, std::string_v
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
   if (Trim(section).empty() || section.find(']') != section.npos) return false;
   std::string_view name = Trim(key);
-  return !name.empty() && name.find('=') == name.npos && name.front() != '[' &&
-         name.front() != ';';
+  return !name.empty() && name.find('=') == name.npos && name.front() != '[' && name.front() != ';';
 }
 
 // Holds an exclusive flock on "<path>.lock" for its lifetime.
@@ -165,7 +165,8 @@ class WriteLock {
       error_ = std::error_code(errno, std::generic_category());
       return;
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(IniFile::kLockWaitMs);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(IniFile::kLockWaitMs);
     while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       if (errno != EWOULDBLOCK && errno != EINTR) {
         error_ = std::error_code(errno, std::generic_category());
@@ -271,8 +272,7 @@ std::error_code IniFile::WriteString(std::string_view section, std::string_view 
   return ReplaceFile(path_, JoinLines(text));
 }
 
-std::error_code IniFile::WriteInt(std::string_view section, std::string_view key,
-                                  int value) const {
+std::error_code IniFile::WriteInt(std::string_view section, std::string_view key, int value) const {
   return WriteString(section, key, std::to_string(value));
 }
 

@@ -14,9 +14,9 @@
 namespace qn {
 
 struct SpawnResult {
-  pid_t pid = -1;        // the started process, when error is empty
-  std::error_code error; // no_such_file_or_directory for a missing program,
-                         // invalid_argument for a name that is not a plain file name
+  pid_t pid = -1;         // the started process, when error is empty
+  std::error_code error;  // no_such_file_or_directory for a missing program,
+                          // invalid_argument for a name that is not a plain file name
   explicit operator bool() const { return !error; }
 };
 

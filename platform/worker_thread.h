@@ -52,7 +52,7 @@ class WorkerThread {
   std::string name_;
   WorkerLogSink log_sink_;
   std::atomic<bool> running_{false};
-  std::mutex mutex_;  // guards woken_, finished_ and the start of thread_
+  std::mutex mutex_;  // guards woken_, finished_, started_ and the start of thread_
   std::condition_variable wake_;
   std::condition_variable finished_cv_;
   bool woken_ = false;

@@ -27,7 +27,8 @@ class IniFileTest : public ::testing::Test {
 };
 
 TEST_F(IniFileTest, SectionsAndKeysMatchWithoutCase) {
-  IniFile ini = Ini("[serverInfor]\nserverPort=23327\n[COLINFO]\nIndex0=80\n[ColInfo]\nColSize=2\n");
+  IniFile ini =
+      Ini("[serverInfor]\nserverPort=23327\n[COLINFO]\nIndex0=80\n[ColInfo]\nColSize=2\n");
   EXPECT_EQ(ini.GetInt("SERVERINFOR", "serverport", 0), 23327);
   EXPECT_EQ(ini.GetString("colinfo", "INDEX0", "x"), "80");
   // A repeated header, in any case, continues the same section.
@@ -45,9 +46,9 @@ TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
 }
 
 TEST_F(IniFileTest, ValuesAreTrimmedAndUnquoted) {
-  IniFile ini = Ini(
-      "[DevInfo]\r\n  PortName =  /dev/ttyUSB0  \r\nShowBle=\"1\"\r\nQuote='a b'\r\n"
-      ";ComNo=7\r\nHalf=\"x\r\n");
+  IniFile ini =
+      Ini("[DevInfo]\r\n  PortName =  /dev/ttyUSB0  \r\nShowBle=\"1\"\r\nQuote='a b'\r\n"
+          ";ComNo=7\r\nHalf=\"x\r\n");
   EXPECT_EQ(ini.GetString("DevInfo", "PortName", ""), "/dev/ttyUSB0");
   EXPECT_EQ(ini.GetString("DevInfo", "ShowBle", ""), "1");
   EXPECT_EQ(ini.GetString("DevInfo", "Quote", ""), "a b");
@@ -96,8 +97,8 @@ TEST_F(IniFileTest, WriteCreatesFileAndSection) {
 }
 
 TEST_F(IniFileTest, WriteReplacesOrAddsInsideTheSectionAndKeepsOtherLines) {
-  IniFile ini = Ini(
-      "; settings\r\n[DevInfo]\r\ncomno=1\r\nBaut=921600\r\n\r\n[LogInfo]\r\nLogSize=50\r\n");
+  IniFile ini =
+      Ini("; settings\r\n[DevInfo]\r\ncomno=1\r\nBaut=921600\r\n\r\n[LogInfo]\r\nLogSize=50\r\n");
   ASSERT_FALSE(ini.WriteInt("DEVINFO", "ComNo", 4));
   ASSERT_FALSE(ini.WriteString("devinfo", "BLE", "1"));
   EXPECT_EQ(ReadFile(IniPath()),

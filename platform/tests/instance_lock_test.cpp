@@ -13,7 +13,8 @@ using testing::ScopedEnv;
 using testing::TempDir;
 
 TEST(InstanceLock, FileNameKeepsSafeBytesAndEscapesTheRest) {
-  EXPECT_EQ(InstanceLockFileName("Global\\MutexPortmux23327"), "qn-Global%5CMutexPortmux23327.lock");
+  EXPECT_EQ(InstanceLockFileName("Global\\MutexPortmux23327"),
+            "qn-Global%5CMutexPortmux23327.lock");
   EXPECT_EQ(InstanceLockFileName("../etc/x"), "qn-..%2Fetc%2Fx.lock");
   EXPECT_EQ(InstanceLockFileName("a b%"), "qn-a%20b%25.lock");
 }

@@ -28,8 +28,7 @@ TEST(SpawnProgram, RunsTheProgramFromTheProgramFolderWithItsArguments) {
   SpawnResult started = SpawnProgram("tool", {"a b", "$HOME", ";rm x"});
   ASSERT_TRUE(started) << started.error.message();
   EXPECT_EQ(WaitExitCode(started.pid), 0);
-  EXPECT_EQ(testing::ReadFile(temp.Path() / "args.txt"),
-            temp.Dir() + "tool\na b\n$HOME\n;rm x\n");
+  EXPECT_EQ(testing::ReadFile(temp.Path() / "args.txt"), temp.Dir() + "tool\na b\n$HOME\n;rm x\n");
 }
 
 TEST(SpawnProgram, MissingProgramIsAnError) {

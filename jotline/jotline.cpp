@@ -1,0 +1,81 @@
+#include "jotline/jotline.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "jotline/log_writer.h"
+#include "platform/display_text.h"
+
+namespace qn {
+namespace {
+
+// The longest text of one line, in bytes of UTF-8.
+constexpr std::size_t kMaxTextBytes = 1023;
+
+// Cuts UTF-8 text to kMaxTextBytes without splitting a character.
+void CutText(std::string& text) {
+  if (text.size() <= kMaxTextBytes) return;
+  std::size_t end = kMaxTextBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+}
+
+int QueueText(std::string_view bytes) {
+  std::string text = DisplayText(bytes);
+  CutText(text);
+  LogWriter::Instance().Queue(std::move(text));
+  return 0;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+int WriteJotline(const char* format, ...) {
+  if (!format) return 0;
+  char buffer[kMaxTextBytes + 1];
+  va_list args;
+  va_start(args, format);
+  int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (length < 0) return 0;
+  return QueueText(buffer);
+}
+
+int WriteJotline(const wchar_t* format, ...) {
+  if (!format) return 0;
+  // Zeroed, because vswprintf leaves a cut-off result unterminated.
+  wchar_t buffer[kMaxTextBytes + 1] = {};
+  va_list args;
+  va_start(args, format);
+  std::vswprintf(buffer, kMaxTextBytes + 1, format, args);
+  va_end(args);
+  buffer[kMaxTextBytes] = L'\0';
+  std::string text;
+  for (const wchar_t* c = buffer; *c; ++c) AppendUtf8(text, static_cast<std::uint32_t>(*c));
+  return QueueText(text);
+}
+
+int WriteJotlineText(std::string_view text) { return QueueText(text); }
+
+}  // namespace qn
