@@ -1,0 +1,225 @@
+// The SQLite layer of the viewer: a connection (CppSQLite3DB), a prepared statement with
+// bound parameters (CppSQLite3Statement), a stepped result (CppSQLite3Query) and the error
+// record (CppSQLite3Exception), plus the process-wide connection of the log store
+// (GetLogDb) whose recursive lock (LockDb/UnlockDb) serialises every use of it.
+//
+// Rules:
+//   (1) Nothing throws; every failure is a result (-1, 0, false, 16, an empty query) and the
+//       connection keeps the failure in LastError().
+//   (2) Values reach SQL only as bound parameters. Table names in the existence checks are
+//       bound too; names in "count(*)" and "drop table" are quoted identifiers.
+//   (3) Every open sets a busy timeout of 60000 ms.
+//   (4) BEGIN/COMMIT are idempotent through a depth of 0 or 1. Close never commits: a caller
+//       that wants its rows commits first; Close logs a line when it finds a transaction open.
+//   (5) An unknown column name gives index -1 and an empty value, never column 0's.
+//   (6) Blob copies take the caller's capacity and refuse a larger blob, telling its size.
+// Text is UTF-8 throughout (SQL, paths, values).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qn {
+
+inline constexpr int kDefaultBusyTimeoutMs = 60000;
+inline constexpr int kMaxInsertBlobLen = 3145728;
+inline constexpr int kInsertBlobRefused = 16;  // InsertBlob's answer to a bad buffer or length
+
+// The last failure of a connection or statement: SQLite's result code and message.
+// Code 0 means no failure. Never thrown.
+class CppSQLite3Exception {
+ public:
+  CppSQLite3Exception() = default;
+  CppSQLite3Exception(int code, std::string message)
+      : code_(code), message_(std::move(message)) {}
+  virtual ~CppSQLite3Exception() = default;
+
+  int ErrorCode() const { return code_; }
+  const std::string& ErrorMessage() const { return message_; }
+
+ private:
+  int code_ = 0;
+  std::string message_;
+};
+
+// Rows of a statement, positioned on the current row. An empty query has no statement and
+// counts as ended. A query from CppSQLite3DB::ExecQuery owns its statement; one from
+// CppSQLite3Statement::ExecQuery borrows it and must not outlive it.
+class CppSQLite3Query {
+ public:
+  CppSQLite3Query() = default;
+  CppSQLite3Query(CppSQLite3Query&& other) noexcept;
+  CppSQLite3Query& operator=(CppSQLite3Query&& other) noexcept;
+  virtual ~CppSQLite3Query();
+
+  bool IsEof() const { return eof_; }
+  // Steps to the next row. An error ends the query (its statement is dropped).
+  void NextRow();
+  int GetFieldCount() const { return stmt_ ? columns_ : 0; }
+  // Index of the first column named exactly `name`; -1 when none is.
+  int GetFieldIndex(std::string_view name) const;
+  bool IsFieldNull(int col) const;
+  // "" for NULL, for a column out of range and without a current row.
+  std::string GetFieldText(int col) const;
+  std::string GetFieldTextByName(std::string_view name) const;
+  // 0 for NULL, for a column out of range and without a current row.
+  std::int64_t GetFieldInt64(int col) const;
+  // Copies the column's blob into `dst` when it fits `capacity`; *len = blob size either
+  // way (0 when there is no such column). False when it does not fit or there is no value.
+  bool GetFieldBlob(int col, void* dst, std::size_t capacity, std::size_t* len) const;
+  bool GetBlobByName(std::string_view name, void* dst, std::size_t capacity,
+                     std::size_t* len) const;
+  void Finalize();
+  bool HasStatement() const { return stmt_ != nullptr; }
+
+ private:
+  friend class CppSQLite3DB;
+  friend class CppSQLite3Statement;
+  CppSQLite3Query(sqlite3_stmt* stmt, bool owns, bool eof);
+  bool HasValue(int col) const;
+
+  sqlite3_stmt* stmt_ = nullptr;
+  bool eof_ = true;
+  int columns_ = 0;
+  bool owns_ = false;
+};
+
+// One prepared statement with parameters bound by 1-based index. Reused row after row:
+// bind, ExecDML (which resets it and keeps the bindings), bind again.
+class CppSQLite3Statement {
+ public:
+  // kCopy: SQLite copies the value. kUntilReset: the bytes must stay valid until the next
+  // ExecDML/ExecQuery has finished with them (saves a copy in hot loops).
+  enum class Lifetime { kCopy, kUntilReset };
+
+  CppSQLite3Statement() = default;
+  CppSQLite3Statement(CppSQLite3Statement&& other) noexcept;
+  CppSQLite3Statement& operator=(CppSQLite3Statement&& other) noexcept;
+  virtual ~CppSQLite3Statement();
+
+  bool IsValid() const { return stmt_ != nullptr; }
+  bool BindInt(int param, std::int64_t value);
+  bool BindText(int param, std::string_view text, Lifetime lifetime = Lifetime::kCopy);
+  bool BindBlob(int param, std::span<const std::uint8_t> bytes,
+                Lifetime lifetime = Lifetime::kCopy);
+  bool BindNull(int param);
+  // Runs the statement to its end; rows changed, or -1 on failure. Resets it afterwards.
+  int ExecDML();
+  // Rows of the statement with the current bindings (reset first); a borrowing query.
+  CppSQLite3Query ExecQuery();
+  const CppSQLite3Exception& LastError() const { return last_error_; }
+
+ private:
+  friend class CppSQLite3DB;
+  CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  bool Check(int rc);
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  CppSQLite3Exception last_error_;
+};
+
+class CppSQLite3DB {
+ public:
+  using LogFn = std::function<void(std::string_view line)>;
+
+  CppSQLite3DB() = default;
+  CppSQLite3DB(const CppSQLite3DB&) = delete;
+  CppSQLite3DB& operator=(const CppSQLite3DB&) = delete;
+  virtual ~CppSQLite3DB();
+
+  // Where Close reports an open transaction it leaves uncommitted (the application log).
+  void SetLogSink(LogFn log) { log_ = std::move(log); }
+  // In mini mode a checked Open also requires the table miniLog.
+  void SetMiniMode(bool mini) { mini_mode_ = mini; }
+
+  // Opens (creating when missing) the file at the UTF-8 `path`. Unless `skip_check`, the
+  // table Tracelens (and miniLog in mini mode) must exist, else the file is closed again.
+  bool Open(const std::string& path, bool skip_check);
+  void Close();
+  bool IsOpen() const { return db_ != nullptr; }
+  void SetBusyTimeout(int ms);
+
+  // Runs `sql` (one or more statements); rows changed, or -1 when not open or on failure.
+  int ExecDML(const std::string& sql);
+  // Inserts `len` bytes bound to the one "?" of `sql`: kInsertBlobRefused for null data or
+  // a length outside 1..kMaxInsertBlobLen, -1 when not open or on failure, else 0.
+  int InsertBlob(const std::string& sql, const void* data, int len);
+  // Positioned on the first row; empty when not open, when `sql` does not compile or the
+  // first step fails.
+  CppSQLite3Query ExecQuery(const std::string& sql);
+  // First column of the first row as an integer; 0 when there is none or it is NULL.
+  int ExecScalar(const std::string& sql);
+  // An invalid statement when not open or when `sql` does not compile.
+  CppSQLite3Statement Compile(const std::string& sql);
+  // Column `col` of the first row into `dst` (see CppSQLite3Query::GetFieldBlob); a result
+  // without rows gives true with *len = 0.
+  bool ReadBlob(const std::string& sql, int col, void* dst, std::size_t capacity,
+                std::size_t* len);
+
+  // Rows of `table`; 0 when not open, for a missing table or on failure. Takes the lock.
+  int GetRowCount(std::string_view table);
+  // Takes the lock; false for an empty name.
+  bool TableExists(std::string_view name);
+  bool TempTableExists(std::string_view name);
+  void RegisterTempTable(std::string name) { temp_tables_.push_back(std::move(name)); }
+  bool IsTempTableRegistered(std::string_view name) const;
+
+  // BEGIN only at depth 0, COMMIT only at depth 1; false when the SQL failed.
+  bool BeginTransaction();
+  bool CommitTransaction();
+  int TransactionDepth() const { return depth_; }
+
+  int LockDb() {
+    lock_.lock();
+    return 1;
+  }
+  void UnlockDb() { lock_.unlock(); }
+
+  const CppSQLite3Exception& LastError() const { return last_error_; }
+
+ private:
+  bool Fail(int code, std::string message);
+  bool FailFromDb();
+  bool CountOf(const char* sql, std::string_view name);
+
+  sqlite3* db_ = nullptr;
+  int busy_timeout_ms_ = kDefaultBusyTimeoutMs;
+  std::recursive_mutex lock_;  // the global database lock for the process-wide connection
+  int depth_ = 0;
+  std::vector<std::string> temp_tables_;
+  bool mini_mode_ = false;
+  LogFn log_;
+  CppSQLite3Exception last_error_;
+};
+
+// Holds a connection's lock for a scope.
+class DbLock {
+ public:
+  explicit DbLock(CppSQLite3DB& db) : db_(db) { db_.LockDb(); }
+  ~DbLock() { db_.UnlockDb(); }
+  DbLock(const DbLock&) = delete;
+  DbLock& operator=(const DbLock&) = delete;
+
+ private:
+  CppSQLite3DB& db_;
+};
+
+// `name` as an SQL identifier: in double quotes, inner double quotes doubled.
+std::string QuoteIdentifier(std::string_view name);
+
+// The process-wide connection of the log store, created closed on first use.
+CppSQLite3DB* GetLogDb();
+// Deletes it; the next GetLogDb creates a fresh, closed one. No thread may still use it.
+void ReleaseLogDb();
+
+}  // namespace qn

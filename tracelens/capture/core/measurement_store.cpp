@@ -1,0 +1,71 @@
+#include "tracelens/capture/core/measurement_store.h"
+
+namespace qn {
+
+void MeasurementStore::RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time,
+                                       int index_id) {
+  if (index_id == 0) return;
+  std::lock_guard lock(mutex_);
+  index_time_[index_id] = {pc_date, pc_time};
+}
+
+bool MeasurementStore::LookupIndexTime(int index_id, PcStamp& out) const {
+  std::lock_guard lock(mutex_);
+  const auto found = index_time_.find(index_id);
+  if (found == index_time_.end()) return false;
+  out = found->second;
+  return true;
+}
+
+void MeasurementStore::ClearIndexTimeMap() {
+  std::unordered_map<int, PcStamp> old;
+  std::lock_guard lock(mutex_);
+  old.swap(index_time_);
+}
+
+std::size_t MeasurementStore::IndexTimeCount() const {
+  std::lock_guard lock(mutex_);
+  return index_time_.size();
+}
+
+bool MeasurementStore::PushCellMeas(std::span<const std::uint8_t> cell_block, int index_id) {
+  CellMeasPayload report;
+  if (ParseCellBlock(cell_block, report) != RecordStatus::kOk) return false;
+  CellMeasSnapshot snapshot;
+  snapshot.nCellCountMinus1 = static_cast<int>(report.CellCount) - 1;
+  snapshot.nIndexId = index_id;
+  snapshot.cells.assign(report.cells.begin(), report.cells.begin() + report.CellCount);
+
+  std::lock_guard lock(mutex_);
+  if (!cell_meas_.empty() && cell_meas_.back().cells.front().cell_id != snapshot.cells.front().cell_id)
+    snapshot.bCellIdChanged = 1;
+  cell_meas_.push_back(std::move(snapshot));
+  return true;
+}
+
+void MeasurementStore::ClearCellMeas() {
+  std::lock_guard lock(mutex_);
+  cell_meas_.clear();
+}
+
+std::vector<CellMeasSnapshot> MeasurementStore::CopyCellMeas() const {
+  std::lock_guard lock(mutex_);
+  return cell_meas_;
+}
+
+MeasurementStore& GetMeasurementStore() {
+  static MeasurementStore store;
+  return store;
+}
+
+void RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, int index_id) {
+  GetMeasurementStore().RecordIndexTime(pc_date, pc_time, index_id);
+}
+
+bool PushCellMeas(std::span<const std::uint8_t> cell_block, int index_id) {
+  return GetMeasurementStore().PushCellMeas(cell_block, index_id);
+}
+
+void ClearCellMeas() { GetMeasurementStore().ClearCellMeas(); }
+
+}  // namespace qn

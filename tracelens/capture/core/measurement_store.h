@@ -1,0 +1,60 @@
+// The measurement and index-to-time store: two process-wide collections that the log engine
+// fills and the views read, under one lock.
+//   - IndexTimeMap: IndexId -> {PCDate, PCTime} of every record sent to the dispatch queue;
+//     the air-message window shows the PC time of its entries from it.
+//   - CellMeasStore: every cell-measurement report (class 9, UE_RPT_CELL_MEAS) with the
+//     IndexId of its row, oldest first; the cell-measurement view draws them.
+// Invariants:
+//   (1) mutex_ guards both collections; every access, reads included, holds it, and no
+//       other lock is taken while it is held.
+//   (2) IndexIds restart at 1 in every store file, so the map holds the entries of the
+//       current file only: the owner clears it when it switches or opens a store.
+//   (3) A snapshot is built only from a cell block whose length covers its CellCount cells.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "tracelens/capture/core/pc_time.h"
+#include "tracelens/capture/core/record_payloads.h"
+
+namespace qn {
+
+struct CellMeasSnapshot {
+  int nCellCountMinus1 = 0;
+  int bCellIdChanged = 0;  // 1: serving cell id differs from the previous snapshot's
+  int nIndexId = 0;
+  std::vector<CellMeasCell> cells;  // in the report's order; the first is the serving cell
+};
+
+class MeasurementStore {
+ public:
+  // Keeps {pc_date, pc_time} for `index_id`, replacing an earlier pair. IndexId 0 (records
+  // without a row, such as markers) is not kept: it names no row.
+  void RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, int index_id);
+  bool LookupIndexTime(int index_id, PcStamp& out) const;
+  void ClearIndexTimeMap();
+  std::size_t IndexTimeCount() const;
+
+  // `cell_block`: the CellCount field of a CellMeasPayload and the cells behind it. False
+  // (nothing stored) when CellCount is outside 1..4 or the block is shorter than its cells.
+  bool PushCellMeas(std::span<const std::uint8_t> cell_block, int index_id);
+  void ClearCellMeas();
+  std::vector<CellMeasSnapshot> CopyCellMeas() const;
+
+ private:
+  mutable std::mutex mutex_;  // guards index_time_ and cell_meas_
+  std::unordered_map<int, PcStamp> index_time_;
+  std::vector<CellMeasSnapshot> cell_meas_;
+};
+
+// The process-wide instance, and the calls the engine makes on it.
+MeasurementStore& GetMeasurementStore();
+void RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, int index_id);
+bool PushCellMeas(std::span<const std::uint8_t> cell_block, int index_id);
+void ClearCellMeas();
+
+}  // namespace qn

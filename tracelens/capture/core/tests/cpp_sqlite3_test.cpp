@@ -1,0 +1,284 @@
+#include "tracelens/capture/core/cpp_sqlite3.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace qn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SqliteLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("qn_sqlite_" + std::to_string(getpid()) + "_" + info->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string PathOf(const char* name) const { return (dir_ / name).string(); }
+  // A fresh file opened without the table check.
+  void OpenFresh(CppSQLite3DB& db, const char* name = "t.qnl") {
+    ASSERT_TRUE(db.Open(PathOf(name), /*skip_check=*/true));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SqliteLayer, ExecDmlOnAClosedConnectionFails) {
+  CppSQLite3DB db;
+  EXPECT_EQ(db.ExecDML("create table t(a)"), -1);
+  EXPECT_NE(db.LastError().ErrorCode(), 0);
+}
+
+TEST_F(SqliteLayer, FailedDmlGivesMinusOneAndItsErrorText) {
+  CppSQLite3DB db;
+  OpenFresh(db);
+  ASSERT_EQ(db.ExecDML("create table t(a)"), 0);
+  EXPECT_EQ(db.ExecDML("insert into t values(1),(2)"), 2);
+  EXPECT_EQ(db.ExecDML("insert into missing values(1)"), -1);
+  EXPECT_NE(db.LastError().ErrorMessage().find("no such table"), std::string::npos);
+}
+
+TEST_F(SqliteLayer, UnknownColumnNameGivesMinusOneAndEmptyValue) {
+  CppSQLite3DB db;
+  OpenFresh(db);
+  CppSQLite3Query query = db.ExecQuery("select 7 as a, 'x' as b");
+  ASSERT_FALSE(query.IsEof());
+  EXPECT_EQ(query.GetFieldIndex("LogTime"), -1);
+  EXPECT_EQ(query.GetFieldIndex("A"), -1);  // names match with case
+  EXPECT_EQ(query.GetFieldTextByName("LogTime"), "");
+  EXPECT_EQ(query.GetFieldTextByName("b"), "x");
+  EXPECT_EQ(query.GetFieldText(0), "7");
+  EXPECT_EQ(query.GetFieldText(2), "");
+}
+
+TEST_F(SqliteLayer, BlobCopiesRefuseABlobLargerThanTheCapacity) {
+  CppSQLite3DB db;
+  OpenFresh(db);
+  ASSERT_EQ(db.ExecDML("create table b(Payload Blob)"), 0);
+  const std::uint8_t blob[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  ASSERT_EQ(db.InsertBlob("insert into b(Payload) values(?)", blob, 10), 0);
+
+  std::uint8_t small[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+  std::size_t len = 0;
+  EXPECT_FALSE(db.ReadBlob("select Payload from b", 0, small, sizeof small, &len));
+  EXPECT_EQ(len, 10u);
+  EXPECT_EQ(small[0], 0xEE);
+
+  std::uint8_t exact[10] = {};
+  EXPECT_TRUE(db.ReadBlob("select Payload from b", 0, exact, sizeof exact, &len));
+  EXPECT_EQ(len, 10u);
+  EXPECT_EQ(std::vector<std::uint8_t>(exact, exact + 10), std::vector<std::uint8_t>(blob, blob + 10));
+
+  CppSQLite3Query query = db.ExecQuery("select Payload from b");
+  EXPECT_FALSE(query.GetBlobByName("Payload", small, sizeof small, &len));
+  EXPECT_EQ(len, 10u);
+  EXPECT_FALSE(query.GetBlobByName("Missing", exact, sizeof exact, &len));
+  EXPECT_EQ(len, 0u);
+}
+
+TEST_F(SqliteLayer, InsertBlobChecksBufferAndLength) {
+  CppSQLite3DB db;
+  OpenFresh(db);
+  ASSERT_EQ(db.ExecDML("create table b(Payload Blob)"), 0);
+  const std::string sql = "insert into b(Payload) values(?)";
+  std::vector<std::uint8_t> big(kMaxInsertBlobLen + 1, 0x5A);
+  EXPECT_EQ(db.InsertBlob(sql, nullptr, 10), 16);
+  EXPECT_EQ(db.InsertBlob(sql, big.data(), 0), 16);
+  EXPECT_EQ(db.InsertBlob(sql, big.data(), kMaxInsertBlobLen + 1), 16);
+  EXPECT_EQ(db.InsertBlob(sql, big.data(), kMaxInsertBlobLen), 0);
+  EXPECT_EQ(db.InsertBlob("insert into nowhere(Payload) values(?)", big.data(), 1), -1);
+  EXPECT_EQ(db.GetRowCount("b"), 1);
+}
+
+TEST_F(SqliteLayer, TableNamesNeverBecomeSql) {
+  CppSQLite3DB db;
+  OpenFresh(db);
+  const std::vector<std::string> names = {"it's", "a\"b", "x'; drop table t; --", "Tracelens"};
+  ASSERT_EQ(db.ExecDML("create table t(a)"), 0);
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(db.TableExists(name));
+    EXPECT_EQ(db.GetRowCount(name), 0);
+    ASSERT_EQ(db.ExecDML("create table " + QuoteIdentifier(name) + "(a)"), 0);
+    ASSERT_EQ(db.ExecDML("insert into " + QuoteIdentifier(name) + " values(1),(2)"), 2);
+    EXPECT_TRUE(db.TableExists(name));
+    EXPECT_EQ(db.GetRowCount(name), 2);
+  }
+  EXPECT_TRUE(db.TableExists("t"));
+  EXPECT_FALSE(db.TableExists("x"));
+  EXPECT_FALSE(db.TableExists(""));
+  EXPECT_FALSE(db.TableExists("tracelens'"));
+}
+
+TEST_F(SqliteLayer, TempTablesAreFoundOnlyInTheTemporarySchema) {
+  CppSQLite3DB db;
+  OpenFresh(db);
+  ASSERT_EQ(db.ExecDML("create temp table \"flt'1\"(Id integer)"), 0);
+  EXPECT_TRUE(db.TempTableExists("flt'1"));
+  EXPECT_FALSE(db.TableExists("flt'1"));
+  db.RegisterTempTable("flt'1");
+  db.RegisterTempTable("gone");
+  db.RegisterTempTable("");
+  EXPECT_TRUE(db.IsTempTableRegistered("flt'1"));
+  db.Close();
+  EXPECT_FALSE(db.IsTempTableRegistered("flt'1"));
+}
+
+TEST_F(SqliteLayer, CheckedOpenNeedsTheLogTables) {
+  {
+    CppSQLite3DB maker;
+    OpenFresh(maker, "plain.qnl");
+    maker.ExecDML("create table other(a)");
+    OpenFresh(maker, "main.qnl");
+    maker.ExecDML("create table Tracelens(IndexId INTEGER PRIMARY KEY)");
+    OpenFresh(maker, "mini.qnl");
+    maker.ExecDML("create table Tracelens(a); create table miniLog(a)");
+  }
+  std::ofstream(PathOf("text.qnl")) << "not a database, just some text that is long enough\n";
+
+  struct Case {
+    const char* name;
+    const char* file;
+    bool mini;
+    bool opens;
+  };
+  constexpr Case kCases[] = {
+      {"no Tracelens table", "plain.qnl", false, false},
+      {"Tracelens table", "main.qnl", false, true},
+      {"mini mode without miniLog", "main.qnl", true, false},
+      {"mini mode with miniLog", "mini.qnl", true, true},
+      {"not an SQLite file", "text.qnl", false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CppSQLite3DB db;
+    db.SetMiniMode(c.mini);
+    EXPECT_EQ(db.Open(PathOf(c.file), /*skip_check=*/false), c.opens);
+    EXPECT_EQ(db.IsOpen(), c.opens);
+  }
+}
+
+TEST_F(SqliteLayer, BeginAndCommitAreIdempotent) {
+  CppSQLite3DB db;
+  OpenFresh(db);
+  ASSERT_EQ(db.ExecDML("create table t(a)"), 0);
+  EXPECT_TRUE(db.CommitTransaction());  // none open: nothing sent
+  EXPECT_TRUE(db.BeginTransaction());
+  EXPECT_TRUE(db.BeginTransaction());   // a second BEGIN would fail inside a transaction
+  EXPECT_EQ(db.TransactionDepth(), 1);
+  db.ExecDML("insert into t values(1)");
+  EXPECT_TRUE(db.CommitTransaction());
+  EXPECT_EQ(db.TransactionDepth(), 0);
+
+  CppSQLite3DB reader;
+  ASSERT_TRUE(reader.Open(PathOf("t.qnl"), true));
+  EXPECT_EQ(reader.GetRowCount("t"), 1);
+}
+
+TEST_F(SqliteLayer, CloseLeavesAnOpenTransactionUncommittedAndSaysSo) {
+  std::vector<std::string> log;
+  {
+    CppSQLite3DB db;
+    db.SetLogSink([&](std::string_view line) { log.emplace_back(line); });
+    OpenFresh(db);
+    ASSERT_EQ(db.ExecDML("create table t(a)"), 0);
+    db.BeginTransaction();
+    db.ExecDML("insert into t values(1)");
+    db.Close();
+    EXPECT_EQ(db.TransactionDepth(), 0);
+  }
+  EXPECT_EQ(log.size(), 1u);
+  CppSQLite3DB reader;
+  ASSERT_TRUE(reader.Open(PathOf("t.qnl"), true));
+  EXPECT_EQ(reader.GetRowCount("t"), 0);
+}
+
+TEST_F(SqliteLayer, PreparedStatementBindsIntegersTextAndBlobsRowAfterRow) {
+  CppSQLite3DB db;
+  OpenFresh(db);
+  ASSERT_EQ(db.ExecDML("create table r(IndexId INTEGER PRIMARY KEY, Content varchar(256), "
+                       "Payload Blob)"),
+            0);
+  CppSQLite3Statement insert = db.Compile("insert into r values(?1, ?2, ?3)");
+  ASSERT_TRUE(insert.IsValid());
+  const std::uint8_t payload[3] = {0, 1, 2};
+  ASSERT_TRUE(insert.BindInt(1, 1));
+  ASSERT_TRUE(insert.BindText(2, "it's \"quoted\""));
+  ASSERT_TRUE(insert.BindBlob(3, payload));
+  EXPECT_EQ(insert.ExecDML(), 1);
+  ASSERT_TRUE(insert.BindInt(1, 2));
+  ASSERT_TRUE(insert.BindText(2, "second"));
+  ASSERT_TRUE(insert.BindNull(3));
+  EXPECT_EQ(insert.ExecDML(), 1);
+  EXPECT_EQ(insert.ExecDML(), -1);  // same IndexId again
+  EXPECT_NE(insert.LastError().ErrorCode(), 0);
+
+  CppSQLite3Statement select = db.Compile("select Content, Payload from r where IndexId >= ?1");
+  ASSERT_TRUE(select.BindInt(1, 1));
+  CppSQLite3Query rows = select.ExecQuery();
+  ASSERT_FALSE(rows.IsEof());
+  EXPECT_EQ(rows.GetFieldTextByName("Content"), "it's \"quoted\"");
+  std::uint8_t read[3];
+  std::size_t len = 0;
+  EXPECT_TRUE(rows.GetBlobByName("Payload", read, sizeof read, &len));
+  EXPECT_EQ(len, 3u);
+  rows.NextRow();
+  ASSERT_FALSE(rows.IsEof());
+  EXPECT_TRUE(rows.IsFieldNull(1));
+  rows.NextRow();
+  EXPECT_TRUE(rows.IsEof());
+}
+
+TEST_F(SqliteLayer, QueryWhoseSteppingFailsPartWayEnds) {
+  CppSQLite3DB db;
+  OpenFresh(db);
+  ASSERT_EQ(db.ExecDML("create table t(id INTEGER PRIMARY KEY, v); "
+                       "insert into t values(1, 5), (2, -9223372036854775808), (3, 7)"),
+            3);
+  // abs() of the smallest integer overflows: the second step fails.
+  CppSQLite3Query query = db.ExecQuery("select abs(v) from t order by id");
+  ASSERT_FALSE(query.IsEof());
+  EXPECT_EQ(query.GetFieldInt64(0), 5);
+  query.NextRow();
+  EXPECT_TRUE(query.IsEof());
+  EXPECT_FALSE(query.HasStatement());
+  EXPECT_EQ(query.GetFieldText(0), "");
+}
+
+TEST_F(SqliteLayer, ScalarAndCountsAreZeroWhenThereIsNothing) {
+  CppSQLite3DB db;
+  EXPECT_EQ(db.GetRowCount("t"), 0);
+  EXPECT_EQ(db.ExecScalar("select 5"), 0);
+  EXPECT_FALSE(db.ExecQuery("select 5").HasStatement());
+  OpenFresh(db);
+  EXPECT_EQ(db.ExecScalar("select 5"), 5);
+  EXPECT_EQ(db.ExecScalar("select null"), 0);
+  EXPECT_EQ(db.ExecScalar("select nonsense from"), 0);
+  EXPECT_EQ(db.GetRowCount("missing"), 0);
+}
+
+TEST(LogDb, IsOneConnectionUntilReleased) {
+  CppSQLite3DB* first = GetLogDb();
+  EXPECT_EQ(GetLogDb(), first);
+  EXPECT_FALSE(first->IsOpen());
+  EXPECT_EQ(first->LockDb(), 1);
+  EXPECT_EQ(first->LockDb(), 1);  // recursive for its owner
+  first->UnlockDb();
+  first->UnlockDb();
+  ReleaseLogDb();
+  CppSQLite3DB* second = GetLogDb();
+  EXPECT_FALSE(second->IsOpen());
+  ReleaseLogDb();
+}
+
+}  // namespace
+}  // namespace qn

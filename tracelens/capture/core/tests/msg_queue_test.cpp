@@ -1,0 +1,191 @@
+#include "tracelens/capture/core/msg_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qn {
+namespace {
+
+using std::chrono::milliseconds;
+
+Bytes Numbered(std::uint32_t n, std::size_t size = 4) {
+  Bytes bytes(size, 0);
+  for (int i = 0; i < 4; ++i) bytes[i] = std::uint8_t(n >> (8 * i));
+  return bytes;
+}
+
+std::uint32_t NumberOf(const std::uint8_t* bytes) {
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t(bytes[3]) << 24;
+}
+
+std::uint32_t PopNumber(MsgQueue& queue) {
+  std::uint8_t buffer[256];
+  return queue.Pop(buffer) >= 4 ? NumberOf(buffer) : 0xFFFFFFFF;
+}
+
+TEST(MsgQueue, ViewerQueueFullDropsTheOldestHalfThenStores) {
+  MsgQueue queue(kViewerQueueLimits);
+  for (std::uint32_t i = 0; i < 200001; ++i) ASSERT_TRUE(queue.Push(Numbered(i)));
+  EXPECT_EQ(queue.Count(), 100001u);
+  EXPECT_EQ(queue.Dropped(), 100000u);
+  EXPECT_EQ(PopNumber(queue), 100000u);
+}
+
+TEST(MsgQueue, PopWithoutWaitOnEmptyQueueGivesNothing) {
+  MsgQueue queue;
+  std::uint8_t buffer[16];
+  EXPECT_EQ(queue.Pop(buffer), 0u);
+}
+
+TEST(MsgQueue, MessageLongerThanThePopBufferIsDiscardedAndCounted) {
+  MsgQueue queue;
+  ASSERT_TRUE(queue.Push(Bytes(5000, 1)));
+  std::vector<std::uint8_t> buffer(4096);
+  EXPECT_EQ(queue.Pop(buffer), 0u);
+  EXPECT_EQ(queue.Count(), 0u);
+  EXPECT_EQ(queue.Discarded(), 1u);
+}
+
+TEST(MsgQueue, RefusesEmptyAndOverlongMessages) {
+  MsgQueue queue;
+  EXPECT_FALSE(queue.Push(Bytes(16385, 1)));
+  EXPECT_FALSE(queue.Push(Bytes()));
+  EXPECT_EQ(queue.Count(), 0u);
+  EXPECT_EQ(queue.Refused(), 2u);
+  EXPECT_TRUE(queue.Push(Bytes(16384, 1)));
+}
+
+TEST(MsgQueue, AtFrontMessageIsTakenNext) {
+  MsgQueue queue;
+  queue.Push(Numbered(1));
+  queue.Push(Numbered(2));
+  queue.Push(Numbered(3), FullMode::kDropOldestHalf, /*at_front=*/true);
+  EXPECT_EQ(PopNumber(queue), 3u);
+  EXPECT_EQ(PopNumber(queue), 1u);
+  EXPECT_EQ(PopNumber(queue), 2u);
+}
+
+TEST(MsgQueue, ClearedQueueTakesCapacityMessagesWithoutBlocking) {
+  MsgQueue queue({8, 64, 0});
+  for (std::uint32_t i = 0; i < 8; ++i) queue.Push(Numbered(i));
+  queue.Clear();
+  for (std::uint32_t i = 0; i < 8; ++i)
+    EXPECT_TRUE(queue.Push(Numbered(i), FullMode::kBlock, false, milliseconds(0)));
+  EXPECT_FALSE(queue.Push(Numbered(8), FullMode::kBlock, false, milliseconds(0)));
+}
+
+TEST(MsgQueue, ServerQueueFullDropsTheOldestHalfRefusesAndLogs) {
+  std::vector<std::string> log;
+  MsgQueue queue({10, 65536, 0}, FullPolicy::kServer,
+                 [&](std::string_view line) { log.emplace_back(line); });
+  for (std::uint32_t i = 0; i < 10; ++i) ASSERT_TRUE(queue.Push(Numbered(i)));
+  EXPECT_FALSE(queue.Push(Numbered(10)));
+  EXPECT_EQ(queue.Count(), 5u);
+  EXPECT_EQ(queue.Dropped(), 5u);
+  EXPECT_EQ(queue.Refused(), 1u);
+  EXPECT_EQ(log, std::vector<std::string>{"mq_maxmsgs ful"});
+  EXPECT_EQ(PopNumber(queue), 5u);
+}
+
+TEST(MsgQueue, ByteBudgetBoundsTheBytesHeld) {
+  MsgQueue queue({100, 100, 250});
+  ASSERT_TRUE(queue.Push(Numbered(1, 100)));
+  ASSERT_TRUE(queue.Push(Numbered(2, 100)));
+  EXPECT_FALSE(queue.Push(Numbered(3, 100), FullMode::kBlock, false, milliseconds(0)));
+  EXPECT_TRUE(queue.Push(Numbered(3, 100)));  // drops the oldest until it fits
+  EXPECT_LE(queue.ByteCount(), 250u);
+  EXPECT_EQ(queue.Dropped(), 2u);
+  EXPECT_EQ(PopNumber(queue), 3u);
+}
+
+TEST(MsgQueue, ShutdownWakesBlockedProducersAndConsumers) {
+  MsgQueue full({1, 16, 0});
+  ASSERT_TRUE(full.Push(Numbered(1)));
+  MsgQueue empty;
+  bool pushed = true;
+  std::size_t popped = 1;
+  std::thread producer([&] { pushed = full.Push(Numbered(2), FullMode::kBlock); });
+  std::thread consumer([&] {
+    std::uint8_t buffer[16];
+    popped = empty.Pop(buffer, kWaitForever);
+  });
+  full.Shutdown();
+  empty.Shutdown();
+  producer.join();
+  consumer.join();
+  EXPECT_FALSE(pushed);
+  EXPECT_EQ(popped, 0u);
+  std::uint8_t buffer[16];
+  EXPECT_EQ(full.Pop(buffer), 0u);  // shut down: nothing more comes out
+}
+
+// Producers push (producer, sequence) pairs; consumers check each producer's sequence
+// rises. Blocking mode must deliver every message exactly once and in order.
+TEST(MsgQueueStress, BlockingModeLosesNothingDuplicatesNothingKeepsOrder) {
+  constexpr std::uint32_t kProducers = 4, kConsumers = 3, kPerProducer = 20000;
+  MsgQueue queue({64, 16, 0});
+  std::atomic<std::uint32_t> received{0};
+  std::vector<std::vector<std::uint64_t>> seen(kConsumers);
+  std::atomic<bool> out_of_order{false};
+  std::vector<std::thread> threads;
+  for (std::uint32_t c = 0; c < kConsumers; ++c) {
+    threads.emplace_back([&, c] {
+      std::vector<std::int64_t> last(kProducers, -1);
+      std::uint8_t buffer[16];
+      while (received.load() < kProducers * kPerProducer) {
+        if (queue.Pop(buffer, milliseconds(10)) != 8) continue;
+        const std::uint32_t producer = NumberOf(buffer), seq = NumberOf(buffer + 4);
+        if (std::int64_t(seq) <= last[producer]) out_of_order = true;
+        last[producer] = seq;
+        seen[c].push_back(std::uint64_t(producer) << 32 | seq);
+        ++received;
+      }
+    });
+  }
+  for (std::uint32_t p = 0; p < kProducers; ++p) {
+    threads.emplace_back([&, p] {
+      for (std::uint32_t seq = 0; seq < kPerProducer; ++seq) {
+        Bytes message = Numbered(p, 8);
+        PatchLe(message, 4, seq);
+        ASSERT_TRUE(queue.Push(message, FullMode::kBlock));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::set<std::uint64_t> unique;
+  std::size_t total = 0;
+  for (const auto& list : seen) {
+    total += list.size();
+    unique.insert(list.begin(), list.end());
+  }
+  EXPECT_EQ(total, kProducers * kPerProducer);
+  EXPECT_EQ(unique.size(), total);
+  EXPECT_FALSE(out_of_order.load());
+  EXPECT_EQ(queue.Dropped(), 0u);
+}
+
+// Dropping mode: every message pushed is either held or dropped and counted. Producers that
+// meet a full queue together drop one half between them (checked and dropped under one
+// lock), so the queue never falls to half its capacity or below.
+TEST(MsgQueueStress, DroppingModeCountsEveryDropAndDropsOneHalfAtATime) {
+  constexpr std::uint32_t kProducers = 4, kPerProducer = 50000, kCapacity = 1000;
+  MsgQueue queue({kCapacity, 16, 0});
+  std::vector<std::thread> producers;
+  for (std::uint32_t p = 0; p < kProducers; ++p) {
+    producers.emplace_back([&, p] {
+      for (std::uint32_t seq = 0; seq < kPerProducer; ++seq) ASSERT_TRUE(queue.Push(Numbered(p)));
+    });
+  }
+  for (auto& thread : producers) thread.join();
+  EXPECT_EQ(queue.Count() + queue.Dropped(), std::uint64_t(kProducers) * kPerProducer);
+  EXPECT_EQ(queue.Dropped() % (kCapacity / 2), 0u);
+  EXPECT_GT(queue.Count(), kCapacity / 2);
+  EXPECT_LE(queue.Count(), kCapacity);
+}
+
+}  // namespace
+}  // namespace qn
