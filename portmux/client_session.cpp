@@ -21,14 +21,14 @@ constexpr std::chrono::milliseconds kIdleWait{50};
 
 }  // namespace
 
-ClientSession::ClientSession(int fd, std::string ip, ServerLog& log, std::size_t queue_capacity,
+ClientSession::ClientSession(int fd, std::string ip, ServerLog& log, MsgQueueLimits queue_limits,
                              Hooks hooks)
     : fd_(fd),
       ip_(std::move(ip)),
       log_(log),
       hooks_(std::move(hooks)),
-      send_queue_(log, queue_capacity),
-      receive_queue_(log, queue_capacity) {}
+      send_queue_(queue_limits, FullPolicy::kServer, log.LineWriter()),
+      receive_queue_(queue_limits, FullPolicy::kServer, log.LineWriter()) {}
 
 ClientSession::~ClientSession() {
   Shutdown();
@@ -43,6 +43,7 @@ void ClientSession::Start() {
 
 void ClientSession::Shutdown() {
   running_ = false;
+  send_queue_.Shutdown();  // ends the send thread's wait for records
   alive_ = false;
   shutdown(fd_, SHUT_RDWR);  // ends a pending poll at once
 }

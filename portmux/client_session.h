@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "portmux/relay_queue.h"
+#include "tracelens/capture/core/msg_queue.h"
 #include "portmux/server_log.h"
 
 namespace qn::portmux {
@@ -28,7 +28,7 @@ class ClientSession {
     std::function<void()> on_message;
   };
 
-  ClientSession(int fd, std::string ip, ServerLog& log, std::size_t queue_capacity, Hooks hooks);
+  ClientSession(int fd, std::string ip, ServerLog& log, MsgQueueLimits queue_limits, Hooks hooks);
   ~ClientSession();
   ClientSession(const ClientSession&) = delete;
   ClientSession& operator=(const ClientSession&) = delete;
@@ -44,8 +44,8 @@ class ClientSession {
   bool registered() const { return registered_.load(); }
   void set_registered() { registered_ = true; }
 
-  RelayQueue& send_queue() { return send_queue_; }        // server -> client DiagItems
-  RelayQueue& receive_queue() { return receive_queue_; }  // client -> device messages
+  MsgQueue& send_queue() { return send_queue_; }        // server -> client DiagItems
+  MsgQueue& receive_queue() { return receive_queue_; }  // client -> device messages
 
  private:
   void ReceiveLoop();
@@ -57,8 +57,8 @@ class ClientSession {
   std::string name_;
   ServerLog& log_;
   Hooks hooks_;
-  RelayQueue send_queue_;
-  RelayQueue receive_queue_;
+  MsgQueue send_queue_;
+  MsgQueue receive_queue_;
   std::atomic<bool> running_{false};
   std::atomic<bool> alive_{true};
   std::atomic<bool> registered_{false};

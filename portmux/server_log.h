@@ -28,6 +28,10 @@ class ServerLog {
   void Line(std::string_view line);
   // A line for the application log alone.
   void JotlineOnly(std::string_view line);
+  // Line() as a function, for the queues' "mq_maxmsgs ful".
+  std::function<void(std::string_view)> LineWriter() {
+    return [this](std::string_view line) { Line(line); };
+  }
 
  private:
   JotlineWriter jotline_;

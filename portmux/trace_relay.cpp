@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "portmux/pending_core.h"
+#include "tracelens/capture/core/pc_time.h"
 #include "portmux/relay_protocol.h"
 #include "portmux/socket_io.h"
 
@@ -15,6 +15,10 @@ constexpr int kIdleSleepMs = 10;
 constexpr int kPortWatchMs = 100;
 constexpr int kAliveTickMs = 100;
 constexpr std::chrono::milliseconds kQueueWait{50};
+
+std::uint64_t Lost(const MsgQueue& queue) {
+  return queue.Dropped() + queue.Discarded() + queue.Refused();
+}
 
 }  // namespace
 
@@ -31,8 +35,10 @@ int CTraceRelay::Start(const RelayConfig& config) {
   if (!port_open_) log_.LogPrintf("COM%d open fail ", config_.com_no);
   Listen();
   if (!from_device_) {
-    from_device_ = std::make_unique<RelayQueue>(log_, config_.queue_capacity);
-    to_device_ = std::make_unique<RelayQueue>(log_, config_.queue_capacity);
+    from_device_ = std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer,
+                                              log_.LineWriter());
+    to_device_ = std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer,
+                                            log_.LineWriter());
   }
   running_ = true;
   threads_.emplace_back([this] { ReadDeviceLoop(); });
@@ -182,7 +188,7 @@ void CTraceRelay::AcceptLoop() {
         .on_dead = [this] { Signal(session_failed_); },
         .on_message = [this] { Signal(message_waiting_); },
     };
-    auto session = std::make_unique<ClientSession>(fd, ip, log_, config_.queue_capacity,
+    auto session = std::make_unique<ClientSession>(fd, ip, log_, config_.queue_limits,
                                                    std::move(hooks));
     ClientSession& started = *session;
     {
@@ -246,7 +252,7 @@ int CTraceRelay::DeleteSocket(int socket) {
     if (it == sessions_.end()) return 0;
     session = std::move(*it);
     sessions_.erase(it);
-    session_drops_ += session->send_queue().Dropped() + session->receive_queue().Dropped();
+    session_drops_ += Lost(session->send_queue()) + Lost(session->receive_queue());
     auto info = std::find_if(m_clientInfo.begin(), m_clientInfo.end(),
                              [&](const ClientInfo& c) { return c.socket == socket; });
     if (info != m_clientInfo.end()) {
@@ -274,10 +280,10 @@ std::vector<ClientInfo> CTraceRelay::Clients() const {
 }
 
 std::uint64_t CTraceRelay::RecordsDropped() const {
-  std::uint64_t dropped = from_device_ ? from_device_->Dropped() : 0;
+  std::uint64_t dropped = from_device_ ? Lost(*from_device_) : 0;
   std::lock_guard lock(clients_mutex_);
   dropped += session_drops_;
-  for (const auto& s : sessions_) dropped += s->send_queue().Dropped();
+  for (const auto& s : sessions_) dropped += Lost(s->send_queue());
   return dropped;
 }
 

@@ -27,7 +27,7 @@
 #include "portmux/client_session.h"
 #include "portmux/device_link.h"
 #include "portmux/relay_events.h"
-#include "portmux/relay_queue.h"
+#include "tracelens/capture/core/msg_queue.h"
 #include "portmux/server_log.h"
 
 namespace qn::portmux {
@@ -36,7 +36,7 @@ struct RelayConfig {
   std::uint16_t server_port = 23323;  // 0: any free port (ListeningPort tells which)
   bool listen_all = false;            // false: 127.0.0.1 only
   int com_no = 0;                     // for the log lines about the port
-  std::size_t queue_capacity = RelayQueue::kServerCapacity;
+  MsgQueueLimits queue_limits = kServerQueueLimits;
 };
 
 class CTraceRelay {
@@ -90,8 +90,8 @@ class CTraceRelay {
   std::atomic<std::uint16_t> listening_port_{0};
   std::atomic<std::uint64_t> frames_relayed_{0};
   int listen_fd_ = -1;
-  std::unique_ptr<RelayQueue> from_device_;
-  std::unique_ptr<RelayQueue> to_device_;
+  std::unique_ptr<MsgQueue> from_device_;
+  std::unique_ptr<MsgQueue> to_device_;
   std::vector<std::thread> threads_;
 
   mutable std::mutex clients_mutex_;  // guards sessions_, m_clientInfo

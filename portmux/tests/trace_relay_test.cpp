@@ -38,7 +38,7 @@ class TraceRelayTest : public ::testing::Test {
     RelayConfig config;
     config.server_port = 0;
     config.com_no = 7;
-    config.queue_capacity = capacity;
+    config.queue_limits = {capacity, 65536, 0};
     relay_->Start(config);
     ASSERT_NE(relay_->ListeningPort(), 0);
   }
