@@ -1,6 +1,9 @@
 #include "testkit/sim_modem.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,22 +18,43 @@ constexpr int kStallLimitMs = 10000;
 
 }  // namespace
 
+SimModem::SimModem() {
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (master_ < 0) return;
+  char name[128] = {};
+  termios tio{};
+  if (grantpt(master_) != 0 || unlockpt(master_) != 0 ||
+      ptsname_r(master_, name, sizeof name) != 0 || tcgetattr(master_, &tio) != 0) {
+    Unplug();
+    return;
+  }
+  cfmakeraw(&tio);  // no echo, no line editing: bytes pass as they are, both ways
+  tcsetattr(master_, TCSANOW, &tio);
+  device_path_ = name;
+}
+
 SimModem::~SimModem() {
   StopPlay();
   JoinPlay();
+  Unplug();
+}
+
+void SimModem::Unplug() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
 }
 
 bool SimModem::WriteSome(std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     if (stop_) return false;
-    const ssize_t n = write(pty_.master(), bytes.data() + done, bytes.size() - done);
+    const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += std::size_t(n);
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-    pollfd p{pty_.master(), POLLOUT, 0};
+    pollfd p{master_, POLLOUT, 0};
     if (poll(&p, 1, kStallLimitMs) <= 0) return false;
   }
   return true;
@@ -64,7 +88,16 @@ bool SimModem::JoinPlay() {
 }
 
 Bytes SimModem::ReadFromDevice(std::size_t count, int timeout_ms) {
-  return pty_.ReadMaster(count, timeout_ms);
+  Bytes out;
+  std::uint8_t chunk[4096];
+  while (master_ >= 0 && out.size() < count) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) break;
+    const ssize_t n = read(master_, chunk, std::min(sizeof chunk, count - out.size()));
+    if (n <= 0) break;
+    out.insert(out.end(), chunk, chunk + n);
+  }
+  return out;
 }
 
 }  // namespace qn::testkit

@@ -10,19 +10,18 @@
 #include <thread>
 
 #include "platform/byte_writer.h"
-#include "tracelens/capture/devices/tests/pty_pair.h"
 
 namespace qn::testkit {
 
 class SimModem {
  public:
-  SimModem() = default;
+  SimModem();  // opens the pseudo-terminal; Ok() tells whether it worked
   ~SimModem();
   SimModem(const SimModem&) = delete;
   SimModem& operator=(const SimModem&) = delete;
 
-  bool Ok() const { return pty_.Ok(); }
-  const std::string& DevicePath() const { return pty_.slave_path(); }
+  bool Ok() const { return master_ >= 0; }
+  const std::string& DevicePath() const { return device_path_; }
 
   // Writes `bytes` into the line. `baud` 0: as fast as the line takes them; else paced to
   // baud / 10 bytes per second (8N1). False when the line stopped taking bytes.
@@ -37,12 +36,13 @@ class SimModem {
   // each piece.
   Bytes ReadFromDevice(std::size_t count, int timeout_ms);
   // Hangs up the line, as a modem that is unplugged.
-  void Unplug() { pty_.CloseMaster(); }
+  void Unplug();
 
  private:
   bool WriteSome(std::span<const std::uint8_t> bytes);
 
-  qn::testing::PtyPair pty_;
+  int master_ = -1;  // non-blocking; the line is raw
+  std::string device_path_;
   std::thread player_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> play_ok_{false};
