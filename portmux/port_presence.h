@@ -2,7 +2,7 @@
 // enumeration (udev, plus the catalogue's PortMap entries whose device exists).
 #pragma once
 
-#include <atomic>
+#include <mutex>
 
 #include "portmux/device_link.h"
 #include "tracelens/capture/devices/port_catalogue.h"
@@ -11,13 +11,13 @@ namespace qn::portmux {
 
 class ComPortPresence : public PortPresence {
  public:
-  explicit ComPortPresence(PortCatalogue catalogue) : catalogue_(std::move(catalogue)) {}
-  void SetComNo(int com_no) { com_no_ = com_no; }
+  void SetPort(int com_no, PortCatalogue catalogue);
   bool IsPresent() override;
 
  private:
-  const PortCatalogue catalogue_;
-  std::atomic<int> com_no_{0};
+  std::mutex mutex_;  // guards catalogue_ and com_no_
+  PortCatalogue catalogue_;
+  int com_no_ = 0;
 };
 
 }  // namespace qn::portmux

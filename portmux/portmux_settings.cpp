@@ -1,5 +1,7 @@
 #include "portmux/portmux_settings.h"
 
+#include <map>
+
 #include "platform/program_folder.h"
 
 namespace qn::portmux {
@@ -28,5 +30,12 @@ std::error_code SaveParseCrc(const IniFile& ini, bool parse_crc) {
 }
 
 IniFile PortmuxIni() { return IniFile(GetExeDir() + kIniFileName); }
+
+PortCatalogue LoadPortCatalogue(const IniFile& ini, int com_no) {
+  const std::string key = "Com" + std::to_string(com_no);
+  const std::string path = ini.GetString("PortMap", key, "");
+  if (path.empty()) return PortCatalogue();
+  return PortCatalogue(std::map<std::string, std::string>{{key, path}});
+}
 
 }  // namespace qn::portmux

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/ini_file.h"
+#include "tracelens/capture/devices/port_catalogue.h"
 
 namespace qn::portmux {
 
@@ -37,5 +38,9 @@ std::error_code SaveParseCrc(const IniFile& ini, bool parse_crc);
 
 // The ini file of the program folder.
 IniFile PortmuxIni();
+
+// The catalogue for `com_no`: the naming rule, plus the PortMap entry "Com<com_no>" when the
+// ini has one (pseudo-terminals in tests, or a device the rule does not name).
+PortCatalogue LoadPortCatalogue(const IniFile& ini, int com_no);
 
 }  // namespace qn::portmux

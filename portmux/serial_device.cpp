@@ -5,9 +5,6 @@
 namespace qn::portmux {
 namespace {
 
-// Large enough to take what a 3 Mbaud line delivers in tens of milliseconds in one read.
-constexpr std::size_t kChunkSize = 64 * 1024;
-
 const char* StatusText(SerialStatus status) {
   switch (status) {
     case SerialStatus::kOk: return "ok";
@@ -23,20 +20,25 @@ const char* StatusText(SerialStatus status) {
 
 }  // namespace
 
-CSerialDevice::CSerialDevice(PortCatalogue catalogue, ServerLog& log)
-    : catalogue_(std::move(catalogue)), log_(log), chunk_(kChunkSize) {}
-
-void CSerialDevice::Configure(int com_no, int baud) {
+void CSerialDevice::Configure(int com_no, int baud, PortCatalogue catalogue) {
+  std::lock_guard lock(config_mutex_);
   com_no_ = com_no;
   baud_ = baud;
+  catalogue_ = std::move(catalogue);
 }
 
 bool CSerialDevice::Open() {
-  const auto path = catalogue_.PathFor(com_no_);
+  std::optional<std::string> path;
+  int baud = 0;
+  {
+    std::lock_guard lock(config_mutex_);
+    path = catalogue_.PathFor(com_no_);
+    baud = baud_;
+  }
   if (!path) return false;
-  const SerialStatus status = port_.Open(*path, baud_, CSerialPort::kFlowNone, 'N', 8, 1);
+  const SerialStatus status = port_.Open(*path, baud, CSerialPort::kFlowNone, 'N', 8, 1);
   if (status != SerialStatus::kOk) {
-    log_.LogPrintf("open %s at %d failed: %s", path->c_str(), baud_.load(), StatusText(status));
+    log_.LogPrintf("open %s at %d failed: %s", path->c_str(), baud, StatusText(status));
     return false;
   }
   std::lock_guard lock(reader_mutex_);

@@ -26,10 +26,10 @@ class CSerialDevice : public DeviceLink {
   static constexpr int kReadWaitMs = 100;
   static constexpr int kWriteWaitMs = 2000;
 
-  CSerialDevice(PortCatalogue catalogue, ServerLog& log);
+  explicit CSerialDevice(ServerLog& log) : log_(log), chunk_(kChunkSize) {}
 
-  // The port and speed that the next Open takes.
-  void Configure(int com_no, int baud);
+  // The port, its device path and the speed that the next Open takes.
+  void Configure(int com_no, int baud, PortCatalogue catalogue);
   // Takes effect from the next frame.
   void SetParseCrc(bool parse_crc) { parse_crc_ = parse_crc; }
 
@@ -40,17 +40,18 @@ class CSerialDevice : public DeviceLink {
 
   // Messages and drops of the reader (reader thread's view; copied under a lock).
   FrameCounts Counts() const;
-  int com_no() const { return com_no_; }
-  const PortCatalogue& catalogue() const { return catalogue_; }
 
  private:
   void LogDrop(const FrameResult& result);
 
-  const PortCatalogue catalogue_;
+  static constexpr std::size_t kChunkSize = 64 * 1024;
+
   ServerLog& log_;
   CSerialPort port_;
-  std::atomic<int> com_no_{0};
-  std::atomic<int> baud_{921600};
+  std::mutex config_mutex_;  // guards catalogue_, com_no_, baud_
+  PortCatalogue catalogue_;
+  int com_no_ = 0;
+  int baud_ = 921600;
   std::atomic<bool> parse_crc_{true};
 
   // Reader thread only, apart from Counts() and the reset at Open.

@@ -33,13 +33,13 @@ struct Rig {
   testkit::SimModem modem;
   QuietEvents events;
   ServerLog log;
-  CSerialDevice device{PortCatalogue({{"Com901", modem.DevicePath()}}), log};
+  CSerialDevice device{log};
   CTraceRelay relay{device, log, events, nullptr};
   testkit::RelayClient client;
 
   bool Start() {
     log.SetEvents(&events);
-    device.Configure(901, 3000000);
+    device.Configure(901, 3000000, PortCatalogue({{"Com901", modem.DevicePath()}}));
     RelayConfig config;
     config.server_port = 0;
     config.com_no = 901;

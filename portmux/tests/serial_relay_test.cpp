@@ -29,7 +29,7 @@ class SerialRelayTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(modem_.Ok());
     log_.SetEvents(&events_);
-    device_.Configure(kComNo, kBaut);
+    device_.Configure(kComNo, kBaut, PortCatalogue({{"Com900", modem_.DevicePath()}}));
     RelayConfig config;
     config.server_port = 0;
     config.com_no = kComNo;
@@ -49,7 +49,7 @@ class SerialRelayTest : public ::testing::Test {
   SimModem modem_;
   RecordingEvents events_;
   ServerLog log_;
-  CSerialDevice device_{PortCatalogue({{"Com900", modem_.DevicePath()}}), log_};
+  CSerialDevice device_{log_};
   CTraceRelay relay_{device_, log_, events_, nullptr};
 };
 
