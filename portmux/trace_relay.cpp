@@ -58,10 +58,15 @@ int CTraceRelay::Stop() {
     running_ = false;
   }
   wake_cv_.notify_all();
-  device_.Close();  // ends a pending device read
-  port_open_ = false;
+  // Every relay thread sees the cleared flag within one bounded wait; the device is closed
+  // after they are joined, so the port watcher cannot open it again behind Stop.
   for (auto& t : threads_) t.join();
   threads_.clear();
+  {
+    std::lock_guard lock(port_mutex_);
+    device_.Close();
+    port_open_ = false;
+  }
   if (listen_fd_ >= 0) close(listen_fd_);
   listen_fd_ = -1;
   listening_port_ = 0;
@@ -80,6 +85,7 @@ int CTraceRelay::Stop() {
 }
 
 int CTraceRelay::ReopenPort() {
+  std::lock_guard lock(port_mutex_);
   device_.Close();
   port_open_ = false;
   port_open_ = device_.Open();
@@ -218,6 +224,7 @@ void CTraceRelay::PortWatchLoop() {
       if (present && !port_open_) {
         ReopenPort();
       } else if (!present && port_open_) {
+        std::lock_guard lock(port_mutex_);
         device_.Close();
         port_open_ = false;
         log_.LogPrintf("close port %d success", config_.com_no);

@@ -85,6 +85,7 @@ class CTraceRelay {
   PortPresence* presence_;
   RelayConfig config_;
 
+  std::mutex port_mutex_;  // serialises closing and opening the device
   std::atomic<bool> running_{false};
   std::atomic<bool> port_open_{false};
   std::atomic<std::uint16_t> listening_port_{0};
