@@ -10,6 +10,7 @@
 #include <span>
 
 #include "platform/byte_writer.h"
+#include "tracelens/capture/devices/port_catalogue.h"
 
 namespace qn::portmux {
 
@@ -28,6 +29,15 @@ class DeviceLink {
   virtual DeviceReadResult ReadFrame(Bytes& message) = 0;
   // One client message; the device stamps the sync word. False when it was not written.
   virtual bool WriteFrame(std::span<const std::uint8_t> message) = 0;
+};
+
+// A device link on a COM port (serial, or a BLE bridge), configured from the settings.
+class PortDevice : public DeviceLink {
+ public:
+  // The port, its device path and the speed that the next Open takes.
+  virtual void Configure(int com_no, int baud, PortCatalogue catalogue) = 0;
+  // Whether serial frames carry the check byte; takes effect from the next frame.
+  virtual void SetParseCrc(bool parse_crc) = 0;
 };
 
 // Tells the port watcher whether the configured port is present on the machine.

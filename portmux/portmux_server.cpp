@@ -1,6 +1,8 @@
 #include "portmux/portmux_server.h"
 
 #include "jotline/jotline.h"
+#include "portmux/ble_device.h"
+#include "portmux/serial_device.h"
 
 namespace qn::portmux {
 
@@ -8,8 +10,9 @@ PortmuxServer::PortmuxServer(PortmuxSettings settings, IniFile ini, RelayEvents&
     : ini_(std::move(ini)),
       settings_(std::move(settings)),
       log_([](std::string_view line) { WriteJotlineText(line); }),
-      device_(log_),
-      relay_(device_, log_, owner, &presence_) {
+      device_(settings_.ble ? std::unique_ptr<PortDevice>(std::make_unique<CBleDevice>(log_))
+                            : std::make_unique<CSerialDevice>(log_)),
+      relay_(*device_, log_, owner, &presence_) {
   log_.SetEvents(&owner);
   ConfigureDevice();
 }
@@ -21,8 +24,8 @@ PortmuxServer::~PortmuxServer() {
 
 void PortmuxServer::ConfigureDevice() {
   std::lock_guard lock(settings_mutex_);
-  device_.SetParseCrc(settings_.ParseCrc);
-  device_.Configure(settings_.ComNo, settings_.Baut, LoadPortCatalogue(ini_, settings_.ComNo));
+  device_->SetParseCrc(settings_.ParseCrc);
+  device_->Configure(settings_.ComNo, settings_.Baut, LoadPortCatalogue(ini_, settings_.ComNo));
   presence_.SetPort(settings_.ComNo, LoadPortCatalogue(ini_, settings_.ComNo));
 }
 
@@ -72,7 +75,7 @@ void PortmuxServer::ModifyPort(int com_no, int baud, const std::string& label) {
 bool PortmuxServer::ToggleParseCrc() {
   std::lock_guard lock(settings_mutex_);
   settings_.ParseCrc = !settings_.ParseCrc;
-  device_.SetParseCrc(settings_.ParseCrc);
+  device_->SetParseCrc(settings_.ParseCrc);
   if (auto e = SaveParseCrc(ini_, settings_.ParseCrc)) {
     log_.LogPrintf("saving ParseCrc failed: %s", e.message().c_str());
   }

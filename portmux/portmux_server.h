@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/ini_file.h"
+#include "portmux/device_link.h"
 #include "portmux/port_presence.h"
 #include "portmux/portmux_settings.h"
 #include "portmux/relay_events.h"
-#include "portmux/serial_device.h"
 #include "portmux/server_log.h"
 #include "portmux/trace_relay.h"
 
@@ -62,7 +62,7 @@ class PortmuxServer {
   mutable std::mutex settings_mutex_;  // guards settings_
   PortmuxSettings settings_;
   ServerLog log_;
-  CSerialDevice device_;
+  std::unique_ptr<PortDevice> device_;  // serial or BLE bridge, fixed for the process
   ComPortPresence presence_;
   CTraceRelay relay_;
 };

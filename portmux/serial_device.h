@@ -21,17 +21,15 @@
 
 namespace qn::portmux {
 
-class CSerialDevice : public DeviceLink {
+class CSerialDevice : public PortDevice {
  public:
   static constexpr int kReadWaitMs = 100;
   static constexpr int kWriteWaitMs = 2000;
 
   explicit CSerialDevice(ServerLog& log) : log_(log), chunk_(kChunkSize) {}
 
-  // The port, its device path and the speed that the next Open takes.
-  void Configure(int com_no, int baud, PortCatalogue catalogue);
-  // Takes effect from the next frame.
-  void SetParseCrc(bool parse_crc) { parse_crc_ = parse_crc; }
+  void Configure(int com_no, int baud, PortCatalogue catalogue) override;
+  void SetParseCrc(bool parse_crc) override { parse_crc_ = parse_crc; }
 
   bool Open() override;
   void Close() override;
