@@ -6,8 +6,10 @@
 namespace qn::portmux {
 
 CBleDevice::CBleDevice(ServerLog& log) : log_(log), stream_(log) {
-  link_.SetDataCallback([this](std::uint8_t type, std::uint8_t code,
-                               std::span<const std::uint8_t> bytes) { BleDataSink(type, code, bytes); });
+  link_.SetDataCallback(
+      [this](std::uint8_t type, std::uint8_t code, std::span<const std::uint8_t> bytes) {
+        BleDataSink(type, code, bytes);
+      });
   io_thread_ = std::thread([this] { BleIoThread(); });
 }
 

@@ -83,9 +83,8 @@ bool CBleStreamBuffer::ExtractFrame(Bytes& message, int wait_ms) {
       continue;
     }
     if (needed == 0) break;  // no frame started: nothing to wait for
-    const bool came = grown_.wait_until(lock, deadline, [&] {
-      return interrupted_ || bytes_.size() >= needed;
-    });
+    const bool came =
+        grown_.wait_until(lock, deadline, [&] { return interrupted_ || bytes_.size() >= needed; });
     if (!came || interrupted_) {
       if (!interrupted_) {
         // The rest did not come: the sync word and length taken so far are given up.

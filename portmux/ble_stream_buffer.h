@@ -51,7 +51,7 @@ struct BleStreamCounts {
   std::uint64_t bad_length = 0;
   std::uint64_t bad_tail = 0;
   std::uint64_t bad_check = 0;
-  std::uint64_t timeouts = 0;        // the rest of a frame did not come
+  std::uint64_t timeouts = 0;  // the rest of a frame did not come
 };
 
 class CBleStreamBuffer {

@@ -79,8 +79,7 @@ void ClientSession::ReceiveLoop() {
       return Fail();
     }
     if (!RecvExact(fd_, message.data(), length, running_)) return Fail();
-    if (length < kMinClientMessage ||
-        !receive_queue_.Push(std::span(message.data(), length))) {
+    if (length < kMinClientMessage || !receive_queue_.Push(std::span(message.data(), length))) {
       log_.Line("ReadClientData");
       continue;
     }

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "tracelens/capture/core/msg_queue.h"
 #include "portmux/server_log.h"
+#include "tracelens/capture/core/msg_queue.h"
 
 namespace qn::portmux {
 

@@ -20,9 +20,7 @@ namespace {
 // The owner of a server without a window: log lines go to stderr, the last client ends it.
 class HeadlessOwner : public RelayEvents {
  public:
-  void OnLogLine(const std::string& line) override {
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
+  void OnLogLine(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
   void OnClientListChanged(const std::vector<ClientInfo>&) override {}
   void OnLastClientLeft() override { last_client_left_ = true; }
   bool LastClientLeft() const { return last_client_left_; }

@@ -7,13 +7,20 @@ namespace {
 
 const char* StatusText(SerialStatus status) {
   switch (status) {
-    case SerialStatus::kOk: return "ok";
-    case SerialStatus::kTimeout: return "time-out";
-    case SerialStatus::kClosed: return "port closed";
-    case SerialStatus::kIoError: return "I/O error";
-    case SerialStatus::kLineError: return "line error";
-    case SerialStatus::kNoDevice: return "no such device";
-    case SerialStatus::kBadSetting: return "setting not supported";
+    case SerialStatus::kOk:
+      return "ok";
+    case SerialStatus::kTimeout:
+      return "time-out";
+    case SerialStatus::kClosed:
+      return "port closed";
+    case SerialStatus::kIoError:
+      return "I/O error";
+    case SerialStatus::kLineError:
+      return "line error";
+    case SerialStatus::kNoDevice:
+      return "no such device";
+    case SerialStatus::kBadSetting:
+      return "setting not supported";
   }
   return "?";
 }

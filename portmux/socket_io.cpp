@@ -1,14 +1,15 @@
 #include "portmux/socket_io.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace qn::portmux {
 namespace {
@@ -90,8 +91,8 @@ int AcceptWithin(int listen_fd, std::string& peer_ip) {
   if (WaitFor(listen_fd, POLLIN) != 1) return -1;
   sockaddr_in addr{};
   socklen_t len = sizeof addr;
-  const int fd = accept4(listen_fd, reinterpret_cast<sockaddr*>(&addr), &len,
-                         SOCK_CLOEXEC | SOCK_NONBLOCK);
+  const int fd =
+      accept4(listen_fd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
   if (fd < 0) return -1;
   char text[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);

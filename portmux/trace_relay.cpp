@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "tracelens/capture/core/pc_time.h"
 #include "portmux/relay_protocol.h"
 #include "portmux/socket_io.h"
+#include "tracelens/capture/core/pc_time.h"
 
 namespace qn::portmux {
 namespace {
@@ -35,10 +35,10 @@ int CTraceRelay::Start(const RelayConfig& config) {
   if (!port_open_) log_.LogPrintf("COM%d open fail ", config_.com_no);
   Listen();
   if (!from_device_) {
-    from_device_ = std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer,
-                                              log_.LineWriter());
-    to_device_ = std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer,
-                                            log_.LineWriter());
+    from_device_ =
+        std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer, log_.LineWriter());
+    to_device_ =
+        std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer, log_.LineWriter());
   }
   running_ = true;
   threads_.emplace_back([this] { ReadDeviceLoop(); });
@@ -102,8 +102,7 @@ int CTraceRelay::Listen() {
   listen_fd_ = ListenTcp(config_.server_port, config_.listen_all, error);
   if (listen_fd_ < 0) {
     // The relay runs on without a listener, as before; the line tells why nobody connects.
-    log_.LogPrintf("listen on port %u failed: %s", unsigned(config_.server_port),
-                   error.c_str());
+    log_.LogPrintf("listen on port %u failed: %s", unsigned(config_.server_port), error.c_str());
     return 0;
   }
   listening_port_ = BoundPort(listen_fd_);
@@ -194,8 +193,8 @@ void CTraceRelay::AcceptLoop() {
         .on_dead = [this] { Signal(session_failed_); },
         .on_message = [this] { Signal(message_waiting_); },
     };
-    auto session = std::make_unique<ClientSession>(fd, ip, log_, config_.queue_limits,
-                                                   std::move(hooks));
+    auto session =
+        std::make_unique<ClientSession>(fd, ip, log_, config_.queue_limits, std::move(hooks));
     ClientSession& started = *session;
     {
       std::lock_guard lock(clients_mutex_);

@@ -27,8 +27,8 @@
 #include "portmux/client_session.h"
 #include "portmux/device_link.h"
 #include "portmux/relay_events.h"
-#include "tracelens/capture/core/msg_queue.h"
 #include "portmux/server_log.h"
+#include "tracelens/capture/core/msg_queue.h"
 
 namespace qn::portmux {
 
@@ -95,10 +95,10 @@ class CTraceRelay {
   std::unique_ptr<MsgQueue> to_device_;
   std::vector<std::thread> threads_;
 
-  mutable std::mutex clients_mutex_;  // guards sessions_, m_clientInfo
+  mutable std::mutex clients_mutex_;                      // guards sessions_, m_clientInfo
   std::vector<std::unique_ptr<ClientSession>> sessions_;  // hello pending or registered
   std::vector<ClientInfo> m_clientInfo;                   // registered, in order of arrival
-  std::uint64_t session_drops_ = 0;  // drops of sessions already removed
+  std::uint64_t session_drops_ = 0;                       // drops of sessions already removed
 
   std::mutex wake_mutex_;  // guards the two signals; pairs with wake_cv_
   std::condition_variable wake_cv_;

@@ -70,8 +70,9 @@ bool SimModem::Play(std::span<const std::uint8_t> bytes, int baud) {
   for (std::size_t at = 0; at < bytes.size(); at += chunk) {
     const std::size_t n = std::min(chunk, bytes.size() - at);
     if (!WriteSome(bytes.subspan(at, n))) return false;
-    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>((at + n) / bytes_per_second)));
+    std::this_thread::sleep_until(start +
+                                  std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>((at + n) / bytes_per_second)));
   }
   return true;
 }

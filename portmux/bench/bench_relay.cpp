@@ -23,7 +23,9 @@ using testkit::SizedModemMessage;
 
 class QuietEvents : public RelayEvents {
  public:
-  void OnLogLine(const std::string& line) override { std::fprintf(stderr, "log: %s\n", line.c_str()); }
+  void OnLogLine(const std::string& line) override {
+    std::fprintf(stderr, "log: %s\n", line.c_str());
+  }
   void OnClientListChanged(const std::vector<ClientInfo>&) override {}
   void OnLastClientLeft() override {}
 };
@@ -80,8 +82,9 @@ bool Throughput() {
   const auto start = Clock::now();
   rig.modem.PlayAsync(std::move(stream));
   std::uint64_t bytes = 0;
-  const std::size_t got = ReceiveAll(rig.client, kFrames, std::chrono::seconds(5),
-                                     [&](std::size_t, const Bytes& item) { bytes += item.size() - 16; });
+  const std::size_t got =
+      ReceiveAll(rig.client, kFrames, std::chrono::seconds(5),
+                 [&](std::size_t, const Bytes& item) { bytes += item.size() - 16; });
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   rig.modem.JoinPlay();
   std::printf("relay frames/s: %.0f\n", got / seconds);
@@ -108,11 +111,11 @@ bool MixedSizes() {
   });
   std::size_t wrong = 0;
   const auto start = Clock::now();
-  const std::size_t got = ReceiveAll(rig.client, kFrames, std::chrono::seconds(10),
-                                     [&](std::size_t i, const Bytes& item) {
-                                       const Bytes expected = SizedModemMessage(size_of(i), std::uint16_t(i));
-                                       if (!std::equal(item.begin() + 16, item.end(), expected.begin(), expected.end())) ++wrong;
-                                     });
+  const std::size_t got = ReceiveAll(
+      rig.client, kFrames, std::chrono::seconds(10), [&](std::size_t i, const Bytes& item) {
+        const Bytes expected = SizedModemMessage(size_of(i), std::uint16_t(i));
+        if (!std::equal(item.begin() + 16, item.end(), expected.begin(), expected.end())) ++wrong;
+      });
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   player.join();
   std::printf("mixed 17..4095-byte frames: %zu of %zu received, %zu not byte-exact, %.1f s\n", got,
@@ -139,8 +142,10 @@ bool Paced(int run_seconds) {
                                        if (sqe != std::uint16_t(i)) ++out_of_order;
                                      });
   rig.modem.JoinPlay();
-  std::printf("paced %d baud for %d s: %zu frames sent, %zu received, frames lost: %zu, out of order: %zu\n",
-              kBaud, run_seconds, frames, got, frames - got, out_of_order);
+  std::printf(
+      "paced %d baud for %d s: %zu frames sent, %zu received, frames lost: %zu, out of order: "
+      "%zu\n",
+      kBaud, run_seconds, frames, got, frames - got, out_of_order);
   return got == frames && out_of_order == 0;
 }
 

@@ -28,8 +28,9 @@ class BleDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(pty_.Ok());
-    device_.Configure(950, 921600, PortCatalogue(std::map<std::string, std::string>{
-                                       {"Com950", pty_.slave_path()}}));
+    device_.Configure(
+        950, 921600,
+        PortCatalogue(std::map<std::string, std::string>{{"Com950", pty_.slave_path()}}));
     ASSERT_TRUE(device_.Open());
   }
   // Reads until a frame comes or `tries` reads gave nothing.
@@ -46,8 +47,9 @@ class BleDeviceTest : public ::testing::Test {
     for (const Bytes& body : bridge_.AclWrites()) {
       const std::size_t n = body.size() - 13;
       const Bytes head(body.begin(), body.begin() + 13);
-      const Bytes expected = {0x00, 0x02, 0x00, 0x20, std::uint8_t(n + 7), 0, std::uint8_t(n + 3), 0,
-                              0x04, 0x00, 0x52, 0x15, 0x00};
+      const Bytes expected = {
+          0x00, 0x02, 0x00, 0x20, std::uint8_t(n + 7), 0, std::uint8_t(n + 3), 0, 0x04,
+          0x00, 0x52, 0x15, 0x00};
       EXPECT_EQ(head, expected);
       data.emplace_back(body.begin() + 13, body.end());
     }

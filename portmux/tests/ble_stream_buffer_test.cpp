@@ -76,14 +76,14 @@ TEST_F(BleStreamBufferTest, InterruptEndsAWaitAtOnce) {
 
 TEST_F(BleStreamBufferTest, TextFrameBecomesOneMarkerPerLine) {
   // SqeNum FFFF, then the text "AT\r\nOK\r\n" from offset 8 (L = 8), two spare bytes.
-  const Bytes frame = {0x5A, 0xA5, 0xFE, 0xEF, 8, 0, 0xFF, 0xFF,
-                       'A', 'T', '\r', '\n', 'O', 'K', '\r', '\n', 0, 0};
+  const Bytes frame = {0x5A, 0xA5, 0xFE, 0xEF, 8,   0,    0xFF, 0xFF, 'A',
+                       'T',  '\r', '\n', 'O',  'K', '\r', '\n', 0,    0};
   ASSERT_TRUE(stream_.Append(frame));
   Bytes first, second;
   ASSERT_TRUE(stream_.ExtractFrame(first, 0));
   ASSERT_TRUE(stream_.ExtractFrame(second, 0));
-  const Bytes expected_first = {0, 0, 0, 0, 19, 0, 0xFF, 0xFF, 0x67, 0x09, 0, 0, 0xFF, 0xFF, 0, 0,
-                                5, 0, 0, 0, 'A', 'T', '\r', '\n', 0};
+  const Bytes expected_first = {0,    0, 0, 0, 19, 0, 0xFF, 0xFF, 0x67, 0x09, 0,    0, 0xFF,
+                                0xFF, 0, 0, 5, 0,  0, 0,    'A',  'T',  '\r', '\n', 0};
   EXPECT_EQ(first, expected_first);
   EXPECT_EQ(second.size(), 25u);
   EXPECT_EQ(Part(second, 20, 25), (Bytes{'O', 'K', '\r', '\n', 0}));

@@ -9,10 +9,15 @@ struct PortTextCase {
   const char* text;
   std::optional<int> number;
 };
-const PortTextCase kPortTextCases[] = {
-    {"COM12", 12}, {"COM0", 0},          {"12", std::nullopt},    {"xCOM5", std::nullopt},
-    {"COM", std::nullopt}, {"COM5x", std::nullopt}, {"COM-3", std::nullopt}, {"com7", std::nullopt},
-    {"COM99999999999", std::nullopt}};
+const PortTextCase kPortTextCases[] = {{"COM12", 12},
+                                       {"COM0", 0},
+                                       {"12", std::nullopt},
+                                       {"xCOM5", std::nullopt},
+                                       {"COM", std::nullopt},
+                                       {"COM5x", std::nullopt},
+                                       {"COM-3", std::nullopt},
+                                       {"com7", std::nullopt},
+                                       {"COM99999999999", std::nullopt}};
 
 TEST(PortText, OnlyComAndDigitsGiveAPortNumber) {
   for (const auto& c : kPortTextCases) {

@@ -26,13 +26,12 @@ TEST(ClientHello, MadeHelloIsPaddedAndAlwaysEndsInNul) {
 }
 
 // Two batches: {item A (2-byte message), item B (1-byte message)} and {item C (0 bytes)}.
-const Bytes kTwoBatches = {
-    0, 0, 0, 0, 35, 0, 0, 0,                                   // batch 1: 18 + 17 bytes
-    0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0xA1, 0xA2,  // item A
-    0, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0xB1,        // item B
-    0, 0, 0, 0, 0, 0, 0, 0,                                      // an empty batch
-    0, 0, 0, 0, 16, 0, 0, 0,                                     // batch 2
-    0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0};             // item C
+const Bytes kTwoBatches = {0, 0, 0, 0, 35, 0, 0, 0,  // batch 1: 18 + 17 bytes
+                           0, 0, 0, 0, 2,  0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0xA1, 0xA2,  // item A
+                           0, 0, 0, 0, 1,  0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0xB1,        // item B
+                           0, 0, 0, 0, 0,  0, 0, 0,                           // an empty batch
+                           0, 0, 0, 0, 16, 0, 0, 0,                           // batch 2
+                           0, 0, 0, 0, 0,  0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0};  // item C
 
 std::vector<Bytes> SplitInPieces(const Bytes& stream, std::size_t piece) {
   BatchSplitter splitter;
@@ -59,8 +58,8 @@ TEST(BatchSplitter, CutsItemsWhateverThePieceSize) {
 
 TEST(BatchSplitter, ItemReachingPastItsBatchBreaksTheStream) {
   // ByteCount 18 but the item claims a 3-byte message (19 bytes).
-  const Bytes stream = {0, 0, 0, 0, 18, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0,
-                        0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3};
+  const Bytes stream = {0, 0, 0, 0, 18, 0, 0, 0, 0, 0, 0, 0, 3, 0,
+                        0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 1, 2, 3};
   BatchSplitter splitter;
   splitter.Feed(stream);
   Bytes item;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "portmux/serial_device.h"
-#include "portmux/trace_relay.h"
 #include "portmux/tests/relay_fakes.h"
+#include "portmux/trace_relay.h"
 #include "testkit/modem_frames.h"
 #include "testkit/relay_client.h"
 #include "testkit/sim_modem.h"
@@ -22,7 +22,9 @@ constexpr int kBaut = 921600;
 
 Bytes MessageOf(const Bytes& item) { return Bytes(item.begin() + 16, item.end()); }
 
-void Append(Bytes& stream, const Bytes& bytes) { stream.insert(stream.end(), bytes.begin(), bytes.end()); }
+void Append(Bytes& stream, const Bytes& bytes) {
+  stream.insert(stream.end(), bytes.begin(), bytes.end());
+}
 
 class SerialRelayTest : public ::testing::Test {
  protected:
@@ -90,10 +92,10 @@ TEST_F(SerialRelayTest, BrokenFramesAreSkippedCountedAndTheirNeighboursArrive) {
   bad_check[30] ^= 0x01;  // the check byte
   Bytes bad_tail = ModemFrame(SizedModemMessage(30, 2));
   bad_tail.back() = 0xFB;
-  const Bytes length_beyond_buffer = {0x5A, 0xA5, 0xFE, 0xEF, 0x00, 0x10};      // L = 4096
-  Bytes message_too_long = ModemFrame(SizedModemMessage(4096, 3));               // L = 4090
+  const Bytes length_beyond_buffer = {0x5A, 0xA5, 0xFE, 0xEF, 0x00, 0x10};  // L = 4096
+  Bytes message_too_long = ModemFrame(SizedModemMessage(4096, 3));          // L = 4090
   const Bytes garbage = {0x00, 0x5A, 0xA5, 0x13, 0xFA, 0xFE, 0xEF, 0x5A, 0x77};
-  const Bytes length_too_short = {0x5A, 0xA5, 0xFE, 0xEF, 0x09, 0x00};          // L = 9
+  const Bytes length_too_short = {0x5A, 0xA5, 0xFE, 0xEF, 0x09, 0x00};  // L = 9
 
   Bytes stream;
   Append(stream, ModemFrame(good[0]));

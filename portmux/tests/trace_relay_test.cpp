@@ -18,8 +18,14 @@ using testkit::RelayClient;
 // A device message of `total` bytes (at least 16): sync, L = total - 6, SqeNum = `seq`,
 // then bytes counting up from `seq`.
 Bytes Message(std::size_t total, std::uint16_t seq) {
-  Bytes m = {0x5A, 0xA5, 0xFE, 0xEF, std::uint8_t(total - 6), std::uint8_t((total - 6) >> 8),
-             std::uint8_t(seq), std::uint8_t(seq >> 8)};
+  Bytes m = {0x5A,
+             0xA5,
+             0xFE,
+             0xEF,
+             std::uint8_t(total - 6),
+             std::uint8_t((total - 6) >> 8),
+             std::uint8_t(seq),
+             std::uint8_t(seq >> 8)};
   while (m.size() < total) m.push_back(std::uint8_t(seq + m.size()));
   return m;
 }

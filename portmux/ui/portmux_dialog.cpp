@@ -19,7 +19,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <map>
 
 #include "jotline/jotline.h"
@@ -29,7 +28,9 @@ namespace qn::portmux {
 
 namespace {
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 QTableWidget* MakeTable(const QStringList& columns, const std::vector<int>& widths) {
   auto* table = new QTableWidget(0, int(columns.size()));
@@ -43,7 +44,8 @@ QTableWidget* MakeTable(const QStringList& columns, const std::vector<int>& widt
 }
 
 void SetRow(QTableWidget* table, int row, const QStringList& cells) {
-  for (int i = 0; i < int(cells.size()); ++i) table->setItem(row, i, new QTableWidgetItem(cells[i]));
+  for (int i = 0; i < int(cells.size()); ++i)
+    table->setItem(row, i, new QTableWidgetItem(cells[i]));
 }
 
 }  // namespace
@@ -54,16 +56,17 @@ class DialogRelayEvents : public RelayEvents {
  public:
   explicit DialogRelayEvents(CPortmuxDlg* dialog) : dialog_(dialog) {}
   void OnLogLine(const std::string& line) override {
-    QMetaObject::invokeMethod(dialog_, [d = dialog_, text = FromUtf8(line)] { d->AddLogLine(text); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        dialog_, [d = dialog_, text = FromUtf8(line)] { d->AddLogLine(text); },
+        Qt::QueuedConnection);
   }
   void OnClientListChanged(const std::vector<ClientInfo>& clients) override {
-    QMetaObject::invokeMethod(dialog_, [d = dialog_, clients] { d->RefreshClientList(clients); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        dialog_, [d = dialog_, clients] { d->RefreshClientList(clients); }, Qt::QueuedConnection);
   }
   void OnLastClientLeft() override {
-    QMetaObject::invokeMethod(dialog_, [d = dialog_] { d->done(QDialog::Accepted); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        dialog_, [d = dialog_] { d->done(QDialog::Accepted); }, Qt::QueuedConnection);
   }
 
  private:
@@ -82,7 +85,8 @@ CAddNewPort::CAddNewPort(const PortmuxSettings& current, const PortCatalogue& ca
   setWindowTitle("Add New Port");
   FillPortList(catalogue);
   for (const auto& baud : kBaudChoices) {
-    baud_combo_->addItem(QString::fromLatin1(baud.text.data(), qsizetype(baud.text.size())), baud.rate);
+    baud_combo_->addItem(QString::fromLatin1(baud.text.data(), qsizetype(baud.text.size())),
+                         baud.rate);
   }
   baud_combo_->setCurrentIndex(int(kDefaultBaudChoice));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -236,7 +240,8 @@ void CPortmuxDlg::RefreshClientList(const std::vector<ClientInfo>& clients) {
   const QString label = FromUtf8(server_->State().PortName);
   client_table_->setRowCount(int(clients.size()));
   for (int i = 0; i < int(clients.size()); ++i) {
-    SetRow(client_table_, i, {FromUtf8(clients[i].name), FromUtf8(clients[i].ip), label, " Get All Log"});
+    SetRow(client_table_, i,
+           {FromUtf8(clients[i].name), FromUtf8(clients[i].ip), label, " Get All Log"});
   }
 }
 

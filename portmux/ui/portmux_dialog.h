@@ -99,7 +99,7 @@ class CPortmuxDlg : public QDialog {
   QTimer* state_timer_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   QAction* parse_crc_action_ = nullptr;
-  int log_index_ = 0;  // numbers the App Log rows from 1
+  int log_index_ = 0;                      // numbers the App Log rows from 1
   std::unique_ptr<PortmuxServer> server_;  // last member: stopped first, before the widgets go
 };
 

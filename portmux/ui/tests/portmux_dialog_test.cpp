@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,10 +54,10 @@ class PortmuxDialogTest : public ::testing::Test {
     std::filesystem::create_directories(home_);
     setenv("QN_HOME", home_.c_str(), 1);
     server_port_ = 23323 + com_no;
-    std::ofstream(home_ / kIniFileName) << "[serverInfor]\nserverPort=" << server_port_
-                                        << "\n[DevInfo]\nComNo=" << com_no
-                                        << "\nBaut=921600\nPortName=SimModem\n[PortMap]\nCom"
-                                        << com_no << "=" << modem_.DevicePath() << "\n";
+    std::ofstream(home_ / kIniFileName)
+        << "[serverInfor]\nserverPort=" << server_port_ << "\n[DevInfo]\nComNo=" << com_no
+        << "\nBaut=921600\nPortName=SimModem\n[PortMap]\nCom" << com_no << "="
+        << modem_.DevicePath() << "\n";
     ini_ = std::make_unique<IniFile>(home_ / kIniFileName);
     dialog_ = std::make_unique<CPortmuxDlg>(PortmuxSettings::Load(*ini_), *ini_);
   }

@@ -44,7 +44,8 @@ class ServerHome {
     for (auto& e : env_text) env.push_back(e.data());
     for (char** e = environ; *e; ++e) {
       const std::string_view entry(*e);
-      if (!entry.starts_with("QN_HOME=") && !entry.starts_with("XDG_RUNTIME_DIR=")) env.push_back(*e);
+      if (!entry.starts_with("QN_HOME=") && !entry.starts_with("XDG_RUNTIME_DIR="))
+        env.push_back(*e);
     }
     env.push_back(nullptr);
     char program[] = PORTMUX_BIN;
