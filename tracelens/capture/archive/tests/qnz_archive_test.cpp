@@ -1,0 +1,232 @@
+// Packing stores into ".qnz" archives and unpacking them, with Debian's zip and unzip as the
+// other side.
+#include "tracelens/capture/archive/qnz_archive.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "tracelens/capture/archive/tests/archive_fixtures.h"
+#include "tracelens/capture/archive/tests/run_program.h"
+#include "tracelens/capture/archive/zip_folder_helper.h"
+
+namespace fs = std::filesystem;
+
+namespace qn {
+namespace {
+
+using test::ArchiveEntries;
+using test::FolderListing;
+using test::ReadFile;
+using test::StoreBytes;
+using test::TempFolder;
+using test::WriteFile;
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+TEST(QnzStamp, PrintsFourteenDigitsOfLocalTime) {
+  EXPECT_EQ(QnzStamp(LocalTime(2019, 3, 12, 10, 15, 30)), "20190312101530");
+  EXPECT_EQ(QnzStamp(LocalTime(2024, 1, 5, 3, 4, 9)), "20240105030409");
+}
+
+class QnzArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    capture_ = temp_.path() / "Com3_0312101000";
+    fs::create_directories(capture_);
+    store_ = capture_ / "qnl20190312100000.qnl";
+    WriteFile(store_, StoreBytes());
+  }
+
+  TempFolder temp_;
+  fs::path capture_;
+  fs::path store_;
+  const std::time_t when_ = LocalTime(2019, 3, 12, 10, 15, 30);
+};
+
+TEST_F(QnzArchiveTest, PacksTheStoreAsOneItemInItsStampFolder) {
+  const StoreArchive packed = PackStoreArchive(store_, capture_, when_);
+  ASSERT_EQ(packed.status, ArchiveStatus::kOk);
+  EXPECT_EQ(packed.archive, capture_ / "qnl20190312101530.qnz");
+  EXPECT_EQ(packed.folder, capture_ / "qnl20190312101530");
+  EXPECT_EQ(ArchiveEntries(packed.archive),
+            std::vector<std::string>{"qnl20190312101530/qnl20190312101530.qnl"});
+  EXPECT_FALSE(fs::exists(store_));
+  EXPECT_EQ(ReadFile(packed.folder / "qnl20190312101530.qnl"), StoreBytes());
+}
+
+TEST_F(QnzArchiveTest, DebianUnzipExtractsTheStoreFolder) {
+  const StoreArchive packed = PackStoreArchive(store_, capture_, when_);
+  ASSERT_EQ(packed.status, ArchiveStatus::kOk);
+  const fs::path out = temp_.path() / "unzipped";
+  ASSERT_EQ(RunProgram({"/usr/bin/unzip", "-q", packed.archive.string(), "-d", out.string()},
+                       temp_.path()),
+            0);
+  EXPECT_EQ(
+      FolderListing(out),
+      (std::vector<std::string>{"qnl20190312101530", "qnl20190312101530/qnl20190312101530.qnl"}));
+  EXPECT_EQ(ReadFile(out / "qnl20190312101530/qnl20190312101530.qnl"), StoreBytes());
+}
+
+TEST_F(QnzArchiveTest, UnpacksOwnArchiveToTheStorePath) {
+  const StoreArchive packed = PackStoreArchive(store_, capture_, when_);
+  ASSERT_EQ(packed.status, ArchiveStatus::kOk);
+  const fs::path tmpplay = temp_.path() / "bin" / "Tmpplay";
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(packed.archive, tmpplay);
+  ASSERT_EQ(unpacked.status, ArchiveStatus::kOk);
+  EXPECT_EQ(unpacked.store, tmpplay / "qnl20190312101530/qnl20190312101530.qnl");
+  EXPECT_EQ(ReadFile(unpacked.store), StoreBytes());
+  EXPECT_EQ(
+      FolderListing(tmpplay),
+      (std::vector<std::string>{"qnl20190312101530", "qnl20190312101530/qnl20190312101530.qnl"}));
+}
+
+TEST_F(QnzArchiveTest, UnpacksAnArchiveMadeByDebianZip) {
+  const fs::path folder = temp_.path() / "qnl20190312101530";
+  fs::create_directories(folder);
+  WriteFile(folder / "qnl20190312101530.qnl", StoreBytes());
+  ASSERT_EQ(RunProgram({"/usr/bin/zip", "-q", "-r", "made_by_zip.qnz", "qnl20190312101530"},
+                       temp_.path()),
+            0);
+  // zip adds a folder item "qnl20190312101530/" before the store.
+  ASSERT_EQ(ArchiveEntries(temp_.path() / "made_by_zip.qnz").size(), 2u);
+  const fs::path target = temp_.path() / "target";
+  const UnpackResult unpacked =
+      ZipFolderHelper().UnpackArchive(temp_.path() / "made_by_zip.qnz", target);
+  ASSERT_EQ(unpacked.status, ArchiveStatus::kOk);
+  EXPECT_EQ(unpacked.store, target / "qnl20190312101530/qnl20190312101530.qnl");
+  EXPECT_EQ(ReadFile(unpacked.store), StoreBytes());
+}
+
+TEST_F(QnzArchiveTest, SameSecondArchivesGetNumberedNames) {
+  const StoreArchive first = PackStoreArchive(store_, capture_, when_);
+  ASSERT_EQ(first.status, ArchiveStatus::kOk);
+  const fs::path second_store = capture_ / "qnl20190312101000.qnl";
+  WriteFile(second_store, "second store");
+  const StoreArchive second = PackStoreArchive(second_store, capture_, when_);
+  ASSERT_EQ(second.status, ArchiveStatus::kOk);
+  EXPECT_EQ(second.archive, capture_ / "qnl20190312101530_1.qnz");
+  EXPECT_EQ(ArchiveEntries(second.archive),
+            std::vector<std::string>{"qnl20190312101530_1/qnl20190312101530_1.qnl"});
+  EXPECT_EQ(ArchiveEntries(first.archive),
+            std::vector<std::string>{"qnl20190312101530/qnl20190312101530.qnl"});
+}
+
+// Lets no file of this process grow past `bytes`, as a full disk would: writes past it fail
+// with EFBIG (SIGXFSZ is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, saved_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*saved_handler_)(int) = nullptr;
+};
+
+TEST_F(QnzArchiveTest, FailedPackKeepsTheStoreAndLeavesNoArchive) {
+  StoreArchive packed;
+  {
+    const FileSizeLimit full_disk(100);
+    packed = PackStoreArchive(store_, capture_, when_);
+  }
+  EXPECT_EQ(packed.status, ArchiveStatus::kWriteFailed);
+  EXPECT_TRUE(packed.archive.empty());
+  EXPECT_EQ(ReadFile(store_), StoreBytes());
+  EXPECT_EQ(FolderListing(capture_), std::vector<std::string>{"qnl20190312100000.qnl"});
+}
+
+TEST(PackFolder, FailedPackLeavesTheOldArchive) {
+  TempFolder temp;
+  const fs::path folder = temp.path() / "cap";
+  fs::create_directories(folder);
+  WriteFile(folder / "a.qnl", StoreBytes());
+  WriteFile(temp.path() / "cap.qnz", "good old archive");
+  {
+    const FileSizeLimit full_disk(100);
+    EXPECT_EQ(ZipFolderHelper().PackFolder(folder, temp.path() / "cap.qnz"),
+              ArchiveStatus::kWriteFailed);
+  }
+  EXPECT_EQ(ReadFile(temp.path() / "cap.qnz"), "good old archive");
+  EXPECT_EQ(FolderListing(temp.path()), (std::vector<std::string>{"cap", "cap.qnz", "cap/a.qnl"}));
+}
+
+TEST(PackFolder, NamesItemsAfterTheFolderWithFolderItems) {
+  TempFolder temp;
+  const fs::path folder = temp.path() / "cap";
+  fs::create_directories(folder / "sub");
+  WriteFile(folder / "a.qnl", "a");
+  WriteFile(folder / "sub" / "b.bin", "b");
+  // A trailing separator names the same folder; a missing archive folder is created.
+  const fs::path archive = temp.path() / "new" / "deeper" / "cap.qnz";
+  ASSERT_EQ(ZipFolderHelper().PackFolder(folder.string() + "/", archive), ArchiveStatus::kOk);
+  std::vector<std::string> entries = ArchiveEntries(archive);
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"cap/a.qnl", "cap/sub/", "cap/sub/b.bin"}));
+  EXPECT_EQ(FolderListing(temp.path() / "new"),
+            (std::vector<std::string>{"deeper", "deeper/cap.qnz"}));
+}
+
+TEST(PackFolder, RefusesBadArguments) {
+  TempFolder temp;
+  const fs::path folder = temp.path() / "cap";
+  fs::create_directories(folder);
+  WriteFile(folder / "a.qnl", "a");
+  const ZipFolderHelper helper;
+  EXPECT_EQ(helper.PackFolder(temp.path() / "missing", temp.path() / "x.qnz"),
+            ArchiveStatus::kBadArgument);
+  EXPECT_EQ(helper.PackFolder(folder, ""), ArchiveStatus::kBadArgument);
+  // An archive inside the folder it packs would be packed into itself.
+  EXPECT_EQ(helper.PackFolder(folder, folder / "self.qnz"), ArchiveStatus::kBadArgument);
+  EXPECT_EQ(helper.PackFolder(folder, folder / "sub" / "self.qnz"), ArchiveStatus::kBadArgument);
+  EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"a.qnl"});
+}
+
+TEST(UnpackArchive, RefusesAnArchiveWithoutStore) {
+  TempFolder temp;
+  test::MakeZip(temp.path() / "text.qnz", {test::File("notes/readme.txt", "hello")});
+  const UnpackResult unpacked =
+      ZipFolderHelper().UnpackArchive(temp.path() / "text.qnz", temp.path() / "target");
+  EXPECT_EQ(unpacked.status, ArchiveStatus::kNoStore);
+  EXPECT_TRUE(unpacked.store.empty());
+  EXPECT_FALSE(fs::exists(temp.path() / "target"));
+}
+
+TEST(UnpackArchive, FailsOnAnArchiveWithoutItems) {
+  TempFolder temp;
+  const fs::path folder = temp.path() / "empty";
+  fs::create_directories(folder);
+  ASSERT_EQ(ZipFolderHelper().PackFolder(folder, temp.path() / "empty.qnz"), ArchiveStatus::kOk);
+  EXPECT_EQ(fs::file_size(temp.path() / "empty.qnz"), 22u);  // the end record alone
+  const UnpackResult unpacked =
+      ZipFolderHelper().UnpackArchive(temp.path() / "empty.qnz", temp.path() / "target");
+  EXPECT_NE(unpacked.status, ArchiveStatus::kOk);
+  EXPECT_TRUE(unpacked.store.empty());
+  EXPECT_FALSE(fs::exists(temp.path() / "target"));
+}
+
+}  // namespace
+}  // namespace qn

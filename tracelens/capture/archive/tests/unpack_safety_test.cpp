@@ -1,0 +1,200 @@
+// Unpacking hostile and damaged archives: every one is refused, nothing lands outside the
+// target, and a refused unpack leaves the target as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tracelens/capture/archive/tests/archive_fixtures.h"
+#include "tracelens/capture/archive/tests/run_program.h"
+#include "tracelens/capture/archive/zip_folder_helper.h"
+
+namespace fs = std::filesystem;
+
+namespace qn {
+namespace {
+
+using test::BadCrc;
+using test::File;
+using test::FixtureItem;
+using test::FolderListing;
+using test::Link;
+using test::Lying;
+using test::MakeZip;
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
+constexpr const char* kStoreItem = "qnl20190312101530/qnl20190312101530.qnl";
+// Small bounds so that the oversize cases stay small.
+constexpr UnpackLimits kTestLimits{.max_item_bytes = 1000, .max_total_bytes = 1500};
+
+// A valid store item first: a refusal must also undo what the good items would have written.
+FixtureItem GoodStore() { return File(kStoreItem, "store rows"); }
+
+struct HostileCase {
+  const char* label;
+  std::vector<FixtureItem> (*items)(const fs::path& outside);
+  ArchiveStatus expected;
+};
+
+const HostileCase kHostileCases[] = {
+    {"parent level",
+     [](const fs::path&) {
+       return std::vector<FixtureItem>{GoodStore(), File("../x", "escaped")};
+     },
+     ArchiveStatus::kUnsafeEntry},
+    {"parent level below a folder",
+     [](const fs::path&) {
+       return std::vector<FixtureItem>{GoodStore(), File("qnl1/../../x", "escaped")};
+     },
+     ArchiveStatus::kUnsafeEntry},
+    {"windows parent level",
+     [](const fs::path&) {
+       return std::vector<FixtureItem>{GoodStore(), File("..\\x", "escaped")};
+     },
+     ArchiveStatus::kUnsafeEntry},
+    {"absolute path",
+     [](const fs::path& outside) {
+       return std::vector<FixtureItem>{GoodStore(), File((outside / "x").string(), "escaped")};
+     },
+     ArchiveStatus::kUnsafeEntry},
+    {"symbolic link",
+     [](const fs::path& outside) {
+       return std::vector<FixtureItem>{GoodStore(), Link("qnl1/link", outside.string()),
+                                       File("qnl1/link/x", "escaped")};
+     },
+     ArchiveStatus::kUnsafeEntry},
+    {"item larger than the bound",
+     [](const fs::path&) {
+       return std::vector<FixtureItem>{GoodStore(), File("qnl1/big", std::string(1001, 'a'))};
+     },
+     ArchiveStatus::kTooLarge},
+    {"items larger than the total bound",
+     [](const fs::path&) {
+       return std::vector<FixtureItem>{GoodStore(), File("qnl1/a", std::string(800, 'a')),
+                                       File("qnl1/b", std::string(800, 'b'))};
+     },
+     ArchiveStatus::kTooLarge},
+    {"header claims less than the data holds",
+     [](const fs::path&) {
+       return std::vector<FixtureItem>{GoodStore(),
+                                       Lying("qnl1/liar", std::string(5000, 'a'), 100)};
+     },
+     ArchiveStatus::kCorrupt},
+    {"wrong CRC",
+     [](const fs::path&) {
+       return std::vector<FixtureItem>{GoodStore(), BadCrc("qnl1/x", "abc")};
+     },
+     ArchiveStatus::kCorrupt},
+};
+
+TEST(UnpackSafety, RefusesHostileArchivesWithoutWriting) {
+  for (const HostileCase& c : kHostileCases) {
+    SCOPED_TRACE(c.label);
+    TempFolder temp;
+    const fs::path outside = temp.path() / "outside";
+    fs::create_directories(outside);
+    const fs::path target = temp.path() / "play" / "Tmpplay";
+    MakeZip(temp.path() / "hostile.qnz", c.items(outside));
+
+    const UnpackResult unpacked = ZipFolderHelper(kDefaultZipLevel, kTestLimits)
+                                      .UnpackArchive(temp.path() / "hostile.qnz", target);
+    EXPECT_EQ(unpacked.status, c.expected);
+    EXPECT_TRUE(unpacked.store.empty());
+    EXPECT_TRUE(fs::is_empty(outside));
+    // The folders the unpack made are gone again, and nothing else appeared.
+    EXPECT_EQ(FolderListing(temp.path()), (std::vector<std::string>{"hostile.qnz", "outside"}));
+  }
+}
+
+TEST(UnpackSafety, RefusesLinkMadeByDebianZip) {
+  TempFolder temp;
+  const fs::path outside = temp.path() / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(temp.path() / "src" / "qnl1");
+  WriteFile(temp.path() / "src" / "qnl1" / "qnl1.qnl", "store rows");
+  fs::create_directory_symlink(outside, temp.path() / "src" / "qnl1" / "link");
+  ASSERT_EQ(
+      RunProgram({"/usr/bin/zip", "-q", "-r", "-y", "../linked.qnz", "qnl1"}, temp.path() / "src"),
+      0);
+  const fs::path target = temp.path() / "target";
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.path() / "linked.qnz", target);
+  EXPECT_EQ(unpacked.status, ArchiveStatus::kUnsafeEntry);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(fs::is_empty(outside));
+}
+
+TEST(UnpackSafety, DoesNotFollowLinkAlreadyInTarget) {
+  TempFolder temp;
+  const fs::path outside = temp.path() / "outside";
+  const fs::path target = temp.path() / "target";
+  fs::create_directories(outside);
+  fs::create_directories(target);
+  fs::create_directory_symlink(outside, target / "qnl20190312101530");
+  MakeZip(temp.path() / "a.qnz", {GoodStore()});
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.path() / "a.qnz", target);
+  EXPECT_EQ(unpacked.status, ArchiveStatus::kUnsafeEntry);
+  EXPECT_TRUE(fs::is_empty(outside));
+}
+
+TEST(UnpackSafety, FailedUnpackKeepsTheExistingStore) {
+  TempFolder temp;
+  const fs::path target = temp.path() / "target";
+  fs::create_directories(target / "qnl20190312101530");
+  WriteFile(target / kStoreItem, "good old store");
+  MakeZip(temp.path() / "a.qnz",
+          {File(kStoreItem, "new store"), BadCrc("qnl20190312101530/dump.bin", "abc")});
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.path() / "a.qnz", target);
+  EXPECT_EQ(unpacked.status, ArchiveStatus::kCorrupt);
+  EXPECT_EQ(ReadFile(target / kStoreItem), "good old store");
+  EXPECT_EQ(FolderListing(target), (std::vector<std::string>{"qnl20190312101530", kStoreItem}));
+}
+
+TEST(UnpackSafety, ReplacesAnExistingStoreOnSuccess) {
+  TempFolder temp;
+  const fs::path target = temp.path() / "target";
+  fs::create_directories(target / "qnl20190312101530");
+  WriteFile(target / kStoreItem, "good old store");
+  MakeZip(temp.path() / "a.qnz", {File(kStoreItem, "new store")});
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.path() / "a.qnz", target);
+  ASSERT_EQ(unpacked.status, ArchiveStatus::kOk);
+  EXPECT_EQ(ReadFile(target / kStoreItem), "new store");
+}
+
+struct TruncationCase {
+  const char* label;
+  std::size_t (*keep_bytes)(std::size_t whole_size);
+};
+
+const TruncationCase kTruncations[] = {
+    {"empty file", [](std::size_t) -> std::size_t { return 0; }},
+    {"local header only", [](std::size_t) -> std::size_t { return 20; }},
+    {"cut in half", [](std::size_t size) { return size / 2; }},
+    {"end record missing", [](std::size_t size) { return size - 22; }},
+    {"end record cut short", [](std::size_t size) { return size - 10; }},
+};
+
+TEST(UnpackSafety, TruncatedArchiveFailsCleanly) {
+  for (const TruncationCase& c : kTruncations) {
+    SCOPED_TRACE(c.label);
+    TempFolder temp;
+    MakeZip(temp.path() / "whole.qnz", {GoodStore(), File("qnl1/rows", test::StoreBytes())});
+    const std::string whole = ReadFile(temp.path() / "whole.qnz");
+    WriteFile(temp.path() / "cut.qnz", whole.substr(0, c.keep_bytes(whole.size())));
+    const fs::path target = temp.path() / "target";
+    const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.path() / "cut.qnz", target);
+    EXPECT_NE(unpacked.status, ArchiveStatus::kOk);
+    EXPECT_FALSE(fs::exists(target));
+  }
+}
+
+TEST(UnpackSafety, MissingArchiveIsABadArgument) {
+  TempFolder temp;
+  EXPECT_EQ(ZipFolderHelper().UnpackArchive(temp.path() / "none.qnz", temp.path() / "t").status,
+            ArchiveStatus::kBadArgument);
+  EXPECT_FALSE(fs::exists(temp.path() / "t"));
+}
+
+}  // namespace
+}  // namespace qn

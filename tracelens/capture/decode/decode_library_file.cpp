@@ -1,0 +1,54 @@
+#include "tracelens/capture/decode/decode_library_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/byte_reader.h"
+#include "platform/byte_writer.h"
+#include "tracelens/capture/decode/md5.h"
+
+namespace qn {
+
+std::optional<DecodeLibraryParts> ParseDecodeLibrary(std::span<const std::uint8_t> file,
+                                                     std::uint8_t key) {
+  if (file.size() < kDecodeHeaderSize) return std::nullopt;
+  const auto body = file.subspan(kDecodeDigestSize);
+  const std::string digest = Md5Hex(body);
+  if (std::memcmp(digest.data(), file.data(), kDecodeDigestSize) != 0) return std::nullopt;
+
+  std::vector<std::uint8_t> plain(body.begin(), body.end());
+  for (auto& byte : plain) byte = std::uint8_t(byte - key);
+
+  ByteReader in(plain.data(), plain.size());
+  std::uint32_t mini_flag = 0, full_size = 0, mini_size = 0;
+  std::span<const std::uint8_t> full, mini;
+  if (!in.ReadU32(mini_flag) || !in.ReadU32(full_size) || !in.ReadU32(mini_size) ||
+      !in.ReadSpan(full_size, full)) {
+    return std::nullopt;
+  }
+  if (mini_flag != 0 && !in.ReadSpan(mini_size, mini)) return std::nullopt;
+
+  DecodeLibraryParts parts;
+  parts.full.assign(full.begin(), full.end());
+  if (mini_flag != 0) parts.mini.emplace(mini.begin(), mini.end());
+  return parts;
+}
+
+std::vector<std::uint8_t> PackDecodeLibrary(
+    std::span<const std::uint8_t> full, const std::optional<std::span<const std::uint8_t>>& mini,
+    std::uint8_t key) {
+  Bytes body;
+  PutU32(body, mini ? 1 : 0);
+  PutU32(body, std::uint32_t(full.size()));
+  PutU32(body, mini ? std::uint32_t(mini->size()) : 0);
+  PutBytes(body, full);
+  if (mini) PutBytes(body, *mini);
+  for (auto& byte : body) byte = std::uint8_t(byte + key);
+
+  const std::string digest = Md5Hex(body);
+  Bytes file(digest.begin(), digest.end());
+  PutBytes(file, body);
+  return file;
+}
+
+}  // namespace qn
