@@ -25,8 +25,8 @@ PortmuxServer::~PortmuxServer() {
 void PortmuxServer::ConfigureDevice() {
   std::lock_guard lock(settings_mutex_);
   device_->SetParseCrc(settings_.ParseCrc);
-  device_->Configure(settings_.ComNo, settings_.Baut, LoadPortCatalogue(ini_, settings_.ComNo));
-  presence_.SetPort(settings_.ComNo, LoadPortCatalogue(ini_, settings_.ComNo));
+  device_->Configure(settings_.ComNo, settings_.Baut, LoadPortCatalogue(ini_));
+  presence_.SetPort(settings_.ComNo, LoadPortCatalogue(ini_));
 }
 
 void PortmuxServer::Start() {

@@ -1,7 +1,5 @@
 #include "portmux/portmux_settings.h"
 
-#include <map>
-
 #include "platform/program_folder.h"
 
 namespace qn::portmux {
@@ -30,12 +28,5 @@ std::error_code SaveParseCrc(const IniFile& ini, bool parse_crc) {
 }
 
 IniFile PortmuxIni() { return IniFile(GetExeDir() + kIniFileName); }
-
-PortCatalogue LoadPortCatalogue(const IniFile& ini, int com_no) {
-  const std::string key = "Com" + std::to_string(com_no);
-  const std::string path = ini.GetString("PortMap", key, "");
-  if (path.empty()) return PortCatalogue();
-  return PortCatalogue(std::map<std::string, std::string>{{key, path}});
-}
 
 }  // namespace qn::portmux

@@ -39,8 +39,5 @@ std::error_code SaveParseCrc(const IniFile& ini, bool parse_crc);
 // The ini file of the program folder.
 IniFile PortmuxIni();
 
-// The catalogue for `com_no`: the naming rule, plus the PortMap entry "Com<com_no>" when the
-// ini has one (pseudo-terminals in tests, or a device the rule does not name).
-PortCatalogue LoadPortCatalogue(const IniFile& ini, int com_no);
 
 }  // namespace qn::portmux

@@ -254,7 +254,7 @@ void CPortmuxDlg::OnModifyClicked() {
   PortmuxSettings current;
   current.ComNo = state.ComNo;
   current.PortName = state.PortName;
-  CAddNewPort dialog(current, LoadPortCatalogue(ini_, state.ComNo), this);
+  CAddNewPort dialog(current, LoadPortCatalogue(ini_), this);
   if (dialog.exec() == QDialog::Accepted) ApplyPortChoice(dialog.Choice());
 }
 
