@@ -63,7 +63,9 @@ class PortmuxDialogTest : public ::testing::Test {
   }
   void TearDown() override {
     dialog_.reset();
-    std::filesystem::remove_all(home_);
+    // The application log's writer may still be appending there; what it leaves is let be.
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
   }
 
   testkit::SimModem modem_;
