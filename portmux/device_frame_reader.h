@@ -62,6 +62,8 @@ class DeviceFrameReader {
   FrameResult Next();
   // Forgets the buffered bytes (the port was closed or reopened); the counts stay.
   void Reset();
+  // The ParseCrc setting changed: frames not yet handed out are read by the new rule.
+  void SetParseCrc(bool parse_crc) { parse_crc_ = parse_crc; }
 
   const FrameCounts& Counts() const { return counts_; }
   std::size_t BufferedBytes() const { return buffer_.size() - start_; }

@@ -1,0 +1,120 @@
+#include "portmux/ble_device.h"
+
+#include "platform/byte_reader.h"
+#include "portmux/device_frame_writer.h"
+
+namespace qn::portmux {
+
+CBleDevice::CBleDevice(ServerLog& log) : log_(log), stream_(log) {
+  link_.SetDataCallback(
+      [this](std::uint8_t type, std::uint8_t code, std::span<const std::uint8_t> bytes) {
+        BleDataSink(type, code, bytes);
+      });
+  io_thread_ = std::thread([this] { BleIoThread(); });
+}
+
+CBleDevice::~CBleDevice() {
+  Close();
+  running_ = false;
+  io_thread_.join();
+}
+
+void CBleDevice::Configure(int com_no, int baud, PortCatalogue catalogue) {
+  std::lock_guard lock(config_mutex_);
+  com_no_ = com_no;
+  baud_ = baud;
+  catalogue_ = std::move(catalogue);
+}
+
+bool CBleDevice::Open() {
+  std::optional<std::string> path;
+  int baud = 0;
+  {
+    std::lock_guard lock(config_mutex_);
+    path = catalogue_.PathFor(com_no_);
+    baud = baud_;
+  }
+  if (!path) return false;
+  if (port_.Open(*path, baud) != SerialStatus::kOk) {
+    log_.LogPrintf("open %s at %d failed", path->c_str(), baud);
+    return false;
+  }
+  stream_.Clear();
+  stream_.Resume();
+  open_ = true;
+  return true;
+}
+
+void CBleDevice::Close() {
+  stream_.Interrupt();  // a reader waiting for the rest of a frame gives up now
+  if (!open_.exchange(false)) return;
+  // Leave the bridge without a connection to the module; a bridge that grants no credits
+  // must not hold the server: the wait is bounded.
+  link_.SendClearWhiteList();
+  link_.SendDisconnect();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseDrainMs);
+  while ((link_.PendingFrames() || link_.PendingControl()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (link_.PendingFrames() || link_.PendingControl()) {
+    log_.Line("BLE close: the bridge did not take the disconnect in time");
+  }
+  port_.Close();
+}
+
+DeviceReadResult CBleDevice::ReadFrame(Bytes& message) {
+  if (!open_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleReadMs));
+    return DeviceReadResult::kNothing;
+  }
+  if (!port_.IsOpen()) {
+    open_ = false;  // the port failed under the I/O thread
+    return DeviceReadResult::kPortLost;
+  }
+  if (stream_.ExtractFrame(message)) return DeviceReadResult::kFrame;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return DeviceReadResult::kNothing;
+}
+
+bool CBleDevice::WriteFrame(std::span<const std::uint8_t> message) {
+  Bytes frame;
+  if (BuildBridgeFrame(message, frame) != FrameWriteStatus::kFramed) {
+    log_.LogPrintf("WriteFrame: message of %zu bytes refused", message.size());
+    return false;
+  }
+  if (!link_.SendAttWrite(kTraceDataHandle, frame)) {
+    log_.Line("WriteFrame: the bridge link refused a chunk");
+    return false;
+  }
+  return true;
+}
+
+void CBleDevice::BleDataSink(std::uint8_t type, std::uint8_t /*code*/,
+                             std::span<const std::uint8_t> bytes) {
+  if (type != kHciAclPacket) return;
+  // bytes: ACL length byte, then the L2CAP frame: u16 length, u16 channel, ATT opcode,
+  // u16 handle, value.
+  ByteReader in(bytes);
+  std::uint8_t acl_length = 0, opcode = 0;
+  std::uint16_t l2cap_length = 0, channel = 0, handle = 0;
+  if (!in.ReadU8(acl_length) || !in.ReadU16(l2cap_length) || !in.ReadU16(channel) ||
+      !in.ReadU8(opcode) || !in.ReadU16(handle) || l2cap_length < 3) {
+    return;
+  }
+  if (handle == kFotaStatusHandle) return;  // firmware-update status, not trace data
+  // The value is what the L2CAP length announces, but never more than the packet holds.
+  const std::size_t value_size = std::min<std::size_t>(l2cap_length - 3, in.Remaining());
+  std::span<const std::uint8_t> value;
+  in.ReadSpan(value_size, value);
+  if (!stream_.Append(value)) log_.LogPrintf("BLE stream full: %zu bytes dropped", value.size());
+}
+
+void CBleDevice::BleIoThread() {
+  while (running_) {
+    link_.Pump(port_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace qn::portmux

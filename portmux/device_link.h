@@ -1,0 +1,50 @@
+// DeviceLink: what the relay needs from its device (the serial port or the BLE bridge).
+// Invariants:
+//   (1) ReadFrame returns within about 100 ms, so the relay's reader sees its run flag.
+//   (2) Close may be called from any thread while another thread is inside ReadFrame or
+//       WriteFrame; that call then returns soon with kNothing / false.
+//   (3) ReadFrame is called by one thread only (it owns the reader's sync state).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/byte_writer.h"
+#include "tracelens/capture/devices/port_catalogue.h"
+
+namespace qn::portmux {
+
+enum class DeviceReadResult {
+  kFrame,     // one device message in the output
+  kNothing,   // nothing complete this time (also: port closed, frame dropped)
+  kPortLost,  // the port failed; the relay marks it closed so the watcher reopens it
+};
+
+class DeviceLink {
+ public:
+  virtual ~DeviceLink() = default;
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  // One device message (sync word to the end of the payload, at most 4095 bytes).
+  virtual DeviceReadResult ReadFrame(Bytes& message) = 0;
+  // One client message; the device stamps the sync word. False when it was not written.
+  virtual bool WriteFrame(std::span<const std::uint8_t> message) = 0;
+};
+
+// A device link on a COM port (serial, or a BLE bridge), configured from the settings.
+class PortDevice : public DeviceLink {
+ public:
+  // The port, its device path and the speed that the next Open takes.
+  virtual void Configure(int com_no, int baud, PortCatalogue catalogue) = 0;
+  // Whether serial frames carry the check byte; takes effect from the next frame.
+  virtual void SetParseCrc(bool parse_crc) = 0;
+};
+
+// Tells the port watcher whether the configured port is present on the machine.
+class PortPresence {
+ public:
+  virtual ~PortPresence() = default;
+  virtual bool IsPresent() = 0;
+};
+
+}  // namespace qn::portmux

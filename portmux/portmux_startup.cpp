@@ -1,0 +1,102 @@
+#include "portmux/portmux_startup.h"
+
+#include <signal.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string_view>
+
+#include "jotline/jotline.h"
+#include "platform/instance_lock.h"
+#include "portmux/portmux_server.h"
+#include "tracelens/capture/crash/crash_handler.h"
+#include "tracelens/capture/crash/dump_name.h"
+
+namespace qn::portmux {
+namespace {
+
+// The owner of a server without a window: log lines go to stderr, the last client ends it.
+class HeadlessOwner : public RelayEvents {
+ public:
+  void OnLogLine(const std::string& line) override { std::fprintf(stderr, "%s\n", line.c_str()); }
+  void OnClientListChanged(const std::vector<ClientInfo>&) override {}
+  void OnLastClientLeft() override { last_client_left_ = true; }
+  bool LastClientLeft() const { return last_client_left_; }
+
+ private:
+  std::atomic<bool> last_client_left_{false};
+};
+
+void InstallPortmuxCrashHandler() {
+  CrashHandlerConfig config;
+  config.dump_folder = GetExeDir() + "dump/";
+  config.dump_stem = PortmuxDumpStem(DumpStampNow());
+  config.text_written = "Portmux app crash,please copy dump folder to quarn manager";
+  config.text_not_written = "Portmux app crash,but no dump file";
+  if (InstallCrashHandler(config) != CrashInstallStatus::kInstalled) {
+    WriteJotlineText("crash handler not installed: no dump will be written");
+  }
+}
+
+}  // namespace
+
+bool ParseStartupOptions(int argc, char** argv, StartupOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--headless") {
+      options.headless = true;
+    } else {
+      error = "unknown argument: " + std::string(arg);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string InstanceMutexName(int server_port) {
+  return "Global\\MutexPortmux" + std::to_string(server_port);
+}
+
+int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog) {
+  StartupOptions options;
+  std::string error;
+  if (!ParseStartupOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "portmux: %s\nusage: portmux [--headless]\n", error.c_str());
+    return 2;
+  }
+  const IniFile ini = PortmuxIni();
+  const PortmuxSettings settings = PortmuxSettings::Load(ini);
+
+  InstanceLock lock(InstanceMutexName(settings.serverPort));
+  if (!lock.Held()) {
+    if (lock.Error() == std::errc::resource_unavailable_try_again) return 0;
+    WriteJotline("instance lock %s not taken (%s): running as the only instance",
+                 lock.LockPath().c_str(), lock.Error().message().c_str());
+  }
+  InstallPortmuxCrashHandler();
+  return options.headless ? RunHeadless(settings, ini) : run_dialog(argc, argv, settings, ini);
+}
+
+int RunHeadless(const PortmuxSettings& settings, const IniFile& ini) {
+  // SIGINT and SIGTERM are taken by sigtimedwait below; blocked before any thread starts, so
+  // every thread inherits the mask and none of them is interrupted.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  HeadlessOwner owner;
+  PortmuxServer server(settings, ini, owner);
+  server.Start();
+  const timespec tick{0, 100 * 1000 * 1000};
+  while (!owner.LastClientLeft()) {
+    if (sigtimedwait(&stop_signals, nullptr, &tick) > 0) break;
+  }
+  server.Stop();
+  return 0;
+}
+
+}  // namespace qn::portmux

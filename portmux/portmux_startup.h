@@ -1,0 +1,38 @@
+// Start-up of the trace server program:
+//   1. read serverPort and BLE from "qnDownLoadCfg.ini" in the program folder;
+//   2. take the instance lock "Global\MutexPortmux<serverPort>": when another server holds it,
+//      end at once, silently, with status 0; when the lock file cannot be made, log it and
+//      run as the only instance;
+//   3. install the crash handler (dump/portmux<date>_<minute of day>.dmp next to the program);
+//   4. run the main dialog, or with --headless run without any window until the last client
+//      leaves or SIGINT / SIGTERM comes.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/ini_file.h"
+#include "portmux/portmux_settings.h"
+
+namespace qn::portmux {
+
+struct StartupOptions {
+  bool headless = false;
+};
+
+// False, with the reason in `error`, for an argument the program does not know.
+bool ParseStartupOptions(int argc, char** argv, StartupOptions& options, std::string& error);
+
+// "Global\MutexPortmux<serverPort>".
+std::string InstanceMutexName(int server_port);
+
+// Runs the main dialog until it ends; returns the exit status.
+using DialogRunner =
+    std::function<int(int argc, char** argv, const PortmuxSettings& settings, const IniFile& ini)>;
+
+int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog);
+
+// Without a window: until the last client leaves, or SIGINT or SIGTERM.
+int RunHeadless(const PortmuxSettings& settings, const IniFile& ini);
+
+}  // namespace qn::portmux

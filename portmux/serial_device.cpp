@@ -1,0 +1,123 @@
+#include "portmux/serial_device.h"
+
+#include "portmux/device_frame_writer.h"
+
+namespace qn::portmux {
+namespace {
+
+const char* StatusText(SerialStatus status) {
+  switch (status) {
+    case SerialStatus::kOk:
+      return "ok";
+    case SerialStatus::kTimeout:
+      return "time-out";
+    case SerialStatus::kClosed:
+      return "port closed";
+    case SerialStatus::kIoError:
+      return "I/O error";
+    case SerialStatus::kLineError:
+      return "line error";
+    case SerialStatus::kNoDevice:
+      return "no such device";
+    case SerialStatus::kBadSetting:
+      return "setting not supported";
+  }
+  return "?";
+}
+
+}  // namespace
+
+void CSerialDevice::Configure(int com_no, int baud, PortCatalogue catalogue) {
+  std::lock_guard lock(config_mutex_);
+  com_no_ = com_no;
+  baud_ = baud;
+  catalogue_ = std::move(catalogue);
+}
+
+bool CSerialDevice::Open() {
+  std::optional<std::string> path;
+  int baud = 0;
+  {
+    std::lock_guard lock(config_mutex_);
+    path = catalogue_.PathFor(com_no_);
+    baud = baud_;
+  }
+  if (!path) return false;
+  const SerialStatus status = port_.Open(*path, baud, CSerialPort::kFlowNone, 'N', 8, 1);
+  if (status != SerialStatus::kOk) {
+    log_.LogPrintf("open %s at %d failed: %s", path->c_str(), baud, StatusText(status));
+    return false;
+  }
+  std::lock_guard lock(reader_mutex_);
+  reader_.Reset();  // bytes from before the reopen belong to no frame of this line
+  return true;
+}
+
+void CSerialDevice::Close() { port_.Close(); }
+
+DeviceReadResult CSerialDevice::ReadFrame(Bytes& message) {
+  std::unique_lock lock(reader_mutex_);
+  reader_.SetParseCrc(parse_crc_);
+  for (;;) {
+    const FrameResult result = reader_.Next();
+    if (result.status == FrameStatus::kMessage) {
+      message.assign(result.message.begin(), result.message.end());
+      return DeviceReadResult::kFrame;
+    }
+    if (result.status != FrameStatus::kNeedMore) {
+      LogDrop(result);
+      continue;
+    }
+    lock.unlock();  // Counts() may look while the port is waited on
+    const IoResult read = port_.ReadSome(chunk_, kReadWaitMs);
+    lock.lock();
+    if (read.status == SerialStatus::kIoError) return DeviceReadResult::kPortLost;
+    if (read.status != SerialStatus::kOk) return DeviceReadResult::kNothing;
+    reader_.Feed(std::span(chunk_.data(), read.count));
+  }
+}
+
+void CSerialDevice::LogDrop(const FrameResult& result) {
+  switch (result.status) {
+    case FrameStatus::kLengthTooShort:
+    case FrameStatus::kLengthTooLong:
+      // A length the buffer cannot hold, or one below the message header, is refused as soon
+      // as it is read; one whose whole message would pass 4095 bytes is named as such.
+      if (result.length_field >= 4096 || result.length_field < kMinLengthField) {
+        log_.LogPrintf("error %x datalen %d", 0, result.length_field);
+      } else {
+        log_.LogPrintf("error nAllLen %d", result.length_field);
+      }
+      break;
+    case FrameStatus::kBadTail:
+      log_.Line("TAIL error");
+      break;
+    case FrameStatus::kBadCheck:
+      log_.Line("cCheck error");
+      break;
+    default:
+      break;
+  }
+}
+
+bool CSerialDevice::WriteFrame(std::span<const std::uint8_t> message) {
+  std::lock_guard lock(writer_mutex_);
+  if (BuildSerialFrame(message, frame_) != FrameWriteStatus::kFramed) {
+    log_.LogPrintf("WriteFrame: message of %zu bytes refused", message.size());
+    return false;
+  }
+  const IoResult written = port_.Write(frame_, kWriteWaitMs);
+  if (written.status != SerialStatus::kOk) {
+    log_.LogPrintf("WriteFrame: %zu of %zu bytes written: %s", written.count, frame_.size(),
+                   StatusText(written.status));
+    return false;
+  }
+  return true;
+}
+
+FrameCounts CSerialDevice::Counts() const {
+  std::lock_guard lock(reader_mutex_);
+  return reader_.Counts();
+}
+
+}  // namespace qn::portmux

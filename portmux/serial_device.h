@@ -1,0 +1,64 @@
+// CSerialDevice (serial mode): the modem's trace port as the relay's device link. It reads
+// the port in chunks, cuts device messages out with DeviceFrameReader and writes the clients'
+// commands with the sync word stamped and nothing after the payload.
+// Invariants:
+//   (1) ReadFrame waits at most kReadWaitMs for bytes, and Close ends that wait at once.
+//   (2) Every dropped frame is logged with its reason and counted (Counts()); the reader
+//       resynchronises on the next sync bytes.
+//   (3) Port loss is told by the port itself (hang-up or I/O error), never by an empty read.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "portmux/device_frame_reader.h"
+#include "portmux/device_link.h"
+#include "portmux/server_log.h"
+#include "tracelens/capture/devices/port_catalogue.h"
+#include "tracelens/capture/devices/serial_port.h"
+
+namespace qn::portmux {
+
+class CSerialDevice : public PortDevice {
+ public:
+  static constexpr int kReadWaitMs = 100;
+  static constexpr int kWriteWaitMs = 2000;
+
+  explicit CSerialDevice(ServerLog& log) : log_(log), chunk_(kChunkSize) {}
+
+  void Configure(int com_no, int baud, PortCatalogue catalogue) override;
+  void SetParseCrc(bool parse_crc) override { parse_crc_ = parse_crc; }
+
+  bool Open() override;
+  void Close() override;
+  DeviceReadResult ReadFrame(Bytes& message) override;
+  bool WriteFrame(std::span<const std::uint8_t> message) override;
+
+  // Messages and drops of the reader (reader thread's view; copied under a lock).
+  FrameCounts Counts() const;
+
+ private:
+  void LogDrop(const FrameResult& result);
+
+  static constexpr std::size_t kChunkSize = 64 * 1024;
+
+  ServerLog& log_;
+  CSerialPort port_;
+  std::mutex config_mutex_;  // guards catalogue_, com_no_, baud_
+  PortCatalogue catalogue_;
+  int com_no_ = 0;
+  int baud_ = 921600;
+  std::atomic<bool> parse_crc_{true};
+
+  // Reader thread only, apart from Counts() and the reset at Open.
+  mutable std::mutex reader_mutex_;  // guards reader_
+  DeviceFrameReader reader_{true};
+  std::vector<std::uint8_t> chunk_;
+
+  std::mutex writer_mutex_;  // guards frame_, the writer's own copy of each message
+  Bytes frame_;
+};
+
+}  // namespace qn::portmux

@@ -1,0 +1,35 @@
+#include "portmux/server_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace qn::portmux {
+
+void ServerLog::SetEvents(RelayEvents* events) {
+  std::lock_guard lock(events_mutex_);
+  events_ = events;
+}
+
+void ServerLog::LogPrintf(const char* format, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return;
+  Line(buffer);
+}
+
+void ServerLog::Line(std::string_view line) {
+  {
+    std::lock_guard lock(events_mutex_);
+    if (events_) events_->OnLogLine(std::string(line));
+  }
+  JotlineOnly(line);
+}
+
+void ServerLog::JotlineOnly(std::string_view line) {
+  if (jotline_) jotline_(line);
+}
+
+}  // namespace qn::portmux

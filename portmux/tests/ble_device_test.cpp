@@ -1,0 +1,143 @@
+// BLE mode against the emulated bridge on a pseudo-terminal.
+#include "portmux/ble_device.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "testkit/modem_frames.h"
+#include "tracelens/capture/devices/tests/bridge_emulator.h"
+#include "tracelens/capture/devices/tests/pty_pair.h"
+
+namespace qn::portmux {
+namespace {
+
+using testkit::ModemFrame;
+using testkit::SizedModemMessage;
+
+template <typename Pred>
+bool WaitFor(Pred pred) {
+  for (int i = 0; i < 500; ++i) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return pred();
+}
+
+class BleDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty_.Ok());
+    device_.Configure(
+        950, 921600,
+        PortCatalogue(std::map<std::string, std::string>{{"Com950", pty_.slave_path()}}));
+    ASSERT_TRUE(device_.Open());
+  }
+  // Reads until a frame comes or `tries` reads gave nothing.
+  bool ReadOne(Bytes& message, int tries = 200) {
+    for (int i = 0; i < tries; ++i) {
+      if (device_.ReadFrame(message) == DeviceReadResult::kFrame) return true;
+    }
+    return false;
+  }
+  // The data of every ATT write the bridge received, after checking each packet's layout.
+  std::vector<Bytes> AttWriteData(std::size_t count) {
+    EXPECT_TRUE(WaitFor([&] { return bridge_.AclWrites().size() >= count; }));
+    std::vector<Bytes> data;
+    for (const Bytes& body : bridge_.AclWrites()) {
+      const std::size_t n = body.size() - 13;
+      const Bytes head(body.begin(), body.begin() + 13);
+      const Bytes expected = {
+          0x00, 0x02, 0x00, 0x20, std::uint8_t(n + 7), 0, std::uint8_t(n + 3), 0, 0x04,
+          0x00, 0x52, 0x15, 0x00};
+      EXPECT_EQ(head, expected);
+      data.emplace_back(body.begin() + 13, body.end());
+    }
+    return data;
+  }
+
+  qn::testing::PtyPair pty_;
+  qn::testing::BridgeEmulator bridge_{pty_, 8};
+  std::mutex lines_mutex_;
+  std::vector<std::string> lines_;
+  ServerLog log_{[this](std::string_view line) {
+    std::lock_guard lock(lines_mutex_);
+    lines_.emplace_back(line);
+  }};
+  CBleDevice device_{log_};
+};
+
+TEST_F(BleDeviceTest, NotificationsCarryFramesToTheReader) {
+  const Bytes message = SizedModemMessage(120, 4);
+  const Bytes frame = ModemFrame(message);
+  bridge_.SendNotification(0x0016, Bytes(frame.begin(), frame.begin() + 50));
+  bridge_.SendNotification(0x0016, Bytes(frame.begin() + 50, frame.end()));
+  Bytes out;
+  ASSERT_TRUE(ReadOne(out));
+  EXPECT_EQ(out, message);
+}
+
+TEST_F(BleDeviceTest, FirmwareUpdateStatusNeverReachesTheStream) {
+  const Bytes status_frame = ModemFrame(SizedModemMessage(40, 1));
+  const Bytes message = SizedModemMessage(40, 2);
+  bridge_.SendNotification(kFotaStatusHandle, status_frame);
+  bridge_.SendNotification(0x0016, ModemFrame(message));
+  Bytes out;
+  ASSERT_TRUE(ReadOne(out));
+  EXPECT_EQ(out, message);
+  EXPECT_EQ(device_.Counts().messages, 1u);
+}
+
+TEST_F(BleDeviceTest, CommandLeavesAsAttWritesOfAtMost74Bytes) {
+  Bytes command = SizedModemMessage(150, 9);
+  command[0] = command[1] = command[2] = command[3] = 0;  // clients leave the sync word 0
+  ASSERT_TRUE(device_.WriteFrame(command));
+  const std::vector<Bytes> data = AttWriteData(3);
+  ASSERT_EQ(data.size(), 3u);
+  EXPECT_EQ(data[0].size(), 74u);
+  EXPECT_EQ(data[1].size(), 74u);
+  EXPECT_EQ(data[2].size(), 3u);  // 150 message bytes and the check byte
+  Bytes sent;
+  for (const Bytes& d : data) sent.insert(sent.end(), d.begin(), d.end());
+  Bytes expected = command;
+  expected[0] = 0x5A;
+  expected[1] = 0xA5;
+  expected[2] = 0xFE;
+  expected[3] = 0xEE;
+  std::uint8_t check = 0;
+  for (std::uint8_t b : expected) check ^= b;
+  expected.push_back(check);
+  EXPECT_EQ(sent, expected);
+}
+
+TEST_F(BleDeviceTest, TextForTheBleModuleLeavesAsItsTextAlone) {
+  // Class 6, TraceId 150: TraceWord 0x966; AtTextPayload TextLen 5, AtFlags 1, "AT+X?".
+  const Bytes text_payload = {5, 0, 1, 0, 'A', 'T', '+', 'X', '?'};
+  const Bytes command = testkit::ModemMessage(1, 0x966, 0, text_payload);
+  ASSERT_TRUE(device_.WriteFrame(command));
+  const std::vector<Bytes> data = AttWriteData(1);
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(data[0], (Bytes{'A', 'T', '+', 'X', '?'}));
+}
+
+TEST_F(BleDeviceTest, CloseSendsTheGoodbyeCommandsAndEndsAWaitingRead) {
+  const Bytes frame = ModemFrame(SizedModemMessage(120, 4));
+  bridge_.SendNotification(0x0016, Bytes(frame.begin(), frame.begin() + 50));
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    device_.Close();
+  });
+  Bytes out;
+  // The half frame makes the read wait for its rest; Close ends that wait before the
+  // 5-second bound would log "No data".
+  EXPECT_NE(device_.ReadFrame(out), DeviceReadResult::kFrame);
+  closer.join();
+  {
+    std::lock_guard lock(lines_mutex_);
+    EXPECT_EQ(std::find(lines_.begin(), lines_.end(), "No data"), lines_.end());
+  }
+  EXPECT_GE(bridge_.Commands().size(), 2u);  // LE Clear White List, Disconnect
+}
+
+}  // namespace
+}  // namespace qn::portmux

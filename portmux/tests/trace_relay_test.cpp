@@ -1,0 +1,298 @@
+#include "portmux/trace_relay.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "portmux/socket_io.h"
+#include "portmux/tests/relay_fakes.h"
+#include "testkit/relay_client.h"
+
+namespace qn::portmux {
+namespace {
+
+using testkit::RelayClient;
+
+// A device message of `total` bytes (at least 16): sync, L = total - 6, SqeNum = `seq`,
+// then bytes counting up from `seq`.
+Bytes Message(std::size_t total, std::uint16_t seq) {
+  Bytes m = {0x5A,
+             0xA5,
+             0xFE,
+             0xEF,
+             std::uint8_t(total - 6),
+             std::uint8_t((total - 6) >> 8),
+             std::uint8_t(seq),
+             std::uint8_t(seq >> 8)};
+  while (m.size() < total) m.push_back(std::uint8_t(seq + m.size()));
+  return m;
+}
+
+Bytes MessageOf(const Bytes& item) { return Bytes(item.begin() + 16, item.end()); }
+
+std::uint32_t U32At(const Bytes& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+}
+
+class TraceRelayTest : public ::testing::Test {
+ protected:
+  void StartRelay(PortPresence* presence = nullptr, std::size_t capacity = 1000) {
+    relay_ = std::make_unique<CTraceRelay>(device_, log_, events_, presence);
+    log_.SetEvents(&events_);
+    RelayConfig config;
+    config.server_port = 0;
+    config.com_no = 7;
+    config.queue_limits = {capacity, 65536, 0};
+    relay_->Start(config);
+    ASSERT_NE(relay_->ListeningPort(), 0);
+  }
+  void Connect(RelayClient& client, const char* name, std::size_t clients_after) {
+    ASSERT_TRUE(client.Connect(relay_->ListeningPort(), name));
+    ASSERT_TRUE(events_.WaitClientCount(clients_after));
+  }
+  void TearDown() override {
+    if (relay_) relay_->Stop();
+    log_.SetEvents(nullptr);
+  }
+
+  MemoryDevice device_;
+  RecordingEvents events_;
+  std::vector<std::string> jotline_;
+  std::mutex jotline_mutex_;
+  ServerLog log_{[this](std::string_view line) {
+    std::lock_guard lock(jotline_mutex_);
+    jotline_.emplace_back(line);
+  }};
+  std::unique_ptr<CTraceRelay> relay_;
+
+  bool JotlineHas(const std::string& line) {
+    std::lock_guard lock(jotline_mutex_);
+    return std::find(jotline_.begin(), jotline_.end(), line) != jotline_.end();
+  }
+};
+
+TEST_F(TraceRelayTest, DeviceMessagesReachTheClientInOrderAsDiagItems) {
+  StartRelay();
+  RelayClient client;
+  Connect(client, "viewer", 1);
+  const std::size_t sizes[] = {16, 17, 300, 4080, 4095};
+  for (std::size_t i = 0; i < std::size(sizes); ++i) device_.Play(Message(sizes[i], i));
+
+  std::vector<Bytes> items;
+  ASSERT_TRUE(client.Receive(std::size(sizes), items));
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    SCOPED_TRACE(sizes[i]);
+    EXPECT_EQ(items[i].size(), sizes[i] + 16);  // a 4095-byte message arrives whole
+    EXPECT_EQ(U32At(items[i], 0), 0u);          // IndexId
+    EXPECT_EQ(U32At(items[i], 4), sizes[i]);    // Length
+    EXPECT_NE(U32At(items[i], 8), 0u);          // PCDate stamped
+    EXPECT_EQ(MessageOf(items[i]), Message(sizes[i], i));
+  }
+  EXPECT_EQ(events_.Clients().at(0).name, "viewer");
+  EXPECT_EQ(events_.Clients().at(0).ip, "127.0.0.1");
+  EXPECT_TRUE(events_.WaitLine("client viewer arrived"));
+}
+
+TEST_F(TraceRelayTest, EveryClientGetsEveryRecord) {
+  StartRelay();
+  RelayClient first, second;
+  Connect(first, "one", 1);
+  Connect(second, "two", 2);
+  constexpr int kCount = 500;
+  for (int i = 0; i < kCount; ++i) device_.Play(Message(16 + i % 200, i));
+  for (RelayClient* client : {&first, &second}) {
+    std::vector<Bytes> items;
+    ASSERT_TRUE(client->Receive(kCount, items));
+    for (int i = 0; i < kCount; ++i) ASSERT_EQ(MessageOf(items[i]), Message(16 + i % 200, i));
+  }
+}
+
+TEST_F(TraceRelayTest, BatchesStayWithinTheirLimits) {
+  StartRelay();
+  const int fd = ConnectLoopback(relay_->ListeningPort());
+  ASSERT_GE(fd, 0);
+  const Bytes hello = MakeClientHello("raw");
+  ASSERT_EQ(send(fd, hello.data(), hello.size(), 0), 64);
+  ASSERT_TRUE(events_.WaitClientCount(1));
+  constexpr int kCount = 400;
+  for (int i = 0; i < kCount; ++i) device_.Play(Message(i % 2 ? 16 : 1000, i));
+
+  const std::atomic<bool> running{true};
+  int items = 0;
+  while (items < kCount) {
+    std::uint8_t head[8];
+    ASSERT_TRUE(RecvExact(fd, head, 8, running));
+    const std::uint32_t byte_count = head[4] | head[5] << 8 | head[6] << 16 | head[7] << 24;
+    EXPECT_EQ(head[0] | head[1] | head[2] | head[3], 0);
+    Bytes batch(byte_count);
+    ASSERT_TRUE(RecvExact(fd, batch.data(), byte_count, running));
+    int in_batch = 0;
+    std::size_t at = 0;
+    while (at < batch.size()) {
+      const std::size_t item = 16 + U32At(batch, at + 4);
+      // A batch is closed by the item that brings it to 2596 bytes or more.
+      EXPECT_LT(at, 2596u);
+      at += item;
+      ++in_batch;
+    }
+    EXPECT_EQ(at, batch.size());
+    EXPECT_LE(in_batch, 100);
+    items += in_batch;
+  }
+  close(fd);
+}
+
+TEST_F(TraceRelayTest, ClientCommandReachesTheDeviceUnchanged) {
+  StartRelay();
+  RelayClient client;
+  Connect(client, "viewer", 1);
+  const Bytes command = Message(26, 0x42);
+  ASSERT_TRUE(client.SendToDevice(command));
+  ASSERT_TRUE(device_.WaitWritten(1));
+  EXPECT_EQ(device_.Written().at(0), command);
+}
+
+TEST_F(TraceRelayTest, CommandOfEmptyLengthIsRefusedAndTheSessionGoesOn) {
+  StartRelay();
+  RelayClient client;
+  Connect(client, "viewer", 1);
+  ASSERT_TRUE(client.SendToDevice({}));
+  ASSERT_TRUE(events_.WaitLine("ReadClientData"));
+  const Bytes command = Message(20, 1);
+  ASSERT_TRUE(client.SendToDevice(command));
+  ASSERT_TRUE(device_.WaitWritten(1));
+  EXPECT_EQ(device_.Written().size(), 1u);
+  EXPECT_EQ(device_.Written().at(0), command);
+}
+
+TEST_F(TraceRelayTest, LengthAboveTheLargestMessageEndsTheSessionUnread) {
+  StartRelay();
+  RelayClient bad, good;
+  Connect(good, "good", 1);
+  Connect(bad, "bad", 2);
+  // Length 4096, then bytes that would be a valid command if they were read as one.
+  Bytes header = {0, 0, 0, 0, 0x00, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Bytes follow = MakeClientMessage(Message(20, 9));
+  header.insert(header.end(), follow.begin(), follow.end());
+  ASSERT_TRUE(bad.SendRaw(header));
+  EXPECT_TRUE(bad.WaitClosed(std::chrono::seconds(5)));
+  ASSERT_TRUE(events_.WaitClientCount(1));
+  EXPECT_EQ(events_.Clients().at(0).name, "good");
+  EXPECT_TRUE(device_.Written().empty());
+  EXPECT_EQ(events_.LastClientLeftCount(), 0);
+}
+
+TEST_F(TraceRelayTest, ClientThatClosesBeforeItsHelloIsDroppedQuietly) {
+  StartRelay();
+  {
+    const int fd = ConnectLoopback(relay_->ListeningPort());
+    ASSERT_GE(fd, 0);
+    const std::uint8_t part[10] = {'s', 'h', 'o', 'r', 't'};
+    ASSERT_EQ(send(fd, part, sizeof part, 0), 10);
+    close(fd);
+  }
+  RelayClient next;
+  Connect(next, "next", 1);
+  device_.Play(Message(16, 1));
+  std::vector<Bytes> items;
+  EXPECT_TRUE(next.Receive(1, items));
+  EXPECT_EQ(events_.LastClientLeftCount(), 0);
+}
+
+TEST_F(TraceRelayTest, ProgramEndsWhenTheLastClientLeaves) {
+  StartRelay();
+  RelayClient first, second;
+  Connect(first, "one", 1);
+  Connect(second, "two", 2);
+  first.Close();
+  ASSERT_TRUE(events_.WaitLine("client one remove"));
+  ASSERT_TRUE(events_.WaitClientCount(1));
+  EXPECT_EQ(events_.LastClientLeftCount(), 0);
+  second.Close();
+  ASSERT_TRUE(events_.WaitLastClientLeft());
+  EXPECT_TRUE(events_.Clients().empty());
+  EXPECT_TRUE(JotlineHas("DeleteSocket"));
+  EXPECT_TRUE(JotlineHas("m_clientInfo.size() == 0"));
+}
+
+TEST_F(TraceRelayTest, StopClosesClientsWithoutEndingTheProgram) {
+  StartRelay();
+  RelayClient client;
+  Connect(client, "viewer", 1);
+  relay_->Stop();
+  EXPECT_TRUE(client.WaitClosed(std::chrono::seconds(5)));
+  EXPECT_TRUE(relay_->Clients().empty());
+  EXPECT_EQ(events_.LastClientLeftCount(), 0);
+  EXPECT_FALSE(relay_->running());
+}
+
+TEST_F(TraceRelayTest, StartTwiceDoesNothingMore) {
+  StartRelay();
+  const std::uint16_t port = relay_->ListeningPort();
+  EXPECT_EQ(relay_->Start(RelayConfig{}), 1);
+  EXPECT_EQ(relay_->ListeningPort(), port);
+  EXPECT_EQ(device_.Opens(), 1);
+}
+
+TEST_F(TraceRelayTest, FailedOpenIsLoggedAndTheRelayRunsOn) {
+  device_.SetOpenResult(false);
+  StartRelay();
+  EXPECT_TRUE(events_.WaitLine("COM7 open fail "));
+  EXPECT_FALSE(relay_->port_open());
+  RelayClient client;
+  Connect(client, "viewer", 1);
+}
+
+TEST_F(TraceRelayTest, PortWatcherClosesAnAbsentPortAndReopensItWhenBack) {
+  FakePresence presence;
+  StartRelay(&presence);
+  ASSERT_TRUE(relay_->port_open());
+  presence.present = false;
+  ASSERT_TRUE(events_.WaitLine("close port 7 success"));
+  EXPECT_FALSE(relay_->port_open());
+  presence.present = true;
+  ASSERT_TRUE(events_.WaitLine("COM7 open success "));
+  EXPECT_TRUE(relay_->port_open());
+}
+
+TEST_F(TraceRelayTest, LostPortIsReopenedByTheWatcher) {
+  FakePresence presence;
+  StartRelay(&presence);
+  const int opens = device_.Opens();
+  device_.LosePort();
+  ASSERT_TRUE(events_.WaitLine("COM7 open success "));
+  EXPECT_GT(device_.Opens(), opens);
+}
+
+TEST_F(TraceRelayTest, PushRefusesMessagesAboveTheLargestSize) {
+  StartRelay();
+  EXPECT_EQ(relay_->PushDiagItem(Bytes(4096, 0)), 0);
+  EXPECT_EQ(relay_->PushDiagItem(Bytes(4095, 0)), 1);
+}
+
+struct ListenCase {
+  const char* name;
+  bool listen_all;
+  std::uint32_t address;
+};
+const ListenCase kListenCases[] = {{"loopback by default", false, INADDR_LOOPBACK},
+                                   {"every interface when asked", true, INADDR_ANY}};
+
+TEST(ListenTcp, BindsTheAddressTheSettingAsks) {
+  for (const auto& c : kListenCases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    const int fd = ListenTcp(0, c.listen_all, error);
+    ASSERT_GE(fd, 0) << error;
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    EXPECT_EQ(ntohl(addr.sin_addr.s_addr), c.address);
+    close(fd);
+  }
+}
+
+}  // namespace
+}  // namespace qn::portmux

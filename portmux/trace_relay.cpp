@@ -1,0 +1,312 @@
+#include "portmux/trace_relay.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "portmux/relay_protocol.h"
+#include "portmux/socket_io.h"
+#include "tracelens/capture/core/pc_time.h"
+
+namespace qn::portmux {
+namespace {
+
+constexpr int kIdleSleepMs = 10;
+constexpr int kPortWatchMs = 100;
+constexpr int kAliveTickMs = 100;
+constexpr std::chrono::milliseconds kQueueWait{50};
+
+std::uint64_t Lost(const MsgQueue& queue) {
+  return queue.Dropped() + queue.Discarded() + queue.Refused();
+}
+
+}  // namespace
+
+CTraceRelay::CTraceRelay(DeviceLink& device, ServerLog& log, RelayEvents& events,
+                         PortPresence* presence)
+    : device_(device), log_(log), events_(events), presence_(presence) {}
+
+CTraceRelay::~CTraceRelay() { Stop(); }
+
+int CTraceRelay::Start(const RelayConfig& config) {
+  if (running_) return 1;
+  config_ = config;
+  port_open_ = device_.Open();
+  if (!port_open_) log_.LogPrintf("COM%d open fail ", config_.com_no);
+  Listen();
+  if (!from_device_) {
+    from_device_ =
+        std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer, log_.LineWriter());
+    to_device_ =
+        std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer, log_.LineWriter());
+  }
+  running_ = true;
+  threads_.emplace_back([this] { ReadDeviceLoop(); });
+  threads_.emplace_back([this] { DeviceWriterLoop(); });
+  threads_.emplace_back([this] { SendData(); });
+  threads_.emplace_back([this] { SlHdlcSendOut(); });
+  threads_.emplace_back([this] { AcceptLoop(); });
+  threads_.emplace_back([this] { PortWatchLoop(); });
+  threads_.emplace_back([this] { AliveTimerLoop(); });
+  return 1;
+}
+
+int CTraceRelay::Stop() {
+  if (!running_) return 1;
+  {
+    std::lock_guard lock(wake_mutex_);
+    running_ = false;
+  }
+  wake_cv_.notify_all();
+  // Every relay thread sees the cleared flag within one bounded wait; the device is closed
+  // after they are joined, so the port watcher cannot open it again behind Stop.
+  for (auto& t : threads_) t.join();
+  threads_.clear();
+  {
+    std::lock_guard lock(port_mutex_);
+    device_.Close();
+    port_open_ = false;
+  }
+  if (listen_fd_ >= 0) close(listen_fd_);
+  listen_fd_ = -1;
+  listening_port_ = 0;
+
+  std::vector<std::unique_ptr<ClientSession>> sessions;
+  {
+    std::lock_guard lock(clients_mutex_);
+    sessions.swap(sessions_);
+    m_clientInfo.clear();
+  }
+  for (auto& s : sessions) s->Shutdown();
+  sessions.clear();  // joins each session's threads
+  from_device_->Clear();
+  to_device_->Clear();
+  return 1;
+}
+
+int CTraceRelay::ReopenPort() {
+  std::lock_guard lock(port_mutex_);
+  device_.Close();
+  port_open_ = false;
+  port_open_ = device_.Open();
+  if (port_open_) {
+    log_.LogPrintf("COM%d open success ", config_.com_no);
+  } else {
+    log_.LogPrintf("COM%d open fail ", config_.com_no);
+  }
+  return port_open_ ? 1 : 0;
+}
+
+int CTraceRelay::Listen() {
+  std::string error;
+  listen_fd_ = ListenTcp(config_.server_port, config_.listen_all, error);
+  if (listen_fd_ < 0) {
+    // The relay runs on without a listener, as before; the line tells why nobody connects.
+    log_.LogPrintf("listen on port %u failed: %s", unsigned(config_.server_port), error.c_str());
+    return 0;
+  }
+  listening_port_ = BoundPort(listen_fd_);
+  return 1;
+}
+
+int CTraceRelay::PushDiagItem(std::span<const std::uint8_t> message) {
+  if (message.size() > kMaxDeviceMessage) return 0;
+  PcStamp stamp;
+  PackPcTime(stamp);
+  Bytes item;
+  AppendDiagItem(item, message, stamp.PCDate, stamp.PCTime);
+  if (!from_device_->Push(item)) {
+    log_.Line("PushDiagItem");
+    return 0;
+  }
+  ++frames_relayed_;
+  return 1;
+}
+
+void CTraceRelay::ReadDeviceLoop() {
+  Bytes message;
+  while (running_) {
+    switch (device_.ReadFrame(message)) {
+      case DeviceReadResult::kFrame:
+        PushDiagItem(message);
+        break;
+      case DeviceReadResult::kPortLost:
+        port_open_ = false;
+        SleepFor(kIdleSleepMs);
+        break;
+      case DeviceReadResult::kNothing:
+        if (!port_open_) SleepFor(kIdleSleepMs);
+        break;
+    }
+  }
+}
+
+void CTraceRelay::DeviceWriterLoop() {
+  std::vector<std::uint8_t> message(kMaxDeviceMessage);
+  while (running_) {
+    const std::size_t n = to_device_->Pop(message, kQueueWait);
+    if (n) device_.WriteFrame(std::span(message.data(), n));
+  }
+}
+
+void CTraceRelay::SendData() {
+  std::vector<std::uint8_t> item(kMaxDiagItem);
+  while (running_) {
+    const std::size_t n = from_device_->Pop(item, kQueueWait);
+    if (!n) continue;
+    std::lock_guard lock(clients_mutex_);
+    for (auto& s : sessions_) {
+      if (!s->registered()) continue;
+      if (!s->send_queue().Push(std::span(item.data(), n))) log_.Line("SendData");
+    }
+  }
+}
+
+void CTraceRelay::SlHdlcSendOut() {
+  std::vector<std::uint8_t> message(kMaxDeviceMessage);
+  while (running_) {
+    bool any = false;
+    {
+      std::lock_guard lock(clients_mutex_);
+      for (auto& s : sessions_) {
+        const std::size_t n = s->receive_queue().Pop(message, std::chrono::milliseconds(0));
+        if (!n) continue;
+        any = true;
+        if (!to_device_->Push(std::span(message.data(), n))) log_.Line("SlHdlcSendOut");
+      }
+    }
+    if (!any) SleepFor(kIdleSleepMs, &message_waiting_);
+  }
+}
+
+void CTraceRelay::AcceptLoop() {
+  while (running_) {
+    if (listen_fd_ < 0) {
+      SleepFor(kPortWatchMs);
+      continue;
+    }
+    std::string ip;
+    const int fd = AcceptWithin(listen_fd_, ip);
+    if (fd < 0) continue;
+    ClientSession::Hooks hooks{
+        .on_hello = [this](ClientSession& s) { RegisterClient(s); },
+        .on_dead = [this] { Signal(session_failed_); },
+        .on_message = [this] { Signal(message_waiting_); },
+    };
+    auto session =
+        std::make_unique<ClientSession>(fd, ip, log_, config_.queue_limits, std::move(hooks));
+    ClientSession& started = *session;
+    {
+      std::lock_guard lock(clients_mutex_);
+      sessions_.push_back(std::move(session));
+      started.Start();
+    }
+  }
+}
+
+void CTraceRelay::RegisterClient(ClientSession& session) {
+  {
+    std::lock_guard lock(clients_mutex_);
+    session.set_registered();
+    m_clientInfo.push_back({session.socket(), session.name(), session.ip()});
+    NotifyClientsLocked();
+  }
+  log_.Line("client " + session.name() + " arrived");
+}
+
+void CTraceRelay::NotifyClientsLocked() { events_.OnClientListChanged(m_clientInfo); }
+
+void CTraceRelay::PortWatchLoop() {
+  while (running_) {
+    if (presence_) {
+      const bool present = presence_->IsPresent();
+      if (present && !port_open_) {
+        ReopenPort();
+      } else if (!present && port_open_) {
+        std::lock_guard lock(port_mutex_);
+        device_.Close();
+        port_open_ = false;
+        log_.LogPrintf("close port %d success", config_.com_no);
+      }
+    }
+    SleepFor(kPortWatchMs);
+  }
+}
+
+void CTraceRelay::AliveTimerLoop() {
+  while (SleepFor(kAliveTickMs, &session_failed_)) {
+    std::vector<int> dead;
+    {
+      std::lock_guard lock(clients_mutex_);
+      for (auto& s : sessions_)
+        if (!s->alive()) dead.push_back(s->socket());
+    }
+    for (int fd : dead) {
+      log_.JotlineOnly("DeleteSocket");
+      DeleteSocket(fd);
+    }
+  }
+}
+
+int CTraceRelay::DeleteSocket(int socket) {
+  std::unique_ptr<ClientSession> session;
+  bool last_client_left = false;
+  {
+    std::lock_guard lock(clients_mutex_);
+    auto it = std::find_if(sessions_.begin(), sessions_.end(),
+                           [&](const auto& s) { return s->socket() == socket; });
+    if (it == sessions_.end()) return 0;
+    session = std::move(*it);
+    sessions_.erase(it);
+    session_drops_ += Lost(session->send_queue()) + Lost(session->receive_queue());
+    auto info = std::find_if(m_clientInfo.begin(), m_clientInfo.end(),
+                             [&](const ClientInfo& c) { return c.socket == socket; });
+    if (info != m_clientInfo.end()) {
+      m_clientInfo.erase(info);
+      NotifyClientsLocked();
+      last_client_left = m_clientInfo.empty();
+    }
+  }
+  // The session's threads end within one socket poll; they are joined outside the lock.
+  session->Shutdown();
+  const bool registered = session->registered();
+  const std::string name = session->name();
+  session.reset();
+  if (registered) log_.Line("client " + name + " remove");
+  if (last_client_left) {
+    log_.JotlineOnly("m_clientInfo.size() == 0");
+    events_.OnLastClientLeft();
+  }
+  return 1;
+}
+
+std::vector<ClientInfo> CTraceRelay::Clients() const {
+  std::lock_guard lock(clients_mutex_);
+  return m_clientInfo;
+}
+
+std::uint64_t CTraceRelay::RecordsDropped() const {
+  std::uint64_t dropped = from_device_ ? Lost(*from_device_) : 0;
+  std::lock_guard lock(clients_mutex_);
+  dropped += session_drops_;
+  for (const auto& s : sessions_) dropped += Lost(s->send_queue());
+  return dropped;
+}
+
+bool CTraceRelay::SleepFor(int ms, bool* signal) {
+  std::unique_lock lock(wake_mutex_);
+  wake_cv_.wait_for(lock, std::chrono::milliseconds(ms),
+                    [&] { return !running_ || (signal && *signal); });
+  if (signal) *signal = false;
+  return running_;
+}
+
+void CTraceRelay::Signal(bool& signal) {
+  {
+    std::lock_guard lock(wake_mutex_);
+    signal = true;
+  }
+  wake_cv_.notify_all();
+}
+
+}  // namespace qn::portmux

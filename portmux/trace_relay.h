@@ -1,0 +1,109 @@
+// CTraceRelay: the engine of the trace server. It owns the device link and the TCP listener
+// and moves records both ways:
+//   device -> ReadDeviceLoop -> PushDiagItem -> from-device queue -> SendData -> every
+//   client's send queue -> the client's send thread (batches);
+//   client's receive thread -> its receive queue -> SlHdlcSendOut -> to-device queue ->
+//   DeviceWriterLoop -> the device.
+// Threads (seven, started by Start, joined by Stop): device reader, device writer, broadcast,
+// client-to-device, accept, port watcher, and the alive timer that removes failed sessions.
+// Invariants:
+//   (1) Every blocking call of a relay or session thread wakes within about 100 ms, so Stop
+//       returns within a few hundred ms; no thread is ever killed or detached.
+//   (2) clients_mutex_ guards sessions_ and m_clientInfo; a session's threads are joined
+//       outside it, so one failing client never stalls the others.
+//   (3) RelayEvents calls return at once; the relay never waits for its owner.
+//   (4) The program ends (OnLastClientLeft) when a registered client leaves and none is left.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "portmux/client_session.h"
+#include "portmux/device_link.h"
+#include "portmux/relay_events.h"
+#include "portmux/server_log.h"
+#include "tracelens/capture/core/msg_queue.h"
+
+namespace qn::portmux {
+
+struct RelayConfig {
+  std::uint16_t server_port = 23323;  // 0: any free port (ListeningPort tells which)
+  bool listen_all = false;            // false: 127.0.0.1 only
+  int com_no = 0;                     // for the log lines about the port
+  MsgQueueLimits queue_limits = kServerQueueLimits;
+};
+
+class CTraceRelay {
+ public:
+  // `presence` may be null: then no port watcher runs (the device stays as Start left it,
+  // apart from a lost port, which ReopenPort can restore).
+  CTraceRelay(DeviceLink& device, ServerLog& log, RelayEvents& events, PortPresence* presence);
+  ~CTraceRelay();
+  CTraceRelay(const CTraceRelay&) = delete;
+  CTraceRelay& operator=(const CTraceRelay&) = delete;
+
+  int Start(const RelayConfig& config);
+  int Stop();
+  int ReopenPort();
+  int PushDiagItem(std::span<const std::uint8_t> message);
+  int DeleteSocket(int socket);
+
+  bool running() const { return running_.load(); }
+  bool port_open() const { return port_open_.load(); }
+  std::uint16_t ListeningPort() const { return listening_port_.load(); }
+  std::vector<ClientInfo> Clients() const;
+  std::uint64_t FramesRelayed() const { return frames_relayed_.load(); }
+  // Records lost to full queues on the way to the clients.
+  std::uint64_t RecordsDropped() const;
+
+ private:
+  int Listen();
+  void ReadDeviceLoop();
+  void DeviceWriterLoop();
+  void SendData();
+  void SlHdlcSendOut();
+  void AcceptLoop();
+  void PortWatchLoop();
+  void AliveTimerLoop();
+
+  void RegisterClient(ClientSession& session);
+  void NotifyClientsLocked();
+  // Waits up to `ms`, until Stop or until `*signal` is set (then clears it); false once
+  // stopping.
+  bool SleepFor(int ms, bool* signal = nullptr);
+  void Signal(bool& signal);
+
+  DeviceLink& device_;
+  ServerLog& log_;
+  RelayEvents& events_;
+  PortPresence* presence_;
+  RelayConfig config_;
+
+  std::mutex port_mutex_;  // serialises closing and opening the device
+  std::atomic<bool> running_{false};
+  std::atomic<bool> port_open_{false};
+  std::atomic<std::uint16_t> listening_port_{0};
+  std::atomic<std::uint64_t> frames_relayed_{0};
+  int listen_fd_ = -1;
+  std::unique_ptr<MsgQueue> from_device_;
+  std::unique_ptr<MsgQueue> to_device_;
+  std::vector<std::thread> threads_;
+
+  mutable std::mutex clients_mutex_;                      // guards sessions_, m_clientInfo
+  std::vector<std::unique_ptr<ClientSession>> sessions_;  // hello pending or registered
+  std::vector<ClientInfo> m_clientInfo;                   // registered, in order of arrival
+  std::uint64_t session_drops_ = 0;                       // drops of sessions already removed
+
+  std::mutex wake_mutex_;  // guards the two signals; pairs with wake_cv_
+  std::condition_variable wake_cv_;
+  bool message_waiting_ = false;  // a client message is in a receive queue
+  bool session_failed_ = false;   // a session's socket failed
+};
+
+}  // namespace qn::portmux

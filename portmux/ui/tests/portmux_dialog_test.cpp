@@ -1,0 +1,199 @@
+// The trace server's windows, offscreen, over a real server on a simulated modem.
+#include "portmux/ui/portmux_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "testkit/relay_client.h"
+#include "testkit/sim_modem.h"
+
+namespace qn::portmux {
+namespace {
+
+template <typename Pred>
+bool WaitFor(Pred pred) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!pred()) {
+    if (timer.elapsed() > 5000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+QString Cell(QTableWidget* table, int row, int column) {
+  const QTableWidgetItem* item = table->item(row, column);
+  return item ? item->text() : QString();
+}
+
+class PortmuxDialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "portmux_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+  }
+  // Each test its own COM number, so parallel runs never share a server port.
+  void Start(int com_no) {
+    ASSERT_TRUE(modem_.Ok());
+    home_ = std::filesystem::temp_directory_path() /
+            ("portmux_ui_" + std::to_string(com_no) + "_" + std::to_string(getpid()));
+    std::filesystem::create_directories(home_);
+    setenv("QN_HOME", home_.c_str(), 1);
+    server_port_ = 23323 + com_no;
+    std::ofstream(home_ / kIniFileName)
+        << "[serverInfor]\nserverPort=" << server_port_ << "\n[DevInfo]\nComNo=" << com_no
+        << "\nBaut=921600\nPortName=SimModem\n[PortMap]\nCom" << com_no << "="
+        << modem_.DevicePath() << "\n";
+    ini_ = std::make_unique<IniFile>(home_ / kIniFileName);
+    dialog_ = std::make_unique<CPortmuxDlg>(PortmuxSettings::Load(*ini_), *ini_);
+  }
+  void TearDown() override {
+    dialog_.reset();
+    // The application log's writer may still be appending there; what it leaves is let be.
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+
+  testkit::SimModem modem_;
+  std::filesystem::path home_;
+  int server_port_ = 0;
+  std::unique_ptr<IniFile> ini_;
+  std::unique_ptr<CPortmuxDlg> dialog_;
+};
+
+TEST_F(PortmuxDialogTest, PagesAreStateActiveClientAndAppLog) {
+  Start(7301);
+  ASSERT_EQ(dialog_->tabs()->count(), 3);
+  EXPECT_EQ(dialog_->tabs()->tabText(0), "State");
+  EXPECT_EQ(dialog_->tabs()->tabText(1), "Active Client");
+  EXPECT_EQ(dialog_->tabs()->tabText(2), "App Log");
+}
+
+TEST_F(PortmuxDialogTest, StatePageShowsThePortAndThatItIsConnected) {
+  Start(7302);
+  QTableWidget* table = dialog_->state_table();
+  ASSERT_TRUE(WaitFor([&] { return Cell(table, 0, 3) == "connect"; }));
+  EXPECT_EQ(Cell(table, 0, 0), "SimModem");
+  EXPECT_EQ(Cell(table, 0, 1), "Com7302");
+  EXPECT_EQ(Cell(table, 0, 2), "921600");
+}
+
+TEST_F(PortmuxDialogTest, ClientsAreListedAndTheLastOneToLeaveEndsTheDialog) {
+  Start(7303);
+  QSignalSpy finished(dialog_.get(), &QDialog::finished);
+  testkit::RelayClient client;
+  ASSERT_TRUE(client.Connect(std::uint16_t(server_port_), "viewer"));
+  QTableWidget* table = dialog_->client_table();
+  ASSERT_TRUE(WaitFor([&] { return table->rowCount() == 1; }));
+  EXPECT_EQ(Cell(table, 0, 0), "viewer");
+  EXPECT_EQ(Cell(table, 0, 1), "127.0.0.1");
+  EXPECT_EQ(Cell(table, 0, 2), "SimModem");
+  EXPECT_EQ(Cell(table, 0, 3), " Get All Log");
+  EXPECT_TRUE(finished.isEmpty());
+  client.Close();
+  ASSERT_TRUE(WaitFor([&] { return !finished.isEmpty(); }));
+  EXPECT_EQ(table->rowCount(), 0);
+}
+
+TEST_F(PortmuxDialogTest, AppLogNumbersLinesHidesMarkedOnesAndClears) {
+  Start(7304);
+  QTableWidget* table = dialog_->log_table();
+  dialog_->OnClearAllLogs();
+  dialog_->AddLogLine("first");
+  dialog_->AddLogLine("hidden ***### line");
+  dialog_->AddLogLine("second");
+  ASSERT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(Cell(table, 0, 1), "first");
+  EXPECT_EQ(Cell(table, 1, 1), "second");
+  EXPECT_EQ(Cell(table, 1, 0).toInt(), Cell(table, 0, 0).toInt() + 1);
+  dialog_->OnClearAllLogs();
+  EXPECT_EQ(table->rowCount(), 0);
+}
+
+TEST_F(PortmuxDialogTest, RelayLinesReachTheAppLog) {
+  Start(7305);
+  testkit::RelayClient client;
+  ASSERT_TRUE(client.Connect(std::uint16_t(server_port_), "viewer"));
+  QTableWidget* table = dialog_->log_table();
+  EXPECT_TRUE(WaitFor([&] {
+    for (int row = 0; row < table->rowCount(); ++row)
+      if (Cell(table, row, 1) == "client viewer arrived") return true;
+    return false;
+  }));
+}
+
+TEST_F(PortmuxDialogTest, ParseCheckSumIsCheckedByTheSettingAndFlipsIt) {
+  Start(7306);
+  QAction* action = dialog_->parse_crc_action();
+  EXPECT_TRUE(action->isChecked());
+  action->trigger();
+  EXPECT_FALSE(action->isChecked());
+  EXPECT_EQ(ini_->GetString("ParseInfo", "ParseCrc", ""), "0");
+  action->trigger();
+  EXPECT_TRUE(action->isChecked());
+  EXPECT_EQ(ini_->GetString("ParseInfo", "ParseCrc", ""), "1");
+}
+
+TEST_F(PortmuxDialogTest, CloseBoxHidesTheWindowAndTheServerRunsOn) {
+  Start(7307);
+  dialog_->show();
+  dialog_->close();
+  EXPECT_FALSE(dialog_->isVisible());
+  testkit::RelayClient client;
+  EXPECT_TRUE(client.Connect(std::uint16_t(server_port_), "late"));
+}
+
+TEST_F(PortmuxDialogTest, ModifySavesThePortAndTheStatePageShowsIt) {
+  Start(7308);
+  dialog_->ApplyPortChoice({7308, 115200, "Other"});
+  QTableWidget* table = dialog_->state_table();
+  EXPECT_EQ(Cell(table, 0, 0), "Other");
+  EXPECT_EQ(Cell(table, 0, 1), "Com7308");
+  EXPECT_EQ(Cell(table, 0, 2), "115200");
+  EXPECT_EQ(ini_->GetInt("DevInfo", "Baut", 0), 115200);
+  EXPECT_EQ(ini_->GetInt("DevInfo", "ComNo", 0), 7308);
+  EXPECT_EQ(ini_->GetString("DevInfo", "PortName", ""), "Other");
+  EXPECT_TRUE(WaitFor([&] { return Cell(table, 0, 3) == "connect"; }));
+}
+
+class AddNewPortTest : public PortmuxDialogTest {};
+
+TEST_F(AddNewPortTest, TypedPortWithoutSelectionIsTaken) {
+  CAddNewPort dialog(PortmuxSettings{}, PortCatalogue());
+  EXPECT_EQ(dialog.baud_combo()->currentText(), "921600");
+  dialog.port_list()->setCurrentRow(-1);
+  dialog.port_edit()->setText("COM12");
+  dialog.label_edit()->setText("bench modem");
+  dialog.baud_combo()->setCurrentIndex(2);
+  dialog.OnOkClicked();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Choice().ComNo, 12);
+  EXPECT_EQ(dialog.Choice().Baut, 115200);
+  EXPECT_EQ(dialog.Choice().PortName, "bench modem");
+}
+
+TEST_F(AddNewPortTest, PortTextWithoutComIsRefused) {
+  CAddNewPort dialog(PortmuxSettings{}, PortCatalogue());
+  dialog.port_list()->setCurrentRow(-1);
+  dialog.port_edit()->setText("12");
+  dialog.OnOkClicked();
+  EXPECT_EQ(dialog.Error(), "the port is error");
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace qn::portmux

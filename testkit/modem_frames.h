@@ -1,0 +1,27 @@
+// Device frames as the modem writes them, for tests, benchmarks and demos. Built byte by
+// byte from the frame layout, independent of the server's own reader and writer:
+//   message: 5A A5 FE EF, u16 L (= payload + 10), u16 SqeNum, u32 TraceWord, u32 TimeInfo,
+//            payload (all little-endian)
+//   frame:   message, XOR check byte over the message (when the link carries it), tail 0xFA
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/byte_writer.h"
+
+namespace qn::testkit {
+
+Bytes ModemMessage(std::uint16_t sqe_num, std::uint32_t trace_word, std::uint32_t time_info,
+                   std::span<const std::uint8_t> payload);
+// A message of exactly `total` bytes (16..4095), its payload counting up from `sqe_num`.
+Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num);
+Bytes ModemFrame(std::span<const std::uint8_t> message, bool with_check = true);
+
+// A small, realistic trace: string logs, a primitive, NAS and RRC air messages and a version
+// report (class 7, TraceId 0x60009). Sequence numbers start at `first_sqe`.
+std::vector<Bytes> SampleTraceMessages(std::uint16_t first_sqe, std::string_view version);
+
+}  // namespace qn::testkit

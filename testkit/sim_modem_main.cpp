@@ -1,0 +1,111 @@
+// qn-simmodem: a simulated modem for demos and manual runs. It opens a pseudo-terminal, tells
+// where it is, plays a small realistic trace into it in a loop and prints what the server
+// writes back to the device.
+//   qn-simmodem [--ini <qnDownLoadCfg.ini> --com <n>] [--baud <rate>] [--loops <n>]
+// --ini/--com: writes PortMap Com<n>=<device> (and DevInfo ComNo=<n>) so a trace server
+//              started on that ini opens this modem.
+// --baud:      paces the line to the rate (8N1); 0 (the default) plays as fast as it is read.
+// --loops:     plays the trace this many times, then waits for SIGINT/SIGTERM; 0 loops forever.
+// Prints "device <path>" first, then one line per loop and per command received.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/ini_file.h"
+#include "testkit/modem_frames.h"
+#include "testkit/sim_modem.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+void OnStop(int) { g_stop = true; }
+
+struct Options {
+  std::string ini;
+  int com = -1;
+  int baud = 0;
+  long loops = 0;
+};
+
+bool Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; i += 2) {
+    if (i + 1 >= argc) return false;
+    const std::string arg = argv[i];
+    const char* value = argv[i + 1];
+    if (arg == "--ini")
+      o.ini = value;
+    else if (arg == "--com")
+      o.com = std::atoi(value);
+    else if (arg == "--baud")
+      o.baud = std::atoi(value);
+    else if (arg == "--loops")
+      o.loops = std::atol(value);
+    else
+      return false;
+  }
+  return o.ini.empty() == (o.com < 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: qn-simmodem [--ini <file> --com <n>] [--baud <rate>] [--loops <n>]\n");
+    return 2;
+  }
+  signal(SIGINT, OnStop);
+  signal(SIGTERM, OnStop);
+  qn::testkit::SimModem modem;
+  if (!modem.Ok()) {
+    std::fprintf(stderr, "qn-simmodem: no pseudo-terminal\n");
+    return 1;
+  }
+  if (!options.ini.empty()) {
+    const qn::IniFile ini(options.ini);
+    if (ini.WriteString("PortMap", "Com" + std::to_string(options.com), modem.DevicePath()) ||
+        ini.WriteInt("DevInfo", "ComNo", options.com)) {
+      std::fprintf(stderr, "qn-simmodem: cannot write %s\n", options.ini.c_str());
+      return 1;
+    }
+  }
+  std::printf("device %s\n", modem.DevicePath().c_str());
+  std::fflush(stdout);
+
+  std::thread listener([&] {
+    while (!g_stop) {
+      const qn::Bytes got = modem.ReadFromDevice(4096, 100);
+      if (got.empty()) {
+        // Before a server opens the line the master reports a hang-up at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
+      std::printf("received %zu bytes:", got.size());
+      for (std::uint8_t b : got) std::printf(" %02X", b);
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+  });
+  std::uint16_t sqe = 0;
+  for (long loop = 0; !g_stop && (options.loops == 0 || loop < options.loops); ++loop) {
+    qn::Bytes stream;
+    for (const qn::Bytes& message : qn::testkit::SampleTraceMessages(sqe, "QN7300_V1.0.0")) {
+      const qn::Bytes frame = qn::testkit::ModemFrame(message);
+      stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    sqe = std::uint16_t(sqe + 6);
+    // Until a server opens the line the bytes wait in it; a stalled line is tried again.
+    if (!modem.Play(stream, options.baud))
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::printf("loop %ld played\n", loop + 1);
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  listener.join();
+  return 0;
+}
