@@ -1,0 +1,140 @@
+#include "tracelens/capture/config/app_config.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/ini_file.h"
+#include "platform/program_folder.h"
+#include "tracelens/capture/config/shared_ini.h"
+
+namespace qn {
+namespace {
+
+constexpr const SharedIniKey& kLogSize = SharedKey("LogInfo", "LogSize");
+constexpr const SharedIniKey& kLogMinute = SharedKey("LogInfo", "LogMinute");
+constexpr const SharedIniKey& kStoreFiles = SharedKey("LogInfo", "StoreFiles");
+constexpr const SharedIniKey& kCycDown = SharedKey("LogInfo", "CycDown");
+constexpr const SharedIniKey& kCompress = SharedKey("LogInfo", "Compress");
+constexpr const SharedIniKey& kTmpForderDir = SharedKey("DevInfo", "TmpForderDir");
+
+// "Print.ini" names its one section in two spellings; the ini layer matches them as one.
+constexpr std::string_view kWidthSection = "COLINFO";
+constexpr std::string_view kColourSection = "ColInfo";
+
+constexpr std::string_view kColumnNames[kColumnCount] = {
+    "Index", "Type", "SeqNum", "Time", "PCDate", "PCTime", "Source", "Destination", "Level",
+    "Content"};
+
+std::string Numbered(std::string_view stem, int n) { return std::string(stem) + std::to_string(n); }
+
+IniFile PrintIni() { return IniFile(GetExeDir() + std::string(kPrintIniName)); }
+
+std::mutex g_instance_mutex;  // guards g_instance
+std::unique_ptr<CAppConfig> g_instance;
+
+}  // namespace
+
+StoreOptions ClampStoreOptions(StoreOptions o) {
+  o.LogSize = std::clamp(o.LogSize, kMinLogSizeMb, kMaxLogSizeMb);
+  o.LogMinute = std::clamp(o.LogMinute, kMinLogMinutes, kMaxLogMinutes);
+  o.StoreFiles = std::clamp(o.StoreFiles, kMinStoreFiles, kMaxStoreFiles);
+  o.CycDown = o.CycDown != 0;
+  o.Compress = o.Compress != 0;
+  return o;
+}
+
+CAppConfig::CAppConfig() : m_colNames(std::begin(kColumnNames), std::end(kColumnNames)) {
+  Load();
+}
+
+CAppConfig* CAppConfig::GetInstance() {
+  std::lock_guard lock(g_instance_mutex);
+  if (!g_instance) g_instance = std::make_unique<CAppConfig>();
+  return g_instance.get();
+}
+
+void CAppConfig::ReleaseInstance() {
+  std::lock_guard lock(g_instance_mutex);
+  if (g_instance) g_instance->Save();
+  g_instance.reset();
+}
+
+void CAppConfig::Load() {
+  SetStoreOptions({ReadSharedInt(kLogSize), ReadSharedInt(kLogMinute), ReadSharedInt(kStoreFiles),
+                   ReadSharedInt(kCycDown), ReadSharedInt(kCompress)});
+  LoadColumns();
+}
+
+void CAppConfig::LoadColumns() {
+  const IniFile ini = PrintIni();
+  m_colWidths.clear();
+  for (int i = 0; i < static_cast<int>(m_colNames.size()); ++i) {
+    m_colWidths.push_back(ini.GetInt(kWidthSection, Numbered("Index", i), kDefaultColumnWidth));
+  }
+  const int pairs = std::clamp(ini.GetInt(kColourSection, "ColSize", 0), 0, kMaxColourPairs);
+  m_traceColours.clear();
+  for (int j = 0; j < pairs; ++j) {
+    // The first pair of a key wins; emplace keeps it.
+    m_traceColours.emplace(ini.GetInt(kColourSection, Numbered("ColIndex", j), 0),
+                           ini.GetInt(kColourSection, Numbered("Cols", j), 0));
+  }
+}
+
+std::error_code CAppConfig::Save() const {
+  const StoreOptions o = GetStoreOptions();
+  const std::pair<const SharedIniKey*, int> values[] = {{&kLogSize, o.LogSize},
+                                                        {&kLogMinute, o.LogMinute},
+                                                        {&kStoreFiles, o.StoreFiles},
+                                                        {&kCycDown, o.CycDown},
+                                                        {&kCompress, o.Compress}};
+  std::error_code first;
+  for (const auto& [key, value] : values) {
+    if (auto ec = WriteSharedInt(*key, value); ec && !first) first = ec;
+  }
+  if (auto ec = SaveColumns(); ec && !first) first = ec;
+  return first;
+}
+
+std::error_code CAppConfig::SaveColumns() const {
+  const IniFile ini = PrintIni();
+  std::error_code first;
+  auto keep_first = [&first](std::error_code ec) {
+    if (ec && !first) first = ec;
+  };
+  for (int i = 0; i < static_cast<int>(m_colWidths.size()); ++i) {
+    keep_first(ini.WriteInt(kWidthSection, Numbered("Index", i), m_colWidths[i]));
+  }
+  keep_first(ini.WriteInt(kColourSection, "ColSize", static_cast<int>(m_traceColours.size())));
+  int c = 0;
+  for (const auto& [trace_id, colour] : m_traceColours) {
+    keep_first(ini.WriteInt(kColourSection, Numbered("ColIndex", c), trace_id));
+    keep_first(ini.WriteInt(kColourSection, Numbered("Cols", c), colour));
+    ++c;
+  }
+  return first;
+}
+
+StoreOptions CAppConfig::GetStoreOptions() const {
+  return {m_nLogSize.load(), m_nLogMinute.load(), m_nStoreFiles.load(), m_bCycDown.load(),
+          m_bCompress.load()};
+}
+
+void CAppConfig::SetStoreOptions(const StoreOptions& options) {
+  const StoreOptions o = ClampStoreOptions(options);
+  m_nLogSize = o.LogSize;
+  m_nLogMinute = o.LogMinute;
+  m_nStoreFiles = o.StoreFiles;
+  m_bCycDown = o.CycDown;
+  m_bCompress = o.Compress;
+}
+
+std::string CAppConfig::StoreRoot() {
+  std::string root = ReadSharedString(kTmpForderDir);
+  return root.empty() ? DocumentsDir() : root;
+}
+
+std::error_code CAppConfig::SetStoreRoot(std::string_view root) {
+  return WriteSharedString(kTmpForderDir, root);
+}
+
+}  // namespace qn

@@ -1,0 +1,103 @@
+// CAppConfig: the viewer's settings: log-store options, the main list's column layout and
+// row colours, the run-state flags shared between threads, and the version texts.
+// Invariants:
+//   (1) Store options hold clamped values only (ClampStoreOptions): no limit of 0 or below
+//       reaches the store's roll-over, whatever the ini file says.
+//   (2) Store options and run-state flags are atomics: the store's threads read them on every
+//       pass while the user-interface thread writes them. Each write sets a whole value.
+//   (3) The column layout (m_colWidths, m_colNames, m_traceColours) and the version texts
+//       belong to the user-interface thread.
+//   (4) Load reads "qnDownLoadCfg.ini" and "Print.ini" of the program folder; Save writes them
+//       back. The singleton saves when it is released.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace qn {
+
+inline constexpr std::string_view kPrintIniName = "Print.ini";
+inline constexpr int kColumnCount = 10;
+inline constexpr int kDefaultColumnWidth = 100;
+// A damaged "Print.ini" must not make Load read colour pairs for ever.
+inline constexpr int kMaxColourPairs = 4096;
+
+// Ranges the store options are clamped into at load.
+inline constexpr int kMinLogSizeMb = 1;
+inline constexpr int kMaxLogSizeMb = 4096;  // the roll-over treats larger values as 4096
+inline constexpr int kMinLogMinutes = 1;
+inline constexpr int kMaxLogMinutes = 366 * 1440;
+inline constexpr int kMinStoreFiles = 1;
+inline constexpr int kMaxStoreFiles = 1000000;
+
+struct StoreOptions {
+  int LogSize = 50;       // MB
+  int LogMinute = 1440;   // minutes
+  int StoreFiles = 100;   // finished files (or archives) kept per capture
+  int CycDown = 1;        // enforce StoreFiles
+  int Compress = 0;       // zip finished files
+};
+
+// Brings every option into its range; flags become 0 or 1.
+StoreOptions ClampStoreOptions(StoreOptions options);
+
+class CAppConfig {
+ public:
+  // Made with the built-in values and loaded; tests make their own instance.
+  CAppConfig();
+  ~CAppConfig() = default;
+  CAppConfig(const CAppConfig&) = delete;
+  CAppConfig& operator=(const CAppConfig&) = delete;
+
+  // The process-wide instance, created and loaded on first use.
+  static CAppConfig* GetInstance();
+  // Saves and destroys the process-wide instance; the next GetInstance makes a fresh one.
+  static void ReleaseInstance();
+
+  void Load();
+  // Writes both files; the first error met, or an empty code.
+  std::error_code Save() const;
+
+  StoreOptions GetStoreOptions() const;
+  // Stores the options clamped, as Load does.
+  void SetStoreOptions(const StoreOptions& options);
+
+  // Root of the capture folders: "DevInfo" "TmpForderDir", else the user's Documents folder.
+  static std::string StoreRoot();
+  // Written where start-up reads it, so the store-settings dialog's choice outlives the run.
+  static std::error_code SetStoreRoot(std::string_view root);
+
+  // Store options (clamped; see invariant 1).
+  std::atomic<int> m_nLogSize{2048};
+  std::atomic<int> m_nLogMinute{1440};
+  std::atomic<int> m_nStoreFiles{100};
+  std::atomic<int> m_bCycDown{1};
+  std::atomic<int> m_bCompress{0};
+
+  // Run-state flags.
+  std::atomic<int> m_bConnected{0};   // the trace work object runs
+  std::atomic<int> m_bSaveable{0};    // a capture ended and was neither saved nor discarded
+  std::atomic<int> m_bIdle{1};        // not connected
+  std::atomic<int> m_bStoreDirty{0};  // a record was decoded since the store file was closed
+  std::atomic<int> m_bPlayback{0};    // a stored capture is open for viewing
+
+  // Column layout: width 0 hides a column.
+  std::map<int, int> m_traceColours;  // trace id -> row colour (COLORREF 0x00BBGGRR)
+  std::vector<int> m_colWidths;
+  std::vector<std::string> m_colNames;
+
+  std::string m_strUEVer;
+  std::string m_strSotfVer;
+  std::string m_strToolVer;  // heads the main window title
+
+ private:
+  void LoadColumns();
+  std::error_code SaveColumns() const;
+};
+
+}  // namespace qn
