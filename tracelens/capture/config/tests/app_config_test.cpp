@@ -27,7 +27,10 @@ class AppConfigTest : public ::testing::Test {
     fs::create_directories(home_);
     ::setenv("QN_HOME", home_.c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(home_); }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+  }
 
   void WriteFile(const std::string& name, const std::string& text) {
     std::ofstream(home_ / name, std::ios::binary) << text;

@@ -1,0 +1,512 @@
+#include "tracelens/capture/store/log_store.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "jotline/jotline.h"
+#include "platform/program_folder.h"
+#include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/config/shared_ini.h"
+#include "tracelens/capture/core/measurement_store.h"
+#include "tracelens/capture/store/default_record_decoder.h"
+#include "tracelens/capture/store/store_names.h"
+#include "tracelens/capture/store/store_schema.h"
+
+namespace qn {
+namespace {
+
+constexpr std::string_view kAutoTestFileName = "AutoTest.xml";
+constexpr std::string_view kPendingSuffix = "_srcData.qn";
+constexpr std::string_view kPendingErrorSuffix = "_err";
+
+using Lifetime = CppSQLite3Statement::Lifetime;
+
+// A payload of no bytes is stored as NULL, as a row without payload.
+void BindPayload(CppSQLite3Statement& stmt, int param, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) {
+    stmt.BindNull(param);
+  } else {
+    stmt.BindBlob(param, bytes, Lifetime::kUntilReset);
+  }
+}
+
+}  // namespace
+
+// The statements of one store file, prepared once when it is created.
+struct CLogStore::Statements {
+  Statements(CppSQLite3DB& db, bool mini, bool source)
+      : insert_row(db.Compile(std::string(schema::kInsertRow))),
+        update_total(db.Compile(std::string(schema::kUpdateTotalCount))) {
+    if (mini) insert_mini = db.Compile(std::string(schema::kInsertMiniRow));
+    if (source) insert_source = db.Compile(std::string(schema::kInsertSourcePayLog));
+  }
+  bool Valid() const { return insert_row.IsValid() && update_total.IsValid(); }
+
+  CppSQLite3Statement insert_row;
+  CppSQLite3Statement update_total;
+  CppSQLite3Statement insert_mini;    // invalid outside mini mode
+  CppSQLite3Statement insert_source;  // invalid outside mini mode and in a rebuild
+};
+
+std::size_t PendingHexText(const std::uint8_t* bytes, std::size_t length, char* out,
+                           std::size_t out_size) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  constexpr std::size_t kPerByte = 4;  // "\x" and two digits
+  if (out_size == 0) return 0;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < length && n + kPerByte < out_size; ++i) {
+    out[n++] = '\\';
+    out[n++] = 'x';
+    out[n++] = kDigits[bytes[i] >> 4];
+    out[n++] = kDigits[bytes[i] & 0xF];
+  }
+  out[n] = '\0';
+  return n;
+}
+
+CLogStore::CLogStore(StoreHost& host, CppSQLite3DB& db, RecordDecoder* decoder, CAppConfig* config)
+    : host_(host),
+      db_(db),
+      default_decoder_(decoder ? nullptr : std::make_unique<DefaultRecordDecoder>()),
+      decoder_(decoder ? *decoder : *default_decoder_),
+      config_(config) {}
+
+CLogStore::~CLogStore() {
+  Stop();
+  DbLock lock(db_);
+  statements_.reset();
+}
+
+void CLogStore::SetStoreRoot(std::string root) {
+  std::lock_guard lock(names_mutex_);
+  store_root_ = std::move(root);
+}
+
+std::string CLogStore::CaptureDir() const {
+  std::lock_guard lock(names_mutex_);
+  return m_strCaptureDir;
+}
+
+std::string CLogStore::StorePath() const {
+  std::lock_guard lock(names_mutex_);
+  return m_strStorePath;
+}
+
+std::vector<std::string> CLogStore::StoredFiles() const {
+  std::lock_guard lock(names_mutex_);
+  return m_storedFiles;
+}
+
+std::chrono::steady_clock::time_point CLogStore::StoreCreatedAt() const {
+  std::lock_guard lock(names_mutex_);
+  return store_created_at_;
+}
+
+// ---- start and stop -------------------------------------------------------------------
+
+int CLogStore::Start(MsgQueue* recv_queue, std::string name) {
+  std::lock_guard lock(request_mutex_);
+  if (writer_running_ || !recv_queue) return 0;
+  {
+    // Whatever file a former run left open is finished before the new capture.
+    DbLock db_lock(db_);
+    CloseDb();
+  }
+  {
+    std::lock_guard names(names_mutex_);
+    m_strCaptureName = std::move(name);
+  }
+  m_pRecvQueue = recv_queue;
+  m_nState = kOpening;
+  m_bRun = true;
+  {
+    std::lock_guard done(writer_done_mutex_);
+    writer_done_ = false;
+  }
+  writer_running_ = true;
+  m_pWriterThread = std::thread(&CLogStore::WriterThread, this);
+  return 1;
+}
+
+int CLogStore::StartRebuild(MsgQueue* recv_queue) {
+  rebuilding_ = true;
+  const int started = Start(recv_queue, "");
+  if (!started) rebuilding_ = false;
+  return started;
+}
+
+void CLogStore::Stop() {
+  if (!m_pWriterThread.joinable()) return;
+  const auto drain_until = std::chrono::steady_clock::now() + kStopDrainBound;
+  auto draining = [this] {
+    const int state = m_nState;
+    return (state == kTaking || state == kOpening) && m_pRecvQueue->Count() != 0;
+  };
+  while (draining() && std::chrono::steady_clock::now() < drain_until) {
+    std::this_thread::sleep_for(kWriterPoll);
+  }
+  m_bRun = false;
+  {
+    std::unique_lock done(writer_done_mutex_);
+    if (!writer_done_cv_.wait_for(done, kWriterJoinWarning, [this] { return writer_done_; })) {
+      WriteJotline("log store writer still busy after %d ms, waiting",
+                   static_cast<int>(kWriterJoinWarning.count()));
+    }
+  }
+  m_pWriterThread.join();
+  {
+    DbLock lock(db_);
+    WriteTotalCount();
+    db_.CommitTransaction();
+  }
+  rebuilding_ = false;
+}
+
+// ---- the writer thread ----------------------------------------------------------------
+
+void CLogStore::WriterThread() {
+  while (m_bRun) {
+    if (requests_waiting_) ServeRequests();
+    switch (m_nState.load()) {
+      case kTaking:
+        TakeRecord();
+        break;
+      case kOpening:
+        if (!NewCapture()) std::this_thread::sleep_for(kWriterPoll);
+        break;
+      default:
+        std::this_thread::sleep_for(kWriterPoll);
+        break;
+    }
+  }
+  {
+    // From here on requesters run their switches themselves; serve what is queued first.
+    std::lock_guard lock(request_mutex_);
+    writer_running_ = false;
+  }
+  ServeRequests();
+  std::lock_guard done(writer_done_mutex_);
+  writer_done_ = true;
+  writer_done_cv_.notify_all();
+}
+
+bool CLogStore::TakeRecord() {
+  const std::size_t length = m_pRecvQueue->Pop(m_recvBuf, kWriterPoll);
+  if (length == 0) return false;
+  const std::span<std::uint8_t> record(m_recvBuf.data(), length);
+
+  pending_.length.store(0, std::memory_order_relaxed);
+  std::copy(record.begin(), record.end(), pending_.bytes.begin());
+  pending_.length.store(length, std::memory_order_release);
+
+  if (!rebuilding_ && mini_mode_ && version_unconfirmed_) {
+    DbLock lock(db_);
+    if (statements_ && statements_->insert_source.IsValid()) {
+      BindPayload(statements_->insert_source, 1, record);
+      statements_->insert_source.ExecDML();
+    }
+  }
+  Dispatch(record, decoder_.DecodeFrame(record, *this));
+  return true;
+}
+
+void CLogStore::Dispatch(std::span<std::uint8_t> record, const DecodeVerdict& verdict) {
+  if (!verdict.dispatch || rebuilding_) return;
+  DiagItem item;
+  if (ParseDiagItem(record, item) == RecordStatus::kOk) {
+    RecordIndexTime(item.header.PCDate, item.header.PCTime, static_cast<int>(item.header.IndexId));
+  }
+  if (m_pDispatchQueue) m_pDispatchQueue->Push(record, FullMode::kDropOldestHalf);
+}
+
+// ---- file requests --------------------------------------------------------------------
+
+FileSwitchResult CLogStore::RequestFileSwitch(FileRequest request) {
+  std::unique_lock lock(request_mutex_);
+  if (!writer_running_) return Execute(request);
+  PendingRequest pending{request, {}, false};
+  requests_.push_back(&pending);
+  requests_waiting_ = true;
+  request_done_.wait(lock, [&pending] { return pending.done; });
+  return pending.result;
+}
+
+void CLogStore::ServeRequests() {
+  std::lock_guard lock(request_mutex_);
+  while (!requests_.empty()) {
+    PendingRequest* pending = requests_.front();
+    requests_.pop_front();
+    pending->result = Execute(pending->request);
+    pending->done = true;
+  }
+  requests_waiting_ = false;
+  request_done_.notify_all();
+}
+
+FileSwitchResult CLogStore::Execute(FileRequest request) {
+  FileSwitchResult result{true, CaptureDir(), StorePath()};
+  switch (request) {
+    case FileRequest::kSplit:
+      if (m_nState != kTaking) return {false, result.capture_dir, result.store_path};
+      SplitStore();
+      break;
+    case FileRequest::kClose:
+      m_nState = kClosed;
+      CloseStoreFile();
+      break;
+    case FileRequest::kRenew: {
+      DbLock lock(db_);
+      CloseDb();
+      DeleteCaptureFolder(result.capture_dir);
+      m_nState = kOpening;
+      NewCapture();
+      break;
+    }
+    case FileRequest::kDetach: {
+      DbLock lock(db_);
+      CloseDb();
+      m_nState = kClosed;
+      break;
+    }
+    case FileRequest::kDetachAndRenew: {
+      DbLock lock(db_);
+      CloseDb();
+      m_nState = kOpening;
+      NewCapture();
+      break;
+    }
+  }
+  return result;
+}
+
+// ---- captures and store files ---------------------------------------------------------
+
+bool CLogStore::NewCapture() {
+  decoder_.OnNewCapture();
+  std::string root;
+  std::string name;
+  {
+    std::lock_guard lock(names_mutex_);
+    root = store_root_;
+    name = m_strCaptureName;
+  }
+  if (root.empty()) root = CAppConfig::StoreRoot();
+  // A capture folder is never shared: a second capture within the same second (a renew while
+  // the old folder is kept for saving) takes the next free second.
+  const std::string store_folder = StoreFolderPath(root);
+  std::time_t when = std::time(nullptr);
+  std::string folder = store_folder + CaptureFolderName(name, when) + "/";
+  while (std::filesystem::exists(folder)) {
+    folder = store_folder + CaptureFolderName(name, ++when) + "/";
+  }
+  if (!MakeDirPath(folder)) {
+    ReportUnavailable(folder, "the capture folder cannot be created");
+    return false;
+  }
+  {
+    std::lock_guard lock(names_mutex_);
+    m_strCaptureDir = folder;
+    m_storedFiles.clear();
+  }
+  CreateStore();
+  return true;
+}
+
+bool CLogStore::CreateStore() {
+  DbLock lock(db_);
+  statements_.reset();
+  db_.Close();
+  m_nNextIndexId = 1;
+  m_nFirstIndexId = -1;
+  m_nLastIndexId = -1;
+
+  const std::string folder = CaptureDir();
+  // Two files made within one second would share a name; the later one takes the next free
+  // second, so no file is ever reopened and renumbered from 1.
+  std::time_t when = std::time(nullptr);
+  std::string path = folder + NewStoreName(kStorePrefix, when);
+  while (std::filesystem::exists(path)) path = folder + NewStoreName(kStorePrefix, ++when);
+  {
+    std::lock_guard names(names_mutex_);
+    m_strStorePath = path;
+    store_created_at_ = std::chrono::steady_clock::now();
+  }
+  m_nState = kTaking;
+  if (!db_.Open(path, true)) {
+    WriteJotline("Create database is failed %s", path.c_str());
+    ReportUnavailable(path, db_.LastError().ErrorMessage());
+    return false;
+  }
+  unavailable_reported_ = false;
+  CreateTables();
+  db_.BeginTransaction();
+  StoreAutoTestFile();
+  const bool mini = mini_mode_;
+  statements_ = std::make_unique<Statements>(db_, mini, mini && !rebuilding_);
+  if (!statements_->Valid()) {
+    statements_.reset();
+    ReportUnavailable(path, db_.LastError().ErrorMessage());
+    return false;
+  }
+  decoder_.OnStoreCreated(*this);
+  return true;
+}
+
+void CLogStore::CreateTables() {
+  const bool mini = mini_mode_;
+  const std::string_view steps[] = {
+      schema::kPragmaSynchronousOff,
+      schema::kCreateTracelens,
+      schema::kCreateTotalCount,
+      mini ? schema::kCreateMiniLog : std::string_view(),
+      schema::kInsertTotalCountRows,
+      schema::kCreateAutoExportLogTable,
+      schema::kCreateAutoATLogTable,
+      mini && !rebuilding_ ? schema::kCreateSourcePayLog : std::string_view(),
+      schema::kCreateAutoTestTable,
+  };
+  for (std::string_view sql : steps) {
+    if (sql.empty()) continue;
+    if (db_.ExecDML(std::string(sql)) < 0) {
+      WriteJotline("Create table is failed %s", db_.LastError().ErrorMessage().c_str());
+    }
+  }
+}
+
+void CLogStore::StoreAutoTestFile() {
+  std::ifstream in(GetExeDir() + std::string(kAutoTestFileName), std::ios::binary);
+  if (!in) return;
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+  CppSQLite3Statement insert = db_.Compile(std::string(schema::kInsertAutoTest));
+  BindPayload(insert, 1, bytes);
+  if (insert.ExecDML() < 0) {
+    WriteJotline("store %s failed: %s", kAutoTestFileName.data(),
+                 insert.LastError().ErrorMessage().c_str());
+  }
+}
+
+void CLogStore::SplitStore() {
+  m_nState = kSplitting;
+  WriteJotline("start split file");
+  host_.OnStoreRenewed();
+  {
+    DbLock lock(db_);
+    WriteTotalCount();
+    db_.CommitTransaction();
+    std::lock_guard names(names_mutex_);
+    if (statements_) m_storedFiles.push_back(m_strStorePath);
+  }
+  CreateStore();
+  if (mini_mode_) host_.OnRefreshLogList();
+  WriteJotline("start split file finish");
+}
+
+void CLogStore::CloseDb() {
+  WriteTotalCount();
+  db_.CommitTransaction();
+  statements_.reset();
+  db_.Close();
+  if (config_) config_->m_bStoreDirty = 0;
+}
+
+void CLogStore::CloseStoreFile() {
+  {
+    DbLock lock(db_);
+    CloseDb();
+  }
+  DeleteCaptureFolder(CaptureDir());
+  if (m_pRecvQueue) m_pRecvQueue->Clear();
+}
+
+void CLogStore::DeleteCaptureFolder(const std::string& folder) const {
+  if (folder.empty()) return;
+  if (ReadSharedInt(SharedKey("sysCfg", "delCatch")) != 0) return;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  if (ec) WriteJotline("delete capture folder %s failed: %s", folder.c_str(), ec.message().c_str());
+}
+
+void CLogStore::WriteTotalCount() {
+  // A file without rows keeps its (1, 0), (2, 0): -1 would read as a row count of one.
+  if (!statements_ || m_nFirstIndexId == -1) return;
+  CppSQLite3Statement& update = statements_->update_total;
+  const int values[][2] = {{m_nFirstIndexId, 1}, {m_nLastIndexId, 2}};
+  for (const auto& [count, id] : values) {
+    update.BindInt(1, count);
+    update.BindInt(2, id);
+    update.ExecDML();
+  }
+}
+
+void CLogStore::Commit() {
+  DbLock lock(db_);
+  db_.CommitTransaction();
+  db_.BeginTransaction();
+  WriteTotalCount();
+}
+
+void CLogStore::ReportUnavailable(const std::string& path, const std::string& reason) {
+  if (unavailable_reported_) return;
+  unavailable_reported_ = true;
+  WriteJotline("store unavailable %s: %s", path.c_str(), reason.c_str());
+  host_.OnStoreUnavailable(path, reason);
+}
+
+// ---- rows -----------------------------------------------------------------------------
+
+int CLogStore::InsertRow(LogRowInfo& row, std::span<const std::uint8_t> payload) {
+  DbLock lock(db_);
+  if (!statements_) {
+    ++rows_lost_;
+    return -1;
+  }
+  const int index_id = m_nNextIndexId;
+  CppSQLite3Statement& insert = statements_->insert_row;
+  insert.BindInt(1, index_id);
+  insert.BindInt(2, row.RecordClass);
+  insert.BindInt(3, row.TraceId);
+  insert.BindInt(4, row.SqeNum);
+  insert.BindInt(5, row.TimeInfo);
+  insert.BindInt(6, row.LogLev);
+  insert.BindInt(7, row.SrcId);
+  insert.BindInt(8, row.DstId);
+  insert.BindInt(9, row.PCDate);
+  insert.BindInt(10, row.PCTime);
+  insert.BindText(11, row.Content, Lifetime::kUntilReset);
+  BindPayload(insert, 12, payload);
+  if (insert.ExecDML() != 1) {
+    ++rows_lost_;
+    return -1;
+  }
+  m_nNextIndexId = index_id + 1;
+  if (m_nFirstIndexId == -1) m_nFirstIndexId = index_id;
+  m_nLastIndexId = index_id;
+  row.IndexId = index_id;
+  return index_id;
+}
+
+bool CLogStore::InsertMiniRow(int index_id) {
+  DbLock lock(db_);
+  if (!statements_ || !statements_->insert_mini.IsValid()) return false;
+  statements_->insert_mini.BindInt(1, index_id);
+  return statements_->insert_mini.ExecDML() == 1;
+}
+
+// ---- crash copy -----------------------------------------------------------------------
+
+std::string CLogStore::DumpPendingRawData(const std::string& base_path) const {
+  const std::string path = base_path + std::string(kPendingSuffix);
+  const std::size_t length = pending_.length.load(std::memory_order_acquire);
+  std::string text(length * 4 + 1, '\0');
+  text.resize(PendingHexText(pending_.bytes.data(), length, text.data(), text.size()));
+  if (text.empty()) return path + std::string(kPendingErrorSuffix);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!(out << text)) return path + std::string(kPendingErrorSuffix);
+  return text;
+}
+
+}  // namespace qn

@@ -1,0 +1,221 @@
+// CLogStore: the writer side of the live log store. Records from the receive queue become
+// numbered rows of a ".qnl" store file in a capture folder.
+//
+// Invariants:
+//   (1) One owner opens, closes, splits and renews store files: the writer thread while it
+//       runs, otherwise the thread that calls RequestFileSwitch (under request_mutex_, which
+//       also keeps Start away meanwhile). Other threads post a FileRequest and wait for it.
+//   (2) m_nState is written only by that owner; every thread may read it.
+//   (3) A row's IndexId is taken and the row inserted in one step under the connection lock
+//       (LockDb): rows of a file are numbered 1, 2, 3 ... without gaps or repeats; a row that
+//       SQLite refuses takes no number.
+//   (4) Each store file has one prepared statement per insert kind, reset and rebound per row;
+//       the statements live and die with the file, under the connection lock.
+//   (5) Stop lets the writer drain the receive queue (bounded), joins it cooperatively, then
+//       writes TotalCount and commits: nothing taken from the queue stays uncommitted.
+//   (6) A store file or capture folder that cannot be made is reported to the host once
+//       (until a file opens again) and written to the application log; records taken
+//       meanwhile are counted as lost.
+//
+// Writer states (m_nState): kTaking 0, kOpening 1, kClosed 3, kSplitting 4.
+//   kOpening  -> NewCapture -> CreateStore -> kTaking   (folder failure: stays kOpening)
+//   kTaking   -> FileRequest::kSplit -> kSplitting -> CreateStore -> kTaking
+//   any       -> FileRequest::kClose / kDetach -> kClosed
+//   any       -> FileRequest::kRenew / kDetachAndRenew -> NewCapture -> kTaking (or kOpening)
+//
+// Lock order: request_mutex_ before the connection lock; never call RequestFileSwitch while
+// holding the connection lock (the writer needs it to serve the request).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/core/msg_queue.h"
+#include "tracelens/capture/core/trace_record.h"
+#include "tracelens/capture/store/record_decoder.h"
+#include "tracelens/capture/store/store_host.h"
+
+namespace qn {
+
+class DefaultRecordDecoder;
+class CAppConfig;
+
+enum WriterState : int { kTaking = 0, kOpening = 1, kClosed = 3, kSplitting = 4 };
+
+// How long Stop lets the writer drain the receive queue, and after how long a join that is
+// still waiting writes a line to the application log (it goes on waiting).
+inline constexpr std::chrono::milliseconds kStopDrainBound{3000};
+inline constexpr std::chrono::milliseconds kWriterJoinWarning{5000};
+// The writer's wait for a record when the queue is empty.
+inline constexpr std::chrono::milliseconds kWriterPoll{10};
+
+// Changes of the current store file that only the owner of the files makes.
+enum class FileRequest {
+  kSplit,           // finish the current file, continue in a new one of the same capture
+  kClose,           // close the file for good and discard the capture folder (kClosed)
+  kRenew,           // close the file, discard the capture folder, start a new capture
+  kDetach,          // close the file and keep the capture folder, to be moved (kClosed)
+  kDetachAndRenew,  // as kDetach, then start a new capture
+};
+
+struct FileSwitchResult {
+  bool executed = false;    // false: nothing to do (kSplit without an open file)
+  std::string capture_dir;  // the capture folder before the switch
+  std::string store_path;   // the store file before the switch
+};
+
+// The last record taken, for a crash handler: `length` bytes of `bytes`. The writer sets
+// `length` to 0, copies, then publishes the new length; a reader that runs in a signal handler
+// reads it without locks or allocation (PendingHexText).
+struct PendingRecordBuffer {
+  std::array<std::uint8_t, kMaxDiagItemSize> bytes{};
+  std::atomic<std::size_t> length{0};
+};
+
+// Writes "\x%02X" for each of the first `length` bytes into `out` (NUL-terminated, cut to
+// fit) and returns the characters written. Async-signal-safe: no allocation, no locale.
+std::size_t PendingHexText(const std::uint8_t* bytes, std::size_t length, char* out,
+                           std::size_t out_size);
+
+class CLogStore final : private RowSink {
+ public:
+  // `db` is the process-wide connection in the program; `decoder` null uses the built-in
+  // DefaultRecordDecoder; `config` (may be null) gets m_bStoreDirty cleared when a file closes.
+  CLogStore(StoreHost& host, CppSQLite3DB& db, RecordDecoder* decoder = nullptr,
+            CAppConfig* config = nullptr);
+  ~CLogStore() override;
+  CLogStore(const CLogStore&) = delete;
+  CLogStore& operator=(const CLogStore&) = delete;
+
+  // Root under which capture folders are made; empty (the default) reads "DevInfo"
+  // "TmpForderDir" at every new capture. Set before Start.
+  void SetStoreRoot(std::string root);
+  void SetDispatchQueue(MsgQueue* queue) { m_pDispatchQueue = queue; }
+  // Reduced decode-library mode: miniLog and SourcePayLog are kept. Set before Start.
+  void SetMiniMode(bool on) { mini_mode_ = on; }
+  // The modem's version does not yet match the loaded string-log formats.
+  void SetVersionUnconfirmed(bool on) { version_unconfirmed_ = on; }
+
+  // Live start: a new capture folder and store file, then records from `recv_queue`. 1, or
+  // 0 when the writer runs already.
+  int Start(MsgQueue* recv_queue, std::string name);
+  // As Start with an empty name, marked as a store rebuild: no SourcePayLog, no dispatch.
+  int StartRebuild(MsgQueue* recv_queue);
+  // Drains (bounded), stops and joins the writer, then writes TotalCount and commits. The
+  // store file stays open.
+  void Stop();
+
+  // Has the owner of the files carry out `request` and waits until it is done.
+  FileSwitchResult RequestFileSwitch(FileRequest request);
+  // Commits the open transaction, writes TotalCount and opens the next transaction.
+  void Commit();
+
+  // Row inserts of the current file (writer thread, or the owner of the files).
+  int InsertRow(LogRowInfo& row, std::span<const std::uint8_t> payload) override;
+  bool InsertMiniRow(int index_id) override;
+
+  // Writes the pending record as one line of "\x%02X" into basePath + "_srcData.qn" and
+  // returns that text; basePath + "_srcData.qn_err" when there is none or the file fails.
+  std::string DumpPendingRawData(const std::string& base_path) const;
+  const PendingRecordBuffer& PendingRawData() const { return pending_; }
+
+  int State() const { return m_nState.load(); }
+  bool IsRunning() const { return writer_running_.load(); }
+  bool Rebuilding() const override { return rebuilding_.load(); }
+  bool MiniMode() const override { return mini_mode_.load(); }
+  std::string CaptureDir() const override;
+  std::string StorePath() const;
+  // Finished store files of the current capture, oldest first.
+  std::vector<std::string> StoredFiles() const;
+  // Counters of the current file: -1 until its first row.
+  int FirstIndexId() const { return m_nFirstIndexId.load(); }
+  int LastIndexId() const { return m_nLastIndexId.load(); }
+  std::chrono::steady_clock::time_point StoreCreatedAt() const;
+  // Rows that found no store file or that SQLite refused.
+  std::uint64_t RowsLost() const { return rows_lost_.load(); }
+
+ private:
+  struct Statements;
+  struct PendingRequest {
+    FileRequest request;
+    FileSwitchResult result;
+    bool done = false;
+  };
+
+  void WriterThread();
+  bool TakeRecord();
+  void Dispatch(std::span<std::uint8_t> record, const DecodeVerdict& verdict);
+  void ServeRequests();
+  FileSwitchResult Execute(FileRequest request);
+
+  bool NewCapture();
+  bool CreateStore();
+  void CreateTables();
+  void StoreAutoTestFile();
+  void SplitStore();
+  void CloseDb();
+  void CloseStoreFile();
+  void DeleteCaptureFolder(const std::string& folder) const;
+  void WriteTotalCount();
+  void ReportUnavailable(const std::string& path, const std::string& reason);
+
+  StoreHost& host_;
+  CppSQLite3DB& db_;
+  std::unique_ptr<DefaultRecordDecoder> default_decoder_;
+  RecordDecoder& decoder_;
+  CAppConfig* config_;
+
+  MsgQueue* m_pRecvQueue = nullptr;
+  MsgQueue* m_pDispatchQueue = nullptr;
+  std::atomic<bool> m_bRun{false};
+  std::atomic<int> m_nState{kOpening};
+  std::atomic<bool> rebuilding_{false};
+  std::atomic<bool> mini_mode_{false};
+  std::atomic<bool> version_unconfirmed_{false};
+
+  // Guarded by request_mutex_.
+  std::mutex request_mutex_;
+  std::condition_variable request_done_;
+  std::deque<PendingRequest*> requests_;
+  std::atomic<bool> requests_waiting_{false};
+  std::atomic<bool> writer_running_{false};
+  std::thread m_pWriterThread;
+  std::mutex writer_done_mutex_;  // guards writer_done_
+  std::condition_variable writer_done_cv_;
+  bool writer_done_ = false;
+
+  // Owned by the owner of the files; read by others under names_mutex_.
+  mutable std::mutex names_mutex_;  // guards the strings and lists below
+  std::string store_root_;
+  std::string m_strCaptureName;
+  std::string m_strCaptureDir;
+  std::string m_strStorePath;
+  std::vector<std::string> m_storedFiles;
+  std::chrono::steady_clock::time_point store_created_at_{};
+
+  // Guarded by the connection lock.
+  std::unique_ptr<Statements> statements_;
+  std::atomic<int> m_nNextIndexId{1};
+  std::atomic<int> m_nFirstIndexId{-1};
+  std::atomic<int> m_nLastIndexId{-1};
+  std::atomic<std::uint64_t> rows_lost_{0};
+  bool unavailable_reported_ = false;  // owner of the files only
+
+  // The writer's record buffer and the crash handler's copy of the last record taken.
+  std::array<std::uint8_t, kMaxDiagItemSize> m_recvBuf{};
+  PendingRecordBuffer pending_;
+};
+
+}  // namespace qn

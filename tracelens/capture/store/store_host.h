@@ -1,0 +1,23 @@
+// StoreHost: what the log store tells the program around it. One method per notification;
+// each is called on the store's writer thread and must not wait for that thread: a window
+// implementation copies the arguments and hands the call to its own thread.
+#pragma once
+
+#include <string>
+
+namespace qn {
+
+class StoreHost {
+ public:
+  virtual ~StoreHost() = default;
+  // A new store file of the capture took over (the list starts over at row 1).
+  virtual void OnStoreRenewed() = 0;
+  // Mini mode: the list reads through miniLog and must be reloaded.
+  virtual void OnRefreshLogList() = 0;
+  // A store file could not be created or opened: rows are not stored until a later file
+  // opens. Sent once per failing path run; `path` is the file (or capture folder) that failed,
+  // `reason` SQLite's or the system's text.
+  virtual void OnStoreUnavailable(const std::string& path, const std::string& reason) = 0;
+};
+
+}  // namespace qn

@@ -1,0 +1,522 @@
+#include "tracelens/capture/store/log_store.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/byte_writer.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/core/msg_queue.h"
+#include "tracelens/capture/core/trace_record.h"
+
+namespace qn {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kSync = 0xEFFEA55A;  // 5A A5 FE EF read little-endian
+constexpr std::uint32_t kPcDate = 2024u << 16 | 3u << 8 | 5u;
+constexpr std::uint32_t kPcTime = 0xC1E0F0FA;  // 12:30:15.250: bit 31 set
+
+Bytes Record(std::uint8_t record_class, std::uint32_t trace_id, std::uint16_t sqe,
+             Bytes payload = {1, 2, 3}, std::uint32_t time_info = 0x1234) {
+  return BuildDiagItem(
+      BuildDeviceMessage({kSync, sqe, MakeTraceWord(record_class, trace_id), time_info}, payload),
+      kPcDate, kPcTime);
+}
+Bytes Marker() { return Record(7, 150, 0xFFFF, {4, 0, 0, 0}, 0x0000FFFF); }
+
+class RecordingHost : public StoreHost {
+ public:
+  void OnStoreRenewed() override { Count(renewed_); }
+  void OnRefreshLogList() override { Count(refreshed_); }
+  void OnStoreUnavailable(const std::string& path, const std::string&) override {
+    std::lock_guard lock(mutex_);
+    unavailable_paths_.push_back(path);
+  }
+  int Renewed() const { return Read(renewed_); }
+  int Refreshed() const { return Read(refreshed_); }
+  std::vector<std::string> Unavailable() const {
+    std::lock_guard lock(mutex_);
+    return unavailable_paths_;
+  }
+
+ private:
+  void Count(int& n) {
+    std::lock_guard lock(mutex_);
+    ++n;
+  }
+  int Read(const int& n) const {
+    std::lock_guard lock(mutex_);
+    return n;
+  }
+  mutable std::mutex mutex_;  // guards the counts and paths
+  int renewed_ = 0;
+  int refreshed_ = 0;
+  std::vector<std::string> unavailable_paths_;
+};
+
+// Results of one query as integers (NULL reads as -999) or texts, read through a connection
+// of its own so that only committed rows are seen.
+std::vector<std::vector<std::int64_t>> IntRows(const std::string& path, const std::string& sql) {
+  CppSQLite3DB db;
+  std::vector<std::vector<std::int64_t>> rows;
+  if (!db.Open(path, true)) return rows;
+  for (auto q = db.ExecQuery(sql); !q.IsEof(); q.NextRow()) {
+    std::vector<std::int64_t> row;
+    for (int c = 0; c < q.GetFieldCount(); ++c) {
+      row.push_back(q.IsFieldNull(c) ? -999 : q.GetFieldInt64(c));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+std::vector<std::string> TextColumn(const std::string& path, const std::string& sql) {
+  CppSQLite3DB db;
+  std::vector<std::string> texts;
+  if (!db.Open(path, true)) return texts;
+  for (auto q = db.ExecQuery(sql); !q.IsEof(); q.NextRow()) texts.push_back(q.GetFieldText(0));
+  return texts;
+}
+Bytes BlobAt(const std::string& path, const std::string& sql) {
+  CppSQLite3DB db;
+  Bytes bytes(kMaxDiagItemSize * 4);
+  std::size_t len = 0;
+  if (!db.Open(path, true) || !db.ReadBlob(sql, 0, bytes.data(), bytes.size(), &len)) return {};
+  bytes.resize(len);
+  return bytes;
+}
+
+template <typename Pred>
+bool WaitFor(Pred pred) {
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+class LogStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::temp_directory_path() /
+            ("qn_store_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home_);
+    fs::create_directories(home_);
+    ::setenv("QN_HOME", home_.c_str(), 1);
+    root_ = (home_ / "root").string();
+  }
+  void TearDown() override {
+    store_.reset();
+    db_.Close();
+    std::error_code ec;  // the application log may still be writing into the folder
+    fs::remove_all(home_, ec);
+  }
+
+  CLogStore& MakeStore(RecordDecoder* decoder = nullptr) {
+    store_ = std::make_unique<CLogStore>(host_, db_, decoder);
+    store_->SetStoreRoot(root_);
+    store_->SetDispatchQueue(&dispatch_);
+    return *store_;
+  }
+  void Push(const Bytes& record) { ASSERT_TRUE(recv_.Push(record, FullMode::kBlock)); }
+  // Pushes, then waits until the writer has numbered `last_index_id`.
+  void PushAndWait(const std::vector<Bytes>& records, int last_index_id) {
+    for (const auto& r : records) Push(r);
+    ASSERT_TRUE(WaitFor([&] { return store_->LastIndexId() == last_index_id; }));
+  }
+
+  fs::path home_;
+  std::string root_;
+  RecordingHost host_;
+  CppSQLite3DB db_;
+  MsgQueue recv_;
+  MsgQueue dispatch_;
+  std::unique_ptr<CLogStore> store_;
+};
+
+// ---- schema -----------------------------------------------------------------------------
+
+struct ColumnDecl {
+  const char* name;
+  const char* type;
+};
+using Columns = std::vector<std::pair<std::string, std::string>>;
+
+Columns TableColumns(const std::string& path, const std::string& table) {
+  CppSQLite3DB db;
+  Columns columns;
+  if (!db.Open(path, true)) return columns;
+  for (auto q = db.ExecQuery("PRAGMA table_info(" + table + ")"); !q.IsEof(); q.NextRow()) {
+    columns.emplace_back(q.GetFieldTextByName("name"), q.GetFieldTextByName("type"));
+  }
+  return columns;
+}
+
+TEST_F(LogStoreTest, NewStoreHoldsTheTablesWithTheirDeclaredTypes) {
+  MakeStore().Start(&recv_, "COM3");
+  PushAndWait({Record(1, 7, 1)}, 1);
+  store_->Stop();
+  const std::string path = store_->StorePath();
+
+  EXPECT_EQ(TextColumn(path, "select name from sqlite_master where type='table' order by rowid"),
+            (std::vector<std::string>{"Tracelens", "TotalCount", "AutoExportLogTable",
+                                      "sqlite_sequence", "AutoATLogTable", "AutoTestTable"}));
+  EXPECT_EQ(TableColumns(path, "Tracelens"),
+            (Columns{{"IndexId", "INTEGER"}, {"TRaceId", "INTEGER"}, {"ClassId", "INTEGER"},
+                     {"SqeNum", "INTEGER"}, {"TimeInfo", "INTEGER"}, {"LogLev", "INTEGER"},
+                     {"SrcId", "INTEGER"}, {"DstId", "INTEGER"}, {"PCDate", "INTEGER"},
+                     {"PCTime", "INTEGER"}, {"Content", "varchar(256)"}, {"Payload", "BLOB"}}));
+  EXPECT_EQ(TableColumns(path, "TotalCount"),
+            (Columns{{"IndexId", "INGEGER"}, {"RowCount", "INTEGER"}}));
+  EXPECT_EQ(TableColumns(path, "AutoATLogTable"),
+            (Columns{{"indexId", "INTEGER"}, {"Payload", "BLOB"}}));
+  EXPECT_EQ(TableColumns(path, "AutoTestTable"), (Columns{{"Payload", "BLOB"}}));
+  // table_info spells the type BLOB; the file keeps the declared text.
+  EXPECT_EQ(TextColumn(path, "select sql from sqlite_master where name='AutoTestTable'"),
+            std::vector<std::string>{"CREATE TABLE AutoTestTable(Payload Blob)"});
+
+  // Class 1 in TRaceId, TraceId 7 in ClassId: the names run crosswise.
+  EXPECT_EQ(IntRows(path, "select IndexId, TRaceId, ClassId, SqeNum, TimeInfo, LogLev, SrcId, "
+                          "DstId, PCDate, PCTime from Tracelens"),
+            (std::vector<std::vector<std::int64_t>>{
+                {1, 1, 7, 1, 0x1234, -1, -1, -1, 0x07E80305, 0xC1E0F0FA}}));
+  EXPECT_EQ(TextColumn(path, "select Content from Tracelens"), std::vector<std::string>{""});
+  EXPECT_EQ(BlobAt(path, "select Payload from Tracelens"), (Bytes{1, 2, 3}));
+}
+
+TEST_F(LogStoreTest, EmptyStoreKeepsTotalCountZeroRows) {
+  MakeStore().Start(&recv_, "COM3");
+  ASSERT_TRUE(WaitFor([&] { return store_->State() == kTaking; }));
+  store_->Stop();
+  EXPECT_EQ(IntRows(store_->StorePath(), "select IndexId, RowCount from TotalCount"),
+            (std::vector<std::vector<std::int64_t>>{{1, 0}, {2, 0}}));
+}
+
+TEST_F(LogStoreTest, MiniModeTablesDependOnRebuild) {
+  struct Case {
+    const char* name;
+    bool rebuild;
+    bool source_pay_log;
+  };
+  const Case cases[] = {{"live capture", false, true}, {"store rebuild", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeStore().SetMiniMode(true);
+    c.rebuild ? store_->StartRebuild(&recv_) : store_->Start(&recv_, "COM3");
+    ASSERT_TRUE(WaitFor([&] { return store_->State() == kTaking; }));
+    store_->Stop();
+    const auto tables = TextColumn(store_->StorePath(),
+                                   "select name from sqlite_master where type='table'");
+    auto has = [&](const char* t) { return std::count(tables.begin(), tables.end(), t) == 1; };
+    EXPECT_TRUE(has("miniLog"));
+    EXPECT_EQ(has("SourcePayLog"), c.source_pay_log);
+    EXPECT_EQ(TableColumns(store_->StorePath(), "miniLog"),
+              (Columns{{"tId", "INTEGER"}, {"IndexId", "INGEGER"}}));
+  }
+}
+
+TEST_F(LogStoreTest, AutoTestFileIsStoredWhole) {
+  const Bytes xml = {'<', 'a', '/', '>', 0, 0xFF};
+  std::ofstream(home_ / "AutoTest.xml", std::ios::binary)
+      .write(reinterpret_cast<const char*>(xml.data()), xml.size());
+  MakeStore().Start(&recv_, "COM3");
+  ASSERT_TRUE(WaitFor([&] { return store_->State() == kTaking; }));
+  store_->Stop();
+  EXPECT_EQ(BlobAt(store_->StorePath(), "select Payload from AutoTestTable"), xml);
+}
+
+// Runs the sqlite3 command-line tool (no shell) and returns what it printed.
+std::string RunSqlite3(const std::string& path, const std::string& command) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::execlp("sqlite3", "sqlite3", path.c_str(), command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "";
+}
+
+TEST_F(LogStoreTest, StoreOpensWithTheSqliteCommandLineTool) {
+  MakeStore().Start(&recv_, "COM3");
+  PushAndWait({Record(1, 7, 1), Record(4, 0x40102, 2)}, 2);
+  store_->Stop();
+  const std::string schema = RunSqlite3(store_->StorePath(), ".schema Tracelens");
+  EXPECT_NE(schema.find("CREATE TABLE Tracelens(IndexId INTEGER PRIMARY KEY, TRaceId INTEGER, "
+                        "ClassId INTEGER"),
+            std::string::npos)
+      << schema;
+  EXPECT_EQ(RunSqlite3(store_->StorePath(), "select IndexId, TRaceId, ClassId from Tracelens"),
+            "1|1|7\n2|4|262402\n");
+}
+
+// ---- stop -------------------------------------------------------------------------------
+
+TEST_F(LogStoreTest, StopWithThousandQueuedRecordsStoresAllAndWritesTotalCount) {
+  for (int i = 1; i <= 1000; ++i) Push(Record(1, 7, static_cast<std::uint16_t>(i)));
+  MakeStore().Start(&recv_, "COM3");
+  store_->Stop();
+
+  EXPECT_EQ(recv_.Count(), 0u);
+  const std::string path = store_->StorePath();
+  EXPECT_EQ(IntRows(path, "select count(*), min(IndexId), max(IndexId), min(SqeNum), "
+                          "max(SqeNum) from Tracelens"),
+            (std::vector<std::vector<std::int64_t>>{{1000, 1, 1000, 1, 1000}}));
+  EXPECT_EQ(IntRows(path, "select IndexId, RowCount from TotalCount"),
+            (std::vector<std::vector<std::int64_t>>{{1, 1}, {2, 1000}}));
+  EXPECT_EQ(store_->RowsLost(), 0u);
+}
+
+// ---- numbering ---------------------------------------------------------------------------
+
+TEST_F(LogStoreTest, RowsAreNumberedFromOneWithoutGapsWhileSplitsAreRequested) {
+  constexpr int kRecords = 3000;
+  constexpr int kSplits = 8;
+  MakeStore().Start(&recv_, "COM3");
+  std::thread producer([&] {
+    for (int i = 1; i <= kRecords; ++i) Push(Record(1, 7, static_cast<std::uint16_t>(i)));
+  });
+  int executed = 0;
+  for (int s = 0; s < kSplits; ++s) {
+    std::this_thread::sleep_for(2ms);
+    executed += store_->RequestFileSwitch(FileRequest::kSplit).executed;
+  }
+  producer.join();
+  store_->Stop();
+
+  std::vector<std::string> files = store_->StoredFiles();
+  files.push_back(store_->StorePath());
+  ASSERT_EQ(static_cast<int>(files.size()), executed + 1);
+  EXPECT_EQ(host_.Renewed(), executed);
+  std::int64_t stored = 0;
+  std::vector<std::int64_t> sqe_nums;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file);
+    const auto counts = IntRows(file, "select count(*), min(IndexId), max(IndexId) from Tracelens");
+    ASSERT_EQ(counts.size(), 1u);
+    const std::int64_t n = counts[0][0];
+    stored += n;
+    if (n == 0) continue;
+    EXPECT_EQ(counts[0][1], 1);  // from 1
+    EXPECT_EQ(counts[0][2], n);  // no gap and, with the primary key, no repeat
+    EXPECT_EQ(IntRows(file, "select RowCount from TotalCount order by IndexId"),
+              (std::vector<std::vector<std::int64_t>>{{1}, {n}}));
+    for (const auto& r : IntRows(file, "select SqeNum from Tracelens order by IndexId")) {
+      sqe_nums.push_back(r[0]);
+    }
+  }
+  EXPECT_EQ(stored, kRecords);
+  // Across the files the records keep their order: 1, 2, ..., kRecords.
+  ASSERT_EQ(static_cast<int>(sqe_nums.size()), kRecords);
+  for (int i = 0; i < kRecords; ++i) ASSERT_EQ(sqe_nums[i], i + 1);
+}
+
+TEST_F(LogStoreTest, MarkersAndRowlessClassesTakeNoNumber) {
+  MakeStore().Start(&recv_, "COM3");
+  PushAndWait({Record(1, 7, 1), Marker(), Record(3, 0, 2), Record(10, 0, 3), Record(4, 0x40102, 4)},
+              2);
+  store_->Stop();
+  EXPECT_EQ(IntRows(store_->StorePath(), "select IndexId, TRaceId, SqeNum from Tracelens"),
+            (std::vector<std::vector<std::int64_t>>{{1, 1, 1}, {2, 4, 4}}));
+
+  // The marker goes on unchanged (IndexId 0); the primitive carries its row number.
+  Bytes out(kMaxDiagItemSize);
+  ASSERT_EQ(dispatch_.Pop(out), Marker().size());
+  out.resize(Marker().size());
+  EXPECT_EQ(out, Marker());
+  out.assign(kMaxDiagItemSize, 0);
+  const std::size_t n = dispatch_.Pop(out);
+  Bytes expected = Record(4, 0x40102, 4);
+  expected[0] = 2;  // IndexId, little-endian
+  out.resize(n);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(dispatch_.Count(), 0u);
+}
+
+// ---- mini mode ---------------------------------------------------------------------------
+
+TEST_F(LogStoreTest, SourcePayLogKeepsEveryRecordOnlyWhileTheVersionIsUnconfirmed) {
+  MakeStore().SetMiniMode(true);
+  store_->SetVersionUnconfirmed(true);
+  const std::vector<Bytes> records = {Record(1, 7, 1), Record(3, 0, 2), Marker(),
+                                      Record(4, 0x40102, 3)};
+  for (const auto& r : records) Push(r);
+  store_->Start(&recv_, "COM3");
+  store_->Stop();
+  const std::string first = store_->StorePath();
+  ASSERT_EQ(IntRows(first, "select count(*) from SourcePayLog")[0][0], 4);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(BlobAt(first, "select Payload from SourcePayLog where indexId = " +
+                                std::to_string(i + 1)),
+              records[i]);
+  }
+  EXPECT_EQ(IntRows(first, "select IndexId from miniLog order by tId"),
+            (std::vector<std::vector<std::int64_t>>{{1}, {2}}));
+
+  store_->SetVersionUnconfirmed(false);
+  Push(Record(1, 7, 4));
+  store_->Start(&recv_, "COM3");
+  store_->Stop();
+  ASSERT_NE(store_->StorePath(), first);
+  EXPECT_EQ(IntRows(store_->StorePath(), "select count(*) from Tracelens")[0][0], 1);
+  EXPECT_EQ(IntRows(store_->StorePath(), "select count(*) from SourcePayLog")[0][0], 0);
+}
+
+// ---- the decode seam ---------------------------------------------------------------------
+
+// Stores the payload as the row's text, as the AT-text decoder will.
+class TextDecoder : public RecordDecoder {
+ public:
+  DecodeVerdict DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) override {
+    DiagItem item;
+    if (ParseDiagItem(record, item) != RecordStatus::kOk) return {};
+    LogRowInfo row;
+    row.RecordClass = item.message.RecordClass();
+    row.Content.assign(item.message.payload.begin(), item.message.payload.end());
+    sink.InsertRow(row, {});
+    return {};
+  }
+  void OnNewCapture() override { ++captures; }
+  void OnStoreCreated(RowSink& sink) override {
+    LogRowInfo row;
+    row.RecordClass = 11;
+    row.Content = "first own row";
+    sink.InsertRow(row, {});
+  }
+  int captures = 0;
+};
+
+TEST_F(LogStoreTest, TextWithQuotesIsStoredUnchanged) {
+  TextDecoder decoder;
+  MakeStore(&decoder).Start(&recv_, "COM3");
+  const std::string text = "AT+COPS='46000', \"x\"; drop table Tracelens;--";
+  PushAndWait({Record(7, 101, 1, Bytes(text.begin(), text.end()))}, 2);
+  store_->Stop();
+  EXPECT_EQ(TextColumn(store_->StorePath(), "select Content from Tracelens order by IndexId"),
+            (std::vector<std::string>{"first own row", text}));
+  EXPECT_EQ(IntRows(store_->StorePath(), "select Payload is null from Tracelens where IndexId=2"),
+            (std::vector<std::vector<std::int64_t>>{{1}}));
+  EXPECT_EQ(decoder.captures, 1);
+}
+
+// ---- failures ----------------------------------------------------------------------------
+
+TEST_F(LogStoreTest, CaptureFolderThatCannotBeMadeIsReportedOnceAndKeepsRecordsQueued) {
+  std::ofstream(home_ / "plain_file") << "x";
+  root_ = (home_ / "plain_file" / "root").string();
+  MakeStore().Start(&recv_, "COM3");
+  Push(Record(1, 7, 1));
+  ASSERT_TRUE(WaitFor([&] { return !host_.Unavailable().empty(); }));
+  std::this_thread::sleep_for(50ms);  // several more attempts of the writer
+  store_->Stop();
+  EXPECT_EQ(host_.Unavailable().size(), 1u);
+  EXPECT_EQ(store_->State(), kOpening);
+  EXPECT_EQ(recv_.Count(), 1u);  // not taken, so not lost
+}
+
+TEST_F(LogStoreTest, StoreFileThatCannotBeOpenedIsReportedAndRowsCountedLost) {
+  MakeStore().Start(&recv_, "COM3");
+  ASSERT_TRUE(WaitFor([&] { return store_->State() == kTaking; }));
+  // The capture folder disappears; the next file of the split cannot be created.
+  fs::remove_all(store_->CaptureDir());
+  ASSERT_TRUE(store_->RequestFileSwitch(FileRequest::kSplit).executed);
+  PushAndWait({Record(1, 7, 1)}, -1);
+  ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 1; }));
+  store_->Stop();
+  ASSERT_EQ(host_.Unavailable().size(), 1u);
+  EXPECT_EQ(host_.Unavailable()[0], store_->StorePath());
+}
+
+// ---- file requests -----------------------------------------------------------------------
+
+TEST_F(LogStoreTest, RenewDiscardsTheCaptureAndDetachKeepsIt) {
+  MakeStore().Start(&recv_, "COM3");
+  PushAndWait({Record(1, 7, 1)}, 1);
+  const std::string first_capture = store_->CaptureDir();
+
+  const FileSwitchResult renewed = store_->RequestFileSwitch(FileRequest::kRenew);
+  EXPECT_TRUE(renewed.executed);
+  EXPECT_EQ(renewed.capture_dir, first_capture);
+  PushAndWait({Record(1, 7, 2)}, 1);  // the new file starts at 1 again, without the old row
+
+  const std::string second_capture = store_->CaptureDir();
+  const FileSwitchResult detached = store_->RequestFileSwitch(FileRequest::kDetachAndRenew);
+  EXPECT_EQ(detached.capture_dir, second_capture);
+  EXPECT_NE(store_->CaptureDir(), second_capture);  // the kept folder is never shared
+  EXPECT_EQ(IntRows(detached.store_path, "select IndexId, SqeNum from Tracelens"),
+            (std::vector<std::vector<std::int64_t>>{{1, 2}}));
+
+  EXPECT_TRUE(store_->RequestFileSwitch(FileRequest::kClose).executed);
+  EXPECT_EQ(store_->State(), kClosed);
+  EXPECT_FALSE(store_->RequestFileSwitch(FileRequest::kSplit).executed);
+  store_->Stop();
+  EXPECT_TRUE(fs::exists(detached.store_path));
+}
+
+TEST_F(LogStoreTest, FileRequestsWithoutWriterRunOnTheCaller) {
+  MakeStore();
+  EXPECT_TRUE(store_->RequestFileSwitch(FileRequest::kRenew).executed);
+  EXPECT_EQ(store_->State(), kTaking);
+  LogRowInfo row;
+  row.RecordClass = 11;
+  EXPECT_EQ(store_->InsertRow(row, {}), 1);
+  EXPECT_EQ(store_->InsertRow(row, {}), 2);
+  const FileSwitchResult detached = store_->RequestFileSwitch(FileRequest::kDetach);
+  EXPECT_EQ(IntRows(detached.store_path, "select RowCount from TotalCount order by IndexId"),
+            (std::vector<std::vector<std::int64_t>>{{1}, {2}}));
+}
+
+// ---- crash copy ----------------------------------------------------------------------------
+
+TEST_F(LogStoreTest, DumpPendingRawDataWritesTheLastRecordAsHex) {
+  const std::string base = (home_ / "crash").string();
+  MakeStore();
+  EXPECT_EQ(store_->DumpPendingRawData(base), base + "_srcData.qn_err");
+
+  store_->Start(&recv_, "COM3");
+  const Bytes record = Record(1, 7, 0x0A0B, {0xFF});
+  PushAndWait({record}, 1);
+  store_->Stop();
+  // The copy is the record as taken: IndexId still 0.
+  const std::string hex =
+      "\\x00\\x00\\x00\\x00\\x11\\x00\\x00\\x00\\x05\\x03\\xE8\\x07\\xFA\\xF0\\xE0\\xC1"
+      "\\x5A\\xA5\\xFE\\xEF\\x0B\\x00\\x0B\\x0A\\x71\\x00\\x00\\x00\\x34\\x12\\x00\\x00"
+      "\\xFF";
+  EXPECT_EQ(store_->DumpPendingRawData(base), hex);
+  std::ifstream in(base + "_srcData.qn");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), hex);
+}
+
+TEST(PendingHexText, CutsWholeBytesToFitTheBuffer) {
+  const std::uint8_t bytes[] = {0x5A, 0xA5, 0x00};
+  char out[10];
+  EXPECT_EQ(PendingHexText(bytes, 3, out, sizeof out), 8u);
+  EXPECT_STREQ(out, "\\x5A\\xA5");
+}
+
+}  // namespace
+}  // namespace qn
