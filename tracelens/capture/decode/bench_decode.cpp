@@ -1,6 +1,7 @@
 // bench_decode: decoded rows per second from the receive queue into a fresh store file, with
 // the record decoder naming every row, against a minimal prepared-statement loop straight
-// into SQLite (one transaction, synchronous OFF) that stores the same records undecoded.
+// into SQLite (one transaction, synchronous OFF) that stores the same records undecoded. The
+// same records through the store without decoding show what decoding itself costs.
 //   bench_decode [records]   (default 1,000,000)
 // Mix: 70 % string logs by format id with 1 to 4 arguments, 20 % primitives, 10 % air
 // messages (RRC, NAS and second-family kinds; no decoder library is loaded).
@@ -128,15 +129,13 @@ class SilentHost : public qn::StoreHost {
   }
 };
 
-double DecodedRun(const Workload& w, const fs::path& root, qn::CDecodeDict& dict,
-                  std::size_t& stored) {
+// The store fed from the receive queue; `decoder` null stores the records undecoded.
+double StoreRun(const Workload& w, const fs::path& root, qn::RecordDecoder* decoder,
+                std::size_t& stored) {
   SilentHost host;
   qn::CppSQLite3DB db;
   qn::MsgQueue recv;
-  qn::CSigunpackBinding binding;
-  qn::CNasNames nas;
-  qn::LogRecordDecoder decoder({dict, binding, nas, nullptr, nullptr});
-  qn::CLogStore store(host, db, &decoder);
+  qn::CLogStore store(host, db, decoder);
   store.SetStoreRoot(root.string());
   const std::size_t count = w.offsets.size() - 1;
 
@@ -208,18 +207,25 @@ int main(int argc, char** argv) {
   std::printf("making %zu records...\n", count);
   const Workload w = MakeWorkload(count);
 
-  std::size_t stored = 0;
-  const double decoded_s = DecodedRun(w, folder / "root", dict, stored);
+  qn::CSigunpackBinding binding;
+  qn::CNasNames nas;
+  qn::LogRecordDecoder decoder({dict, binding, nas, nullptr, nullptr});
+  std::size_t decoded = 0;
+  std::size_t undecoded = 0;
+  const double decoded_s = StoreRun(w, folder / "decoded", &decoder, decoded);
+  const double undecoded_s = StoreRun(w, folder / "undecoded", nullptr, undecoded);
   const double base_s = BaselineRun(w, folder / "baseline.qnl");
   fs::remove_all(folder);
-  if (stored != count) {
-    std::printf("store kept %zu of %zu rows\n", stored, count);
+  if (decoded != count || undecoded != count) {
+    std::printf("store kept %zu and %zu of %zu rows\n", decoded, undecoded, count);
     return 1;
   }
   const double decoded_rate = count / decoded_s;
   const double base_rate = count / base_s;
   std::printf("decoded rows/s: %.0f\n", decoded_rate);
+  std::printf("undecoded store rows/s: %.0f\n", count / undecoded_s);
   std::printf("sqlite baseline rows/s: %.0f\n", base_rate);
   std::printf("decoded/baseline: %.2f\n", decoded_rate / base_rate);
+  std::printf("decoded/undecoded store: %.2f\n", undecoded_s / decoded_s);
   return 0;
 }

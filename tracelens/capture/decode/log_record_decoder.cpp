@@ -329,17 +329,16 @@ void LogRecordDecoder::CheckSequence(RowSink& sink, int stream, int sqeNum) {
   int& last = m_lastSeq[stream];
   if (sqeNum != 0 && last != -1 && last != kSeqUnchecked) {
     const int step = (sqeNum - last) & kSeqMask;
-    const int warn = services_.dict.LevId("WARN_LOG");
     if (step == 0 || step > kSeqHalfRange) {
       InsertOwnRow(sink,
                    Printf("cordId %d, sequence number restart, from %d to %d", stream, last,
                           sqeNum),
-                   warn);
+                   services_.dict.LevId("WARN_LOG"));
     } else if (step != 1) {
       InsertOwnRow(sink,
                    Printf("cordId %d, lost data %d items, sequence number from %d to %d", stream,
                           step - 1, last, sqeNum),
-                   warn);
+                   services_.dict.LevId("WARN_LOG"));
     }
   }
   last = sqeNum;
