@@ -252,6 +252,25 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int default_
   return ParseProfileInt(Unquote(Classify(text.lines[*place.key_line]).value), default_value);
 }
 
+std::vector<std::pair<std::string, std::string>> IniFile::GetSection(
+    std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> entries;
+  IniText text;
+  if (ReadText(path_, text)) return entries;
+  bool in_section = false;
+  for (const std::string& line : text.lines) {
+    LineKind kind = Classify(line);
+    if (kind.type == LineKind::kSection) {
+      in_section = SameName(kind.name, section);
+    } else if (in_section && kind.type == LineKind::kKey) {
+      bool seen = false;
+      for (const auto& entry : entries) seen = seen || SameName(entry.first, kind.name);
+      if (!seen) entries.emplace_back(std::string(kind.name), std::string(Unquote(kind.value)));
+    }
+  }
+  return entries;
+}
+
 std::error_code IniFile::WriteString(std::string_view section, std::string_view key,
                                      std::string_view value) const {
   if (!WritableEntry(section, key, value)) return std::make_error_code(std::errc::invalid_argument);

@@ -27,6 +27,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 #include <string_view>
 #include <system_error>
 
@@ -45,6 +47,9 @@ class IniFile {
                         std::string_view default_value) const;
   // GetPrivateProfileInt (rule 4).
   int GetInt(std::string_view section, std::string_view key, int default_value) const;
+  // Every key of `section` with its value, in file order (rules 1 and 2); a key repeated in the
+  // section is listed once, with the first value, as a lookup would find it.
+  std::vector<std::pair<std::string, std::string>> GetSection(std::string_view section) const;
 
   // WritePrivateProfileString. Returns an empty error code on success.
   std::error_code WriteString(std::string_view section, std::string_view key,

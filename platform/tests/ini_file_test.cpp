@@ -56,6 +56,15 @@ TEST_F(IniFileTest, ValuesAreTrimmedAndUnquoted) {
   EXPECT_EQ(ini.GetInt("DevInfo", "ComNo", -1), -1);  // a comment is no key
 }
 
+TEST_F(IniFileTest, SectionListsEachKeyOnceInFileOrder) {
+  IniFile ini = Ini("[PortMap]\nCom300=/dev/pts/4\n;Com1=/dev/x\n[DevInfo]\nComNo=3\n"
+                    "[portmap]\ncom300=/dev/pts/9\nCOM301 = '/dev/pts/5'\n");
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(ini.GetSection("PORTMAP"), (Entries{{"Com300", "/dev/pts/4"}, {"COM301", "/dev/pts/5"}}));
+  EXPECT_TRUE(ini.GetSection("None").empty());
+  EXPECT_TRUE(IniFile(temp_.Path() / "none.ini").GetSection("PortMap").empty());
+}
+
 TEST(ProfileInt, ParsesLikeGetPrivateProfileInt) {
   struct Case {
     const char* name;

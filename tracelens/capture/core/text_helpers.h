@@ -1,6 +1,6 @@
 // Text helpers shared across the engine. Text inside the engine is UTF-8 in std::string;
 // these are the bounded copies for the few places that hand text to a fixed C buffer, and
-// the check applied to UTF-8 that arrives from outside (advertising names, files).
+// the well-formedness check (the platform's IsValidUtf8) on UTF-8 that arrives from outside.
 // Decoding device bytes for display (UTF-8, else code page 936) belongs to the platform's
 // text layer, not here.
 #pragma once
@@ -19,8 +19,5 @@ bool CStringToAnsi(std::string_view text, std::span<char> dst);
 // The NUL-terminated UTF-8 text as a string; "" for a null pointer or for bytes that are not
 // well-formed UTF-8 (overlong forms, surrogates and values above U+10FFFF included).
 std::string Utf8ToCString(const char* text);
-
-// True when `text` is well-formed UTF-8 (RFC 3629 section 4).
-bool IsValidUtf8(std::string_view text);
 
 }  // namespace qn

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/ini_file.h"
+
 namespace qn {
 namespace {
 
@@ -75,6 +77,12 @@ std::optional<int> PortCatalogue::NumberFor(std::string_view device_path) const 
   const auto number = RuleComNumber(device_path.substr(kDevDir.size()));
   if (number && overrides_.contains(*number)) return std::nullopt;  // number given elsewhere
   return number;
+}
+
+PortCatalogue LoadPortCatalogue(const IniFile& config) {
+  std::map<std::string, std::string> entries;
+  for (auto& [key, value] : config.GetSection("PortMap")) entries.emplace(key, value);
+  return PortCatalogue(entries);
 }
 
 }  // namespace qn

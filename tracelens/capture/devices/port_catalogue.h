@@ -18,6 +18,8 @@
 
 namespace qn {
 
+class IniFile;
+
 class PortCatalogue {
  public:
   PortCatalogue() = default;
@@ -32,6 +34,9 @@ class PortCatalogue {
  private:
   std::map<int, std::string> overrides_;
 };
+
+// The catalogue of a download configuration file: the rule plus its section "PortMap".
+PortCatalogue LoadPortCatalogue(const IniFile& config);
 
 // The rule's COM number of a device name such as "ttyUSB3"; none outside the rule.
 std::optional<int> RuleComNumber(std::string_view device_name);

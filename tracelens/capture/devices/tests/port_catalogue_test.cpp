@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ini_file.h"
+#include "platform/tests/test_support.h"
+
 namespace qn {
 namespace {
 
@@ -68,6 +71,17 @@ TEST(PortCatalogue, ParsesPortMapKeys) {
   EXPECT_FALSE(ParsePortMapKey("COM3A"));
   EXPECT_FALSE(ParsePortMapKey("LPT1"));
   EXPECT_FALSE(ParsePortMapKey("Com 3"));
+}
+
+TEST(PortCatalogue, LoadsPortMapSectionOfTheConfiguration) {
+  testing::TempDir temp;
+  const auto ini_path = temp.Path() / "qnDownLoadCfg.ini";
+  testing::WriteFile(ini_path, "[DevInfo]\nCom301=/dev/ignored\n[portmap]\nCOM300=/dev/pts/7\n");
+  const PortCatalogue catalogue = LoadPortCatalogue(IniFile(ini_path));
+  EXPECT_EQ(catalogue.PathFor(300), "/dev/pts/7");
+  EXPECT_EQ(catalogue.NumberFor("/dev/pts/7"), 300);
+  EXPECT_EQ(catalogue.PathFor(301), "/dev/ttyACM101");  // other sections are not read
+  EXPECT_EQ(catalogue.PathFor(101), "/dev/ttyUSB1");  // the rule still holds
 }
 
 }  // namespace

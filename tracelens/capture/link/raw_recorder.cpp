@@ -1,0 +1,85 @@
+#include "tracelens/capture/link/raw_recorder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/program_folder.h"
+
+namespace qn {
+namespace {
+
+bool IsNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         c == '_' || c == '.' || c == '-';
+}
+
+}  // namespace
+
+std::string SanitiseDumpName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (!IsNameChar(c)) c = '_';
+  }
+  if (out.empty() || out == "." || out == "..") return "dump";
+  return out;
+}
+
+std::string DumpFileStem(const std::string& name, const std::tm& when) {
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "_%d%d%d%d%d%d", when.tm_year + 1900, when.tm_mon + 1,
+                when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec);
+  return name + stamp;
+}
+
+void CRawRecorder::SetTarget(std::string_view name, std::string folder) {
+  std::lock_guard lock(mutex_);
+  name_ = SanitiseDumpName(name);
+  folder_ = std::move(folder);
+}
+
+bool CRawRecorder::Append(std::span<const std::uint8_t> data) {
+  std::lock_guard lock(mutex_);
+  if (data.empty() || data.size() > kMaxDumpBlock) return false;
+  if (bytes_.size() + data.size() > kMaxDumpBytes) {
+    truncated_ = true;
+    return false;
+  }
+  bytes_.insert(bytes_.end(), data.begin(), data.end());
+  return true;
+}
+
+std::size_t CRawRecorder::BytesHeld() const {
+  std::lock_guard lock(mutex_);
+  return bytes_.size();
+}
+
+DumpSaveResult CRawRecorder::Save() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return Save(local);
+}
+
+DumpSaveResult CRawRecorder::Save(const std::tm& when) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::uint8_t> bytes = std::move(bytes_);
+  const bool truncated = truncated_;
+  bytes_.clear();
+  truncated_ = false;
+
+  namespace fs = std::filesystem;
+  const fs::path folder(folder_);
+  const std::string stem = DumpFileStem(name_, when);
+  fs::path path = folder / (stem + ".bin");
+  for (int n = 1; fs::exists(path); ++n) path = folder / (stem + "_" + std::to_string(n) + ".bin");
+  if (!MakeDirPath(folder)) return {DumpSaveResult::Status::kFailed, path, "no folder"};
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) return {DumpSaveResult::Status::kFailed, path, "write failed"};
+  return {truncated ? DumpSaveResult::Status::kTruncated : DumpSaveResult::Status::kWritten, path,
+          {}};
+}
+
+}  // namespace qn

@@ -1,0 +1,75 @@
+// CStoreReplay: opens a stored ".qnl" capture for viewing and feeds its air-message (class 5)
+// and measurement (class 9) rows back into the dispatch queue as trace records, so that the
+// views and the index-to-time map see them as if they had just arrived.
+//
+// Invariants:
+//   (1) Rows are paged by key: "IndexId > last ORDER BY IndexId LIMIT kReplayPageRows". Ids
+//       need not run 1..n: gaps and ids above the row count are replayed like any other, and
+//       every row is dispatched once.
+//   (2) The connection lock is held while one page is read, never during a push: the list
+//       keeps paging the same connection meanwhile.
+//   (3) Open and Close stop and join a running worker before they touch the connection, so a
+//       second file never mixes with the first. The worker's pushes wait at most kReplayPoll at a
+//       time and give up when asked to stop: Close never waits behind a full queue.
+//   (4) Rows whose payload is empty are skipped; rows whose payload exceeds the largest
+//       payload a record can carry are skipped and counted.
+//   (5) The AutoTest file stored in the capture is written out only when its size is at most
+//       kMaxAutoTestBlob; a larger one is refused and logged.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/worker_thread.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/core/msg_queue.h"
+
+namespace qn {
+
+inline constexpr std::size_t kReplayPageRows = 1000;
+inline constexpr std::chrono::milliseconds kReplayPoll{50};
+inline constexpr std::size_t kMaxAutoTestBlob = 10485760;
+// The store never writes a payload above 4064 bytes; a replayed record carries at most that.
+inline constexpr std::size_t kMaxReplayPayload = 4064;
+
+class CStoreReplay {
+ public:
+  // `db` null: the process-wide connection (GetLogDb) at Open.
+  explicit CStoreReplay(CppSQLite3DB* db = nullptr) : db_override_(db) {}
+  ~CStoreReplay() { Close(); }
+  CStoreReplay(const CStoreReplay&) = delete;
+  CStoreReplay& operator=(const CStoreReplay&) = delete;
+
+  void SetDispatchQueue(MsgQueue* queue) { m_pDispatchQueue = queue; }
+
+  // Stops a running replay, opens `path` with the table check and starts replaying it.
+  // False when the file does not open or lacks the table Tracelens.
+  bool Open(const std::string& path);
+  // Stops the replay (joined) and closes the file.
+  void Close();
+
+  // Waits until the worker has gone through every row; false after `timeout`.
+  bool WaitFinished(std::chrono::milliseconds timeout);
+  std::uint64_t RowsDispatched() const { return rows_dispatched_.load(); }
+  std::uint64_t RowsSkippedTooLong() const { return rows_too_long_.load(); }
+
+ private:
+  void StopWorker();
+  void ExtractAutoTestFile();
+  void ReplayLoop(WorkerThread& self);
+  bool PushBlocking(WorkerThread& self, std::span<const std::uint8_t> record);
+
+  CppSQLite3DB* db_override_;
+  CppSQLite3DB* db_ = nullptr;  // the connection taken at Open
+  MsgQueue* m_pDispatchQueue = nullptr;
+  std::unique_ptr<WorkerThread> worker_;
+  std::atomic<bool> finished_{false};
+  std::atomic<std::uint64_t> rows_dispatched_{0};
+  std::atomic<std::uint64_t> rows_too_long_{0};
+};
+
+}  // namespace qn

@@ -1,0 +1,138 @@
+#include "tracelens/capture/link/trace_link.h"
+
+#include <vector>
+
+#include "jotline/jotline.h"
+#include "tracelens/capture/config/shared_ini.h"
+
+namespace qn {
+namespace {
+
+void LogLine(std::string_view line) { WriteJotlineText(line); }
+
+std::unique_ptr<WorkerThread> StartWorker(const char* name, WorkerThread::Body body) {
+  auto worker = std::make_unique<WorkerThread>(name, LogLine);
+  worker->Start(std::move(body));
+  return worker;
+}
+
+void StopWorker(std::unique_ptr<WorkerThread>& worker) {
+  if (worker) worker->Stop(kLinkJoinBound);
+  worker.reset();
+}
+
+}  // namespace
+
+CTraceLink::CTraceLink(CaptureStore& store, TraceLinkHost& host) : store_(store), host_(host) {
+  store_.SetDispatchQueue(&dispatch_queue_);
+  replay_.SetDispatchQueue(&dispatch_queue_);
+}
+
+CTraceLink::~CTraceLink() { ShutDownLink(); }
+
+void CTraceLink::ShutDownLink() {
+  replay_.Close();
+  Disconnect();
+  store_.Stop();
+  dispatch_queue_.Shutdown();
+  recv_queue_.Shutdown();
+  send_queue_.Shutdown();
+}
+
+std::uint16_t CTraceLink::ServerPort() const {
+  if (server_port_ != 0) return server_port_;
+  return static_cast<std::uint16_t>(ReadSharedInt(SharedKey("serverInfor", "serverPort")));
+}
+
+bool CTraceLink::Start(const std::string& name) {
+  if (!Connect()) return false;
+  if (store_.Start(&recv_queue_, name)) return true;
+  Disconnect();
+  return false;
+}
+
+void CTraceLink::Stop() {
+  Disconnect();
+  store_.Stop();
+}
+
+bool CTraceLink::Connect() {
+  Disconnect();
+  const std::uint16_t port = ServerPort();
+  if (!client_.StartConnect(kClientName, port)) {
+    WriteJotline("connect to the trace server on port %u failed: %s", unsigned{port},
+                 client_.LastError().c_str());
+    return false;
+  }
+  stopping_.store(false);
+  loss_reported_.store(false);
+  link_up_.store(true);
+  recv_thread_ = StartWorker("link receive", [this](WorkerThread& self) { ReceiveLoop(self); });
+  send_thread_ = StartWorker("link send", [this](WorkerThread& self) { SendLoop(self); });
+  return true;
+}
+
+void CTraceLink::Disconnect() {
+  stopping_.store(true);
+  link_up_.store(false);
+  client_.StopConnect();  // wakes the receive thread at once
+  StopWorker(recv_thread_);
+  StopWorker(send_thread_);
+}
+
+void CTraceLink::ReceiveLoop(WorkerThread& self) {
+  std::vector<std::uint8_t> buffer(kMaxRelayRecord);
+  std::size_t length = 0;
+  while (self.Running()) {
+    switch (client_.RecvTcpData(buffer, length, kRecvPoll)) {
+      case RecvStatus::kRecord:
+        bytes_received_.fetch_add(length, std::memory_order_relaxed);
+        records_received_.fetch_add(1, std::memory_order_relaxed);
+        recv_queue_.Push({buffer.data(), length}, FullMode::kDropOldestHalf);
+        break;
+      case RecvStatus::kNothing:
+        break;
+      case RecvStatus::kClosed:
+        ReportLinkLost(client_.LastError());
+        return;
+    }
+  }
+}
+
+void CTraceLink::SendLoop(WorkerThread& self) {
+  std::vector<std::uint8_t> buffer(kViewerQueueLimits.max_msg_len);
+  while (self.Running()) {
+    const std::size_t length = send_queue_.Pop(buffer, kSendPoll);
+    if (length == 0) continue;
+    if (!client_.SendTcpData({buffer.data(), length})) {
+      send_failures_.fetch_add(1, std::memory_order_relaxed);
+      ReportLinkLost("send failed: " + client_.LastError());
+      continue;
+    }
+    bytes_sent_.fetch_add(length, std::memory_order_relaxed);
+    records_sent_.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+void CTraceLink::ReportLinkLost(const std::string& reason) {
+  link_up_.store(false);
+  if (stopping_.load() || loss_reported_.exchange(true)) return;
+  WriteJotline("link to the trace server lost: %s", reason.c_str());
+  host_.OnLinkLost(reason);
+}
+
+bool CTraceLink::SendFrame(std::span<const std::uint8_t> record) {
+  if (record.empty()) return false;
+  return send_queue_.Push(record, FullMode::kDropOldestHalf);
+}
+
+std::size_t CTraceLink::PopDispatch(std::span<std::uint8_t> dst, std::chrono::milliseconds wait) {
+  return dispatch_queue_.Pop(dst, wait);
+}
+
+TraceStats CTraceLink::GetStats() const {
+  return {bytes_received_.load(), records_received_.load(), bytes_sent_.load(),
+          records_sent_.load(), store_.CurrentFileSize()};
+}
+
+}  // namespace qn

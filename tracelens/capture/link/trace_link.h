@@ -1,0 +1,141 @@
+// CTraceLink: connects the viewer to the trace server and moves records between the link and
+// the engine's queues.
+//
+//   receive thread:  TraceClient -> receive queue (the store's writer takes from it)
+//   send thread:     send queue -> TraceClient
+//   dispatch queue:  filled by the store and the replay, emptied by the work object's
+//                    control thread (CTraceWork)
+//
+// Invariants:
+//   (1) Threads are stopped through their run flag and joined, never killed: the receive
+//       thread waits at most kRecvPoll in RecvTcpData and StopConnect wakes it at once; the
+//       send thread waits at most kSendPoll on its queue. A join that passes kLinkJoinBound
+//       writes one application-log line and goes on waiting.
+//   (2) The loss of the connection (the server closed it, a socket error, a failed send) is
+//       written to the application log and told to the host once per connection; from then
+//       on IsLinkUp() is false and no send is claimed as done.
+//   (3) The counters are atomics, each written by one thread.
+//   (4) The replay and the link threads are stopped and joined, and the queues shut down,
+//       before the queues are freed: the queues are declared first, so they die last.
+//   (5) A record is accepted from the link only whole and with agreeing length fields
+//       (RelayBatchSplitter); the rejected ones are counted (RecordsRejected).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/worker_thread.h"
+#include "tracelens/capture/core/msg_queue.h"
+#include "tracelens/capture/link/capture_store.h"
+#include "tracelens/capture/link/store_replay.h"
+#include "tracelens/capture/link/trace_client.h"
+
+namespace qn {
+
+inline constexpr std::chrono::milliseconds kRecvPoll{50};
+inline constexpr std::chrono::milliseconds kSendPoll{10};
+inline constexpr std::chrono::milliseconds kLinkJoinBound{1000};
+// The name the viewer gives itself in the name block.
+inline constexpr std::string_view kClientName = "Tracelens";
+
+// What the link tells the program around it. Called on the link's own threads: an
+// implementation copies what it needs and hands the call to its own thread.
+class TraceLinkHost {
+ public:
+  virtual ~TraceLinkHost() = default;
+  // The connection to the trace server has ended without Stop being asked for.
+  virtual void OnLinkLost(const std::string& reason) = 0;
+};
+
+struct TraceStats {
+  std::uint64_t bytes_received = 0;
+  std::uint64_t records_received = 0;
+  std::uint64_t bytes_sent = 0;
+  std::uint64_t records_sent = 0;
+  std::uint64_t store_file_size = 0;
+};
+
+class CTraceLink {
+ public:
+  CTraceLink(CaptureStore& store, TraceLinkHost& host);
+  virtual ~CTraceLink();
+  CTraceLink(const CTraceLink&) = delete;
+  CTraceLink& operator=(const CTraceLink&) = delete;
+
+  // The server port to connect to; 0 (the default) reads "serverInfor" "serverPort" of the
+  // shared configuration file at each Connect.
+  void SetServerPort(std::uint16_t port) { server_port_ = port; }
+
+  // Connect, then start the store on the receive queue. False when either fails (a store
+  // that does not start disconnects again).
+  bool Start(const std::string& name);
+  bool StartRebuild(MsgQueue* source) { return store_.StartRebuild(source); }
+  void StopStore() { store_.Stop(); }
+  // Disconnect, then stop the store (which takes what was received before it stops).
+  void Stop();
+
+  bool Connect();
+  void Disconnect();
+
+  // Queues one record for the send thread; false for an empty or refused record.
+  bool SendFrame(std::span<const std::uint8_t> record);
+  // Takes one dispatched record into `dst`; its length, or 0 when none came within `wait`.
+  std::size_t PopDispatch(std::span<std::uint8_t> dst,
+                          std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+
+  TraceStats GetStats() const;
+  bool IsLinkUp() const { return link_up_.load(); }
+  std::uint64_t RecordsRejected() const { return client_.Splitter().TotalRejected(); }
+  std::uint64_t SendFailures() const { return send_failures_.load(); }
+  // Records lost because the receive queue was full (its oldest half is dropped).
+  std::uint64_t ReceiveQueueDrops() const { return recv_queue_.Dropped(); }
+
+  // Opens a stored capture for viewing and replays it into the dispatch queue.
+  bool OpenStore(const std::string& path) { return replay_.Open(path); }
+  CStoreReplay& Replay() { return replay_; }
+
+ protected:
+  MsgQueue& DispatchQueue() { return dispatch_queue_; }
+  MsgQueue& ReceiveQueue() { return recv_queue_; }
+  MsgQueue& SendQueue() { return send_queue_; }
+  CaptureStore& Store() { return store_; }
+  TraceLinkHost& LinkHost() { return host_; }
+  // Stops the replay and the link threads and shuts the queues down (invariant 4). Derived
+  // classes whose threads use the queues call it from their destructor after stopping them.
+  void ShutDownLink();
+
+ private:
+  void ReceiveLoop(WorkerThread& self);
+  void SendLoop(WorkerThread& self);
+  void ReportLinkLost(const std::string& reason);
+  std::uint16_t ServerPort() const;
+
+  // Declared first: destroyed last (invariant 4).
+  MsgQueue dispatch_queue_;
+  MsgQueue recv_queue_;
+  MsgQueue send_queue_;
+
+  CaptureStore& store_;
+  TraceLinkHost& host_;
+  std::uint16_t server_port_ = 0;
+  TraceClient client_;
+  CStoreReplay replay_;
+
+  std::unique_ptr<WorkerThread> recv_thread_;
+  std::unique_ptr<WorkerThread> send_thread_;
+  std::atomic<bool> link_up_{false};
+  std::atomic<bool> stopping_{false};       // a Disconnect is under way: no loss to report
+  std::atomic<bool> loss_reported_{false};  // once per connection
+
+  std::atomic<std::uint64_t> bytes_received_{0};
+  std::atomic<std::uint64_t> records_received_{0};
+  std::atomic<std::uint64_t> bytes_sent_{0};
+  std::atomic<std::uint64_t> records_sent_{0};
+  std::atomic<std::uint64_t> send_failures_{0};
+};
+
+}  // namespace qn
