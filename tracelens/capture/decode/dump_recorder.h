@@ -1,6 +1,6 @@
 // DumpRecorder: what record decoding needs from the memory-dump recorder, which collects the
 // blocks of one modem memory dump and writes them as one ".bin" file into the capture folder.
-// The log store's recorder implements it; tests record the calls.
+// RawDumpRecorder hands the calls to the link's CRawRecorder; tests record them.
 //
 // Calls come from the store's writer thread only, in the order the blocks arrive:
 //   SetTarget on a dump's first block, Append per block of data, Save on its last block,
@@ -12,13 +12,16 @@
 #include <string>
 #include <string_view>
 
+#include "tracelens/capture/link/raw_recorder.h"
+
 namespace qn {
 
 class DumpRecorder {
  public:
   virtual ~DumpRecorder() = default;
-  // Name and folder of the next file; `name` is already a safe file-name part (SafeDumpName).
-  virtual void SetTarget(const std::string& name, const std::string& folder) = 0;
+  // `name` is the dump name as the modem sent it: the recorder makes it a safe file name
+  // inside `folder`.
+  virtual void SetTarget(std::string_view name, const std::string& folder) = 0;
   virtual void Append(std::span<const std::uint8_t> data) = 0;
   // Writes the bytes held to a new file and empties the buffer.
   virtual void Save() = 0;
@@ -26,9 +29,18 @@ class DumpRecorder {
   virtual void Discard() = 0;
 };
 
-// The dump name the modem sent, made fit to be part of a file name in the capture folder:
-// every byte outside [A-Za-z0-9_.-] becomes '_', a leading '.' becomes '_', and an empty
-// name becomes "dump". So "../../x" gives "_._.._x" and never leaves the folder.
-std::string SafeDumpName(std::string_view name);
+// The store's recorder. A dump that cannot be written, or that was cut at the recorder's
+// limit, is written to the application log.
+class RawDumpRecorder final : public DumpRecorder {
+ public:
+  explicit RawDumpRecorder(CRawRecorder& recorder) : recorder_(recorder) {}
+  void SetTarget(std::string_view name, const std::string& folder) override;
+  void Append(std::span<const std::uint8_t> data) override;
+  void Save() override;
+  void Discard() override;
+
+ private:
+  CRawRecorder& recorder_;
+};
 
 }  // namespace qn

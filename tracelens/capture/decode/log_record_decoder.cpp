@@ -318,7 +318,7 @@ void LogRecordDecoder::StartDump(ByteSpan body, RowSink& sink) {
   }
   const std::string_view name = UpToNul(body);
   if (services_.recorder) {
-    services_.recorder->SetTarget(SafeDumpName(name), sink.CaptureDir());
+    services_.recorder->SetTarget(name, sink.CaptureDir());
     if (name.size() < body.size()) services_.recorder->Append(body.subspan(name.size() + 1));
   }
   InsertOwnRow(sink, DisplayText(name) + std::string(kDumpStartSuffix), dict.LevId("DEBUG_LOG"));

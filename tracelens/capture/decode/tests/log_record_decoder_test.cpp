@@ -351,10 +351,10 @@ TEST_F(RecordDecoderTest, MemoryDumpsGoToTheRecorderWithNotes) {
         {"Memory Dump Data Stop", kDebugLog}},
        {"target a /captures/c1", "append 01", "discard", "target b /captures/c1", "append 02",
         "append 03", "save"}},
-      {"name that climbs out of the folder",
+      {"name goes to the recorder as sent",
        {{0x8000, Of({'.', '.', '/', '.', '.', '/', 'x', 0, 0x01})}},
        {{"../../x Memory Dump Data Start", kDebugLog}, {"Memory Dump Data Stop", kDebugLog}},
-       {"target _._.._x /captures/c1", "append 01", "save"}},
+       {"target ../../x /captures/c1", "append 01", "save"}},
       {"name without its NUL", {{0x8000, Text("abc")}},
        {{"abc Memory Dump Data Start", kDebugLog}, {"Memory Dump Data Stop", kDebugLog}},
        {"target abc /captures/c1", "save"}},
@@ -437,23 +437,29 @@ TEST_F(RecordDecoderTest, DecodedRecordsMarkTheStoreDirtyMarkersDoNot) {
   EXPECT_EQ(config.m_bStoreDirty, 1);
 }
 
-TEST(SafeDumpName, KeepsTheNameInsideItsFolder) {
-  const struct {
-    const char* name;
-    std::string_view sent;
-    const char* safe;
-  } cases[] = {
-      {"plain name", "mem_01.a-b", "mem_01.a-b"},
-      {"parent path", "../../x", "_._.._x"},
-      {"absolute path", "/etc/passwd", "_etc_passwd"},
-      {"hidden name", ".bashrc", "_bashrc"},
-      {"empty name", "", "dump"},
-      {"blank and bytes above ASCII", "a b\xC3\xA9", "a_b__"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(SafeDumpName(c.sent), c.safe);
+// Through the link's recorder: a dump name that climbs out of the folder still lands inside
+// it, and the bytes of a dump that lost its last block never reach the next dump's file.
+TEST_F(RecordDecoderTest, DumpFilesStayInTheCaptureFolder) {
+  CRawRecorder raw;
+  RawDumpRecorder recorder(raw);
+  LogRecordDecoder decoder({dict_, binding_, nas_, &recorder, nullptr});
+  sink_.capture_dir = (folder_.path() / "capture").string();
+  const std::pair<std::uint16_t, Bytes> blocks[] = {
+      {0, Of({'o', 'l', 'd', 0, 0xEE})},
+      {0, Of({'.', '.', '/', '.', '.', '/', 'x', 0, 0x01})},
+      {0x8001, Of({0x02})}};
+  for (const auto& [dump_seq, body] : blocks) {
+    Bytes record = MakeRecord(kClassMemoryDump, 0, BuildMemoryDumpPayload(dump_seq, body));
+    decoder.DecodeFrame(record, sink_);
   }
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+    if (entry.path().extension() == ".bin") files.push_back(entry.path());
+  }
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].parent_path(), folder_.path() / "capture");
+  EXPECT_EQ(files[0].filename().string().rfind(".._.._x_", 0), 0u);
+  EXPECT_EQ(ReadFile(files[0]), std::string("\x01\x02", 2));
 }
 
 }  // namespace

@@ -46,10 +46,7 @@ class CheckingSink : public RowSink {
 
 class SizeCheckingRecorder : public DumpRecorder {
  public:
-  void SetTarget(const std::string& name, const std::string&) override {
-    EXPECT_EQ(name.find('/'), std::string::npos);
-    EXPECT_NE(name.front(), '.');
-  }
+  void SetTarget(std::string_view, const std::string&) override {}
   void Append(std::span<const std::uint8_t> data) override { EXPECT_LE(data.size(), max_block); }
   void Save() override {}
   void Discard() override {}

@@ -87,7 +87,7 @@ class MemorySink : public RowSink {
   }
   bool MiniMode() const override { return mini; }
   bool Rebuilding() const override { return rebuilding; }
-  std::string CaptureDir() const override { return "/captures/c1"; }
+  std::string CaptureDir() const override { return capture_dir; }
 
   std::vector<std::string> Contents() const {
     std::vector<std::string> out;
@@ -98,6 +98,7 @@ class MemorySink : public RowSink {
   int next_index_id = 1;
   bool mini = false;
   bool rebuilding = false;
+  std::string capture_dir = "/captures/c1";
   std::vector<StoredRow> rows;
   std::vector<int> mini_rows;
 };
@@ -105,8 +106,8 @@ class MemorySink : public RowSink {
 // Keeps the calls as text: "target <name> <folder>", "append <hex>", "save", "discard".
 class CallRecorder : public DumpRecorder {
  public:
-  void SetTarget(const std::string& name, const std::string& folder) override {
-    calls.push_back("target " + name + " " + folder);
+  void SetTarget(std::string_view name, const std::string& folder) override {
+    calls.push_back("target " + std::string(name) + " " + folder);
   }
   void Append(std::span<const std::uint8_t> data) override {
     std::string hex = "append";
