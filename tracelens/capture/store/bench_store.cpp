@@ -79,8 +79,16 @@ double StoreRun(const Workload& w, const fs::path& root, std::size_t& stored) {
 
   const auto start = Clock::now();
   store.Start(&recv, "bench");
+
+  // The link's receive thread never waits inside the queue; a producer parked in a full
+  // queue would be woken by every pop. This one keeps the queue just short of full instead,
+  // as a link faster than the writer does, and still loses nothing.
+  const std::size_t high_water = recv.limits().capacity - 1024;
   std::thread producer([&] {
-    for (std::size_t i = 0; i < count; ++i) recv.Push(w.RecordAt(i), qn::FullMode::kBlock);
+    for (std::size_t i = 0; i < count; ++i) {
+      while (recv.Count() >= high_water) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      recv.Push(w.RecordAt(i), qn::FullMode::kBlock);
+    }
   });
   producer.join();
   store.Stop();  // lets the writer drain the queue, then commits

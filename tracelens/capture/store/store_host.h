@@ -14,9 +14,9 @@ class StoreHost {
   virtual void OnStoreRenewed() = 0;
   // Mini mode: the list reads through miniLog and must be reloaded.
   virtual void OnRefreshLogList() = 0;
-  // A store file could not be created or opened: rows are not stored until a later file
-  // opens. Sent once per failing path run; `path` is the file (or capture folder) that failed,
-  // `reason` SQLite's or the system's text.
+  // A store file or capture folder could not be created or opened: rows are not stored until
+  // a later one opens (the next roll-over or renew tries again). Sent once, and again only
+  // after a file has opened in between. `path` names what failed, `reason` says why.
   virtual void OnStoreUnavailable(const std::string& path, const std::string& reason) = 0;
 };
 
