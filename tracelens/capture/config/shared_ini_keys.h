@@ -39,6 +39,7 @@ inline constexpr SharedIniKey kSharedIniKeys[] = {
     {"DownInfo", "EnableNV", "1"},
     {"DownInfo", "EnableRfNv", "1"},
     {"DownInfo", "EnableRun", "1"},
+    {"DownInfo", "DecodeScrambleKey", "60"},  // our decode-library packer's key (0x3C)
     {"ParseInfo", "ParseCrc", "1"},
     {"LogInfo", "LogSize", "50"},
     {"LogInfo", "LogMinute", "1440"},

@@ -54,6 +54,12 @@ std::size_t CRawRecorder::BytesHeld() const {
   return bytes_.size();
 }
 
+void CRawRecorder::Discard() {
+  std::lock_guard lock(mutex_);
+  bytes_.clear();
+  truncated_ = false;
+}
+
 DumpSaveResult CRawRecorder::Save() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -49,6 +49,8 @@ class CRawRecorder {
   // Writes what is held and empties the recorder; `when` is the local time of the stamp.
   DumpSaveResult Save(const std::tm& when);
   DumpSaveResult Save();
+  // Empties the recorder without writing a file: a new dump began before this one ended.
+  void Discard();
 
   std::size_t BytesHeld() const;
 

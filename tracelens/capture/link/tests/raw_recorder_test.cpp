@@ -53,6 +53,18 @@ TEST_F(RawRecorderTest, WritesTheBlocksUnderTheStampedName) {
   EXPECT_EQ(recorder_.BytesHeld(), 0u);
 }
 
+TEST_F(RawRecorderTest, DiscardDropsTheOpenDumpsBytes) {
+  recorder_.SetTarget("old", dir_.string());
+  const std::vector<std::uint8_t> stale = {1, 2}, fresh = {3};
+  recorder_.Append(stale);
+  recorder_.Discard();
+  EXPECT_EQ(recorder_.BytesHeld(), 0u);
+  recorder_.SetTarget("new", dir_.string());
+  recorder_.Append(fresh);
+  const auto result = recorder_.Save(At(2021, 3, 5, 7, 8, 9));
+  EXPECT_EQ(ReadFile(result.path), (std::vector<std::uint8_t>{3}));
+}
+
 TEST_F(RawRecorderTest, SecondDumpInTheSameSecondGetsItsOwnFile) {
   recorder_.SetTarget("mem", dir_.string());
   const std::vector<std::uint8_t> block = {9};

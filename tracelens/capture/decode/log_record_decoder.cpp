@@ -1,0 +1,381 @@
+#include "tracelens/capture/decode/log_record_decoder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/byte_reader.h"
+#include "platform/display_text.h"
+#include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/core/pc_time.h"
+#include "tracelens/capture/core/record_classes.h"
+#include "tracelens/capture/core/record_payloads.h"
+#include "tracelens/capture/decode/string_log_format.h"
+
+namespace qn {
+namespace {
+
+// Offsets inside a whole record (DiagItem header, then the device message).
+constexpr std::size_t kIndexIdOffset = 0;
+constexpr std::size_t kTraceWordOffset = 16 + 8;
+
+constexpr std::uint32_t kTraceIdMask = 0x0FFFFFFF;
+constexpr int kInvalidArgLen = 128;  // class-1 ArgLen from which the text is left empty
+constexpr int kSeqMask = 0xFFFF;     // sequence numbers are 16 bits
+constexpr int kSeqUnchecked = 0xFFFF;
+constexpr int kSeqHalfRange = 0x8000;  // a larger step forward is a step back
+
+void PatchU32(std::span<std::uint8_t> record, std::size_t offset, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) record[offset + i] = std::uint8_t(value >> (8 * i));
+}
+
+std::string_view AsText(ByteSpan bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The bytes up to the first NUL, or all of them.
+std::string_view UpToNul(ByteSpan bytes) {
+  const std::string_view text = AsText(bytes);
+  return text.substr(0, strnlen(text.data(), text.size()));
+}
+
+template <typename... Args>
+std::string Printf(const char* format, Args... args) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
+
+}  // namespace
+
+// The decoding state of one record.
+struct LogRecordDecoder::Frame {
+  LogRowInfo row;
+  ByteSpan payload;  // bytes stored with the row
+  bool makes_row = false;
+  bool dispatch = false;
+  bool keep_in_mini = true;
+  bool check_sequence = true;
+  int stream = 0;
+};
+
+DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) {
+  DiagItem item;
+  if (reader_.Read(record, item) != RecordStatus::kOk) return {};
+  const DeviceMessage& message = item.message;
+  if (IsMarkerRecord(message)) return {.dispatch = true};
+
+  Frame frame;
+  const std::uint8_t record_class = message.RecordClass();
+  frame.row.RecordClass = record_class;
+  frame.row.TraceId = static_cast<int>(message.TraceId());
+  frame.row.SqeNum = message.SqeNum;
+  frame.row.TimeInfo = message.TimeInfo;
+  frame.row.PCDate = item.header.PCDate;
+  frame.row.PCTime = item.header.PCTime;
+
+  const LogRowInfo received = frame.row;
+  RecordStatus status = RecordStatus::kOk;
+  switch (record_class) {
+    case kClassStringLog:
+      status = DecodeStringLog(message.payload, frame);
+      break;
+    case kClassFormatLog:
+      status = DecodeFormatLog(message.payload, frame);
+      break;
+    case kClassPrimitive:
+      status = DecodePrimitive(message.payload, sink, frame);
+      break;
+    case kClassProtocol:
+      status = DecodeAirMsg(message.payload, frame);
+      break;
+    case kClassSystemAppCnf:
+    case kClassSubSystemCnf:
+      status = DecodeReport(message, frame);
+      break;
+    case kClassMemoryDump:
+      frame.check_sequence = false;
+      status = DecodeMemoryDump(message.payload, sink);
+      break;
+    default:
+      break;
+  }
+  if (status != RecordStatus::kOk) {
+    reader_.Note(status);
+    frame.row = received;  // a malformed row keeps only what the record's header says
+    frame.row.Content = kMalformedContent;
+    frame.payload = {};
+    frame.dispatch = false;
+  }
+  if (services_.config) services_.config->m_bStoreDirty = 1;
+
+  PatchU32(record, kTraceWordOffset,
+           (static_cast<std::uint32_t>(frame.row.TraceId) & kTraceIdMask) << 4 | record_class);
+  if (frame.makes_row) {
+    const int index_id = sink.InsertRow(frame.row, frame.payload);
+    if (index_id > 0) {
+      PatchU32(record, kIndexIdOffset, static_cast<std::uint32_t>(index_id));
+      if (frame.keep_in_mini && sink.MiniMode() && !sink.Rebuilding()) {
+        sink.InsertMiniRow(index_id);
+      }
+    }
+  }
+  if (frame.check_sequence) CheckSequence(sink, frame.stream, message.SqeNum);
+  return {.dispatch = frame.dispatch};
+}
+
+// Class 1: 0 SrcId | 1 LogLev | 2 ArgLen | 3 LogFlags | 4 TotalLen u16 | 8 args | format.
+RecordStatus LogRecordDecoder::DecodeStringLog(ByteSpan payload, Frame& frame) {
+  frame.makes_row = true;
+  ByteReader in(payload);
+  std::uint8_t src_id = 0, log_lev = 0, arg_len = 0, log_flags = 0;
+  std::uint16_t total_len = 0;
+  if (!in.ReadU8(src_id) || !in.ReadU8(log_lev) || !in.ReadU8(arg_len) ||
+      !in.ReadU8(log_flags) || !in.ReadU16(total_len)) {
+    return RecordStatus::kShort;
+  }
+  const CDecodeDict& dict = services_.dict;
+  frame.row.SrcId = src_id;
+  frame.row.LogLev = log_lev;
+  frame.row.DstId = dict.SrcId("PCTOOL");
+  frame.row.TraceId = -1;
+  if (arg_len >= kInvalidArgLen) return RecordStatus::kOk;  // stored without text
+  if (log_flags == 1 && src_id >= dict.SrcId("WIRESHARK_M3")) frame.stream = 1;
+  if (int{total_len} - arg_len >= int(kMaxFormatText)) {
+    frame.row.Content = kMessageLenError;
+    return RecordStatus::kOk;
+  }
+  StringLogPayload log;
+  if (const RecordStatus status = ParseStringLogPayload(payload, log);
+      status != RecordStatus::kOk) {
+    return status;
+  }
+  frame.row.Content = log.ArgLen == 0 ? DisplayText(log.format_text)
+                                      : DisplayText(FormatStringLog(log.format_text, log.args));
+  return RecordStatus::kOk;
+}
+
+// Class 2: 0 SrcId | 1 LogLev | 4 FormatId u16 | 6 ArgLen u16 | 8 args. ArgLen is clamped to
+// the bytes present: a conversion whose slot lies beyond them makes the format error text.
+RecordStatus LogRecordDecoder::DecodeFormatLog(ByteSpan payload, Frame& frame) {
+  frame.makes_row = true;
+  ByteReader in(payload);
+  std::uint8_t src_id = 0, log_lev = 0;
+  std::uint16_t format_id = 0, arg_len = 0;
+  if (!in.ReadU8(src_id) || !in.ReadU8(log_lev) || !in.Skip(2) || !in.ReadU16(format_id) ||
+      !in.ReadU16(arg_len)) {
+    return RecordStatus::kShort;
+  }
+  const CDecodeDict& dict = services_.dict;
+  frame.row.SrcId = src_id;
+  frame.row.LogLev = log_lev;
+  frame.row.DstId = dict.SrcId("PCTOOL");
+  frame.row.TraceId = format_id;
+  std::string format = dict.GetFormat(format_id);
+  if (format.size() > kMaxFormatText) {
+    format.resize(kFormatCut);
+    format += " ...";
+  }
+  if (!format.empty()) {
+    const ByteSpan args = in.Rest().first(std::min<std::size_t>(arg_len, in.Remaining()));
+    frame.row.Content = DisplayText(FormatStringLog(format, args));
+  }
+  frame.keep_in_mini = !frame.row.Content.empty();
+  return RecordStatus::kOk;
+}
+
+RecordStatus LogRecordDecoder::DecodePrimitive(ByteSpan payload, RowSink& sink, Frame& frame) {
+  frame.makes_row = true;
+  PrimitivePayload primitive;
+  if (const RecordStatus status = ParsePrimitivePayload(payload, primitive);
+      status != RecordStatus::kOk) {
+    return status;
+  }
+  const int module = static_cast<int>(primitive.ModuleId & 0xFF);
+  const int prim = static_cast<int>(primitive.PrimId & 0xFF);
+  frame.row.SrcId = primitive.SrcId;
+  frame.row.DstId = primitive.DstId;
+  frame.row.LogLev = 0;
+  frame.row.TraceId = static_cast<int>(PrimitiveTraceId(primitive.ModuleId, primitive.PrimId));
+  frame.row.Content = services_.dict.GetPrimitiveName(module, prim);
+  frame.payload = payload.first(12 + std::size_t{primitive.DataLen});
+  frame.keep_in_mini = !sink.MiniMode() || services_.dict.HasPrimitive(module, prim);
+  frame.dispatch = true;
+  return RecordStatus::kOk;
+}
+
+// Kinds 0 and 2 are named by the signalling decoder (its second family for kind 2), kind 1
+// by the NAS codec's message index. Other kinds keep the received TraceId and no payload.
+RecordStatus LogRecordDecoder::DecodeAirMsg(ByteSpan payload, Frame& frame) {
+  frame.makes_row = true;
+  frame.dispatch = true;
+  if (payload.empty()) return RecordStatus::kShort;
+  const std::uint8_t kind = payload[0];
+  if (kind > 2) return RecordStatus::kOk;
+
+  AirMsgPayload air;
+  if (const RecordStatus status = ParseAirMsgPayload(payload, air); status != RecordStatus::kOk) {
+    return status;
+  }
+  const CDecodeDict& dict = services_.dict;
+  frame.row.SrcId = dict.SrcId("LAYER2");
+  frame.row.DstId = dict.SrcId("PCTOOL");
+  frame.row.LogLev = -1;
+  frame.row.TraceId = static_cast<int>(AirMsgTraceId(kind, 0));
+  const int length = static_cast<int>(air.message.size());
+  switch (kind) {
+    case 0:
+      frame.row.Content = services_.binding.GetRRCMsgType(air.ucPdu, air.message.data(), length);
+      break;
+    case 1: {
+      int msg_index = -1;
+      const unsigned char result = services_.nas.Decode(air.message.data(), nullptr, length,
+                                                        &msg_index, air.ucPdu, 1);
+      frame.row.Content = result == kNasDecoded ? services_.nas.NasMsgName(msg_index, air.ucPdu)
+                                                : std::string(kUnknownNasMessage);
+      break;
+    }
+    default:
+      frame.row.Content =
+          services_.binding.GetRRCMsgTypePer(air.ucPdu, air.message.data(), length);
+      break;
+  }
+  frame.payload = payload.first(4 + std::size_t{air.usLen});
+  return RecordStatus::kOk;
+}
+
+// Classes 7 and 9: the report's name, or for AT text (TraceIds 101, 150) the text itself.
+// The row keeps BodyLen + 4 payload bytes, AT text included (where offset 2 holds AtFlags).
+RecordStatus LogRecordDecoder::DecodeReport(const DeviceMessage& message, Frame& frame) {
+  frame.makes_row = true;
+  frame.dispatch = true;
+  const ByteSpan payload = message.payload;
+  const CDecodeDict& dict = services_.dict;
+  const std::uint32_t trace_id = message.TraceId();
+  frame.row.DstId = dict.SrcId("PCTOOL");
+  if (trace_id == AT_TEXT_UE || trace_id == AT_TEXT_BLE) {
+    ByteReader in(payload);
+    std::uint16_t text_len = 0, body_len = 0;
+    if (!in.ReadU16(text_len) || !in.ReadU16(body_len)) return RecordStatus::kShort;
+    const ByteSpan text = in.Rest().first(std::min<std::size_t>(text_len, in.Remaining()));
+    frame.row.Content = DisplayText(UpToNul(text));
+    frame.row.SrcId = dict.SrcId("ATCTRL_M3");
+    frame.payload = payload.first(std::min(payload.size(), 4 + std::size_t{body_len}));
+    return RecordStatus::kOk;
+  }
+  ReportPayload report;
+  if (const RecordStatus status = ParseReportPayload(payload, report);
+      status != RecordStatus::kOk) {
+    return status;
+  }
+  frame.row.SrcId = report.SrcId;
+  frame.row.Content = dict.GetCommandName(message.RecordClass(), static_cast<int>(trace_id));
+  frame.payload = payload.first(4 + std::size_t{report.BodyLen});
+  return RecordStatus::kOk;
+}
+
+// Class 10. Blocks of one dump arrive numbered 0, 1, 2 ...; the last has bit 15 set.
+RecordStatus LogRecordDecoder::DecodeMemoryDump(ByteSpan payload, RowSink& sink) {
+  MemoryDumpPayload dump;
+  if (const RecordStatus status = ParseMemoryDumpPayload(payload, dump);
+      status != RecordStatus::kOk) {
+    return status;
+  }
+  const CDecodeDict& dict = services_.dict;
+  const int block = dump.BlockNumber();
+  if (block != 0 && !m_bDumping) {
+    InsertOwnRow(sink, std::string(kDumpWithoutStart), dict.LevId("DEBUG_LOG"));
+    return RecordStatus::kOk;
+  }
+  if (block == 0) {
+    StartDump(dump.body, sink);
+  } else if (services_.recorder) {
+    services_.recorder->Append(dump.body);
+  }
+  if (dump.IsLastBlock()) {
+    if (services_.recorder) services_.recorder->Save();
+    InsertOwnRow(sink, std::string(kDumpStop), dict.LevId("DEBUG_LOG"));
+    m_bDumping = false;
+  }
+  if (block != 0 && last_dump_block_valid_ && block != last_dump_block_ + 1) {
+    InsertOwnRow(sink,
+                 Printf("Memory Dump Lost Data %d Items, Sequence Number From %d To %d",
+                        block - last_dump_block_ - 1, last_dump_block_ + 1, block - 1),
+                 dict.LevId("WARN_LOG"));
+  }
+  last_dump_block_ = block;
+  last_dump_block_valid_ = m_bDumping;
+  return RecordStatus::kOk;
+}
+
+// First block: the dump's name up to its NUL, then data. A dump still open lost its last
+// block: its bytes are dropped rather than written into the new dump's file.
+void LogRecordDecoder::StartDump(ByteSpan body, RowSink& sink) {
+  const CDecodeDict& dict = services_.dict;
+  if (m_bDumping) {
+    if (services_.recorder) services_.recorder->Discard();
+    InsertOwnRow(sink, std::string(kDumpIncomplete), dict.LevId("WARN_LOG"));
+  }
+  const std::string_view name = UpToNul(body);
+  if (services_.recorder) {
+    services_.recorder->SetTarget(name, sink.CaptureDir());
+    if (name.size() < body.size()) services_.recorder->Append(body.subspan(name.size() + 1));
+  }
+  InsertOwnRow(sink, DisplayText(name) + std::string(kDumpStartSuffix), dict.LevId("DEBUG_LOG"));
+  m_bDumping = true;
+}
+
+void LogRecordDecoder::CheckSequence(RowSink& sink, int stream, int sqeNum) {
+  int& last = m_lastSeq[stream];
+  if (sqeNum != 0 && last != -1 && last != kSeqUnchecked) {
+    const int step = (sqeNum - last) & kSeqMask;
+    if (step == 0 || step > kSeqHalfRange) {
+      InsertOwnRow(sink,
+                   Printf("cordId %d, sequence number restart, from %d to %d", stream, last,
+                          sqeNum),
+                   services_.dict.LevId("WARN_LOG"));
+    } else if (step != 1) {
+      InsertOwnRow(sink,
+                   Printf("cordId %d, lost data %d items, sequence number from %d to %d", stream,
+                          step - 1, last, sqeNum),
+                   services_.dict.LevId("WARN_LOG"));
+    }
+  }
+  last = sqeNum;
+}
+
+void LogRecordDecoder::InsertOwnRow(RowSink& sink, const std::string& text, int level) {
+  PcStamp now;
+  PackPcTime(now);
+  LogRowInfo row;
+  row.RecordClass = kClassOwnRow;
+  row.PCDate = now.PCDate;
+  row.PCTime = now.PCTime;
+  row.SrcId = services_.dict.SrcId("PCTOOL");
+  row.DstId = row.SrcId;
+  row.LogLev = level;
+  row.SqeNum = m_lastSeq[0] + 1;
+  row.TraceId = -1;
+  row.TimeInfo = 0;
+  row.Content = text;
+  const int index_id = sink.InsertRow(row, {});
+  if (index_id > 0 && sink.MiniMode()) sink.InsertMiniRow(index_id);
+}
+
+void LogRecordDecoder::OnNewCapture() { m_lastSeq = {-1, -1}; }
+
+void LogRecordDecoder::OnStoreCreated(RowSink& sink) {
+  std::string version;
+  {
+    std::lock_guard lock(ue_version_mutex_);
+    version = ue_version_;
+  }
+  if (!version.empty()) InsertOwnRow(sink, DisplayText(version), services_.dict.LevId("INFO_LOG"));
+}
+
+void LogRecordDecoder::SetUeVersion(std::string version) {
+  std::lock_guard lock(ue_version_mutex_);
+  ue_version_ = std::move(version);
+}
+
+}  // namespace qn

@@ -1,0 +1,115 @@
+// LogRecordDecoder: the log store's record decoding. Each trace record becomes at most one
+// log row (text, level, modules, TraceId and the payload bytes kept), plus the store's own
+// rows about sequence gaps and memory dumps; the record itself is rewritten for dispatch.
+//
+// Per record, in this order:
+//   1. A record whose length fields disagree with its bytes makes no row and is counted.
+//   2. A marker record (SqeNum 0xFFFF, TimeInfo 0x0000FFFF) is dispatched as it is: no row,
+//      no sequence check, no rewrite.
+//   3. The class decoder fills the row:
+//        1  string log, own format text     4  primitive           7, 9  reports, AT text
+//        2  string log by format id         5  air message         10    memory-dump block
+//      Other classes make no row. Classes 4, 5, 7 and 9 are dispatched.
+//   4. The TraceWord is rewritten as class | (row TraceId & 0x0FFFFFFF) << 4, so consumers
+//      see the decoder's TraceId (0x50000 + kind for air messages).
+//   5. The row takes its IndexId from the sink, which is written into the record; in mini
+//      mode, outside a rebuild, rows the reduced views may show go into miniLog.
+//   6. The sequence number is checked on its stream (not for memory-dump blocks).
+//
+// Invariants:
+//   (1) Nothing is read outside the record: every length field is checked against the bytes
+//       present first. A record whose fields point past its payload is stored with Content
+//       kMalformedContent and no payload, is not dispatched, and is counted by reason.
+//   (2) Device and format-file text never reaches printf as a format (FormatStringLog).
+//   (3) Text is stored as the modem sent it (quotes included), made valid UTF-8.
+//   (4) The decoder numbers no rows itself: the sink does (RowSink).
+// Threads: DecodeFrame, OnNewCapture and OnStoreCreated run on the store's writer thread;
+// SetUeVersion may be called from any thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tracelens/capture/core/trace_record.h"
+#include "tracelens/capture/decode/decode_dict.h"
+#include "tracelens/capture/decode/dump_recorder.h"
+#include "tracelens/capture/decode/nas_names.h"
+#include "tracelens/capture/decode/sigunpack_binding.h"
+#include "tracelens/capture/store/record_decoder.h"
+
+namespace qn {
+
+class CAppConfig;
+
+inline constexpr std::string_view kMalformedContent = "malformed record";
+inline constexpr std::string_view kMessageLenError = "message len error";
+inline constexpr std::string_view kUnknownNasMessage = "unkonwn nas message";
+inline constexpr std::string_view kDumpWithoutStart = "No Rev First Dump Data Start";
+inline constexpr std::string_view kDumpStartSuffix = " Memory Dump Data Start";
+inline constexpr std::string_view kDumpStop = "Memory Dump Data Stop";
+inline constexpr std::string_view kDumpIncomplete = "previous dump incomplete";
+
+// Format ids whose text is longer than this are cut to kFormatCut characters and " ...".
+inline constexpr std::size_t kMaxFormatText = 1024;
+inline constexpr std::size_t kFormatCut = 1000;
+
+// The shared services a decoder names records with.
+struct RecordDecodeServices {
+  CDecodeDict& dict;
+  CSigunpackBinding& binding;
+  const CNasNames& nas;
+  DumpRecorder* recorder = nullptr;  // null: dump blocks are only noted in rows
+  CAppConfig* config = nullptr;      // gets m_bStoreDirty set; may be null
+};
+
+class LogRecordDecoder final : public RecordDecoder {
+ public:
+  explicit LogRecordDecoder(const RecordDecodeServices& services) : services_(services) {}
+
+  DecodeVerdict DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) override;
+  // The sequence streams start afresh.
+  void OnNewCapture() override;
+  // Writes the modem's version text, when known, as the new file's first own row.
+  void OnStoreCreated(RowSink& sink) override;
+
+  // The version text of the modem's last version report.
+  void SetUeVersion(std::string version);
+
+  // Gap check of one sequence stream (0: main, 1: second stream of class-1 logs). The
+  // difference is taken modulo 65536; a step back (or a repeat) is reported as a restart.
+  void CheckSequence(RowSink& sink, int stream, int sqeNum);
+  // A row of the store's own (class 11) at `level`.
+  void InsertOwnRow(RowSink& sink, const std::string& text, int level);
+
+  // Records counted as malformed: whole records (length fields) and payload faults.
+  std::uint64_t Malformed() const { return reader_.TotalRejected(); }
+  std::uint64_t Malformed(RecordStatus reason) const { return reader_.Rejected(reason); }
+
+ private:
+  struct Frame;
+
+  RecordStatus DecodeStringLog(std::span<const std::uint8_t> payload, Frame& frame);
+  RecordStatus DecodeFormatLog(std::span<const std::uint8_t> payload, Frame& frame);
+  RecordStatus DecodePrimitive(std::span<const std::uint8_t> payload, RowSink& sink,
+                               Frame& frame);
+  RecordStatus DecodeAirMsg(std::span<const std::uint8_t> payload, Frame& frame);
+  RecordStatus DecodeReport(const DeviceMessage& message, Frame& frame);
+  RecordStatus DecodeMemoryDump(std::span<const std::uint8_t> payload, RowSink& sink);
+  void StartDump(std::span<const std::uint8_t> body, RowSink& sink);
+
+  RecordDecodeServices services_;
+  DiagItemReader reader_;
+  std::array<int, 2> m_lastSeq{-1, -1};
+  bool m_bDumping = false;
+  int last_dump_block_ = 0;
+  bool last_dump_block_valid_ = false;  // a block of the open dump arrived
+
+  std::mutex ue_version_mutex_;  // guards ue_version_
+  std::string ue_version_;
+};
+
+}  // namespace qn

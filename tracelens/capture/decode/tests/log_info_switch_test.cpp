@@ -1,0 +1,103 @@
+#include "tracelens/capture/decode/log_info_switch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tracelens/capture/decode/tests/decode_test_support.h"
+
+namespace qn {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+TEST(VersionFolderName, AcceptsOnlyOneSafePathComponent) {
+  const struct {
+    const char* name;
+    std::string version;
+    bool safe;
+  } cases[] = {
+      {"release text", "QN7300_V1.2-B03+r1", true},
+      {"longest name", std::string(kMaxVersionFolderName, 'a'), true},
+      {"too long", std::string(kMaxVersionFolderName + 1, 'a'), false},
+      {"empty", "", false},
+      {"dot", ".", false},
+      {"parent", "..", false},
+      {"hidden name", ".v1", false},
+      {"parent path", "../evil", false},
+      {"absolute path", "/etc", false},
+      {"two components", "v1/v2", false},
+      {"backslash", "v1\\..\\x", false},
+      {"blank", "v 1", false},
+      {"embedded NUL", std::string("v1\0/x", 5), false},
+      {"byte above ASCII", "v\xC3\xA9", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsSafeVersionFolderName(c.version), c.safe);
+  }
+}
+
+class LogInfoSwitchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = folder_.path() / "prog";
+    WriteFile(program_ / "loginfo.info", "softVer:V1\n$I:1,S:old %d\n");
+    DecodeDictSources sources;
+    sources.program_dir = program_;
+    dict_.Init(sources);
+    ASSERT_EQ(dict_.LogInfoVersion(), "V1");
+  }
+
+  TempFolder folder_;
+  std::filesystem::path program_;
+  CEnumXmlParser parser_;
+  CDecodeDict dict_{parser_};
+};
+
+TEST_F(LogInfoSwitchTest, SameVersionIsConfirmedWithoutCopy) {
+  const LogInfoSwitchResult result = SwitchLogInfoVersion(dict_, program_, "V1");
+  EXPECT_TRUE(result.confirmed);
+  EXPECT_FALSE(result.copied);
+}
+
+TEST_F(LogInfoSwitchTest, CopiesTheVersionsFormatFileAndReloads) {
+  WriteFile(program_ / "V2" / "loginfo.info", "softVer:V2\n$I:1,S:new %d\n");
+  const LogInfoSwitchResult result = SwitchLogInfoVersion(dict_, program_, "V2");
+  EXPECT_TRUE(result.confirmed);
+  EXPECT_TRUE(result.copied);
+  EXPECT_EQ(dict_.GetFormat(1), "new %d");
+  EXPECT_EQ(ReadFile(program_ / "loginfo.info"), "softVer:V2\n$I:1,S:new %d\n");
+}
+
+TEST_F(LogInfoSwitchTest, MissingVersionFolderKeepsFormatsUnconfirmed) {
+  const LogInfoSwitchResult result = SwitchLogInfoVersion(dict_, program_, "V3");
+  EXPECT_FALSE(result.confirmed);
+  EXPECT_FALSE(result.copied);
+  EXPECT_FALSE(result.refused);
+  EXPECT_EQ(dict_.GetFormat(1), "old %d");
+}
+
+TEST_F(LogInfoSwitchTest, FolderNamedWrongVersionLeavesFormatsUnconfirmed) {
+  WriteFile(program_ / "V4" / "loginfo.info", "softVer:V5\n$I:1,S:v5 %d\n");
+  const LogInfoSwitchResult result = SwitchLogInfoVersion(dict_, program_, "V4");
+  EXPECT_TRUE(result.copied);
+  EXPECT_FALSE(result.confirmed);
+}
+
+// A format file outside the program folder whose version text is the path to it: the
+// switch must not load it.
+TEST_F(LogInfoSwitchTest, VersionTextNeverReachesOutsideTheProgramFolder) {
+  WriteFile(folder_.path() / "evil" / "loginfo.info", "softVer:../evil\n$I:1,S:evil\n");
+  const LogInfoSwitchResult result = SwitchLogInfoVersion(dict_, program_, "../evil");
+  EXPECT_TRUE(result.refused);
+  EXPECT_FALSE(result.confirmed);
+  EXPECT_FALSE(result.copied);
+  EXPECT_EQ(dict_.GetFormat(1), "old %d");
+  EXPECT_EQ(ReadFile(program_ / "loginfo.info"), "softVer:V1\n$I:1,S:old %d\n");
+}
+
+}  // namespace
+}  // namespace qn
