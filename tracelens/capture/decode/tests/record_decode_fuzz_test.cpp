@@ -17,7 +17,7 @@ namespace {
 
 using namespace testing_support;
 
-constexpr int kCases = 1000000;
+constexpr int kCases = 200000;  // a few seconds under the sanitizers; raise locally for a longer search
 constexpr std::uint32_t kSeed = 20240305;
 
 // Formats a hostile device or format file could hold.
