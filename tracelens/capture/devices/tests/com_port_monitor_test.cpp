@@ -10,9 +10,8 @@ struct ActionCase {
   PortChange change;
 };
 constexpr ActionCase kActionCases[] = {
-    {"add", PortChange::kAdded},    {"remove", PortChange::kRemoved},
-    {"move", PortChange::kRescan},  {"change", PortChange::kNone},
-    {"bind", PortChange::kNone},    {"unbind", PortChange::kNone},
+    {"add", PortChange::kAdded},   {"remove", PortChange::kRemoved}, {"move", PortChange::kRescan},
+    {"change", PortChange::kNone}, {"bind", PortChange::kNone},      {"unbind", PortChange::kNone},
     {"", PortChange::kNone},
 };
 
