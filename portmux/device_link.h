@@ -6,8 +6,10 @@
 //   (3) ReadFrame is called by one thread only (it owns the reader's sync state).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/byte_writer.h"
 #include "tracelens/capture/devices/port_catalogue.h"
@@ -40,11 +42,17 @@ class PortDevice : public DeviceLink {
   virtual void SetParseCrc(bool parse_crc) = 0;
 };
 
-// Tells the port watcher whether the configured port is present on the machine.
+// Tells the port watcher whether the configured port is present on the machine, and wakes it
+// when ports come or go. Only the port watcher's thread calls it.
 class PortPresence {
  public:
   virtual ~PortPresence() = default;
+  // Called by the watcher before its first check. Returns a line for the server log the first
+  // time it finds that port changes cannot be watched (and are polled instead); else empty.
+  virtual std::string BeginWatch() = 0;
   virtual bool IsPresent() = 0;
+  // Returns when a port may have come or gone, after `timeout` at the latest.
+  virtual void WaitForChange(std::chrono::milliseconds timeout) = 0;
 };
 
 }  // namespace qn::portmux

@@ -1,26 +1,24 @@
 #include "portmux/port_presence.h"
 
-#include <algorithm>
-#include <map>
-#include <string>
-#include <vector>
-
-#include "tracelens/capture/devices/com_port_enum.h"
-
 namespace qn::portmux {
 
 void ComPortPresence::SetPort(int com_no, PortCatalogue catalogue) {
-  std::lock_guard lock(mutex_);
-  com_no_ = com_no;
-  catalogue_ = std::move(catalogue);
+  tracker_.SetPort(com_no, std::move(catalogue));
 }
 
-bool ComPortPresence::IsPresent() {
-  std::vector<int> numbers;
-  std::map<int, std::string> names;
-  std::lock_guard lock(mutex_);
-  EnumComPorts(numbers, names, catalogue_);
-  return std::find(numbers.begin(), numbers.end(), com_no_) != numbers.end();
+std::string ComPortPresence::BeginWatch() {
+  // Ports may have changed while no watcher ran.
+  tracker_.Note(PortChange::kRescan);
+  if (monitor_) return {};
+  monitor_.emplace();
+  if (monitor_->watching()) return {};
+  return "COM port changes are polled: " + monitor_->fallback_reason();
+}
+
+bool ComPortPresence::IsPresent() { return tracker_.IsPresent(); }
+
+void ComPortPresence::WaitForChange(std::chrono::milliseconds timeout) {
+  tracker_.Note(monitor_->WaitForChange(timeout));
 }
 
 }  // namespace qn::portmux

@@ -1,23 +1,29 @@
 // ComPortPresence: whether the configured COM port is present, through the shared COM-port
-// enumeration (udev, plus the catalogue's PortMap entries whose device exists).
+// enumeration (udev, plus the catalogue's PortMap entries whose device exists). The
+// enumeration runs once when the watch begins and again only after udev reports a tty device
+// added or removed; where no udev service runs, it runs at every wake, as a poll.
 #pragma once
 
-#include <mutex>
+#include <optional>
 
 #include "portmux/device_link.h"
+#include "tracelens/capture/devices/com_port_monitor.h"
+#include "tracelens/capture/devices/com_port_tracker.h"
 #include "tracelens/capture/devices/port_catalogue.h"
 
 namespace qn::portmux {
 
 class ComPortPresence : public PortPresence {
  public:
+  // May be called from any thread.
   void SetPort(int com_no, PortCatalogue catalogue);
+  std::string BeginWatch() override;
   bool IsPresent() override;
+  void WaitForChange(std::chrono::milliseconds timeout) override;
 
  private:
-  std::mutex mutex_;  // guards catalogue_ and com_no_
-  PortCatalogue catalogue_;
-  int com_no_ = 0;
+  ComPortTracker tracker_;
+  std::optional<ComPortMonitor> monitor_;  // opened by the first BeginWatch; watcher thread only
 };
 
 }  // namespace qn::portmux

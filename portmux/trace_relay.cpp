@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 
 #include "portmux/relay_protocol.h"
 #include "portmux/socket_io.h"
@@ -217,19 +218,21 @@ void CTraceRelay::RegisterClient(ClientSession& session) {
 void CTraceRelay::NotifyClientsLocked() { events_.OnClientListChanged(m_clientInfo); }
 
 void CTraceRelay::PortWatchLoop() {
+  if (!presence_) return;  // nothing to watch: the thread ends at once
+  if (const std::string notice = presence_->BeginWatch(); !notice.empty()) log_.Line(notice);
   while (running_) {
-    if (presence_) {
-      const bool present = presence_->IsPresent();
-      if (present && !port_open_) {
-        ReopenPort();
-      } else if (!present && port_open_) {
-        std::lock_guard lock(port_mutex_);
-        device_.Close();
-        port_open_ = false;
-        log_.LogPrintf("close port %d success", config_.com_no);
-      }
+    const bool present = presence_->IsPresent();
+    if (present && !port_open_) {
+      ReopenPort();
+    } else if (!present && port_open_) {
+      std::lock_guard lock(port_mutex_);
+      device_.Close();
+      port_open_ = false;
+      log_.LogPrintf("close port %d success", config_.com_no);
     }
-    SleepFor(kPortWatchMs);
+    // Wakes at a port change; the bound keeps a lost port's reopen, the PortMap devices'
+    // check and Stop within one period.
+    presence_->WaitForChange(std::chrono::milliseconds(kPortWatchMs));
   }
 }
 

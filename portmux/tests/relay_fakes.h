@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "portmux/device_link.h"
@@ -146,8 +147,13 @@ class RecordingEvents : public RelayEvents {
 
 class FakePresence : public PortPresence {
  public:
+  std::string BeginWatch() override { return notice; }
   bool IsPresent() override { return present.load(); }
+  void WaitForChange(std::chrono::milliseconds timeout) override {
+    std::this_thread::sleep_for(timeout);
+  }
   std::atomic<bool> present{true};
+  std::string notice;  // set before the relay starts
 };
 
 }  // namespace qn::portmux

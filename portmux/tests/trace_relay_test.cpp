@@ -3,9 +3,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+
+#include "portmux/port_presence.h"
 #include "portmux/socket_io.h"
 #include "portmux/tests/relay_fakes.h"
 #include "testkit/relay_client.h"
@@ -59,6 +63,9 @@ class TraceRelayTest : public ::testing::Test {
 
   MemoryDevice device_;
   RecordingEvents events_;
+  // Declared before relay_: the port watcher uses them until TearDown stops the relay.
+  FakePresence presence_;
+  ComPortPresence port_presence_;
   std::vector<std::string> jotline_;
   std::mutex jotline_mutex_;
   ServerLog log_{[this](std::string_view line) {
@@ -246,24 +253,54 @@ TEST_F(TraceRelayTest, FailedOpenIsLoggedAndTheRelayRunsOn) {
 }
 
 TEST_F(TraceRelayTest, PortWatcherClosesAnAbsentPortAndReopensItWhenBack) {
-  FakePresence presence;
-  StartRelay(&presence);
+  StartRelay(&presence_);
   ASSERT_TRUE(relay_->port_open());
-  presence.present = false;
+  presence_.present = false;
   ASSERT_TRUE(events_.WaitLine("close port 7 success"));
   EXPECT_FALSE(relay_->port_open());
-  presence.present = true;
+  presence_.present = true;
   ASSERT_TRUE(events_.WaitLine("COM7 open success "));
   EXPECT_TRUE(relay_->port_open());
 }
 
 TEST_F(TraceRelayTest, LostPortIsReopenedByTheWatcher) {
-  FakePresence presence;
-  StartRelay(&presence);
+  StartRelay(&presence_);
   const int opens = device_.Opens();
   device_.LosePort();
   ASSERT_TRUE(events_.WaitLine("COM7 open success "));
   EXPECT_GT(device_.Opens(), opens);
+}
+
+TEST_F(TraceRelayTest, PortWatcherLogsWhyPortChangesArePolled) {
+  presence_.notice = "COM port changes are polled: no udev service";
+  StartRelay(&presence_);
+  EXPECT_TRUE(events_.WaitLine(presence_.notice));
+}
+
+TEST(ComPortPresence, TellsThatChangesArePolledOnlyOnce) {
+  ComPortPresence presence;
+  presence.BeginWatch();  // the notice, on a machine without a udev service
+  EXPECT_EQ(presence.BeginWatch(), "");
+}
+
+// A PortMap device (a pseudo-terminal, here a plain file) is never announced by udev; the
+// watcher still sees it leave and come back.
+TEST_F(TraceRelayTest, PortWatcherFollowsAPortMapDeviceThroughTheRealPresence) {
+  char path_template[] = "/tmp/qn-com7-XXXXXX";
+  const int fd = mkstemp(path_template);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string path = path_template;
+  port_presence_.SetPort(7, PortCatalogue({{"Com7", path}}));
+  StartRelay(&port_presence_);
+  ASSERT_TRUE(relay_->port_open());
+  unlink(path.c_str());
+  ASSERT_TRUE(events_.WaitLine("close port 7 success"));
+  EXPECT_FALSE(relay_->port_open());
+  std::ofstream(path) << "";
+  ASSERT_TRUE(events_.WaitLine("COM7 open success "));
+  EXPECT_TRUE(relay_->port_open());
+  unlink(path.c_str());
 }
 
 TEST_F(TraceRelayTest, PushRefusesMessagesAboveTheLargestSize) {
