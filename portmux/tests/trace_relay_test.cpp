@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "portmux/relay_protocol.h"
 #include "portmux/socket_io.h"
 #include "portmux/tests/relay_fakes.h"
 #include "testkit/relay_client.h"
