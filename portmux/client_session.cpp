@@ -64,7 +64,7 @@ void ClientSession::ReceiveLoop() {
   name_ = ClientHelloName(hello);
   hooks_.on_hello(*this);
 
-  std::vector<std::uint8_t> message(kMaxDeviceMessage);
+  std::vector<std::uint8_t> message(kMaxDeviceMessageSize);
   while (running_) {
     std::uint8_t header[kDiagItemHeaderSize];
     if (!RecvExact(fd_, header, sizeof header, running_)) return Fail();
@@ -72,7 +72,7 @@ void ClientSession::ReceiveLoop() {
     std::uint32_t length = 0;
     in.Skip(4);
     in.ReadU32(length);
-    if (length > kMaxDeviceMessage) {
+    if (length > kMaxDeviceMessageSize) {
       // No command longer than the device takes is ever read: the rest of this stream
       // cannot be trusted, so the session ends.
       log_.LogPrintf("ReadClientData: client %s length %u too long", name_.c_str(), length);
@@ -92,7 +92,7 @@ void ClientSession::SendLoop() {
   std::size_t used = 0;
   int attempts = 0;
   while (running_) {
-    const std::span<std::uint8_t> slot(batch.data() + kRelayBatchHeaderSize + used, kMaxDiagItem);
+    const std::span<std::uint8_t> slot(batch.data() + kRelayBatchHeaderSize + used, kMaxDiagItemSize);
     const std::size_t n = send_queue_.Pop(slot, used ? std::chrono::milliseconds(0) : kIdleWait);
     used += n;
     ++attempts;

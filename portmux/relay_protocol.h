@@ -28,8 +28,8 @@ inline constexpr std::size_t kClientHelloSize = 64;
 // A batch is flushed after this many queue attempts or once it holds this many item bytes.
 inline constexpr int kBatchMaxAttempts = 100;
 inline constexpr std::size_t kBatchFlushBytes = 2596;
-// Largest batch: up to kBatchFlushBytes - 1 bytes, then one more item of at most kMaxDiagItem.
-static_assert(kRelayBatchHeaderSize + kBatchFlushBytes - 1 + kMaxDiagItem <=
+// Largest batch: up to kBatchFlushBytes - 1 bytes, then one more item of at most kMaxDiagItemSize.
+static_assert(kRelayBatchHeaderSize + kBatchFlushBytes - 1 + kMaxDiagItemSize <=
               kRelayBatchBufferSize);
 
 // The client's name from its hello: the bytes up to the first NUL, at most 64.
