@@ -19,24 +19,11 @@ CBleDevice::~CBleDevice() {
   io_thread_.join();
 }
 
-void CBleDevice::Configure(int com_no, int baud, PortCatalogue catalogue) {
-  std::lock_guard lock(config_mutex_);
-  com_no_ = com_no;
-  baud_ = baud;
-  catalogue_ = std::move(catalogue);
-}
-
 bool CBleDevice::Open() {
-  std::optional<std::string> path;
-  int baud = 0;
-  {
-    std::lock_guard lock(config_mutex_);
-    path = catalogue_.PathFor(com_no_);
-    baud = baud_;
-  }
-  if (!path) return false;
-  if (port_.Open(*path, baud) != SerialStatus::kOk) {
-    log_.LogPrintf("open %s at %d failed", path->c_str(), baud);
+  const std::optional<PortTarget> target = ConfiguredPort();
+  if (!target) return false;
+  if (port_.Open(target->path, target->baud) != SerialStatus::kOk) {
+    log_.LogPrintf("open %s at %d failed", target->path.c_str(), target->baud);
     return false;
   }
   stream_.Clear();

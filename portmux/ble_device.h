@@ -36,7 +36,6 @@ class CBleDevice : public PortDevice {
   CBleDevice(const CBleDevice&) = delete;
   CBleDevice& operator=(const CBleDevice&) = delete;
 
-  void Configure(int com_no, int baud, PortCatalogue catalogue) override;
   void SetParseCrc(bool) override {}  // the bridge always carries the check byte
 
   bool Open() override;
@@ -55,10 +54,6 @@ class CBleDevice : public PortDevice {
   CBleStreamBuffer stream_;
   CLinkPort port_;
   CPortLink link_{nullptr, nullptr};
-  std::mutex config_mutex_;  // guards catalogue_, com_no_, baud_
-  PortCatalogue catalogue_;
-  int com_no_ = 0;
-  int baud_ = 921600;
   std::atomic<bool> open_{false};  // opened by us and not closed since
   std::atomic<bool> running_{true};
   std::thread io_thread_;

@@ -109,7 +109,7 @@ std::size_t CBleStreamBuffer::ParseFront(std::size_t& needed) {
   // Sync: a byte that breaks the match is tried again as a first sync byte.
   std::size_t start = 0;
   for (std::size_t matched = 0; start + matched < bytes_.size() && matched < kSyncSize;) {
-    if (bytes_[start + matched] == kDeviceSync[matched]) {
+    if (bytes_[start + matched] == kSyncToPc[matched]) {
       ++matched;
     } else {
       start += matched ? matched : 1;
@@ -164,7 +164,7 @@ std::size_t CBleStreamBuffer::ParseFront(std::size_t& needed) {
     log_.Line("cCheck error");
     return frame_size;
   }
-  if (body.size() > kMaxDeviceMessage) {  // the relay forwards at most 4095 bytes
+  if (body.size() > kMaxDeviceMessageSize) {  // the relay forwards at most 4095 bytes
     ++counts_.bad_length;
     counts_.bytes_skipped += frame_size;
     return frame_size;

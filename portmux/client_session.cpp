@@ -64,7 +64,7 @@ void ClientSession::ReceiveLoop() {
   name_ = ClientHelloName(hello);
   hooks_.on_hello(*this);
 
-  std::vector<std::uint8_t> message(kMaxDeviceMessage);
+  std::vector<std::uint8_t> message(kMaxDeviceMessageSize);
   while (running_) {
     std::uint8_t header[kDiagItemHeaderSize];
     if (!RecvExact(fd_, header, sizeof header, running_)) return Fail();
@@ -72,7 +72,7 @@ void ClientSession::ReceiveLoop() {
     std::uint32_t length = 0;
     in.Skip(4);
     in.ReadU32(length);
-    if (length > kMaxDeviceMessage) {
+    if (length > kMaxDeviceMessageSize) {
       // No command longer than the device takes is ever read: the rest of this stream
       // cannot be trusted, so the session ends.
       log_.LogPrintf("ReadClientData: client %s length %u too long", name_.c_str(), length);
@@ -88,18 +88,18 @@ void ClientSession::ReceiveLoop() {
 }
 
 void ClientSession::SendLoop() {
-  std::vector<std::uint8_t> batch(kBatchBufferSize, 0);
+  std::vector<std::uint8_t> batch(kRelayBatchBufferSize, 0);
   std::size_t used = 0;
   int attempts = 0;
   while (running_) {
-    const std::span<std::uint8_t> slot(batch.data() + kBatchHeaderSize + used, kMaxDiagItem);
+    const std::span<std::uint8_t> slot(batch.data() + kRelayBatchHeaderSize + used, kMaxDiagItemSize);
     const std::size_t n = send_queue_.Pop(slot, used ? std::chrono::milliseconds(0) : kIdleWait);
     used += n;
     ++attempts;
     if (attempts < kBatchMaxAttempts && n != 0 && used < kBatchFlushBytes) continue;
     if (used) {
       PatchLe(batch, 4, std::uint32_t(used));
-      if (!SendAll(fd_, batch.data(), kBatchHeaderSize + used, running_)) return Fail();
+      if (!SendAll(fd_, batch.data(), kRelayBatchHeaderSize + used, running_)) return Fail();
     }
     used = 0;
     attempts = 0;

@@ -36,7 +36,7 @@ bool DeviceFrameReader::FindSync() {
   for (;;) {
     const auto rest = Pending();
     if (rest.empty()) return false;
-    const void* hit = std::memchr(rest.data(), kDeviceSync[0], rest.size());
+    const void* hit = std::memchr(rest.data(), kSyncToPc[0], rest.size());
     if (hit == nullptr) {
       SkipBytes(rest.size());
       return false;
@@ -44,7 +44,7 @@ bool DeviceFrameReader::FindSync() {
     SkipBytes(std::size_t(static_cast<const std::uint8_t*>(hit) - rest.data()));
     const auto candidate = Pending();
     const std::size_t present = std::min(candidate.size(), kSyncCompared);
-    if (std::memcmp(candidate.data(), kDeviceSync, present) != 0) {
+    if (std::memcmp(candidate.data(), kSyncToPc, present) != 0) {
       SkipBytes(1);
       continue;
     }

@@ -13,14 +13,14 @@ constexpr std::size_t kAtTextLengthOffset = 16;
 constexpr std::size_t kAtTextOffset = 20;  // behind u16 text length and u16 flags
 
 FrameWriteStatus CheckSize(std::span<const std::uint8_t> message) {
-  if (message.size() > kMaxDeviceMessage) return FrameWriteStatus::kTooLong;
+  if (message.size() > kMaxDeviceMessageSize) return FrameWriteStatus::kTooLong;
   if (message.size() < kSyncSize) return FrameWriteStatus::kTooShort;
   return FrameWriteStatus::kFramed;
 }
 
 void StampSync(std::span<const std::uint8_t> message, std::uint8_t last_sync, Bytes& out) {
   out.assign(message.begin(), message.end());
-  std::copy_n(kDeviceSync, kSyncSize - 1, out.begin());
+  std::copy_n(kSyncToPc, kSyncSize - 1, out.begin());
   out[kSyncSize - 1] = last_sync;
 }
 
@@ -46,7 +46,7 @@ FrameWriteStatus BuildBleText(std::span<const std::uint8_t> message, Bytes& out)
 
 FrameWriteStatus BuildSerialFrame(std::span<const std::uint8_t> message, Bytes& out) {
   if (const auto status = CheckSize(message); status != FrameWriteStatus::kFramed) return status;
-  StampSync(message, kDeviceSync[kSyncSize - 1], out);
+  StampSync(message, kSyncToPc[kSyncSize - 1], out);
   return FrameWriteStatus::kFramed;
 }
 

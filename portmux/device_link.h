@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -36,10 +38,25 @@ class DeviceLink {
 // A device link on a COM port (serial, or a BLE bridge), configured from the settings.
 class PortDevice : public DeviceLink {
  public:
-  // The port, its device path and the speed that the next Open takes.
-  virtual void Configure(int com_no, int baud, PortCatalogue catalogue) = 0;
+  // The port, its device path and the speed that the next Open takes. Any thread.
+  void Configure(int com_no, int baud, PortCatalogue catalogue);
   // Whether serial frames carry the check byte; takes effect from the next frame.
   virtual void SetParseCrc(bool parse_crc) = 0;
+
+ protected:
+  struct PortTarget {
+    std::string path;
+    int baud = 0;
+  };
+  // What Open should open: the configured port's device path and speed; nullopt when the
+  // catalogue knows no device for the port.
+  std::optional<PortTarget> ConfiguredPort() const;
+
+ private:
+  mutable std::mutex config_mutex_;  // guards catalogue_, com_no_, baud_
+  PortCatalogue catalogue_;
+  int com_no_ = 0;
+  int baud_ = 921600;
 };
 
 // Tells the port watcher whether the configured port is present on the machine, and wakes it

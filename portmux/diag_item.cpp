@@ -4,7 +4,7 @@ namespace qn::portmux {
 
 bool AppendDiagItem(Bytes& out, std::span<const std::uint8_t> message, std::uint32_t pc_date,
                     std::uint32_t pc_time) {
-  if (message.size() > kMaxDeviceMessage) return false;
+  if (message.size() > kMaxDeviceMessageSize) return false;
   PutU32(out, 0);
   PutU32(out, std::uint32_t(message.size()));
   PutU32(out, pc_date);

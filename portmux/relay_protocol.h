@@ -10,6 +10,7 @@
 //   4   4   u32 ByteCount: bytes of DiagItems that follow
 //   8   BC  whole DiagItems back to back, each a DiagItemHeader (IndexId 0, Length, PCDate,
 //           PCTime) and the device message
+// A client cuts the batches apart with RelayBatchSplitter (tracelens/capture/core).
 #pragma once
 
 #include <cstddef>
@@ -19,17 +20,17 @@
 
 #include "platform/byte_writer.h"
 #include "portmux/diag_item.h"
+#include "tracelens/capture/core/relay_batch_splitter.h"
 
 namespace qn::portmux {
 
 inline constexpr std::size_t kClientHelloSize = 64;
-inline constexpr std::size_t kBatchHeaderSize = 8;
 // A batch is flushed after this many queue attempts or once it holds this many item bytes.
 inline constexpr int kBatchMaxAttempts = 100;
 inline constexpr std::size_t kBatchFlushBytes = 2596;
-// Largest batch: up to kBatchFlushBytes - 1 bytes, then one more item of at most kMaxDiagItem.
-inline constexpr std::size_t kBatchBufferSize = 40960;
-static_assert(kBatchHeaderSize + kBatchFlushBytes - 1 + kMaxDiagItem <= kBatchBufferSize);
+// Largest batch: up to kBatchFlushBytes - 1 bytes, then one more item of at most kMaxDiagItemSize.
+static_assert(kRelayBatchHeaderSize + kBatchFlushBytes - 1 + kMaxDiagItemSize <=
+              kRelayBatchBufferSize);
 
 // The client's name from its hello: the bytes up to the first NUL, at most 64.
 std::string ClientHelloName(std::span<const std::uint8_t, kClientHelloSize> hello);
@@ -39,26 +40,5 @@ Bytes MakeClientHello(std::string_view name);
 
 // The 16-byte header (IndexId, PCDate and PCTime 0) and `message`: what a client sends.
 Bytes MakeClientMessage(std::span<const std::uint8_t> message);
-
-// Cuts the server's batch stream into DiagItems. Bytes may arrive in any pieces; every
-// length field is checked against the batch that holds it, and a stream that breaks the
-// format stops the splitter for good (Failed()).
-class BatchSplitter {
- public:
-  // Appends received bytes.
-  void Feed(std::span<const std::uint8_t> bytes);
-  // Moves the next complete DiagItem (header and message) into `item`; false when none is
-  // complete yet or the stream failed.
-  bool Next(Bytes& item);
-  bool Failed() const { return failed_; }
-
- private:
-  void Compact();
-
-  Bytes buffer_;
-  std::size_t read_pos_ = 0;
-  std::size_t batch_left_ = 0;  // item bytes of the current batch not yet handed out
-  bool failed_ = false;
-};
 
 }  // namespace qn::portmux

@@ -27,25 +27,14 @@ const char* StatusText(SerialStatus status) {
 
 }  // namespace
 
-void CSerialDevice::Configure(int com_no, int baud, PortCatalogue catalogue) {
-  std::lock_guard lock(config_mutex_);
-  com_no_ = com_no;
-  baud_ = baud;
-  catalogue_ = std::move(catalogue);
-}
-
 bool CSerialDevice::Open() {
-  std::optional<std::string> path;
-  int baud = 0;
-  {
-    std::lock_guard lock(config_mutex_);
-    path = catalogue_.PathFor(com_no_);
-    baud = baud_;
-  }
-  if (!path) return false;
-  const SerialStatus status = port_.Open(*path, baud, CSerialPort::kFlowNone, 'N', 8, 1);
+  const std::optional<PortTarget> target = ConfiguredPort();
+  if (!target) return false;
+  const SerialStatus status =
+      port_.Open(target->path, target->baud, CSerialPort::kFlowNone, 'N', 8, 1);
   if (status != SerialStatus::kOk) {
-    log_.LogPrintf("open %s at %d failed: %s", path->c_str(), baud, StatusText(status));
+    log_.LogPrintf("open %s at %d failed: %s", target->path.c_str(), target->baud,
+                   StatusText(status));
     return false;
   }
   std::lock_guard lock(reader_mutex_);

@@ -28,7 +28,6 @@ class CSerialDevice : public PortDevice {
 
   explicit CSerialDevice(ServerLog& log) : log_(log), chunk_(kChunkSize) {}
 
-  void Configure(int com_no, int baud, PortCatalogue catalogue) override;
   void SetParseCrc(bool parse_crc) override { parse_crc_ = parse_crc; }
 
   bool Open() override;
@@ -46,10 +45,6 @@ class CSerialDevice : public PortDevice {
 
   ServerLog& log_;
   CSerialPort port_;
-  std::mutex config_mutex_;  // guards catalogue_, com_no_, baud_
-  PortCatalogue catalogue_;
-  int com_no_ = 0;
-  int baud_ = 921600;
   std::atomic<bool> parse_crc_{true};
 
   // Reader thread only, apart from Counts() and the reset at Open.

@@ -111,7 +111,7 @@ int CTraceRelay::Listen() {
 }
 
 int CTraceRelay::PushDiagItem(std::span<const std::uint8_t> message) {
-  if (message.size() > kMaxDeviceMessage) return 0;
+  if (message.size() > kMaxDeviceMessageSize) return 0;
   PcStamp stamp;
   PackPcTime(stamp);
   Bytes item;
@@ -143,7 +143,7 @@ void CTraceRelay::ReadDeviceLoop() {
 }
 
 void CTraceRelay::DeviceWriterLoop() {
-  std::vector<std::uint8_t> message(kMaxDeviceMessage);
+  std::vector<std::uint8_t> message(kMaxDeviceMessageSize);
   while (running_) {
     const std::size_t n = to_device_->Pop(message, kQueueWait);
     if (n) device_.WriteFrame(std::span(message.data(), n));
@@ -151,7 +151,7 @@ void CTraceRelay::DeviceWriterLoop() {
 }
 
 void CTraceRelay::SendData() {
-  std::vector<std::uint8_t> item(kMaxDiagItem);
+  std::vector<std::uint8_t> item(kMaxDiagItemSize);
   while (running_) {
     const std::size_t n = from_device_->Pop(item, kQueueWait);
     if (!n) continue;
@@ -164,7 +164,7 @@ void CTraceRelay::SendData() {
 }
 
 void CTraceRelay::SlHdlcSendOut() {
-  std::vector<std::uint8_t> message(kMaxDeviceMessage);
+  std::vector<std::uint8_t> message(kMaxDeviceMessageSize);
   while (running_) {
     bool any = false;
     {

@@ -14,6 +14,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const std::atomic<bool> kAlways{true};
+constexpr std::size_t kRecvChunk = 1 << 16;  // room asked for before each recv
 
 }  // namespace
 
@@ -38,19 +39,23 @@ bool RelayClient::SendToDevice(std::span<const std::uint8_t> message) {
 
 bool RelayClient::Receive(std::size_t count, std::vector<Bytes>& items,
                           std::chrono::milliseconds timeout) {
-  std::vector<std::uint8_t> buffer(1 << 16);
   auto deadline = Clock::now() + timeout;
+  std::vector<std::uint8_t> item(kMaxRelayRecord);
+  std::size_t length = 0;
   while (fd_ >= 0) {
-    Bytes item;
-    while (items.size() < count && splitter_.Next(item)) items.push_back(std::move(item));
+    while (items.size() < count &&
+           splitter_.Next(item, length) == RelayBatchSplitter::Result::kRecord) {
+      items.emplace_back(item.begin(), item.begin() + std::ptrdiff_t(length));
+    }
     if (items.size() >= count) return true;
     if (splitter_.Failed() || Clock::now() >= deadline) return false;
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, 50) <= 0) continue;
-    const ssize_t n = recv(fd_, buffer.data(), buffer.size(), 0);
+    const auto tail = splitter_.WritableTail(kRecvChunk);
+    const ssize_t n = recv(fd_, tail.data(), tail.size(), 0);
     if (n <= 0) return false;
     bytes_received_ += std::uint64_t(n);
-    splitter_.Feed(std::span(buffer.data(), std::size_t(n)));
+    splitter_.Commit(std::size_t(n));
     deadline = Clock::now() + timeout;
   }
   return false;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/byte_writer.h"
-#include "portmux/relay_protocol.h"
+#include "tracelens/capture/core/relay_batch_splitter.h"
 
 namespace qn::testkit {
 
@@ -35,13 +35,15 @@ class RelayClient {
   // True when the server closed the connection within `timeout`.
   bool WaitClosed(std::chrono::milliseconds timeout);
   void Close();
-  bool StreamBroken() const { return splitter_.Failed(); }
+  // True once the stream broke the relay format, or any record in it was rejected: the
+  // server under test is expected to send nothing the splitter has to throw away.
+  bool StreamBroken() const { return splitter_.Failed() || splitter_.TotalRejected() > 0; }
   // Bytes received, headers included.
   std::uint64_t BytesReceived() const { return bytes_received_; }
 
  private:
   int fd_ = -1;
-  portmux::BatchSplitter splitter_;
+  RelayBatchSplitter splitter_;
   std::uint64_t bytes_received_ = 0;
 };
 

@@ -29,8 +29,8 @@ std::vector<std::uint8_t> MixedStream(std::size_t bytes) {
     stream.insert(stream.end(), {0x5A, 0xA5, 0xFE, 0xEF, std::uint8_t(length),
                                  std::uint8_t(length >> 8)});
     for (int i = 0; i < length; ++i) stream.push_back(std::uint8_t(byte(random)));
-    stream.push_back(qn::portmux::XorCheck({stream.data() + start, stream.size() - start}));
-    stream.push_back(qn::portmux::kFrameTail);
+    stream.push_back(qn::XorCheck({stream.data() + start, stream.size() - start}));
+    stream.push_back(qn::kFrameTail);
     if (n % 50 == 0) stream[start + 8] ^= 0x01;
     if (n % 30 == 0) stream.insert(stream.end(), {0x00, 0x5A, 0x11});
   }

@@ -136,7 +136,9 @@ TEST_F(BleDeviceTest, CloseSendsTheGoodbyeCommandsAndEndsAWaitingRead) {
     std::lock_guard lock(lines_mutex_);
     EXPECT_EQ(std::find(lines_.begin(), lines_.end(), "No data"), lines_.end());
   }
-  EXPECT_GE(bridge_.Commands().size(), 2u);  // LE Clear White List, Disconnect
+  // LE Clear White List and Disconnect; the bridge emulator reads the port on its own
+  // thread, so they may reach it just after Close returns.
+  EXPECT_TRUE(WaitFor([&] { return bridge_.Commands().size() >= 2; }));
 }
 
 }  // namespace

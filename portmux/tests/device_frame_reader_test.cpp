@@ -217,7 +217,7 @@ TEST(DeviceFrameReader, SurvivesARandomDamagedStream) {
       for (int g = pick(0, 4); g > 0; --g) stream.push_back(std::uint8_t(pick(0, 255)));
     }
     // Zeros longer than any frame settle every frame still waiting for its end.
-    stream.insert(stream.end(), kMaxDeviceMessage + 2, 0x00);
+    stream.insert(stream.end(), kMaxDeviceMessageSize + 2, 0x00);
     DeviceFrameReader reader(true);
     std::size_t fed = 0;
     std::size_t message_bytes = 0;
@@ -228,7 +228,7 @@ TEST(DeviceFrameReader, SurvivesARandomDamagedStream) {
       for (FrameResult r = reader.Next(); r.status != FrameStatus::kNeedMore; r = reader.Next()) {
         if (r.status != FrameStatus::kMessage) continue;
         ASSERT_GE(r.message.size(), 16u);
-        ASSERT_LE(r.message.size(), kMaxDeviceMessage);
+        ASSERT_LE(r.message.size(), kMaxDeviceMessageSize);
         ASSERT_EQ(r.message.size(), std::size_t(r.length_field) + 6);
         ASSERT_EQ(r.message[0], 0x5A);
         message_bytes += r.message.size() + 2;

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "portmux/port_presence.h"
+#include "portmux/relay_protocol.h"
 #include "portmux/socket_io.h"
 #include "portmux/tests/relay_fakes.h"
 #include "testkit/relay_client.h"

@@ -48,7 +48,11 @@ CppSQLite3Query& CppSQLite3Query::operator=(CppSQLite3Query&& other) noexcept {
 CppSQLite3Query::~CppSQLite3Query() { Finalize(); }
 
 void CppSQLite3Query::Finalize() {
-  if (stmt_ && owns_) sqlite3_finalize(stmt_);
+  if (stmt_ && owns_) {
+    sqlite3_finalize(stmt_);
+  } else if (stmt_) {
+    sqlite3_reset(stmt_);  // SQLite refuses new bindings on a statement that was stepped
+  }
   stmt_ = nullptr;
   owns_ = false;
   eof_ = true;
@@ -62,7 +66,6 @@ void CppSQLite3Query::NextRow() {
     eof_ = true;
     return;
   }
-  if (!owns_) sqlite3_reset(stmt_);
   Finalize();
 }
 

@@ -78,6 +78,8 @@ class CppSQLite3Query {
   bool GetFieldBlob(int col, void* dst, std::size_t capacity, std::size_t* len) const;
   bool GetBlobByName(std::string_view name, void* dst, std::size_t capacity,
                      std::size_t* len) const;
+  // Ends the query: an owned statement is finalized, a borrowed one reset so that its owner
+  // can bind it again. The destructor does the same.
   void Finalize();
   bool HasStatement() const { return stmt_ != nullptr; }
 

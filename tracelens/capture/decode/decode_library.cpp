@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 #include <vector>
 
+#include "platform/file_bytes.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 
 namespace qn {
@@ -25,15 +25,6 @@ constexpr std::array<ReleaseEntry, 3> kReleases = {{
     {"Release14", "R14"},
     {"Master", "Master"},
 }};
-
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 // Writes `bytes` to a sibling of `path` and renames it over `path`.
 bool ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
@@ -99,7 +90,7 @@ bool DecodeLibraryLoader::EnsureTmpFolder() {
 int DecodeLibraryLoader::LoadDecodeLibrary(const std::filesystem::path& program_dir,
                                            int release, std::uint8_t key) {
   const std::filesystem::path path = DecodeLibraryPath(program_dir, release);
-  const auto file = path.empty() ? std::nullopt : ReadWholeFile(path);
+  const auto file = path.empty() ? std::nullopt : ReadFileBytes(path);
   if (!file) {
     notifier_.Notify(DecodeNoticeId::kOpenFail, path.string() + "open fail");
     return 0;

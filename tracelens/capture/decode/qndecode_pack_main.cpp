@@ -10,25 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/file_bytes.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 
 namespace {
 
 constexpr char kUsage[] = "usage: qndecode-pack [-k KEY] -o OUTPUT FULL.xml [MINI.xml]\n";
-
-std::optional<std::vector<std::uint8_t>> ReadInput(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
 
 bool ParseKey(const char* text, std::uint8_t& key) {
   char* end = nullptr;
@@ -67,7 +58,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::vector<std::uint8_t>> parts;
   for (const char* input : inputs) {
-    auto bytes = ReadInput(input);
+    auto bytes = qn::ReadFileBytes(input);
     if (!bytes) {
       std::fprintf(stderr, "qndecode-pack: cannot read %s\n", input);
       return 1;

@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "tracelens/capture/link/relay_batch_splitter.h"
+#include "tracelens/capture/core/relay_batch_splitter.h"
 
 namespace qn {
 

@@ -326,7 +326,7 @@ bool CLogStore::CreateStore() {
   const std::string folder = CaptureDir();
   // Two files made within one second would share a name; the later one takes the next free
   // second, so no file is ever reopened and renumbered from 1.
-  std::time_t when = std::time(nullptr);
+  std::time_t when = NextStoreTime(folder, std::time(nullptr));
   std::string path = folder + NewStoreName(kStorePrefix, when);
   while (std::filesystem::exists(path)) path = folder + NewStoreName(kStorePrefix, ++when);
   {

@@ -1,6 +1,10 @@
 #include "tracelens/capture/store/store_names.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
 
 namespace qn {
 namespace {
@@ -9,6 +13,21 @@ std::tm LocalTime(std::time_t when) {
   std::tm tm{};
   localtime_r(&when, &tm);
   return tm;
+}
+
+// Per capture folder, the last time NextStoreTime handed out and the name it gave.
+struct LastStoreName {
+  std::time_t when = 0;
+  std::string name;
+};
+struct LastStoreTimes {
+  std::mutex mutex;  // guards by_folder
+  std::map<std::string, LastStoreName> by_folder;
+};
+
+LastStoreTimes& Last() {
+  static LastStoreTimes last;
+  return last;
 }
 
 }  // namespace
@@ -26,6 +45,23 @@ std::string NewStoreName(std::string_view prefix, std::time_t when) {
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
                 tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return std::string(prefix) + stamp + std::string(kStoreExtension);
+}
+
+std::time_t NextStoreTime(const std::string& folder, std::time_t now) {
+  LastStoreTimes& times = Last();
+  std::lock_guard lock(times.mutex);
+  auto [last, first_in_folder] = times.by_folder.try_emplace(folder);
+  std::time_t when = first_in_folder ? now : std::max(now, last->second.when + 1);
+  std::string name = NewStoreName(kStorePrefix, when);
+  // Compared by name too: when the clock falls back an hour, a later time can give an
+  // earlier local name.
+  std::error_code ec;
+  while ((!first_in_folder && name <= last->second.name) ||
+         std::filesystem::exists(folder + name, ec)) {
+    name = NewStoreName(kStorePrefix, ++when);
+  }
+  last->second = {when, name};
+  return when;
 }
 
 std::string CaptureFolderName(std::string_view capture_name, std::time_t when) {

@@ -2,6 +2,9 @@
 //   store folder   <root>/QnTracelens/ ("QnTracelens" is not added twice)
 //   capture folder <store folder><capture name>_MMDDhhmmss
 //   store file     <capture folder>qnlYYYYMMDDhhmmss.qnl
+// Invariant: the store files of one capture folder sort by name in the order they were made.
+// The kept-file limit deletes the oldest files, so a name freed by it is never given out
+// again: each new name is later than the last one handed out for that folder.
 #pragma once
 
 #include <ctime>
@@ -19,6 +22,11 @@ std::string StoreFolderPath(std::string root);
 
 // prefix + year (4 digits), month, day, hour, minute, second (2 digits each) + ".qnl".
 std::string NewStoreName(std::string_view prefix, std::time_t when);
+
+// The time whose NewStoreName(kStorePrefix, ...) names the next store file in `folder`:
+// `now`, but at least one second after the last time handed out for `folder` in this
+// process, and past any file already there. Safe to call from any thread.
+std::time_t NextStoreTime(const std::string& folder, std::time_t now);
 
 // capture name + "_" + month, day, hour, minute, second (2 digits each).
 std::string CaptureFolderName(std::string_view capture_name, std::time_t when);

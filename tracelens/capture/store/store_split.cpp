@@ -146,10 +146,9 @@ SplitRange ReadSplitRange(CppSQLite3DB& source) {
   DbLock lock(source);
   if (!source.IsOpen()) return range;
   range.row_count = source.GetRowCount("Tracelens");
-  auto read = [&source](int index_id) -> std::optional<PcStamp> {
-    // A statement per read: a query's statement takes a new value only once reset.
-    CppSQLite3Statement stamp =
-        source.Compile("select PCDate, PCTime from Tracelens where IndexId = ?1");
+  CppSQLite3Statement stamp =
+      source.Compile("select PCDate, PCTime from Tracelens where IndexId = ?1");
+  auto read = [&stamp](int index_id) -> std::optional<PcStamp> {
     if (!stamp.BindInt(1, index_id)) return std::nullopt;
     CppSQLite3Query q = stamp.ExecQuery();
     if (q.IsEof()) return std::nullopt;

@@ -238,6 +238,37 @@ TEST_F(SqliteLayer, PreparedStatementBindsIntegersTextAndBlobsRowAfterRow) {
   EXPECT_TRUE(rows.IsEof());
 }
 
+TEST_F(SqliteLayer, StatementTakesNewBindingsOnceItsQueryIsFinished) {
+  CppSQLite3DB db;
+  OpenFresh(db);
+  ASSERT_EQ(db.ExecDML("create table t(id INTEGER PRIMARY KEY, v); "
+                       "insert into t values(1, 10), (2, 20), (3, 30)"),
+            3);
+  CppSQLite3Statement select = db.Compile("select v from t where id >= ?1");
+  ASSERT_TRUE(select.BindInt(1, 1));
+  CppSQLite3Query stopped_on_a_row = select.ExecQuery();
+  ASSERT_FALSE(stopped_on_a_row.IsEof());
+  EXPECT_EQ(stopped_on_a_row.GetFieldInt64(0), 10);
+  stopped_on_a_row.Finalize();
+
+  ASSERT_TRUE(select.BindInt(1, 2));
+  CppSQLite3Query run_to_its_end = select.ExecQuery();
+  std::vector<std::int64_t> values;
+  for (; !run_to_its_end.IsEof(); run_to_its_end.NextRow()) {
+    values.push_back(run_to_its_end.GetFieldInt64(0));
+  }
+  EXPECT_EQ(values, (std::vector<std::int64_t>{20, 30}));
+  run_to_its_end.Finalize();
+
+  ASSERT_TRUE(select.BindInt(1, 3));
+  {
+    CppSQLite3Query left_in_scope = select.ExecQuery();
+    ASSERT_FALSE(left_in_scope.IsEof());
+    EXPECT_EQ(left_in_scope.GetFieldInt64(0), 30);
+  }
+  EXPECT_TRUE(select.BindInt(1, 1));
+}
+
 TEST_F(SqliteLayer, QueryWhoseSteppingFailsPartWayEnds) {
   CppSQLite3DB db;
   OpenFresh(db);

@@ -4,14 +4,14 @@
 
 #include <thread>
 
-#include "tracelens/capture/decode/tests/decode_test_support.h"
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/decode/tests/enum_fixture.h"
 
 namespace qn {
 namespace {
 
-using testing_support::TempFolder;
-using testing_support::WriteFile;
+using testing::TempDir;
+using testing::WriteFile;
 
 TEST(LogInfoFormatLine, ParsesTheGrammar) {
   const struct {
@@ -46,13 +46,13 @@ TEST(LogInfoFormatLine, ParsesTheGrammar) {
 class DecodeDictTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sources_.program_dir = folder_.path();
-    sources_.all_tmp_path = folder_.path() / "all.tmp";
+    sources_.program_dir = folder_.Path();
+    sources_.all_tmp_path = folder_.Path() / "all.tmp";
     WriteFile(sources_.all_tmp_path, kEnumFixtureXml);
   }
-  void WriteLogInfo(const std::string& text) { WriteFile(folder_.path() / "loginfo.info", text); }
+  void WriteLogInfo(const std::string& text) { WriteFile(folder_.Path() / "loginfo.info", text); }
 
-  TempFolder folder_;
+  TempDir folder_;
   DecodeDictSources sources_;
   CEnumXmlParser parser_;
   CDecodeDict dict_{parser_};
@@ -83,7 +83,7 @@ TEST_F(DecodeDictTest, VersionKeepsALeadingBlank) {
 TEST_F(DecodeDictTest, MissingLogInfoKeepsWhatWasLoaded) {
   WriteLogInfo("softVer:A\n$I:1,S:one\n");
   dict_.Init(sources_);
-  std::filesystem::remove(folder_.path() / "loginfo.info");
+  std::filesystem::remove(folder_.Path() / "loginfo.info");
   EXPECT_EQ(dict_.LoadLogInfo(), 0);
   EXPECT_EQ(dict_.GetFormat(1), "one");
   EXPECT_EQ(dict_.LogInfoVersion(), "A");
@@ -140,7 +140,7 @@ TEST_F(DecodeDictTest, PrimitiveListIsSortedByModuleThenPrimitive) {
 }
 
 TEST_F(DecodeDictTest, MiniEnumerationsListThePrimitivesKept) {
-  sources_.mini_tmp_path = folder_.path() / "mini.tmp";
+  sources_.mini_tmp_path = folder_.Path() / "mini.tmp";
   WriteFile(sources_.mini_tmp_path, R"(<xmlInfo><enumlist>
       <enum name="QN_NBLOT_MODULE_E"><m name="RRC" value="18"/></enum>
       <enum name="RRC_E"><m name="RRC_CONN_REQ" value="52"/></enum>
@@ -156,14 +156,14 @@ TEST_F(DecodeDictTest, MiniEnumerationsListThePrimitivesKept) {
 }
 
 TEST_F(DecodeDictTest, ReloadForgetsTheOldRelease) {
-  sources_.mini_tmp_path = folder_.path() / "mini.tmp";
+  sources_.mini_tmp_path = folder_.Path() / "mini.tmp";
   sources_.mini_decode_lib = true;
   WriteFile(sources_.mini_tmp_path, kEnumFixtureXml);
   dict_.Init(sources_);
   ASSERT_EQ(dict_.GetCommandName(7, 0x60009), "UE_VERSION_CNF");
   ASSERT_TRUE(dict_.HasPrimitive(3, 7));
 
-  sources_.all_tmp_path = folder_.path() / "other.tmp";
+  sources_.all_tmp_path = folder_.Path() / "other.tmp";
   sources_.mini_decode_lib = false;
   WriteFile(sources_.all_tmp_path, R"(<xmlInfo><enumlist>
       <enum name="QN_LOG_LEV"><m name="INFO_LOG" value="5"/></enum>
@@ -181,7 +181,7 @@ TEST_F(DecodeDictTest, ReloadForgetsTheOldRelease) {
 TEST_F(DecodeDictTest, UnreadableDefinitionsLeaveNamesUnknown) {
   dict_.Init(sources_);
   ASSERT_EQ(dict_.SrcId("PCTOOL"), 9);
-  sources_.all_tmp_path = folder_.path() / "absent.tmp";
+  sources_.all_tmp_path = folder_.Path() / "absent.tmp";
   dict_.Init(sources_);
   EXPECT_EQ(dict_.SrcId("PCTOOL"), 0);
   EXPECT_EQ(dict_.GetPrimitiveName(3, 7), "unknow primitive class 3 Id 7");

@@ -14,17 +14,17 @@
 #include "platform/byte_writer.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/decode/md5.h"
-#include "tracelens/capture/decode/tests/decode_test_support.h"
+#include "platform/tests/test_support.h"
 
 extern char** environ;
 
 namespace qn {
 namespace {
 
-using testing_support::ReadFile;
-using testing_support::TempFolder;
-using testing_support::WriteBytes;
-using testing_support::WriteFile;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteBytes;
+using testing::WriteFile;
 
 struct Notice {
   DecodeNoticeId id;
@@ -76,15 +76,15 @@ int RunPacker(std::vector<std::string> args) {
 class DecodeLibraryLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runtime_ = program_.path() / "runtime";
+    runtime_ = program_.Path() / "runtime";
     std::filesystem::create_directories(runtime_);
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
   }
   void Install(int release_folder_index, const std::vector<std::uint8_t>& file) {
-    WriteBytes(DecodeLibraryPath(program_.path(), release_folder_index), file);
+    WriteBytes(DecodeLibraryPath(program_.Path(), release_folder_index), file);
   }
 
-  TempFolder program_;
+  TempDir program_;
   std::filesystem::path runtime_;
   RecordingNotifier notifier_;
 };
@@ -144,7 +144,7 @@ TEST(DecodeLibraryFile, WrongKeyGivesOtherBytes) {
 TEST_F(DecodeLibraryLoaderTest, WritesBothPartsIntoAPrivateFolder) {
   Install(1, PackDecodeLibrary(AsBytes("<full/>"), AsBytes("<mini/>"), 0x3C));
   DecodeLibraryLoader loader(notifier_);
-  ASSERT_EQ(loader.LoadDecodeLibrary(program_.path(), 1, 0x3C), 1);
+  ASSERT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 1);
   EXPECT_TRUE(notifier_.notices.empty());
   EXPECT_EQ(ReadFile(loader.AllTmpPath()), "<full/>");
   EXPECT_EQ(ReadFile(loader.MiniTmpPath()), "<mini/>");
@@ -161,7 +161,7 @@ TEST_F(DecodeLibraryLoaderTest, FolderIsRemovedWithTheLoader) {
   std::filesystem::path folder;
   {
     DecodeLibraryLoader loader(notifier_);
-    ASSERT_EQ(loader.LoadDecodeLibrary(program_.path(), 1, 0x3C), 1);
+    ASSERT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 1);
     folder = loader.TmpFolder();
     ASSERT_TRUE(std::filesystem::exists(folder / "all.tmp"));
   }
@@ -171,8 +171,8 @@ TEST_F(DecodeLibraryLoaderTest, FolderIsRemovedWithTheLoader) {
 TEST_F(DecodeLibraryLoaderTest, TwoViewersKeepSeparateFiles) {
   Install(1, PackDecodeLibrary(AsBytes("<full/>"), std::nullopt, 0x3C));
   DecodeLibraryLoader first(notifier_), second(notifier_);
-  ASSERT_EQ(first.LoadDecodeLibrary(program_.path(), 1, 0x3C), 1);
-  ASSERT_EQ(second.LoadDecodeLibrary(program_.path(), 1, 0x3C), 1);
+  ASSERT_EQ(first.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 1);
+  ASSERT_EQ(second.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 1);
   EXPECT_NE(first.AllTmpPath(), second.AllTmpPath());
 }
 
@@ -190,17 +190,17 @@ TEST_F(DecodeLibraryLoaderTest, PicksTheReleaseFolder) {
   DecodeLibraryLoader loader(notifier_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
-    EXPECT_EQ(DecodeLibraryPath(program_.path(), c.release),
-              program_.path() / "DecodeLibrary" / c.folder / "qnDecode");
+    EXPECT_EQ(DecodeLibraryPath(program_.Path(), c.release),
+              program_.Path() / "DecodeLibrary" / c.folder / "qnDecode");
     EXPECT_EQ(ReleaseName(c.release), c.name);
-    ASSERT_EQ(loader.LoadDecodeLibrary(program_.path(), c.release, 0x3C), 1);
+    ASSERT_EQ(loader.LoadDecodeLibrary(program_.Path(), c.release, 0x3C), 1);
     EXPECT_EQ(ReadFile(loader.AllTmpPath()), c.content);
   }
 }
 
 TEST_F(DecodeLibraryLoaderTest, UnknownReleaseIsOpenFailAlone) {
   DecodeLibraryLoader loader(notifier_);
-  EXPECT_EQ(loader.LoadDecodeLibrary(program_.path(), 3, 0x3C), 0);
+  EXPECT_EQ(loader.LoadDecodeLibrary(program_.Path(), 3, 0x3C), 0);
   ASSERT_EQ(notifier_.notices.size(), 1u);
   EXPECT_EQ(notifier_.notices[0].id, DecodeNoticeId::kOpenFail);
   EXPECT_EQ(notifier_.notices[0].text, "open fail");
@@ -209,16 +209,16 @@ TEST_F(DecodeLibraryLoaderTest, UnknownReleaseIsOpenFailAlone) {
 
 TEST_F(DecodeLibraryLoaderTest, MissingFileNamesItsPath) {
   DecodeLibraryLoader loader(notifier_);
-  EXPECT_EQ(loader.LoadDecodeLibrary(program_.path(), 1, 0x3C), 0);
+  EXPECT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 0);
   ASSERT_EQ(notifier_.notices.size(), 1u);
   EXPECT_EQ(notifier_.notices[0].text,
-            (program_.path() / "DecodeLibrary/R14/qnDecode").string() + "open fail");
+            (program_.Path() / "DecodeLibrary/R14/qnDecode").string() + "open fail");
 }
 
 TEST_F(DecodeLibraryLoaderTest, DamagedFileIsDecodeFileError) {
   Install(1, HandBuiltFile(0, 100, 0, "short"));
   DecodeLibraryLoader loader(notifier_);
-  EXPECT_EQ(loader.LoadDecodeLibrary(program_.path(), 1, 0x3C), 0);
+  EXPECT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 0);
   ASSERT_EQ(notifier_.notices.size(), 1u);
   EXPECT_EQ(notifier_.notices[0].id, DecodeNoticeId::kDecodeFileError);
   EXPECT_EQ(notifier_.notices[0].text, "decode file error");
@@ -229,14 +229,14 @@ TEST_F(DecodeLibraryLoaderTest, MiniFlagDecidesTheMiniPart) {
   DecodeLibraryLoader loader(notifier_);
   // Flag 0 with a mini size: only all.tmp.
   Install(1, HandBuiltFile(0, 3, 2, "abcde"));
-  ASSERT_EQ(loader.LoadDecodeLibrary(program_.path(), 1, 0x3C), 1);
+  ASSERT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 1);
   EXPECT_EQ(ReadFile(loader.AllTmpPath()), "abc");
   EXPECT_FALSE(loader.MiniDecodeLib());
   EXPECT_TRUE(loader.MiniTmpPath().empty());
   EXPECT_FALSE(std::filesystem::exists(loader.TmpFolder() / "mini.tmp"));
   // Flag 5 with mini size 0: an empty mini.tmp and the mini mode.
   Install(1, HandBuiltFile(5, 3, 0, "abc"));
-  ASSERT_EQ(loader.LoadDecodeLibrary(program_.path(), 1, 0x3C), 1);
+  ASSERT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 1);
   EXPECT_TRUE(loader.MiniDecodeLib());
   EXPECT_TRUE(loader.MiniModeChanged());
   EXPECT_EQ(ReadFile(loader.MiniTmpPath()), "");
@@ -247,25 +247,25 @@ TEST_F(DecodeLibraryLoaderTest, SwitchToAReleaseWithoutMiniEndsMiniMode) {
   Install(0, PackDecodeLibrary(AsBytes("<r13/>"), AsBytes("<mini/>"), 0x3C));
   Install(1, PackDecodeLibrary(AsBytes("<r14/>"), std::nullopt, 0x3C));
   DecodeLibraryLoader loader(notifier_);
-  ASSERT_EQ(loader.LoadDecodeLibrary(program_.path(), 0, 0x3C), 1);
+  ASSERT_EQ(loader.LoadDecodeLibrary(program_.Path(), 0, 0x3C), 1);
   ASSERT_TRUE(loader.MiniDecodeLib());
   const auto old_mini = loader.MiniTmpPath();
-  ASSERT_EQ(loader.LoadDecodeLibrary(program_.path(), 1, 0x3C), 1);
+  ASSERT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 1);
   EXPECT_FALSE(loader.MiniDecodeLib());
   EXPECT_TRUE(loader.MiniModeChanged());
   EXPECT_TRUE(loader.MiniTmpPath().empty());
   EXPECT_FALSE(std::filesystem::exists(old_mini));
-  ASSERT_EQ(loader.LoadDecodeLibrary(program_.path(), 1, 0x3C), 1);
+  ASSERT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 1);
   EXPECT_FALSE(loader.MiniModeChanged());
 }
 
 TEST_F(DecodeLibraryLoaderTest, NoWritableFolderIsCreateTmpFileFail) {
-  setenv("XDG_RUNTIME_DIR", (program_.path() / "absent").c_str(), 1);
-  WriteFile(program_.path() / "cache-is-a-file", "x");
-  setenv("XDG_CACHE_HOME", (program_.path() / "cache-is-a-file").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (program_.Path() / "absent").c_str(), 1);
+  WriteFile(program_.Path() / "cache-is-a-file", "x");
+  setenv("XDG_CACHE_HOME", (program_.Path() / "cache-is-a-file").c_str(), 1);
   Install(1, PackDecodeLibrary(AsBytes("<full/>"), AsBytes("<mini/>"), 0x3C));
   DecodeLibraryLoader loader(notifier_);
-  EXPECT_EQ(loader.LoadDecodeLibrary(program_.path(), 1, 0x3C), 1);
+  EXPECT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 1);
   ASSERT_EQ(notifier_.notices.size(), 1u);
   EXPECT_EQ(notifier_.notices[0].id, DecodeNoticeId::kCreateTmpFileFail);
   EXPECT_EQ(notifier_.notices[0].text, "create tmp file fail");
@@ -275,25 +275,25 @@ TEST_F(DecodeLibraryLoaderTest, NoWritableFolderIsCreateTmpFileFail) {
 
 // The packer program writes what the loader reads.
 TEST_F(DecodeLibraryLoaderTest, PackerProgramRoundTrip) {
-  WriteFile(program_.path() / "full.xml", "<xmlInfo>full</xmlInfo>");
-  WriteFile(program_.path() / "mini.xml", "<xmlInfo>mini</xmlInfo>");
-  const auto out = DecodeLibraryPath(program_.path(), 2);
+  WriteFile(program_.Path() / "full.xml", "<xmlInfo>full</xmlInfo>");
+  WriteFile(program_.Path() / "mini.xml", "<xmlInfo>mini</xmlInfo>");
+  const auto out = DecodeLibraryPath(program_.Path(), 2);
   std::filesystem::create_directories(out.parent_path());
-  ASSERT_EQ(RunPacker({"-k", "77", "-o", out.string(), (program_.path() / "full.xml").string(),
-                       (program_.path() / "mini.xml").string()}),
+  ASSERT_EQ(RunPacker({"-k", "77", "-o", out.string(), (program_.Path() / "full.xml").string(),
+                       (program_.Path() / "mini.xml").string()}),
             0);
 
   DecodeLibraryLoader loader(notifier_);
-  ASSERT_EQ(loader.LoadDecodeLibrary(program_.path(), 2, 77), 1);
+  ASSERT_EQ(loader.LoadDecodeLibrary(program_.Path(), 2, 77), 1);
   EXPECT_EQ(ReadFile(loader.AllTmpPath()), "<xmlInfo>full</xmlInfo>");
   EXPECT_EQ(ReadFile(loader.MiniTmpPath()), "<xmlInfo>mini</xmlInfo>");
 }
 
 TEST_F(DecodeLibraryLoaderTest, PackerProgramFailsOnMissingInput) {
-  EXPECT_GT(RunPacker({"-o", (program_.path() / "out").string(),
-                       (program_.path() / "absent.xml").string()}),
+  EXPECT_GT(RunPacker({"-o", (program_.Path() / "out").string(),
+                       (program_.Path() / "absent.xml").string()}),
             0);
-  EXPECT_FALSE(std::filesystem::exists(program_.path() / "out"));
+  EXPECT_FALSE(std::filesystem::exists(program_.Path() / "out"));
 }
 
 }  // namespace

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "tracelens/capture/decode/decode_library_file.h"
-#include "tracelens/capture/decode/tests/decode_test_support.h"
+#include "platform/tests/test_support.h"
 
 namespace qn {
 namespace {
 
-using testing_support::ReadFile;
-using testing_support::TempFolder;
-using testing_support::WriteBytes;
-using testing_support::WriteFile;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteBytes;
+using testing::WriteFile;
 
 class NoticeList : public DecodeNotifier {
  public:
@@ -26,13 +26,13 @@ class NoticeList : public DecodeNotifier {
 
 class DecodeSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("QN_HOME", (folder_.path().string() + "/").c_str(), 1); }
+  void SetUp() override { ::setenv("QN_HOME", (folder_.Path().string() + "/").c_str(), 1); }
   void TearDown() override { ::unsetenv("QN_HOME"); }
   void WriteIni(const std::string& text) {
-    WriteFile(folder_.path() / "qnDownLoadCfg.ini", "[DownInfo]\n" + text);
+    WriteFile(folder_.Path() / "qnDownLoadCfg.ini", "[DownInfo]\n" + text);
   }
 
-  TempFolder folder_;
+  TempDir folder_;
 };
 
 TEST_F(DecodeSettingsTest, ReadsReleaseAndKeyWithDefaults) {
@@ -60,12 +60,12 @@ TEST_F(DecodeSettingsTest, ReadsReleaseAndKeyWithDefaults) {
 TEST_F(DecodeSettingsTest, LoadsTheConfiguredReleaseWithTheConfiguredKey) {
   const std::string xml = "<xmlInfo><enumlist/></xmlInfo>";
   const std::vector<std::uint8_t> full(xml.begin(), xml.end());
-  WriteBytes(folder_.path() / "DecodeLibrary" / "Master" / "qnDecode",
+  WriteBytes(folder_.Path() / "DecodeLibrary" / "Master" / "qnDecode",
              PackDecodeLibrary(full, std::nullopt, 7));
   WriteIni("ReleaseVer3GPP=2\nDecodeScrambleKey=7\n");
   NoticeList notices;
   DecodeLibraryLoader loader(notices);
-  ASSERT_EQ(LoadConfiguredDecodeLibrary(loader, folder_.path()), 1);
+  ASSERT_EQ(LoadConfiguredDecodeLibrary(loader, folder_.Path()), 1);
   EXPECT_TRUE(notices.notices.empty());
   EXPECT_EQ(ReadFile(loader.AllTmpPath()), xml);
 }

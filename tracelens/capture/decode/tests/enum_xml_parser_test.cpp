@@ -2,23 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "tracelens/capture/decode/tests/decode_test_support.h"
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/decode/tests/enum_fixture.h"
 
 namespace qn {
 namespace {
 
-using testing_support::TempFolder;
-using testing_support::WriteFile;
+using testing::TempDir;
+using testing::WriteFile;
 using NameMap = std::map<int, std::string>;
 
 class EnumXmlParserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(folder_.path() / "all.tmp", kEnumFixtureXml);
-    ASSERT_EQ(parser_.LoadFile(folder_.path() / "all.tmp"), 1);
+    WriteFile(folder_.Path() / "all.tmp", kEnumFixtureXml);
+    ASSERT_EQ(parser_.LoadFile(folder_.Path() / "all.tmp"), 1);
   }
-  TempFolder folder_;
+  TempDir folder_;
   CEnumXmlParser parser_;
 };
 
@@ -64,11 +64,11 @@ TEST_F(EnumXmlParserTest, NamesAreNeverQueryText) {
 
 TEST_F(EnumXmlParserTest, FailedLoadKeepsTheOldDocument) {
   const auto before = parser_.GetDocument();
-  EXPECT_EQ(parser_.LoadFile(folder_.path() / "absent.tmp"), 0);
-  WriteFile(folder_.path() / "empty.tmp", "");
-  EXPECT_EQ(parser_.LoadFile(folder_.path() / "empty.tmp"), 0);
-  WriteFile(folder_.path() / "broken.tmp", "<xmlInfo><enumlist>");
-  EXPECT_EQ(parser_.LoadFile(folder_.path() / "broken.tmp"), 0);
+  EXPECT_EQ(parser_.LoadFile(folder_.Path() / "absent.tmp"), 0);
+  WriteFile(folder_.Path() / "empty.tmp", "");
+  EXPECT_EQ(parser_.LoadFile(folder_.Path() / "empty.tmp"), 0);
+  WriteFile(folder_.Path() / "broken.tmp", "<xmlInfo><enumlist>");
+  EXPECT_EQ(parser_.LoadFile(folder_.Path() / "broken.tmp"), 0);
   EXPECT_EQ(parser_.IsLoaded(), 1);
   EXPECT_EQ(parser_.GetDocument(), before);
   NameMap out;
@@ -77,8 +77,8 @@ TEST_F(EnumXmlParserTest, FailedLoadKeepsTheOldDocument) {
 
 TEST_F(EnumXmlParserTest, HandedOutDocumentSurvivesAReload) {
   const auto old_document = parser_.GetDocument();
-  WriteFile(folder_.path() / "other.tmp", "<xmlInfo><enumlist/></xmlInfo>");
-  ASSERT_EQ(parser_.LoadFile(folder_.path() / "other.tmp"), 1);
+  WriteFile(folder_.Path() / "other.tmp", "<xmlInfo><enumlist/></xmlInfo>");
+  ASSERT_EQ(parser_.LoadFile(folder_.Path() / "other.tmp"), 1);
   EXPECT_NE(parser_.GetDocument(), old_document);
   EXPECT_TRUE(old_document->select_node("//enum[@name='NAS_E']"));
   NameMap out;

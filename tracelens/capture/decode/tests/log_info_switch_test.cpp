@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "tracelens/capture/decode/tests/decode_test_support.h"
+#include "platform/tests/test_support.h"
 
 namespace qn {
 namespace {
 
-using testing_support::ReadFile;
-using testing_support::TempFolder;
-using testing_support::WriteFile;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
 
 TEST(VersionFolderName, AcceptsOnlyOneSafePathComponent) {
   const struct {
@@ -43,7 +43,7 @@ TEST(VersionFolderName, AcceptsOnlyOneSafePathComponent) {
 class LogInfoSwitchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_ = folder_.path() / "prog";
+    program_ = folder_.Path() / "prog";
     WriteFile(program_ / "loginfo.info", "softVer:V1\n$I:1,S:old %d\n");
     DecodeDictSources sources;
     sources.program_dir = program_;
@@ -51,7 +51,7 @@ class LogInfoSwitchTest : public ::testing::Test {
     ASSERT_EQ(dict_.LogInfoVersion(), "V1");
   }
 
-  TempFolder folder_;
+  TempDir folder_;
   std::filesystem::path program_;
   CEnumXmlParser parser_;
   CDecodeDict dict_{parser_};
@@ -90,7 +90,7 @@ TEST_F(LogInfoSwitchTest, FolderNamedWrongVersionLeavesFormatsUnconfirmed) {
 // A format file outside the program folder whose version text is the path to it: the
 // switch must not load it.
 TEST_F(LogInfoSwitchTest, VersionTextNeverReachesOutsideTheProgramFolder) {
-  WriteFile(folder_.path() / "evil" / "loginfo.info", "softVer:../evil\n$I:1,S:evil\n");
+  WriteFile(folder_.Path() / "evil" / "loginfo.info", "softVer:../evil\n$I:1,S:evil\n");
   const LogInfoSwitchResult result = SwitchLogInfoVersion(dict_, program_, "../evil");
   EXPECT_TRUE(result.refused);
   EXPECT_FALSE(result.confirmed);

@@ -16,6 +16,8 @@ namespace qn {
 namespace {
 
 using namespace testing_support;
+using testing::ReadFile;
+using testing::TempDir;
 
 Bytes Of(std::initializer_list<std::uint8_t> bytes) { return Bytes(bytes); }
 Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
@@ -30,7 +32,7 @@ constexpr std::uint32_t kReceivedTraceId = 0x777;
 
 class RecordDecoderTest : public ::testing::Test {
  protected:
-  void SetUp() override { LoadRecordDictionary(folder_.path(), dict_, false); }
+  void SetUp() override { LoadRecordDictionary(folder_.Path(), dict_, false); }
 
   DecodeVerdict Decode(Bytes record) {
     last_record_ = std::move(record);
@@ -54,7 +56,7 @@ class RecordDecoderTest : public ::testing::Test {
     return out;
   }
 
-  TempFolder folder_;
+  TempDir folder_;
   CEnumXmlParser parser_;
   CDecodeDict dict_{parser_};
   CSigunpackBinding binding_;
@@ -67,7 +69,7 @@ class RecordDecoderTest : public ::testing::Test {
 
 TEST_F(RecordDecoderTest, StringLogsGetTheirText) {
   const std::string long_format(1100, 'y');
-  LoadRecordDictionary(folder_.path(), dict_, false, "$I:5,S:" + long_format + "\n");
+  LoadRecordDictionary(folder_.Path(), dict_, false, "$I:5,S:" + long_format + "\n");
   Bytes no_nul = BuildStringLogPayload(3, 2, 0, {}, "abc");
   no_nul.pop_back();
   const struct {
@@ -387,7 +389,7 @@ TEST_F(RecordDecoderTest, DumpBlocksTakeNoRowAndNoSequenceCheck) {
 }
 
 TEST_F(RecordDecoderTest, MiniModeIndexesTheRowsReducedViewsShow) {
-  LoadRecordDictionary(folder_.path(), dict_, true);
+  LoadRecordDictionary(folder_.Path(), dict_, true);
   sink_.mini = true;
   DecodeClass(kClassPrimitive, 0, BuildPrimitivePayload(3, 4, 18, 52, {}), 1);  // in mini
   DecodeClass(kClassPrimitive, 0, BuildPrimitivePayload(3, 4, 18, 1, {}), 2);   // full only
@@ -443,7 +445,7 @@ TEST_F(RecordDecoderTest, DumpFilesStayInTheCaptureFolder) {
   CRawRecorder raw;
   RawDumpRecorder recorder(raw);
   LogRecordDecoder decoder({dict_, binding_, nas_, &recorder, nullptr});
-  sink_.capture_dir = (folder_.path() / "capture").string();
+  sink_.capture_dir = (folder_.Path() / "capture").string();
   const std::pair<std::uint16_t, Bytes> blocks[] = {
       {0, Of({'o', 'l', 'd', 0, 0xEE})},
       {0, Of({'.', '.', '/', '.', '.', '/', 'x', 0, 0x01})},
@@ -453,11 +455,11 @@ TEST_F(RecordDecoderTest, DumpFilesStayInTheCaptureFolder) {
     decoder.DecodeFrame(record, sink_);
   }
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.Path())) {
     if (entry.path().extension() == ".bin") files.push_back(entry.path());
   }
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files[0].parent_path(), folder_.path() / "capture");
+  EXPECT_EQ(files[0].parent_path(), folder_.Path() / "capture");
   EXPECT_EQ(files[0].filename().string().rfind(".._.._x_", 0), 0u);
   EXPECT_EQ(ReadFile(files[0]), std::string("\x01\x02", 2));
 }

@@ -16,6 +16,7 @@ namespace qn {
 namespace {
 
 using namespace testing_support;
+using testing::TempDir;
 
 constexpr int kCases = 200000;  // a few seconds under the sanitizers; raise locally for a longer search
 constexpr std::uint32_t kSeed = 20240305;
@@ -127,10 +128,10 @@ class RecordFuzzer {
 };
 
 TEST(RecordDecodeFuzz, RandomAndMutatedRecordsStayInBounds) {
-  TempFolder folder;
+  TempDir folder;
   CEnumXmlParser parser;
   CDecodeDict dict(parser);
-  LoadRecordDictionary(folder.path(), dict, true, kHostileFormats);
+  LoadRecordDictionary(folder.Path(), dict, true, kHostileFormats);
   CSigunpackBinding binding;
   CNasNames nas;
   SizeCheckingRecorder recorder;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/core/trace_record.h"
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/capture/decode/dump_recorder.h"
-#include "tracelens/capture/decode/tests/decode_test_support.h"
 #include "tracelens/capture/store/record_decoder.h"
 
 namespace qn::testing_support {
@@ -57,9 +57,9 @@ inline constexpr int kWarnLog = 3;
 // Writes the fixture files into `folder` and loads `dict` from them.
 inline void LoadRecordDictionary(const std::filesystem::path& folder, CDecodeDict& dict,
                                  bool mini, const std::string& extra_formats = "") {
-  WriteFile(folder / "all.tmp", kRecordEnumXml);
-  WriteFile(folder / "mini.tmp", kRecordMiniXml);
-  WriteFile(folder / "loginfo.info", kRecordLogInfo + extra_formats);
+  testing::WriteFile(folder / "all.tmp", kRecordEnumXml);
+  testing::WriteFile(folder / "mini.tmp", kRecordMiniXml);
+  testing::WriteFile(folder / "loginfo.info", kRecordLogInfo + extra_formats);
   DecodeDictSources sources;
   sources.program_dir = folder;
   sources.all_tmp_path = folder / "all.tmp";

@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "tracelens/capture/decode/tests/decode_test_support.h"
+#include "platform/tests/test_support.h"
 
 namespace qn {
 namespace {
 
-using testing_support::TempFolder;
+using testing::TempDir;
 
 const unsigned char kMessage[] = {0xAB, 0x01, 0x02};
 
@@ -20,7 +20,7 @@ const unsigned char kMessage[] = {0xAB, 0x01, 0x02};
 class SigunpackBindingTest : public ::testing::Test {
  protected:
   std::filesystem::path Install(const char* fake) {
-    const auto path = SigunpackLibraryPath(program_.path());
+    const auto path = SigunpackLibraryPath(program_.Path());
     std::filesystem::copy_file(fake, path, std::filesystem::copy_options::overwrite_existing);
     return path;
   }
@@ -34,7 +34,7 @@ class SigunpackBindingTest : public ::testing::Test {
     if (hold_) dlclose(hold_);
   }
 
-  TempFolder program_;
+  TempDir program_;
   CSigunpackBinding binding_;
   void* hold_ = nullptr;
 };
@@ -53,7 +53,7 @@ TEST_F(SigunpackBindingTest, UnboundGivesEmptyResults) {
 }
 
 TEST_F(SigunpackBindingTest, MissingLibraryIsNotLoaded) {
-  EXPECT_EQ(binding_.Load(SigunpackLibraryPath(program_.path())), 0);
+  EXPECT_EQ(binding_.Load(SigunpackLibraryPath(program_.Path())), 0);
   EXPECT_FALSE(binding_.IsLoaded());
   EXPECT_EQ(binding_.GetPDUStr(1), "");
 }
@@ -113,8 +113,8 @@ TEST_F(SigunpackBindingTest, PlainOnlyLibraryLeavesTheSecondFamilyEmpty) {
 TEST_F(SigunpackBindingTest, SecondLoadKeepsTheFirstLibrary) {
   const auto path = Install(FAKE_SIGUNPACK_FULL);
   ASSERT_EQ(binding_.Load(path), 1);
-  TempFolder other;
-  const auto plain = SigunpackLibraryPath(other.path());
+  TempDir other;
+  const auto plain = SigunpackLibraryPath(other.Path());
   std::filesystem::copy_file(FAKE_SIGUNPACK_PLAIN, plain);
   EXPECT_EQ(binding_.Load(plain), 0);
   EXPECT_EQ(binding_.GetPDUStrPer(1), "lcs pdu 1");

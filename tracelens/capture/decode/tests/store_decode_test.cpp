@@ -23,6 +23,8 @@ namespace qn {
 namespace {
 
 using namespace testing_support;
+using testing::TempDir;
+using testing::WriteFile;
 using namespace std::chrono_literals;
 
 class QuietHost : public StoreHost {
@@ -43,9 +45,9 @@ std::vector<std::string> Texts(const std::string& path, const std::string& sql) 
 class StoreDecodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("QN_HOME", (folder_.path().string() + "/").c_str(), 1);
-    LoadRecordDictionary(folder_.path(), dict_, true);
-    store_.SetStoreRoot((folder_.path() / "root").string());
+    ::setenv("QN_HOME", (folder_.Path().string() + "/").c_str(), 1);
+    LoadRecordDictionary(folder_.Path(), dict_, true);
+    store_.SetStoreRoot((folder_.Path() / "root").string());
     store_.SetDispatchQueue(&dispatch_);
   }
   void TearDown() override {
@@ -65,7 +67,7 @@ class StoreDecodeTest : public ::testing::Test {
     return MakeRecord(kClassPrimitive, 0, BuildPrimitivePayload(3, 4, 18, prim, {}), sqe_num);
   }
 
-  TempFolder folder_;
+  TempDir folder_;
   CEnumXmlParser parser_;
   CDecodeDict dict_{parser_};
   CSigunpackBinding binding_;
@@ -79,13 +81,13 @@ class StoreDecodeTest : public ::testing::Test {
 };
 
 TEST_F(StoreDecodeTest, MiniModeKeepsRawRecordsUntilTheVersionMatches) {
-  WriteFile(folder_.path() / "V2" / "loginfo.info", "softVer:V2\n$I:1,S:v2 %d\n");
+  WriteFile(folder_.Path() / "V2" / "loginfo.info", "softVer:V2\n$I:1,S:v2 %d\n");
   store_.SetMiniMode(true);
   store_.SetVersionUnconfirmed(true);
   ASSERT_EQ(store_.Start(&recv_, "COM3"), 1);
   PushAndWait({Primitive(52, 1), Primitive(1, 2)}, 2);
 
-  const LogInfoSwitchResult result = SwitchLogInfoVersion(dict_, folder_.path(), "V2");
+  const LogInfoSwitchResult result = SwitchLogInfoVersion(dict_, folder_.Path(), "V2");
   ASSERT_TRUE(result.confirmed);
   store_.SetVersionUnconfirmed(!result.confirmed);
   PushAndWait({MakeRecord(kClassFormatLog, 0, BuildFormatLogPayload(3, 2, 1, Bytes{7, 0, 0, 0}), 3),

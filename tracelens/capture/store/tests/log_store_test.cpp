@@ -440,7 +440,7 @@ TEST_F(LogStoreTest, CaptureFolderThatCannotBeMadeIsReportedOnceAndKeepsRecordsQ
 
 TEST_F(LogStoreTest, StoreFileThatCannotBeOpenedIsReportedAndRowsCountedLost) {
   MakeStore().Start(&recv_, "COM3");
-  ASSERT_TRUE(WaitFor([&] { return store_->State() == kTaking; }));
+  PushAndWait({Record(1, 7, 1)}, 1);  // the first file is open before its folder goes
   // The capture folder disappears; the next file of the split cannot be created.
   fs::remove_all(store_->CaptureDir());
   ASSERT_TRUE(store_->RequestFileSwitch(FileRequest::kSplit).executed);

@@ -4,6 +4,9 @@
 #include <stdlib.h>
 
 #include <ctime>
+#include <filesystem>
+
+#include "platform/tests/test_support.h"
 
 namespace qn {
 namespace {
@@ -28,6 +31,41 @@ TEST(StoreNames, StoreFileIsPrefixAndFourteenDigits) {
 TEST(StoreNames, CaptureFolderIsNameAndTenDigits) {
   EXPECT_EQ(CaptureFolderName("COM7", LocalMoment()), "COM7_0305070809");
   EXPECT_EQ(CaptureFolderName("", LocalMoment()), "_0305070809");
+}
+
+// Makes the file NextStoreTime named and returns its name.
+std::string MakeNextStore(const std::string& folder, std::time_t now) {
+  const std::string name = NewStoreName("qnl", NextStoreTime(folder, now));
+  testing::WriteFile(folder + name, "");
+  return name;
+}
+
+TEST(StoreNames, NewStoreNamesOfAFolderOnlyEverGrow) {
+  const testing::TempDir dir;
+  const std::string folder = dir.Dir();
+  const std::time_t t = LocalMoment();
+  EXPECT_EQ(MakeNextStore(folder, t), "qnl20240305070809.qnl");
+  EXPECT_EQ(MakeNextStore(folder, t), "qnl20240305070810.qnl");  // same second
+  // The kept-file limit deletes both; their names stay used.
+  std::filesystem::remove(folder + "qnl20240305070809.qnl");
+  std::filesystem::remove(folder + "qnl20240305070810.qnl");
+  EXPECT_EQ(MakeNextStore(folder, t), "qnl20240305070811.qnl");
+  EXPECT_EQ(MakeNextStore(folder, t + 60), "qnl20240305070909.qnl");  // the clock moved on
+  EXPECT_EQ(MakeNextStore(folder, t), "qnl20240305070910.qnl");       // the clock went back
+}
+
+TEST(StoreNames, NewStoreNameSkipsFilesAlreadyThere) {
+  const testing::TempDir dir;
+  const std::string folder = dir.Dir();
+  testing::WriteFile(folder + "qnl20240305070809.qnl", "");  // left by an earlier run
+  testing::WriteFile(folder + "qnl20240305070810.qnl", "");
+  EXPECT_EQ(MakeNextStore(folder, LocalMoment()), "qnl20240305070811.qnl");
+}
+
+TEST(StoreNames, EachFolderKeepsItsOwnLastName) {
+  const testing::TempDir first, second;
+  EXPECT_EQ(MakeNextStore(first.Dir(), LocalMoment() + 5), "qnl20240305070814.qnl");
+  EXPECT_EQ(MakeNextStore(second.Dir(), LocalMoment()), "qnl20240305070809.qnl");
 }
 
 TEST(StoreNames, StoreFolderAddsQnTracelensOnce) {

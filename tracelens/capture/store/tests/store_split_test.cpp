@@ -131,6 +131,19 @@ TEST_F(StoreSplitTest, ByTimeSelectsExactlyTheRowsBetweenTheEnds) {
   }
 }
 
+TEST_F(StoreSplitTest, RangeGivesTheCountAndTheFirstAndLastStamps) {
+  EXPECT_EQ(ReadSplitRange(db_).row_count, 0);
+  EXPECT_FALSE(ReadSplitRange(db_).first);
+  AddStampedRows();
+  const SplitRange range = ReadSplitRange(db_);
+  EXPECT_EQ(range.row_count, 7);
+  ASSERT_TRUE(range.first && range.last);
+  EXPECT_EQ(range.first->PCDate, kDay);
+  EXPECT_EQ(range.first->PCTime, 0x70000000u);  // 07:00:00.000
+  EXPECT_EQ(range.last->PCDate, kNextDay);
+  EXPECT_EQ(range.last->PCTime, 0x00A00000u);  // 00:10:00.000
+}
+
 TEST_F(StoreSplitTest, RefusesBadRequestsWithTheirTexts) {
   AddRows(10);
   struct Case {

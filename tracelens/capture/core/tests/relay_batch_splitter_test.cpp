@@ -1,15 +1,19 @@
-#include "tracelens/capture/link/relay_batch_splitter.h"
+#include "tracelens/capture/core/relay_batch_splitter.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "tracelens/capture/link/tests/fake_trace_server.h"
+#include "tracelens/capture/core/trace_record.h"
 
 namespace qn {
 namespace {
 
-using test::MakeTraceRecord;
+// One record as the trace server relays it: header (IndexId, PCDate, PCTime 0) and a device
+// message of class and id `trace_word` carrying `payload`.
+Bytes MakeTraceRecord(std::uint32_t trace_word, std::span<const std::uint8_t> payload) {
+  return BuildDiagItem(BuildDeviceMessage({.TraceWord = trace_word}, payload));
+}
 
 Bytes Payload(std::size_t n, std::uint8_t fill) { return Bytes(n, fill); }
 
@@ -37,9 +41,9 @@ std::vector<Bytes> Drain(RelayBatchSplitter& splitter) {
 TEST(RelayRecordFixture, MatchesTheRecordLayout) {
   const Bytes payload = {0xAA, 0xBB};
   const Bytes expected = {0, 0, 0, 0,  18, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0,   // header
-                          0, 0, 0, 0,  12, 0,  7, 0,  0x82, 0, 0, 0,  0, 0, 0, 0,  // message
+                          0, 0, 0, 0,  12, 0,  0, 0,  0x82, 0, 0, 0,  0, 0, 0, 0,  // message
                           0xAA, 0xBB};
-  EXPECT_EQ(MakeTraceRecord(0x82, payload, 7), expected);
+  EXPECT_EQ(MakeTraceRecord(0x82, payload), expected);
 }
 
 TEST(RelayBatchSplitter, ReassemblesRecordsSplitAtEveryByte) {
@@ -47,6 +51,7 @@ TEST(RelayBatchSplitter, ReassemblesRecordsSplitAtEveryByte) {
                                       MakeTraceRecord(0x22, Payload(40, 2)),
                                       MakeTraceRecord(0x32, Payload(0, 3))};
   Bytes stream = Batch({records[0], records[1]});
+  PutBytes(stream, Batch({}));  // an empty batch between two full ones carries nothing
   PutBytes(stream, Batch({records[2]}));
 
   for (std::size_t cut = 0; cut <= stream.size(); ++cut) {

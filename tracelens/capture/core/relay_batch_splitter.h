@@ -1,4 +1,5 @@
-// RelayBatchSplitter: cuts the trace server's batch stream into single trace records.
+// RelayBatchSplitter: cuts the trace server's batch stream into single trace records. The
+// viewer's link and the trace server's own test client both read the stream through it.
 //
 // Server -> client stream (all integers little-endian), repeated:
 //   offset size  field
@@ -37,8 +38,9 @@ inline constexpr std::size_t kRelayRecordHeaderSize = kDiagItemHeaderSize;
 // The trace server reads device messages of up to 4095 bytes and relays them whole.
 inline constexpr std::size_t kMaxRecordMessage = kMaxDeviceMessageSize;
 inline constexpr std::size_t kMaxRelayRecord = kMaxDiagItemSize;
-// The server builds each batch in a 40960-byte buffer, its header included.
-inline constexpr std::size_t kMaxBatchBytes = 40960 - kRelayBatchHeaderSize;
+// The server builds each batch in a buffer of this size, its header included.
+inline constexpr std::size_t kRelayBatchBufferSize = 40960;
+inline constexpr std::size_t kMaxBatchBytes = kRelayBatchBufferSize - kRelayBatchHeaderSize;
 
 enum class RelayReject : int {
   kBatchEndsInHeader = 0,  // fewer than 16 bytes of the batch left for a record header

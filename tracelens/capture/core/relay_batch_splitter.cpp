@@ -1,4 +1,4 @@
-#include "tracelens/capture/link/relay_batch_splitter.h"
+#include "tracelens/capture/core/relay_batch_splitter.h"
 
 #include <algorithm>
 #include <cstring>

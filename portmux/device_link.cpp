@@ -1,0 +1,19 @@
+#include "portmux/device_link.h"
+
+namespace qn::portmux {
+
+void PortDevice::Configure(int com_no, int baud, PortCatalogue catalogue) {
+  std::lock_guard lock(config_mutex_);
+  com_no_ = com_no;
+  baud_ = baud;
+  catalogue_ = std::move(catalogue);
+}
+
+std::optional<PortDevice::PortTarget> PortDevice::ConfiguredPort() const {
+  std::lock_guard lock(config_mutex_);
+  std::optional<std::string> path = catalogue_.PathFor(com_no_);
+  if (!path) return std::nullopt;
+  return PortTarget{std::move(*path), baud_};
+}
+
+}  // namespace qn::portmux
