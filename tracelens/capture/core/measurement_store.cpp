@@ -6,11 +6,28 @@ void MeasurementStore::RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_t
                                        int index_id) {
   if (index_id == 0) return;
   std::lock_guard lock(mutex_);
-  index_time_[index_id] = {pc_date, pc_time};
+  const std::size_t slot = static_cast<std::size_t>(index_id) - 1;
+  if (index_id < 0 || slot >= dense_time_.size() + kDenseReach) {
+    index_time_[index_id] = {pc_date, pc_time};
+    return;
+  }
+  if (slot >= dense_time_.size()) dense_time_.resize(slot + 1);
+  DenseTime& entry = dense_time_[slot];
+  if (!entry.present) {
+    entry.present = true;
+    ++dense_count_;
+    if (!index_time_.empty()) index_time_.erase(index_id);
+  }
+  entry.stamp = {pc_date, pc_time};
 }
 
 bool MeasurementStore::LookupIndexTime(int index_id, PcStamp& out) const {
   std::lock_guard lock(mutex_);
+  const std::size_t slot = static_cast<std::size_t>(index_id) - 1;
+  if (index_id > 0 && slot < dense_time_.size() && dense_time_[slot].present) {
+    out = dense_time_[slot].stamp;
+    return true;
+  }
   const auto found = index_time_.find(index_id);
   if (found == index_time_.end()) return false;
   out = found->second;
@@ -18,14 +35,17 @@ bool MeasurementStore::LookupIndexTime(int index_id, PcStamp& out) const {
 }
 
 void MeasurementStore::ClearIndexTimeMap() {
+  std::vector<DenseTime> old_dense;
   std::unordered_map<int, PcStamp> old;
   std::lock_guard lock(mutex_);
+  old_dense.swap(dense_time_);
+  dense_count_ = 0;
   old.swap(index_time_);
 }
 
 std::size_t MeasurementStore::IndexTimeCount() const {
   std::lock_guard lock(mutex_);
-  return index_time_.size();
+  return dense_count_ + index_time_.size();
 }
 
 bool MeasurementStore::PushCellMeas(std::span<const std::uint8_t> cell_block, int index_id) {

@@ -10,6 +10,9 @@
 //   (2) IndexIds restart at 1 in every store file, so the map holds the entries of the
 //       current file only: the owner clears it when it switches or opens a store.
 //   (3) A snapshot is built only from a cell block whose length covers its CellCount cells.
+//   (4) Row numbers of a file run 1, 2, 3 ..., so index times are kept in a vector indexed by
+//       IndexId (no allocation per row); an IndexId far beyond it (a record that kept the
+//       server's number) goes to a map instead. An IndexId is in one of the two, never both.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +49,16 @@ class MeasurementStore {
   std::vector<CellMeasSnapshot> CopyCellMeas() const;
 
  private:
-  mutable std::mutex mutex_;  // guards index_time_ and cell_meas_
+  struct DenseTime {
+    PcStamp stamp;
+    bool present = false;
+  };
+  // How far past the end of the vector an IndexId may lie and still grow it.
+  static constexpr std::size_t kDenseReach = 1 << 16;
+
+  mutable std::mutex mutex_;  // guards the index times and cell_meas_
+  std::vector<DenseTime> dense_time_;  // [i] holds IndexId i + 1
+  std::size_t dense_count_ = 0;        // entries of dense_time_ present
   std::unordered_map<int, PcStamp> index_time_;
   std::vector<CellMeasSnapshot> cell_meas_;
 };
