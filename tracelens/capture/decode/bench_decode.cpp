@@ -3,7 +3,7 @@
 // into SQLite that stores the same records undecoded (bench_support.h says how the runs are
 // kept fair). The same records through the store without decoding show what decoding itself
 // costs.
-//   bench_decode [records] [rounds]   (default 1,000,000 records, best of 2 rounds)
+//   bench_decode [records] [rounds]   (default 1,000,000 records, best of 3 rounds)
 // Mix: 70 % string logs by format id with 1 to 4 arguments, 20 % primitives, 10 % air
 // messages (RRC, NAS and second-family kinds; no decoder library is loaded).
 #include <cstdio>
@@ -103,7 +103,7 @@ void WriteDictionary(const fs::path& folder, qn::CDecodeDict& dict) {
 
 int main(int argc, char** argv) {
   const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000000;
-  const int rounds = argc > 2 ? std::stoi(argv[2]) : 2;
+  const int rounds = argc > 2 ? std::stoi(argv[2]) : 3;
   const qn::bench::BenchFolder folder("bench_decode");
 
   qn::CEnumXmlParser parser;
@@ -116,9 +116,10 @@ int main(int argc, char** argv) {
   qn::CNasNames nas;
   qn::LogRecordDecoder decoder({dict, binding, nas, nullptr, nullptr});
   const auto runs = qn::bench::BestOf(
-      rounds, [&] { return qn::bench::RunStore(w, folder.path() / "decoded", &decoder); },
-      [&] { return qn::bench::RunStore(w, folder.path() / "undecoded", nullptr); },
-      [&] { return qn::bench::RunBaseline(w, folder.path() / "baseline.qnl"); });
+      rounds,
+      {{"decoded", [&] { return qn::bench::RunStore(w, folder.path() / "decoded", &decoder); }},
+       {"undecoded", [&] { return qn::bench::RunStore(w, folder.path() / "undecoded", nullptr); }},
+       {"baseline", [&] { return qn::bench::RunBaseline(w, folder.path() / "baseline.qnl"); }}});
   const qn::bench::RunResult& decoded = runs[0];
   const qn::bench::RunResult& undecoded = runs[1];
   const qn::bench::RunResult& base = runs[2];

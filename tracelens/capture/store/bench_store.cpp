@@ -1,7 +1,7 @@
 // bench_store: rows per second from the receive queue into a fresh store file, against a
 // minimal prepared-statement writer straight into SQLite under the same pragma with the same
 // rows (bench_support.h says how the two are kept fair).
-//   bench_store [records] [rounds]   (default 1,000,000 records, best of 2 rounds)
+//   bench_store [records] [rounds]   (default 1,000,000 records, best of 3 rounds)
 // Records carry 20 to 300 payload bytes and the classes that make rows.
 #include <cstdio>
 #include <string>
@@ -38,7 +38,7 @@ qn::bench::Workload MakeWorkload(std::size_t count) {
 
 int main(int argc, char** argv) {
   const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000000;
-  const int rounds = argc > 2 ? std::stoi(argv[2]) : 2;
+  const int rounds = argc > 2 ? std::stoi(argv[2]) : 3;
   const qn::bench::BenchFolder folder("bench_store");
 
   std::printf("making %zu records...\n", count);
@@ -46,8 +46,9 @@ int main(int argc, char** argv) {
   std::printf("payload bytes: %zu in %zu records\n", w.Bytes() - count * 32, count);
 
   const auto runs = qn::bench::BestOf(
-      rounds, [&] { return qn::bench::RunStore(w, folder.path() / "root", nullptr); },
-      [&] { return qn::bench::RunBaseline(w, folder.path() / "baseline.qnl"); });
+      rounds,
+      {{"store", [&] { return qn::bench::RunStore(w, folder.path() / "root", nullptr); }},
+       {"baseline", [&] { return qn::bench::RunBaseline(w, folder.path() / "baseline.qnl"); }}});
   const qn::bench::RunResult& store = runs[0];
   const qn::bench::RunResult& base = runs[1];
   if (store.rows != count || base.rows != count) {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -169,6 +170,21 @@ RunResult RunBaseline(const Workload& workload, const fs::path& file) {
   }
   RemoveAll(file);
   return result;
+}
+
+std::vector<RunResult> BestOf(int rounds, const std::vector<NamedRun>& runs) {
+  std::vector<RunResult> best(runs.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const RunResult r = runs[i].run();
+      std::printf("round %d %s rows/s: %.0f\n", round + 1, runs[i].name.c_str(), r.RowsPerSecond());
+      std::fflush(stdout);
+      best[i] = round == 0 ? r
+                           : RunResult{std::min(best[i].seconds, r.seconds),
+                                       std::min(best[i].rows, r.rows)};
+    }
+  }
+  return best;
 }
 
 }  // namespace qn::bench

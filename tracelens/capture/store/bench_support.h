@@ -16,10 +16,10 @@
 //       of its rounds, as the machine is shared.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -71,20 +71,14 @@ RunResult RunStore(const Workload& workload, const std::filesystem::path& root,
 // The baseline writing `file` (removed afterwards).
 RunResult RunBaseline(const Workload& workload, const std::filesystem::path& file);
 
-// For each of `runs`, run in turn round after round: the shortest time of its rounds and
-// the fewest rows any round stored (so that one round's loss is never hidden).
-template <typename... Run>
-std::vector<RunResult> BestOf(int rounds, Run... runs) {
-  std::vector<RunResult> best(sizeof...(runs));
-  for (int round = 0; round < rounds; ++round) {
-    std::size_t i = 0;
-    auto keep = [&](const RunResult& r) {
-      RunResult& b = best[i++];
-      b = round == 0 ? r : RunResult{std::min(b.seconds, r.seconds), std::min(b.rows, r.rows)};
-    };
-    (keep(runs()), ...);
-  }
-  return best;
-}
+struct NamedRun {
+  std::string name;
+  std::function<RunResult()> run;
+};
+
+// Runs `runs` in turn, round after round, printing each run's rows/s; returns for each the
+// shortest time of its rounds with the fewest rows any round stored (one round's loss is
+// never hidden).
+std::vector<RunResult> BestOf(int rounds, const std::vector<NamedRun>& runs);
 
 }  // namespace qn::bench

@@ -62,7 +62,7 @@ inline constexpr std::chrono::milliseconds kWriterJoinWarning{5000};
 inline constexpr std::chrono::milliseconds kWriterPoll{10};
 // Records the writer takes from the receive queue under one lock. A batch is stored whole
 // before a file request is served, so it bounds how long a request waits (a few ms).
-inline constexpr std::size_t kWriterBatch = 256;
+inline constexpr std::size_t kWriterBatch = 1024;
 
 // Changes of the current store file that only the owner of the files makes.
 enum class FileRequest {
