@@ -22,8 +22,7 @@ const MeasurementStore::DenseTime* MeasurementStore::DenseEntry(int index_id) co
   return &dense_blocks_[slot / kDenseBlock][slot % kDenseBlock];
 }
 
-void MeasurementStore::RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time,
-                                       int index_id) {
+void MeasurementStore::RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, int index_id) {
   if (index_id == 0) return;
   std::lock_guard lock(mutex_);
   DenseTime* entry = DenseEntry(index_id, /*grow=*/true);
@@ -74,7 +73,8 @@ bool MeasurementStore::PushCellMeas(std::span<const std::uint8_t> cell_block, in
   snapshot.cells.assign(report.cells.begin(), report.cells.begin() + report.CellCount);
 
   std::lock_guard lock(mutex_);
-  if (!cell_meas_.empty() && cell_meas_.back().cells.front().cell_id != snapshot.cells.front().cell_id)
+  if (!cell_meas_.empty() &&
+      cell_meas_.back().cells.front().cell_id != snapshot.cells.front().cell_id)
     snapshot.bCellIdChanged = 1;
   cell_meas_.push_back(std::move(snapshot));
   return true;

@@ -66,9 +66,9 @@ class MeasurementStore {
   const DenseTime* DenseEntry(int index_id) const;
 
   mutable std::mutex mutex_;  // guards the index times and cell_meas_
-  std::vector<DenseBlock> dense_blocks_;  // IndexId i is entry (i - 1) % kDenseBlock of block
-                                          // (i - 1) / kDenseBlock
-  std::size_t dense_count_ = 0;           // entries of the blocks present
+  // IndexId i is entry (i - 1) % kDenseBlock of block (i - 1) / kDenseBlock.
+  std::vector<DenseBlock> dense_blocks_;
+  std::size_t dense_count_ = 0;  // entries of the blocks present
   std::unordered_map<int, PcStamp> index_time_;
   std::vector<CellMeasSnapshot> cell_meas_;
 };

@@ -69,7 +69,8 @@ void MsgQueue::StoreLocked(std::span<const std::uint8_t> data, bool at_front) {
 
   if (count_ == ring_.size()) {
     // Unroll the ring into a larger one, oldest first.
-    std::vector<Slot> grown(std::max(kInitialSlots, ring_.size() * 2));
+    // Room was checked, so count_ < capacity and the ring does grow.
+    std::vector<Slot> grown(std::min(limits_.capacity, std::max(kInitialSlots, ring_.size() * 2)));
     for (std::size_t i = 0; i < count_; ++i) grown[i] = ring_[(head_ + i) % ring_.size()];
     ring_.swap(grown);
     head_ = 0;

@@ -167,8 +167,8 @@ class MsgQueue {
   // Waits on `cv` until `ready` or Shutdown, at most `wait` (negative: no limit); true when
   // ready and not shut down. `waiters` counts the threads waiting on `cv`.
   template <typename Ready>
-  bool WaitLocked(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                  int& waiters, std::chrono::milliseconds wait, Ready ready);
+  bool WaitLocked(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int& waiters,
+                  std::chrono::milliseconds wait, Ready ready);
   bool Refuse();
 
   const MsgQueueLimits limits_;

@@ -35,9 +35,8 @@ constexpr char kEnumXml[] = R"(<?xml version="1.0"?>
 )";
 
 // Format id n takes n arguments.
-constexpr const char* kFormats[] = {
-    "", "rsrp=%d dBm", "cell %d earfcn %u", "%s state %d -> %d",
-    "tx %d bytes at %d ms, seq %u, flag 0x%08X"};
+constexpr const char* kFormats[] = {"", "rsrp=%d dBm", "cell %d earfcn %u", "%s state %d -> %d",
+                                    "tx %d bytes at %d ms, seq %u, flag 0x%08X"};
 
 qn::Bytes FormatArgs(std::uint32_t id, std::uint32_t value) {
   qn::Bytes args;

@@ -198,8 +198,8 @@ TEST(MsgQueueStorage, MessagesKeepTheirBytesWhileChunksAreReused) {
 TEST(MsgQueueBlocking, ParkedProducerResumesOnceAQuarterIsFree) {
   MsgQueue queue({8, 16, 0});
   for (std::uint32_t i = 0; i < 8; ++i) ASSERT_TRUE(queue.Push(Numbered(i)));
-  auto producer = std::async(std::launch::async,
-                             [&] { return queue.Push(Numbered(8), FullMode::kBlock); });
+  auto producer =
+      std::async(std::launch::async, [&] { return queue.Push(Numbered(8), FullMode::kBlock); });
   std::this_thread::sleep_for(milliseconds(100));  // lets the producer park first
   EXPECT_EQ(PopNumber(queue), 0u);
   EXPECT_EQ(PopNumber(queue), 1u);
