@@ -2,15 +2,48 @@
 
 namespace qn {
 
-void MeasurementStore::RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time,
-                                       int index_id) {
+MeasurementStore::DenseTime* MeasurementStore::DenseEntry(int index_id, bool grow) {
+  if (index_id <= 0) return nullptr;
+  const std::size_t slot = static_cast<std::size_t>(index_id) - 1;
+  const std::size_t block = slot / kDenseBlock;
+  if (block >= dense_blocks_.size()) {
+    if (!grow || slot >= dense_blocks_.size() * kDenseBlock + kDenseReach) return nullptr;
+    while (dense_blocks_.size() <= block) {
+      dense_blocks_.push_back(std::make_unique<DenseTime[]>(kDenseBlock));
+    }
+  }
+  return &dense_blocks_[block][slot % kDenseBlock];
+}
+
+const MeasurementStore::DenseTime* MeasurementStore::DenseEntry(int index_id) const {
+  if (index_id <= 0) return nullptr;
+  const std::size_t slot = static_cast<std::size_t>(index_id) - 1;
+  if (slot / kDenseBlock >= dense_blocks_.size()) return nullptr;
+  return &dense_blocks_[slot / kDenseBlock][slot % kDenseBlock];
+}
+
+void MeasurementStore::RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, int index_id) {
   if (index_id == 0) return;
   std::lock_guard lock(mutex_);
-  index_time_[index_id] = {pc_date, pc_time};
+  DenseTime* entry = DenseEntry(index_id, /*grow=*/true);
+  if (!entry) {
+    index_time_[index_id] = {pc_date, pc_time};
+    return;
+  }
+  if (!entry->present) {
+    entry->present = true;
+    ++dense_count_;
+    if (!index_time_.empty()) index_time_.erase(index_id);
+  }
+  entry->stamp = {pc_date, pc_time};
 }
 
 bool MeasurementStore::LookupIndexTime(int index_id, PcStamp& out) const {
   std::lock_guard lock(mutex_);
+  if (const DenseTime* entry = DenseEntry(index_id); entry && entry->present) {
+    out = entry->stamp;
+    return true;
+  }
   const auto found = index_time_.find(index_id);
   if (found == index_time_.end()) return false;
   out = found->second;
@@ -18,14 +51,17 @@ bool MeasurementStore::LookupIndexTime(int index_id, PcStamp& out) const {
 }
 
 void MeasurementStore::ClearIndexTimeMap() {
+  std::vector<DenseBlock> old_dense;
   std::unordered_map<int, PcStamp> old;
   std::lock_guard lock(mutex_);
+  old_dense.swap(dense_blocks_);
+  dense_count_ = 0;
   old.swap(index_time_);
 }
 
 std::size_t MeasurementStore::IndexTimeCount() const {
   std::lock_guard lock(mutex_);
-  return index_time_.size();
+  return dense_count_ + index_time_.size();
 }
 
 bool MeasurementStore::PushCellMeas(std::span<const std::uint8_t> cell_block, int index_id) {
@@ -37,7 +73,8 @@ bool MeasurementStore::PushCellMeas(std::span<const std::uint8_t> cell_block, in
   snapshot.cells.assign(report.cells.begin(), report.cells.begin() + report.CellCount);
 
   std::lock_guard lock(mutex_);
-  if (!cell_meas_.empty() && cell_meas_.back().cells.front().cell_id != snapshot.cells.front().cell_id)
+  if (!cell_meas_.empty() &&
+      cell_meas_.back().cells.front().cell_id != snapshot.cells.front().cell_id)
     snapshot.bCellIdChanged = 1;
   cell_meas_.push_back(std::move(snapshot));
   return true;

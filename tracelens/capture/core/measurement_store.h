@@ -10,9 +10,14 @@
 //   (2) IndexIds restart at 1 in every store file, so the map holds the entries of the
 //       current file only: the owner clears it when it switches or opens a store.
 //   (3) A snapshot is built only from a cell block whose length covers its CellCount cells.
+//   (4) Row numbers of a file run 1, 2, 3 ..., so index times are kept in blocks of
+//       kDenseBlock entries indexed by IndexId (no allocation per row, nothing moved as they
+//       grow); an IndexId far beyond them (a record that kept the server's number) goes to a
+//       map instead. An IndexId is in one of the two, never both.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <unordered_map>
@@ -46,7 +51,24 @@ class MeasurementStore {
   std::vector<CellMeasSnapshot> CopyCellMeas() const;
 
  private:
-  mutable std::mutex mutex_;  // guards index_time_ and cell_meas_
+  struct DenseTime {
+    PcStamp stamp;
+    bool present = false;
+  };
+  static constexpr std::size_t kDenseBlock = 4096;
+  // How far past the last block an IndexId may lie and still add blocks up to it.
+  static constexpr std::size_t kDenseReach = 1 << 16;
+  using DenseBlock = std::unique_ptr<DenseTime[]>;
+
+  // The entry of `index_id` when it lies in the blocks' range; null otherwise. `grow` adds
+  // blocks up to an IndexId within kDenseReach of their end.
+  DenseTime* DenseEntry(int index_id, bool grow);
+  const DenseTime* DenseEntry(int index_id) const;
+
+  mutable std::mutex mutex_;  // guards the index times and cell_meas_
+  // IndexId i is entry (i - 1) % kDenseBlock of block (i - 1) / kDenseBlock.
+  std::vector<DenseBlock> dense_blocks_;
+  std::size_t dense_count_ = 0;  // entries of the blocks present
   std::unordered_map<int, PcStamp> index_time_;
   std::vector<CellMeasSnapshot> cell_meas_;
 };

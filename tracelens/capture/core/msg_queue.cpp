@@ -8,6 +8,12 @@ namespace qn {
 
 namespace {
 
+// Spare chunks kept for reuse once empty (512 KiB); more are given back to the heap. They cover a
+// consumer that keeps up; a backlog that drains returns its memory.
+constexpr std::size_t kSpareChunks = 8;
+// Slots the ring starts with; it doubles when full and never exceeds the capacity.
+constexpr std::size_t kInitialSlots = 64;
+
 MsgQueueLimits Sanitized(MsgQueueLimits limits) {
   limits.capacity = std::max<std::size_t>(limits.capacity, 1);
   if (limits.byte_budget == 0) limits.byte_budget = SIZE_MAX;
@@ -18,37 +24,110 @@ MsgQueueLimits Sanitized(MsgQueueLimits limits) {
 }  // namespace
 
 MsgQueue::MsgQueue(MsgQueueLimits limits, FullPolicy policy, LogFn log)
-    : limits_(Sanitized(limits)), policy_(policy), log_(std::move(log)) {}
+    : limits_(Sanitized(limits)),
+      policy_(policy),
+      log_(std::move(log)),
+      chunk_bytes_(std::max(kQueueChunkBytes, limits_.max_msg_len)) {}
 
 MsgQueue::~MsgQueue() { Shutdown(); }
 
 bool MsgQueue::HasRoomLocked(std::size_t len) const {
-  return items_.size() < limits_.capacity && bytes_ + len <= limits_.byte_budget;
+  return count_ < limits_.capacity && bytes_ + len <= limits_.byte_budget;
+}
+
+// A quarter of the queue free (in messages and in bytes, and room for the longest message),
+// or empty: a parked producer then has a run of pushes before it parks again.
+bool MsgQueue::AtResumeLevelLocked() const {
+  const std::size_t room_count = std::max<std::size_t>(limits_.capacity / 4, 1);
+  const std::size_t room_bytes = std::max(limits_.byte_budget / 4, limits_.max_msg_len);
+  return count_ + room_count <= limits_.capacity && bytes_ <= limits_.byte_budget - room_bytes;
+}
+
+bool MsgQueue::ShouldWakeProducersLocked() const {
+  return producers_waiting_ > 0 && AtResumeLevelLocked();
+}
+
+void MsgQueue::StoreLocked(std::span<const std::uint8_t> data, bool at_front) {
+  if (!has_tail_chunk_ || chunks_[tail_chunk_].used + data.size() > chunk_bytes_) {
+    if (free_chunks_.empty()) {
+      free_chunks_.push_back(static_cast<std::uint32_t>(chunks_.size()));
+      chunks_.emplace_back();
+    }
+    tail_chunk_ = free_chunks_.back();
+    free_chunks_.pop_back();
+    has_tail_chunk_ = true;
+    Chunk& chunk = chunks_[tail_chunk_];
+    if (!chunk.bytes) chunk.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(chunk_bytes_);
+    chunk.used = 0;
+  }
+  Chunk& chunk = chunks_[tail_chunk_];
+  const Slot slot{tail_chunk_, static_cast<std::uint32_t>(chunk.used),
+                  static_cast<std::uint32_t>(data.size())};
+  std::memcpy(chunk.bytes.get() + chunk.used, data.data(), data.size());
+  chunk.used += data.size();
+  ++chunk.live;
+
+  if (count_ == ring_.size()) {
+    // Unroll the ring into a larger one, oldest first.
+    // Room was checked, so count_ < capacity and the ring does grow.
+    std::vector<Slot> grown(std::min(limits_.capacity, std::max(kInitialSlots, ring_.size() * 2)));
+    for (std::size_t i = 0; i < count_; ++i) grown[i] = ring_[(head_ + i) % ring_.size()];
+    ring_.swap(grown);
+    head_ = 0;
+  }
+  if (at_front) {
+    head_ = (head_ + ring_.size() - 1) % ring_.size();
+    ring_[head_] = slot;
+  } else {
+    ring_[(head_ + count_) % ring_.size()] = slot;
+  }
+  ++count_;
+  bytes_ += data.size();
+}
+
+MsgQueue::Slot MsgQueue::TakeFrontLocked() {
+  const Slot slot = ring_[head_];
+  head_ = (head_ + 1) % ring_.size();
+  --count_;
+  bytes_ -= slot.size;
+  return slot;
+}
+
+void MsgQueue::ReleaseLocked(const Slot& slot) {
+  Chunk& chunk = chunks_[slot.chunk];
+  if (--chunk.live != 0) return;
+  if (slot.chunk == tail_chunk_ && has_tail_chunk_) {
+    chunk.used = 0;  // empty: new messages start again at its beginning
+    return;
+  }
+  if (free_chunks_.size() >= kSpareChunks) chunk.bytes.reset();
+  free_chunks_.push_back(slot.chunk);
 }
 
 void MsgQueue::DropFrontLocked() {
-  bytes_ -= items_.front().size();
-  items_.pop_front();
+  ReleaseLocked(TakeFrontLocked());
   ++dropped_;
 }
 
 void MsgQueue::DropHalfLocked(std::size_t len) {
   const std::size_t half = std::max<std::size_t>(limits_.capacity / 2, 1);
-  for (std::size_t i = 0; i < half && !items_.empty(); ++i) DropFrontLocked();
-  while (!items_.empty() && bytes_ + len > limits_.byte_budget) DropFrontLocked();
+  for (std::size_t i = 0; i < half && count_ != 0; ++i) DropFrontLocked();
+  while (count_ != 0 && bytes_ + len > limits_.byte_budget) DropFrontLocked();
   not_full_.notify_all();
 }
 
 template <typename Ready>
 bool MsgQueue::WaitLocked(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                          std::chrono::milliseconds wait, Ready ready) {
-  if (wait == std::chrono::milliseconds(0)) return !shut_down_ && ready();
+                          int& waiters, std::chrono::milliseconds wait, Ready ready) {
+  if (wait == std::chrono::milliseconds(0) || shut_down_ || ready()) return !shut_down_ && ready();
   auto done = [&] { return shut_down_ || ready(); };
+  ++waiters;
   if (wait < std::chrono::milliseconds(0)) {
     cv.wait(lock, done);
   } else {
     cv.wait_for(lock, wait, done);
   }
+  --waiters;
   return !shut_down_ && ready();
 }
 
@@ -60,8 +139,8 @@ bool MsgQueue::Refuse() {
 bool MsgQueue::Push(std::span<const std::uint8_t> data, FullMode mode, bool at_front,
                     std::chrono::milliseconds max_wait) {
   if (data.empty() || data.size() > limits_.max_msg_len) return Refuse();
-  std::vector<std::uint8_t> copy(data.begin(), data.end());
-  const std::size_t len = copy.size();
+  const std::size_t len = data.size();
+  bool wake_consumer = false;
   {
     std::unique_lock lock(mutex_);
     if (shut_down_) return Refuse();
@@ -74,46 +153,68 @@ bool MsgQueue::Push(std::span<const std::uint8_t> data, FullMode mode, bool at_f
       }
       if (mode == FullMode::kDropOldestHalf) {
         DropHalfLocked(len);
-      } else if (!WaitLocked(lock, not_full_, max_wait, [&] { return HasRoomLocked(len); })) {
+      } else if (!WaitLocked(lock, not_full_, producers_waiting_, max_wait,
+                             [&] { return HasRoomLocked(len); })) {
         return Refuse();
       }
     }
-    bytes_ += len;
-    if (at_front) {
-      items_.push_front(std::move(copy));
-    } else {
-      items_.push_back(std::move(copy));
-    }
+    StoreLocked(data, at_front);
+    wake_consumer = consumers_waiting_ > 0;
   }
-  not_empty_.notify_one();
+  if (wake_consumer) not_empty_.notify_one();
   return true;
 }
 
 std::size_t MsgQueue::Pop(std::span<std::uint8_t> dst, std::chrono::milliseconds wait) {
   if (dst.empty()) return 0;
-  std::vector<std::uint8_t> message;
+  std::size_t length = 0;
+  bool wake_producers = false;
   {
     std::unique_lock lock(mutex_);
-    if (!WaitLocked(lock, not_empty_, wait, [this] { return !items_.empty(); })) return 0;
-    message = std::move(items_.front());
-    items_.pop_front();
-    bytes_ -= message.size();
+    if (!WaitLocked(lock, not_empty_, consumers_waiting_, wait, [this] { return count_ != 0; }))
+      return 0;
+    const Slot slot = TakeFrontLocked();
+    if (slot.size > dst.size()) {
+      ++discarded_;
+    } else {
+      std::memcpy(dst.data(), BytesOf(slot), slot.size);
+      length = slot.size;
+    }
+    ReleaseLocked(slot);
+    wake_producers = ShouldWakeProducersLocked();
   }
-  not_full_.notify_all();
-  if (message.size() > dst.size()) {
-    ++discarded_;
-    return 0;
+  if (wake_producers) not_full_.notify_all();
+  return length;
+}
+
+std::size_t MsgQueue::PopBatch(MsgBatch& out, std::size_t max_messages, std::size_t max_len,
+                               std::chrono::milliseconds wait) {
+  out.Clear();
+  if (max_messages == 0) return 0;
+  bool wake_producers = false;
+  {
+    std::unique_lock lock(mutex_);
+    if (!WaitLocked(lock, not_empty_, consumers_waiting_, wait, [this] { return count_ != 0; }))
+      return 0;
+    for (std::size_t i = 0; i < max_messages && count_ != 0; ++i) {
+      const Slot slot = TakeFrontLocked();
+      if (slot.size > max_len) {
+        ++discarded_;
+      } else {
+        out.Append(BytesOf(slot), slot.size);
+      }
+      ReleaseLocked(slot);
+    }
+    wake_producers = ShouldWakeProducersLocked();
   }
-  std::memcpy(dst.data(), message.data(), message.size());
-  return message.size();
+  if (wake_producers) not_full_.notify_all();
+  return out.Size();
 }
 
 void MsgQueue::Clear() {
-  std::deque<std::vector<std::uint8_t>> old;
   {
     std::lock_guard lock(mutex_);
-    old.swap(items_);
-    bytes_ = 0;
+    while (count_ != 0) ReleaseLocked(TakeFrontLocked());
   }
   not_full_.notify_all();
 }
@@ -122,7 +223,7 @@ std::size_t MsgQueue::DropOldest(std::size_t n) {
   std::size_t dropped = 0;
   {
     std::lock_guard lock(mutex_);
-    for (; dropped < n && !items_.empty(); ++dropped) DropFrontLocked();
+    for (; dropped < n && count_ != 0; ++dropped) DropFrontLocked();
   }
   not_full_.notify_all();
   return dropped;
@@ -139,7 +240,7 @@ void MsgQueue::Shutdown() {
 
 std::size_t MsgQueue::Count() const {
   std::lock_guard lock(mutex_);
-  return items_.size();
+  return count_;
 }
 
 std::size_t MsgQueue::ByteCount() const {

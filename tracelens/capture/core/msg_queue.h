@@ -2,8 +2,8 @@
 // threads hand records to each other (receive, dispatch and send queues; the trace server's
 // relay queues). Every message is copied in on push and copied out on pop.
 //
-// Invariants (mutex_ guards items_, bytes_ and shut_down_):
-//   (1) items_.size() <= capacity and bytes_ <= byte budget after every call returns.
+// Invariants (mutex_ guards everything below it in the class):
+//   (1) Count() <= capacity and ByteCount() <= byte budget after every call returns.
 //   (2) A full queue is checked and trimmed under one lock, so two producers that meet a
 //       full queue together drop one half between them, not one half each.
 //   (3) Every message lost is counted: dropped (a full queue trimmed, DropOldest), discarded
@@ -11,7 +11,14 @@
 //   (4) After Shutdown() every waiter wakes and returns "nothing" (false / 0), and every later
 //       call does the same. A queue is destroyed only after its users are joined: shut it
 //       down, join the threads that use it, then destroy it.
-// No lock is held while a message is allocated or copied.
+//   (5) Message bytes live in chunks of at least kQueueChunkBytes that are reused once every
+//       message in them is taken out; a few spare chunks are kept, the rest given back. So a
+//       steady stream allocates nothing: a heap block per message made the consumer free
+//       what the producer's thread had allocated, and both waited on the allocator's lock.
+//   (6) A blocked producer is woken only when the queue has fallen to its resume level (a
+//       quarter of it free, or empty), not by every pop; a consumer only when it waits.
+// Messages are copied in and out under the lock: a copy of a record costs less than the
+// allocation it replaces, and a batch pop takes many messages for one lock.
 #pragma once
 
 #include <atomic>
@@ -19,8 +26,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string_view>
@@ -57,6 +64,36 @@ enum class FullPolicy {
 
 inline constexpr std::chrono::milliseconds kWaitForever{-1};  // until it can go on or Shutdown
 
+// Smallest block of message storage; a chunk is never smaller than the longest message.
+inline constexpr std::size_t kQueueChunkBytes = std::size_t{64} << 10;
+
+// Reusable buffers for MsgQueue::PopBatch: the messages of one batch back to back. Reusing
+// one batch for every pop keeps the consumer from allocating once its buffers have grown.
+class MsgBatch {
+ public:
+  std::size_t Size() const { return ends_.size(); }
+  bool Empty() const { return ends_.empty(); }
+  // Message `i`, oldest first; writable, so that a consumer can patch a record in place.
+  std::span<std::uint8_t> operator[](std::size_t i) {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return {bytes_.data() + begin, ends_[i] - begin};
+  }
+  void Clear() {
+    bytes_.clear();
+    ends_.clear();
+  }
+
+ private:
+  friend class MsgQueue;
+  void Append(const std::uint8_t* data, std::size_t size) {
+    bytes_.insert(bytes_.end(), data, data + size);
+    ends_.push_back(bytes_.size());
+  }
+
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::size_t> ends_;  // end offset of each message in bytes_
+};
+
 class MsgQueue {
  public:
   using LogFn = std::function<void(std::string_view line)>;
@@ -78,6 +115,12 @@ class MsgQueue {
   // `dst` (it is then discarded and counted).
   std::size_t Pop(std::span<std::uint8_t> dst,
                   std::chrono::milliseconds wait = std::chrono::milliseconds(0));
+  // Takes up to `max_messages` of the oldest messages into `out` (cleared first) under one
+  // lock and returns how many it holds. Waits as Pop does while the queue is empty. A
+  // message longer than `max_len` is discarded and counted, as Pop does with a short
+  // buffer; so 0 can also mean that every message taken was discarded.
+  std::size_t PopBatch(MsgBatch& out, std::size_t max_messages, std::size_t max_len,
+                       std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
   void Clear();
   // Discards up to `n` oldest messages; returns how many.
@@ -93,25 +136,58 @@ class MsgQueue {
   std::uint64_t Refused() const { return refused_.load(); }
 
  private:
+  // Where a message's bytes are: `size` bytes at `offset` of chunk `chunk`.
+  struct Slot {
+    std::uint32_t chunk;
+    std::uint32_t offset;
+    std::uint32_t size;
+  };
+  struct Chunk {
+    std::unique_ptr<std::uint8_t[]> bytes;  // null while given back
+    std::size_t used = 0;                   // bytes handed out from its start
+    std::size_t live = 0;                   // messages in it not yet taken out
+  };
+
   bool HasRoomLocked(std::size_t len) const;
+  bool AtResumeLevelLocked() const;
   // Discards the oldest capacity / 2 messages, then more until `len` fits the byte budget.
   void DropHalfLocked(std::size_t len);
   void DropFrontLocked();
+  // Copies `data` into the tail chunk (a new one when it does not fit) and links it.
+  void StoreLocked(std::span<const std::uint8_t> data, bool at_front);
+  // Unlinks the oldest message and returns its slot; its bytes stay valid until the next
+  // StoreLocked.
+  Slot TakeFrontLocked();
+  void ReleaseLocked(const Slot& slot);
+  const std::uint8_t* BytesOf(const Slot& slot) const {
+    return chunks_[slot.chunk].bytes.get() + slot.offset;
+  }
+  // True when producers parked on a full queue should be woken now that messages left it.
+  bool ShouldWakeProducersLocked() const;
   // Waits on `cv` until `ready` or Shutdown, at most `wait` (negative: no limit); true when
-  // ready and not shut down.
+  // ready and not shut down. `waiters` counts the threads waiting on `cv`.
   template <typename Ready>
-  bool WaitLocked(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+  bool WaitLocked(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int& waiters,
                   std::chrono::milliseconds wait, Ready ready);
   bool Refuse();
 
   const MsgQueueLimits limits_;
   const FullPolicy policy_;
   const LogFn log_;
+  const std::size_t chunk_bytes_;
 
-  mutable std::mutex mutex_;  // guards items_, bytes_, shut_down_
+  mutable std::mutex mutex_;  // guards the members below, up to the counters
   std::condition_variable not_empty_;
   std::condition_variable not_full_;
-  std::deque<std::vector<std::uint8_t>> items_;
+  int consumers_waiting_ = 0;
+  int producers_waiting_ = 0;
+  std::vector<Slot> ring_;  // messages, oldest at head_; grows by doubling
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+  std::vector<Chunk> chunks_;
+  std::vector<std::uint32_t> free_chunks_;  // indexes of chunks without live messages
+  std::uint32_t tail_chunk_ = 0;            // chunk that new messages go into
+  bool has_tail_chunk_ = false;
   std::size_t bytes_ = 0;
   bool shut_down_ = false;
 

@@ -172,7 +172,7 @@ void CLogStore::WriterThread() {
     if (requests_waiting_) ServeRequests();
     switch (m_nState.load()) {
       case kTaking:
-        TakeRecord();
+        TakeRecords();
         break;
       case kOpening:
         if (!NewCapture()) std::this_thread::sleep_for(kWriterPoll);
@@ -193,14 +193,19 @@ void CLogStore::WriterThread() {
   writer_done_cv_.notify_all();
 }
 
-bool CLogStore::TakeRecord() {
-  const std::size_t length = m_pRecvQueue->Pop(m_recvBuf, kWriterPoll);
-  if (length == 0) return false;
-  const std::span<std::uint8_t> record(m_recvBuf.data(), length);
+bool CLogStore::TakeRecords() {
+  if (m_pRecvQueue->PopBatch(m_recvBatch, kWriterBatch, kRecordPopBufferSize, kWriterPoll) == 0)
+    return false;
+  // Every record taken is stored before the writer looks at its run flag or a file request
+  // again: nothing taken from the queue is left behind.
+  for (std::size_t i = 0; i < m_recvBatch.Size(); ++i) StoreRecord(m_recvBatch[i]);
+  return true;
+}
 
+void CLogStore::StoreRecord(std::span<std::uint8_t> record) {
   pending_.length.store(0, std::memory_order_relaxed);
   std::copy(record.begin(), record.end(), pending_.bytes.begin());
-  pending_.length.store(length, std::memory_order_release);
+  pending_.length.store(record.size(), std::memory_order_release);
 
   if (!rebuilding_ && mini_mode_ && version_unconfirmed_) {
     DbLock lock(db_);
@@ -210,7 +215,6 @@ bool CLogStore::TakeRecord() {
     }
   }
   Dispatch(record, decoder_.DecodeFrame(record, *this));
-  return true;
 }
 
 void CLogStore::Dispatch(std::span<std::uint8_t> record, const DecodeVerdict& verdict) {

@@ -60,6 +60,9 @@ inline constexpr std::chrono::milliseconds kStopDrainBound{3000};
 inline constexpr std::chrono::milliseconds kWriterJoinWarning{5000};
 // The writer's wait for a record when the queue is empty.
 inline constexpr std::chrono::milliseconds kWriterPoll{10};
+// Records the writer takes from the receive queue under one lock. A batch is stored whole
+// before a file request is served, so it bounds how long a request waits (a few ms).
+inline constexpr std::size_t kWriterBatch = 1024;
 
 // Changes of the current store file that only the owner of the files makes.
 enum class FileRequest {
@@ -155,7 +158,9 @@ class CLogStore final : private RowSink {
   };
 
   void WriterThread();
-  bool TakeRecord();
+  // Takes a batch of records and stores every one of them; false when none came.
+  bool TakeRecords();
+  void StoreRecord(std::span<std::uint8_t> record);
   void Dispatch(std::span<std::uint8_t> record, const DecodeVerdict& verdict);
   void ServeRequests();
   FileSwitchResult Execute(FileRequest request);
@@ -213,8 +218,9 @@ class CLogStore final : private RowSink {
   std::atomic<std::uint64_t> rows_lost_{0};
   bool unavailable_reported_ = false;  // owner of the files only
 
-  // The writer's record buffer and the crash handler's copy of the last record taken.
-  std::array<std::uint8_t, kMaxDiagItemSize> m_recvBuf{};
+  // The writer's records, taken a batch at a time, and the crash handler's copy of the record
+  // being decoded.
+  MsgBatch m_recvBatch;
   PendingRecordBuffer pending_;
 };
 

@@ -59,6 +59,28 @@ TEST(IndexTimeMap, KeepsTheLastPairPerIndexAndSkipsIndexZero) {
   EXPECT_EQ(store.IndexTimeCount(), 1u);
 }
 
+// Row numbers are kept densely; a number far past them (a record that kept the server's
+// IndexId) or a negative one must still be kept and found, and count once.
+TEST(IndexTimeMap, KeepsIndexesFarBeyondTheRowsAndNegativeOnes) {
+  MeasurementStore store;
+  store.RecordIndexTime(1, 10, 1);
+  store.RecordIndexTime(2, 20, 0x7FFFFFFF);
+  store.RecordIndexTime(3, 30, -5);
+  store.RecordIndexTime(4, 40, 70000);  // beyond the dense rows first, then reached by them
+  for (int id = 2; id <= 70000; ++id) store.RecordIndexTime(5, 50, id);
+  PcStamp stamp;
+  ASSERT_TRUE(store.LookupIndexTime(0x7FFFFFFF, stamp));
+  EXPECT_EQ(stamp.PCTime, 20u);
+  ASSERT_TRUE(store.LookupIndexTime(-5, stamp));
+  EXPECT_EQ(stamp.PCTime, 30u);
+  ASSERT_TRUE(store.LookupIndexTime(70000, stamp));
+  EXPECT_EQ(stamp.PCTime, 50u);  // the later pair replaced the earlier one
+  ASSERT_TRUE(store.LookupIndexTime(1, stamp));
+  EXPECT_EQ(stamp.PCTime, 10u);
+  EXPECT_FALSE(store.LookupIndexTime(70001, stamp));
+  EXPECT_EQ(store.IndexTimeCount(), 70002u);  // 1 .. 70000, 0x7FFFFFFF and -5
+}
+
 TEST(IndexTimeMap, ClearingForANewStoreForgetsTheOldFilesIndexes) {
   MeasurementStore store;
   store.RecordIndexTime(1, 2, 1);

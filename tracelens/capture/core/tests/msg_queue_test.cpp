@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -123,6 +124,93 @@ TEST(MsgQueue, ShutdownWakesBlockedProducersAndConsumers) {
   EXPECT_EQ(full.Pop(buffer), 0u);  // shut down: nothing more comes out
 }
 
+std::vector<std::uint32_t> BatchNumbers(MsgBatch& batch) {
+  std::vector<std::uint32_t> numbers;
+  for (std::size_t i = 0; i < batch.Size(); ++i) numbers.push_back(NumberOf(batch[i].data()));
+  return numbers;
+}
+
+TEST(MsgQueueBatch, TakesTheOldestInOrderUpToTheLimit) {
+  MsgQueue queue;
+  for (std::uint32_t i = 1; i <= 5; ++i) queue.Push(Numbered(i));
+  queue.Push(Numbered(9), FullMode::kDropOldestHalf, /*at_front=*/true);
+  MsgBatch batch;
+  EXPECT_EQ(queue.PopBatch(batch, 4, 64), 4u);
+  EXPECT_EQ(BatchNumbers(batch), (std::vector<std::uint32_t>{9, 1, 2, 3}));
+  EXPECT_EQ(queue.PopBatch(batch, 4, 64), 2u);  // the batch is refilled, not appended to
+  EXPECT_EQ(BatchNumbers(batch), (std::vector<std::uint32_t>{4, 5}));
+  EXPECT_EQ(queue.PopBatch(batch, 4, 64), 0u);
+  EXPECT_TRUE(batch.Empty());
+}
+
+TEST(MsgQueueBatch, MessageLongerThanTheLimitIsDiscardedAndCounted) {
+  MsgQueue queue;
+  queue.Push(Numbered(1, 8));
+  queue.Push(Numbered(2, 9));
+  queue.Push(Numbered(3, 8));
+  MsgBatch batch;
+  EXPECT_EQ(queue.PopBatch(batch, 10, 8), 2u);
+  EXPECT_EQ(BatchNumbers(batch), (std::vector<std::uint32_t>{1, 3}));
+  EXPECT_EQ(batch[1].size(), 8u);
+  EXPECT_EQ(queue.Discarded(), 1u);
+  EXPECT_EQ(queue.Count(), 0u);
+}
+
+TEST(MsgQueueBatch, ShutdownWakesAWaitingBatchPop) {
+  MsgQueue queue;
+  MsgBatch batch;
+  std::size_t taken = 1;
+  std::thread consumer([&] { taken = queue.PopBatch(batch, 16, 64, kWaitForever); });
+  queue.Shutdown();
+  consumer.join();
+  EXPECT_EQ(taken, 0u);
+  EXPECT_FALSE(queue.Push(Numbered(1)));
+}
+
+// Message bytes are kept in chunks that are reused once emptied: messages of many lengths,
+// pushed and taken in waves that wrap the chunks several times, come out byte for byte.
+TEST(MsgQueueStorage, MessagesKeepTheirBytesWhileChunksAreReused) {
+  MsgQueue queue({4000, 16384, 0});
+  auto message = [](std::uint32_t n) {
+    Bytes bytes = Numbered(n, 4 + (n * 977) % 16381);
+    for (std::size_t i = 4; i < bytes.size(); ++i) bytes[i] = std::uint8_t(n + i);
+    return bytes;
+  };
+  std::vector<std::uint8_t> buffer(16384);
+  auto pops = [&](const Bytes& expected) {
+    return queue.Pop(buffer) == expected.size() &&
+           std::equal(expected.begin(), expected.end(), buffer.begin());
+  };
+  std::uint32_t next_in = 0, next_out = 0;
+  for (std::uint32_t wave = 0; wave < 6; ++wave) {
+    for (int i = 0; i < 150; ++i) ASSERT_TRUE(queue.Push(message(next_in++)));
+    const Bytes urgent = message(100000 + wave);
+    queue.Push(urgent, FullMode::kDropOldestHalf, /*at_front=*/true);
+    ASSERT_TRUE(pops(urgent)) << "wave " << wave;
+    for (int i = 0; i < 120; ++i, ++next_out) ASSERT_TRUE(pops(message(next_out))) << next_out;
+  }
+  EXPECT_EQ(queue.Count(), std::size_t(next_in - next_out));
+  EXPECT_EQ(queue.Dropped() + queue.Discarded() + queue.Refused(), 0u);
+}
+
+// A producer parked on a full queue is not woken by every pop but once a quarter of the queue
+// is free; it must then get in without any further pop.
+TEST(MsgQueueBlocking, ParkedProducerResumesOnceAQuarterIsFree) {
+  MsgQueue queue({8, 16, 0});
+  for (std::uint32_t i = 0; i < 8; ++i) ASSERT_TRUE(queue.Push(Numbered(i)));
+  auto producer =
+      std::async(std::launch::async, [&] { return queue.Push(Numbered(8), FullMode::kBlock); });
+  std::this_thread::sleep_for(milliseconds(100));  // lets the producer park first
+  EXPECT_EQ(PopNumber(queue), 0u);
+  EXPECT_EQ(PopNumber(queue), 1u);
+  // A generous bound that only a lost wake-up reaches; the push itself takes microseconds.
+  const bool resumed = producer.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  if (!resumed) queue.Shutdown();  // frees the producer, so that the test ends
+  EXPECT_TRUE(resumed);
+  EXPECT_TRUE(producer.get());
+  EXPECT_EQ(queue.Count(), 7u);
+}
+
 // Producers push (producer, sequence) pairs; consumers check each producer's sequence
 // rises. Blocking mode must deliver every message exactly once and in order.
 TEST(MsgQueueStress, BlockingModeLosesNothingDuplicatesNothingKeepsOrder) {
@@ -166,6 +254,38 @@ TEST(MsgQueueStress, BlockingModeLosesNothingDuplicatesNothingKeepsOrder) {
   EXPECT_EQ(unique.size(), total);
   EXPECT_FALSE(out_of_order.load());
   EXPECT_EQ(queue.Dropped(), 0u);
+}
+
+// One consumer taking batches from blocked producers (as the store's writer does): every
+// message arrives once, each producer's in order.
+TEST(MsgQueueStress, BatchConsumerLosesNothingAndKeepsEachProducersOrder) {
+  constexpr std::uint32_t kProducers = 4, kPerProducer = 20000;
+  MsgQueue queue({64, 16, 0});
+  std::vector<std::thread> producers;
+  for (std::uint32_t p = 0; p < kProducers; ++p) {
+    producers.emplace_back([&, p] {
+      for (std::uint32_t seq = 0; seq < kPerProducer; ++seq) {
+        Bytes message = Numbered(p, 8);
+        PatchLe(message, 4, seq);
+        ASSERT_TRUE(queue.Push(message, FullMode::kBlock));
+      }
+    });
+  }
+  std::vector<std::uint32_t> next(kProducers, 0);
+  std::uint32_t received = 0;
+  bool in_order = true;
+  MsgBatch batch;
+  while (received < kProducers * kPerProducer) {
+    queue.PopBatch(batch, 16, 8, milliseconds(10));
+    for (std::size_t i = 0; i < batch.Size(); ++i, ++received) {
+      const std::uint32_t producer = NumberOf(batch[i].data());
+      in_order = in_order && NumberOf(batch[i].data() + 4) == next[producer]++;
+    }
+  }
+  for (auto& thread : producers) thread.join();
+  EXPECT_TRUE(in_order);
+  EXPECT_EQ(next, std::vector<std::uint32_t>(kProducers, kPerProducer));
+  EXPECT_EQ(queue.Count(), 0u);
 }
 
 // Dropping mode: every message pushed is either held or dropped and counted. Producers that

@@ -1,0 +1,84 @@
+// What the store benchmarks share: a workload of records made before the clock starts, the
+// store fed from its receive queue by a producer thread, and the plain SQLite baseline that
+// stores the same records.
+//
+// Fairness rules both runs keep:
+//   (1) Each run is timed from nothing to committed rows: the store from Start (capture
+//       folder, file, tables) to the end of Stop (TotalCount written, committed); the
+//       baseline from opening the file to its COMMIT.
+//   (2) The baseline does what a minimal correct writer of a store file must: it opens the
+//       file with the same pragma, creates Tracelens and TotalCount, parses every record
+//       with the bounds-checked reader, inserts the same twelve columns through one prepared
+//       statement (payload bound without a copy) in one transaction, checks every step and
+//       writes TotalCount. It neither decodes nor hands records between threads.
+//   (3) Runs alternate (store, baseline, store, ...) and each run's files are deleted before
+//       the next, so that neither inherits the other's dirty pages; each figure is the best
+//       of its rounds, as the machine is shared.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/byte_writer.h"
+#include "tracelens/capture/store/record_decoder.h"
+
+namespace qn::bench {
+
+// Records back to back, so that every run reads the same bytes and none pays for making them.
+class Workload {
+ public:
+  void Reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+  void Add(std::span<const std::uint8_t> record);
+  std::size_t Count() const { return ends_.size(); }
+  std::size_t Bytes() const { return bytes_.size(); }
+  std::span<const std::uint8_t> RecordAt(std::size_t i) const;
+
+ private:
+  qn::Bytes bytes_;
+  std::vector<std::size_t> ends_;  // end offset of each record
+};
+
+// A private folder under the temporary folder, made the program folder (QN_HOME) so that
+// the writer's settings and log stay in it; removed by the destructor.
+class BenchFolder {
+ public:
+  explicit BenchFolder(const std::string& name);
+  ~BenchFolder();
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  double seconds = 0;
+  std::size_t rows = 0;  // rows stored
+  double RowsPerSecond() const { return seconds > 0 ? rows / seconds : 0; }
+};
+
+// The store in a capture folder under `root`, fed by one producer thread that pushes every
+// record into the receive queue (waiting while it is full, so nothing is dropped); `decoder`
+// null stores records undecoded. The folder is removed afterwards.
+RunResult RunStore(const Workload& workload, const std::filesystem::path& root,
+                   RecordDecoder* decoder);
+// The baseline writing `file` (removed afterwards).
+RunResult RunBaseline(const Workload& workload, const std::filesystem::path& file);
+
+struct NamedRun {
+  std::string name;
+  std::function<RunResult()> run;
+};
+
+// Runs `runs` in turn, round after round, printing each run's rows/s; returns for each the
+// shortest time of its rounds with the fewest rows any round stored (one round's loss is
+// never hidden).
+std::vector<RunResult> BestOf(int rounds, const std::vector<NamedRun>& runs);
+
+}  // namespace qn::bench
