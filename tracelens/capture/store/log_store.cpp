@@ -328,11 +328,10 @@ bool CLogStore::CreateStore() {
   m_nLastIndexId = -1;
 
   const std::string folder = CaptureDir();
-  // Two files made within one second would share a name; the later one takes the next free
-  // second, so no file is ever reopened and renumbered from 1.
-  std::time_t when = NextStoreTime(folder, std::time(nullptr));
-  std::string path = folder + NewStoreName(kStorePrefix, when);
-  while (std::filesystem::exists(path)) path = folder + NewStoreName(kStorePrefix, ++when);
+  // Names in a capture folder only grow (NextStoreTime): two files made within one second, or
+  // a name freed by the kept-file limit, never make a file reopened and renumbered from 1.
+  const std::string path =
+      folder + NewStoreName(kStorePrefix, NextStoreTime(folder, std::time(nullptr)));
   {
     std::lock_guard names(names_mutex_);
     m_strStorePath = path;
