@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -107,6 +108,12 @@ class CLogStore final : private RowSink {
   void SetMiniMode(bool on) { mini_mode_ = on; }
   // The modem's version does not yet match the loaded string-log formats.
   void SetVersionUnconfirmed(bool on) { version_unconfirmed_ = on; }
+  // Called on the writer thread with every record taken, before it is decoded, so that a
+  // crash handler can keep its own copy of the pending record. Set before Start.
+  using RecordTakenObserver = std::function<void(std::span<const std::uint8_t>)>;
+  void SetRecordTakenObserver(RecordTakenObserver observer) {
+    record_taken_ = std::move(observer);
+  }
 
   // Live start: a new capture folder and store file, then records from `recv_queue`. 1, or
   // 0 when the writer runs already.
@@ -216,6 +223,7 @@ class CLogStore final : private RowSink {
   // The writer's record buffer and the crash handler's copy of the last record taken.
   std::array<std::uint8_t, kMaxDiagItemSize> m_recvBuf{};
   PendingRecordBuffer pending_;
+  RecordTakenObserver record_taken_;
 };
 
 }  // namespace qn
