@@ -1,11 +1,14 @@
-// CaptureStore: what the trace link asks of the log store that writes the received records.
-// The program's implementation forwards to CLogStore; tests use a store of their own.
+// CaptureStore: what the trace link and the work object ask of the log store that writes the
+// received records and keeps the capture's files. The program's implementation is
+// LogCaptureStore (CLogStore with record decoding and store maintenance).
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "tracelens/capture/core/msg_queue.h"
+#include "tracelens/capture/store/store_maintenance.h"
 
 namespace qn {
 
@@ -22,8 +25,22 @@ class CaptureStore {
   virtual void Stop() = 0;
   // Bytes of the current store file, as last measured.
   virtual std::uint64_t CurrentFileSize() const = 0;
+
   // The modem's version does not yet match the loaded string-log formats.
   virtual void SetVersionUnconfirmed(bool on) = 0;
+  // The version text of the modem's last report; each new store file notes it first.
+  virtual void SetUeVersion(const std::string& version) = 0;
+
+  // Discards the current capture and starts a new one. False when nothing was switched.
+  virtual bool RenewFile() = 0;
+  // Moves the capture's files into `target`; with `renew` capturing goes on in a new one.
+  virtual SaveResult SaveAsData(const std::filesystem::path& target, bool renew) = 0;
+  // Closes the current store file for good and discards the capture.
+  virtual void CloseStore() = 0;
+  // A capture whose store file is still open: saved or closed, it is finished with.
+  virtual bool HasOpenCapture() const = 0;
+  // Writes the last record taken as hex text into base_path + "_srcData.qn" (see CLogStore).
+  virtual std::string DumpPendingRawData(const std::string& base_path) const = 0;
 };
 
 }  // namespace qn

@@ -121,6 +121,16 @@ void CTraceLink::ReportLinkLost(const std::string& reason) {
   host_.OnLinkLost(reason);
 }
 
+bool CTraceLink::ResetStore() {
+  recv_queue_.Clear();
+  return store_.RenewFile();
+}
+
+void CTraceLink::CloseStore() {
+  std::lock_guard lock(link_mutex_);
+  store_.CloseStore();
+}
+
 bool CTraceLink::SendFrame(std::span<const std::uint8_t> record) {
   if (record.empty()) return false;
   return send_queue_.Push(record, FullMode::kDropOldestHalf);

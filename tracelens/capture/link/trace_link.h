@@ -24,7 +24,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -94,6 +96,17 @@ class CTraceLink {
   // Records lost because the receive queue was full (its oldest half is dropped).
   std::uint64_t ReceiveQueueDrops() const { return recv_queue_.Dropped(); }
 
+  // The capture's store operations. ResetStore drops what waits in the receive queue, then
+  // discards the capture and starts a new one; CloseStore runs under the link lock.
+  bool ResetStore();
+  SaveResult SaveAs(const std::filesystem::path& target, bool renew) {
+    return store_.SaveAsData(target, renew);
+  }
+  void CloseStore();
+  std::string DumpPendingRawData(const std::string& base_path) const {
+    return store_.DumpPendingRawData(base_path);
+  }
+
   // Opens a stored capture for viewing and replays it into the dispatch queue.
   bool OpenStore(const std::string& path) { return replay_.Open(path); }
   CStoreReplay& Replay() { return replay_; }
@@ -122,6 +135,7 @@ class CTraceLink {
   CaptureStore& store_;
   TraceLinkHost& host_;
   std::uint16_t server_port_ = 0;
+  std::mutex link_mutex_;  // serialises CloseStore
   TraceClient client_;
   CStoreReplay replay_;
 

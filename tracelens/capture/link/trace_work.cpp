@@ -5,33 +5,33 @@
 #include <vector>
 
 #include "jotline/jotline.h"
+#include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/core/record_payloads.h"
+#include "tracelens/capture/crash/crash_handler.h"
+#include "tracelens/capture/decode/log_info_switch.h"
+#include "tracelens/capture/store/folder_tree.h"
 
 namespace qn {
 namespace {
 
-constexpr std::string_view kLogInfoName = "loginfo.info";
 // Control reports: TraceWords 0x600040 to 0x60009F, whatever their class bits.
 constexpr std::uint32_t kFirstControlWord = 0x600040;
 constexpr std::uint32_t kLastControlWord = 0x60009F;
-constexpr std::size_t kMaxVersionLength = 128;
-
-bool IsVersionChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '.' || c == '-';
-}
+constexpr std::string_view kArchiveExtension = ".qnz";
 
 }  // namespace
 
-bool IsSafeVersionFolder(std::string_view version) {
-  if (version.empty() || version.size() > kMaxVersionLength) return false;
-  if (version == "." || version == "..") return false;
-  for (char c : version) {
-    if (!IsVersionChar(c)) return false;
+std::string_view OpenLogStatusText(OpenLogStatus status) {
+  switch (status) {
+    case OpenLogStatus::kUnpackFailed:
+      return "File Error";
+    case OpenLogStatus::kOpenFailed:
+      return "open file error";
+    default:
+      return {};
   }
-  return true;
 }
 
 CTraceWork::CTraceWork(CaptureStore& store, TraceWorkHost& host, CDecodeDict& dict,
@@ -47,6 +47,7 @@ CTraceWork::~CTraceWork() {
   StopWork();
   control_thread_->Stop(kControlJoinBound);
   ShutDownLink();
+  DeletePlayFolder();
 }
 
 void CTraceWork::ReloadLogInfo() {
@@ -65,6 +66,9 @@ bool CTraceWork::StartWork(const std::string& name) {
     state_.unconfirmed = true;
   }
   Store().SetVersionUnconfirmed(true);
+  Store().SetUeVersion({});
+  SetCrashWorkName(name);
+  Replay().Close();  // invariant 6
   if (!Start(name)) {
     WriteJotline("StartWork error");
     return false;
@@ -151,34 +155,19 @@ void CTraceWork::OnUeVersion(std::span<const std::uint8_t> payload) {
   if (ParseReportPayload(payload, report) == RecordStatus::kOk && report.BodyLen > 0) {
     const auto* text = reinterpret_cast<const char*>(report.body.data());
     const std::string version(text, strnlen(text, report.body.size()));
+    const LogInfoSwitchResult switched = SwitchLogInfoVersion(dict_, program_dir_, version);
+    if (switched.refused) WriteJotline("version report names no usable folder");
+    bool tell_user = false;
     std::string loaded;
     {
       std::lock_guard lock(state_mutex_);
       state_.ue_version = version;
-      loaded = state_.log_info_version;
+      state_.log_info_version = loaded = dict_.LogInfoVersion();
+      state_.unconfirmed = !switched.confirmed;
+      tell_user = !switched.confirmed && state_.version_reports == 0;
     }
-    bool unconfirmed = false;
-    bool tell_user = false;
-    if (version != loaded) {
-      if (IsSafeVersionFolder(version)) {
-        std::error_code error;
-        std::filesystem::copy_file(program_dir_ / version / kLogInfoName,
-                                   program_dir_ / kLogInfoName,
-                                   std::filesystem::copy_options::overwrite_existing, error);
-        if (!error) ReloadLogInfo();
-      } else {
-        WriteJotline("version report names no usable folder");
-      }
-      std::lock_guard lock(state_mutex_);
-      loaded = state_.log_info_version;
-      unconfirmed = version != loaded;
-      tell_user = unconfirmed && state_.version_reports == 0;
-    }
-    {
-      std::lock_guard lock(state_mutex_);
-      state_.unconfirmed = unconfirmed;
-    }
-    Store().SetVersionUnconfirmed(unconfirmed);
+    Store().SetUeVersion(version);
+    Store().SetVersionUnconfirmed(!switched.confirmed);
     if (tell_user) host_.OnUeVersionReport(loaded, version);
   }
   std::lock_guard lock(state_mutex_);
@@ -190,6 +179,53 @@ void CTraceWork::OnMeasurement(const DiagItem& item) {
   const auto payload = item.message.payload;
   if (payload.size() < 4) return;
   PushCellMeas(payload.subspan(4), static_cast<int>(item.header.IndexId));
+}
+
+// ---- stored captures ------------------------------------------------------------------
+
+void CTraceWork::DeletePlayFolder() {
+  if (play_folder_.empty()) return;
+  const std::filesystem::path root = program_dir_ / kPlayFolderName;
+  std::error_code ec;
+  const bool direct_child = std::filesystem::weakly_canonical(play_folder_, ec).parent_path() ==
+                            std::filesystem::weakly_canonical(root, ec);
+  if (!direct_child || !DeleteFolderTree(play_folder_, root)) {
+    WriteJotline("play folder %s not deleted", play_folder_.c_str());
+  }
+  play_folder_.clear();
+}
+
+std::string CTraceWork::UnpackForPlay(const std::filesystem::path& archive) {
+  const std::filesystem::path root = program_dir_ / kPlayFolderName;
+  if (!CreateNestedDirectories(root)) {
+    WriteJotline("create %s failed", root.c_str());
+    return {};
+  }
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(archive, root);
+  if (!unpacked) {
+    WriteJotline("unpack %s failed: %s", archive.c_str(),
+                 std::string(ArchiveStatusText(unpacked.status)).c_str());
+    return {};
+  }
+  // The archive's own folder (or its store, when it holds no folder) directly below root.
+  const std::filesystem::path below = unpacked.store.lexically_relative(root);
+  play_folder_ = root / *below.begin();
+  return unpacked.store.string();
+}
+
+OpenLogResult CTraceWork::OpenLogFile(const std::string& path) {
+  if (working_.load()) return {OpenLogStatus::kWorking, {}};
+  if (Store().HasOpenCapture()) return {OpenLogStatus::kCaptureOpen, {}};
+  Replay().Close();  // the file in the play folder is let go before the folder goes
+  DeletePlayFolder();
+  std::string store = path;
+  if (std::filesystem::path(path).extension() == kArchiveExtension) {
+    store = UnpackForPlay(path);
+    if (store.empty()) return {OpenLogStatus::kUnpackFailed, {}};
+  }
+  if (!OpenStore(store)) return {OpenLogStatus::kOpenFailed, store};
+  opened_store_ = path;
+  return {OpenLogStatus::kOpened, store};
 }
 
 }  // namespace qn

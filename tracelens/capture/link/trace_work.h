@@ -8,10 +8,15 @@
 //       call only). So an acknowledgement is always signalled, whatever the UI thread does.
 //   (2) The control thread waits at most kControlPoll on the dispatch queue; it is stopped by
 //       its run flag and joined before the link part goes down.
-//   (3) A version text from the modem is used as a folder name only when it is one path
-//       component of [A-Za-z0-9_.-] (not "." or ".."), read within BodyLen.
+//   (3) A version text from the modem is read within BodyLen and used as a folder name only
+//       when IsSafeVersionFolderName allows it (SwitchLogInfoVersion); the decoder and the
+//       store hear the version and whether the loaded formats match it.
 //   (4) Commands are queued only while work runs and the link is up; otherwise the sender
 //       hears "not connected" at once.
+//   (5) A stored capture is opened only while no work runs and no capture is left open. An
+//       archive is unpacked afresh each time into a folder directly below the program folder's
+//       "Tmpplay"; only such a folder is ever deleted, and only after the replay let go of it.
+//   (6) Work starts only after a running replay was stopped: the store takes the connection.
 #pragma once
 
 #include <chrono>
@@ -49,6 +54,24 @@ class TraceWorkHost : public TraceLinkHost {
   virtual void OnUeVersionReport(const std::string& loaded, const std::string& reported) = 0;
 };
 
+inline constexpr std::string_view kPlayFolderName = "Tmpplay";
+
+enum class OpenLogStatus {
+  kOpened,
+  kWorking,       // refused while work runs
+  kCaptureOpen,   // the last capture is neither saved nor closed: the caller asks the user
+  kUnpackFailed,  // "File Error"
+  kOpenFailed,    // "open file error"
+};
+// The message shown for a failed open ("File Error", "open file error"); empty otherwise.
+std::string_view OpenLogStatusText(OpenLogStatus status);
+
+struct OpenLogResult {
+  OpenLogStatus status = OpenLogStatus::kOpened;
+  std::string store;  // the store file opened (inside "Tmpplay" for an archive)
+  explicit operator bool() const { return status == OpenLogStatus::kOpened; }
+};
+
 struct UeVersionState {
   std::string work_name;
   std::string ue_version;        // of the modem's last version report
@@ -57,9 +80,6 @@ struct UeVersionState {
   int version_reports = 0;
   int filter_sends = 0;
 };
-
-// True when `version` may name a folder of the program folder (invariant 3).
-bool IsSafeVersionFolder(std::string_view version);
 
 class CTraceWork final : public CTraceLink, public UeCommandTarget {
  public:
@@ -81,6 +101,13 @@ class CTraceWork final : public CTraceLink, public UeCommandTarget {
   UeVersionState VersionState() const;
   void ResetFilterSends();
 
+  // Unpacks a ".qnz" into "Tmpplay" (invariant 5); the store inside, or empty on failure.
+  std::string UnpackForPlay(const std::filesystem::path& archive);
+  // Opens a ".qnl", or a ".qnz" unpacked, for viewing, and starts its replay.
+  OpenLogResult OpenLogFile(const std::string& path);
+  // The path last opened for viewing.
+  std::string OpenedStore() const { return opened_store_; }
+
  private:
   void ControlLoop(WorkerThread& self);
   void DispatchControl(const DiagItem& item);
@@ -88,6 +115,7 @@ class CTraceWork final : public CTraceLink, public UeCommandTarget {
   void OnUeVersion(std::span<const std::uint8_t> payload);
   void OnMeasurement(const DiagItem& item);
   void ReloadLogInfo();
+  void DeletePlayFolder();
 
   TraceWorkHost& host_;
   CDecodeDict& dict_;
@@ -96,6 +124,9 @@ class CTraceWork final : public CTraceLink, public UeCommandTarget {
   mutable std::mutex state_mutex_;  // guards state_
   UeVersionState state_;
   std::unique_ptr<WorkerThread> control_thread_;
+  // The caller's thread only.
+  std::filesystem::path play_folder_;  // the archive folder last unpacked below "Tmpplay"
+  std::string opened_store_;
 };
 
 }  // namespace qn

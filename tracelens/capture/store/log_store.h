@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -110,6 +111,12 @@ class CLogStore final : private RowSink {
   void SetMiniMode(bool on) { mini_mode_ = on; }
   // The modem's version does not yet match the loaded string-log formats.
   void SetVersionUnconfirmed(bool on) { version_unconfirmed_ = on; }
+  // Called on the writer thread with every record taken, before it is decoded, so that a
+  // crash handler can keep its own copy of the pending record. Set before Start.
+  using RecordTakenObserver = std::function<void(std::span<const std::uint8_t>)>;
+  void SetRecordTakenObserver(RecordTakenObserver observer) {
+    record_taken_ = std::move(observer);
+  }
 
   // Live start: a new capture folder and store file, then records from `recv_queue`. 1, or
   // 0 when the writer runs already.
@@ -222,6 +229,7 @@ class CLogStore final : private RowSink {
   // being decoded.
   MsgBatch m_recvBatch;
   PendingRecordBuffer pending_;
+  RecordTakenObserver record_taken_;
 };
 
 }  // namespace qn

@@ -119,7 +119,8 @@ void FakeTraceServer::ServeClient(int fd) {
   ++clients_accepted_;
   {
     std::lock_guard lock(mutex_);
-    client_name_.assign(reinterpret_cast<const char*>(hello), strnlen(reinterpret_cast<const char*>(hello), 64));
+    client_name_.assign(reinterpret_cast<const char*>(hello),
+                        strnlen(reinterpret_cast<const char*>(hello), 64));
     have_client_ = true;
   }
   changed_.notify_all();
@@ -185,17 +186,22 @@ bool FakeTraceServer::SendRecords(const std::vector<Bytes>& records, std::size_t
   return SendRaw(MakeBatches(records), piece);
 }
 
-void FakeTraceServer::StartStreaming(std::uint64_t count, std::size_t payload_size) {
+void FakeTraceServer::StartStreaming(std::uint64_t count, std::size_t payload_size,
+                                     std::uint64_t first) {
   StopStreaming();
   streamed_.store(0);
   stream_done_.store(false);
   streaming_.store(true);
-  stream_thread_ = std::thread([this, count, payload_size] { StreamLoop(count, payload_size); });
+  stream_thread_ =
+      std::thread([this, count, payload_size, first] { StreamLoop(count, payload_size, first); });
 }
 
-void FakeTraceServer::StreamLoop(std::uint64_t count, std::size_t payload_size) {
+void FakeTraceServer::StreamLoop(std::uint64_t count, std::size_t payload_size,
+                                 std::uint64_t first) {
   Bytes payload(std::max<std::size_t>(payload_size, 4), 0x5A);
   const Bytes record = MakeTraceRecord(0x10 << 4 | 2, payload);
+  constexpr std::size_t kSqeNumAt = 22;    // u16 of the device message
+  constexpr std::size_t kTimeInfoAt = 28;  // u32 of the device message
   constexpr std::size_t kSequenceAt = 32;  // first payload byte
   Bytes batch;
   std::uint64_t next = 0;
@@ -205,7 +211,10 @@ void FakeTraceServer::StreamLoop(std::uint64_t count, std::size_t payload_size) 
     while (next < count && items < kBatchMaxRecords && batch.size() - 8 < kBatchFlushBytes) {
       const std::size_t at = batch.size();
       PutBytes(batch, record);
-      PatchLe<std::uint32_t>(batch, at + kSequenceAt, static_cast<std::uint32_t>(next));
+      const std::uint64_t number = first + next;
+      PatchLe<std::uint16_t>(batch, at + kSqeNumAt, static_cast<std::uint16_t>(number + 1));
+      PatchLe<std::uint32_t>(batch, at + kTimeInfoAt, static_cast<std::uint32_t>(number));
+      PatchLe<std::uint32_t>(batch, at + kSequenceAt, static_cast<std::uint32_t>(number));
       ++next;
       ++items;
     }

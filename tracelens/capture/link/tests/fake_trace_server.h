@@ -54,9 +54,11 @@ class FakeTraceServer {
   bool SendRecords(const std::vector<Bytes>& records, std::size_t piece = 0);
 
   // Sends `count` records from a thread of its own, as fast as the socket takes them. Each
-  // record is class 2 with a payload of `payload_size` bytes whose first 4 bytes hold the
-  // record's sequence number 0, 1, 2 ... (little-endian).
-  void StartStreaming(std::uint64_t count, std::size_t payload_size);
+  // record is class 2 with a payload of `payload_size` bytes; record n (0, 1, 2 ...) carries
+  // n in TimeInfo and in the payload's first 4 bytes (little-endian), and SqeNum (n + 1) mod
+  // 65536, so a store numbers the stream without gap notes and never meets the marker pair.
+  // `first` numbers the first record, so that several streams make one sequence.
+  void StartStreaming(std::uint64_t count, std::size_t payload_size, std::uint64_t first = 0);
   // Waits until the stream has been sent; false after `timeout`.
   bool WaitStreamed(std::chrono::milliseconds timeout);
   void StopStreaming();
@@ -77,7 +79,7 @@ class FakeTraceServer {
   void ServeClient(int fd);
   bool ReadExactly(int fd, std::uint8_t* out, std::size_t n);
   bool SendLocked(int fd, std::span<const std::uint8_t> bytes, bool from_stream = false);
-  void StreamLoop(std::uint64_t count, std::size_t payload_size);
+  void StreamLoop(std::uint64_t count, std::size_t payload_size, std::uint64_t first);
 
   int listen_fd_ = -1;
   std::uint16_t port_ = 0;

@@ -1,0 +1,166 @@
+// qn-capture: runs the viewer's engine (the work object over the real log store, with record
+// decoding and store maintenance) against a running trace server for a while, then prints
+// where the store is and how many rows it holds. A demo and test tool, not a product feature.
+//   qn-capture --com <n> [--seconds <s>] [--store-root <dir>] [--connect-wait <s>]
+// --com:          the COM number whose trace server to join (port 23323 + n, as the port
+//                 dialog sets it)
+// --seconds:      how long to capture (default 5)
+// --store-root:   root of the capture folders (default "DevInfo" "TmpForderDir")
+// --connect-wait: how long to keep trying to connect, for a server still starting (default 5)
+// The program folder (QN_HOME, else the program's own) holds "qnDownLoadCfg.ini",
+// "loginfo.info" with its version folders, and the crash dumps.
+// Prints "store <path>", "rows <count>" and a line of link figures. Exit status: 0 when rows
+// were stored, 1 when none were (or no connection came), 2 for wrong arguments.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/program_folder.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/crash/crash_handler.h"
+#include "tracelens/capture/crash/dump_name.h"
+#include "tracelens/capture/link/log_capture_store.h"
+#include "tracelens/capture/link/trace_work.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kFirstServerPort = 23323;
+
+struct Options {
+  int com = -1;
+  int seconds = 5;
+  int connect_wait = 5;
+  std::string store_root;
+};
+
+bool Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; i += 2) {
+    if (i + 1 >= argc) return false;
+    const std::string arg = argv[i];
+    const char* value = argv[i + 1];
+    if (arg == "--com") {
+      o.com = std::atoi(value);
+    } else if (arg == "--seconds") {
+      o.seconds = std::atoi(value);
+    } else if (arg == "--store-root") {
+      o.store_root = value;
+    } else if (arg == "--connect-wait") {
+      o.connect_wait = std::atoi(value);
+    } else {
+      return false;
+    }
+  }
+  return o.com >= 0 && kFirstServerPort + o.com <= 65535 && o.seconds >= 0 && o.connect_wait >= 0;
+}
+
+// Tells on stderr what the engine reports; the view's timers and records are only counted.
+class ConsoleHost final : public qn::TraceWorkHost, public qn::StoreHost {
+ public:
+  void OnLinkLost(const std::string& reason) override {
+    std::fprintf(stderr, "qn-capture: link lost: %s\n", reason.c_str());
+  }
+  void OnTraceRecord(std::uint32_t, std::span<const std::uint8_t>) override { ++dispatched_; }
+  void SetViewTimer(int, std::chrono::milliseconds) override {}
+  void KillViewTimer(int) override {}
+  void OnUeVersionReport(const std::string& loaded, const std::string& reported) override {
+    std::fprintf(stderr, "qn-capture: loginfo version %s, UE version %s\n", loaded.c_str(),
+                 reported.c_str());
+  }
+  void OnStoreRenewed() override {}
+  void OnRefreshLogList() override {}
+  void OnStoreUnavailable(const std::string& path, const std::string& reason) override {
+    std::fprintf(stderr, "qn-capture: store unavailable %s: %s\n", path.c_str(), reason.c_str());
+  }
+  std::uint64_t Dispatched() const { return dispatched_.load(); }
+
+ private:
+  std::atomic<std::uint64_t> dispatched_{0};
+};
+
+// The crash handler of a viewer; the base of its pending-record file, or empty.
+std::string InstallViewerCrashHandler() {
+  const std::string folder = qn::GetExeDir() + "dump/";
+  const std::string stem = qn::TracelensDumpStem(qn::DumpStampNow());
+  const qn::CrashHandlerConfig config{folder, stem, "qn-capture crashed, dump written",
+                                      "qn-capture crashed, no dump written"};
+  if (qn::InstallCrashHandler(config) != qn::CrashInstallStatus::kInstalled) return {};
+  return folder + stem;
+}
+
+bool Connect(qn::CTraceWork& work, const std::string& name, int wait_s) {
+  const auto deadline = Clock::now() + std::chrono::seconds(wait_s);
+  while (!work.StartWork(name)) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return true;
+}
+
+int CountRows(const std::string& path) {
+  qn::CppSQLite3DB db;
+  if (path.empty() || !db.Open(path, true)) return -1;
+  return db.ExecScalar("select count(*) from Tracelens");
+}
+
+int Run(const Options& options) {
+  const std::string program_dir = qn::GetExeDir();
+  const std::string crash_base = InstallViewerCrashHandler();
+  qn::CDecodeDict dict;
+  qn::DecodeDictSources sources;
+  sources.program_dir = program_dir;
+  dict.Init(sources);
+  qn::CAppConfig config;
+  qn::CSigunpackBinding binding;
+  qn::CNasNames nas;
+  ConsoleHost host;
+  qn::LogCaptureStore store(host, {*qn::GetLogDb(), config, dict, binding, nas});
+  if (!options.store_root.empty()) store.SetStoreRoot(options.store_root);
+  store.SetCrashPendingBase(crash_base);
+
+  qn::CTraceWork work(store, host, dict, program_dir);
+  work.SetServerPort(static_cast<std::uint16_t>(kFirstServerPort + options.com));
+  const std::string name = "Com" + std::to_string(options.com);
+  if (!Connect(work, name, options.connect_wait)) {
+    std::fprintf(stderr, "qn-capture: no trace server on port %d\n",
+                 kFirstServerPort + options.com);
+    return 1;
+  }
+  const auto until = Clock::now() + std::chrono::seconds(options.seconds);
+  while (Clock::now() < until && work.IsConnected()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  work.StopWork();
+
+  const std::string path = store.StorePath();
+  const int rows = CountRows(path);
+  const qn::TraceStats stats = work.GetStats();
+  const qn::UeVersionState version = work.VersionState();
+  std::printf("store %s\n", path.c_str());
+  std::printf("rows %d\n", rows);
+  std::printf("records received %llu, rejected %llu, dispatched %llu, UE version %s (%s)\n",
+              static_cast<unsigned long long>(stats.records_received),
+              static_cast<unsigned long long>(work.RecordsRejected()),
+              static_cast<unsigned long long>(host.Dispatched()),
+              version.ue_version.empty() ? "-" : version.ue_version.c_str(),
+              version.unconfirmed ? "formats not loaded" : "formats loaded");
+  return rows > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!Parse(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: qn-capture --com <n> [--seconds <s>] [--store-root <dir>] "
+                 "[--connect-wait <s>]\n");
+    return 2;
+  }
+  const int status = Run(options);
+  qn::ReleaseLogDb();
+  return status;
+}

@@ -1,0 +1,106 @@
+// LogCaptureStore: the program's CaptureStore. It puts together the pieces of the live store:
+//
+//   receive queue -> CLogStore writer -> LogRecordDecoder -> rows of the ".qnl" store file
+//                                         |-> RawDumpRecorder -> CRawRecorder (".bin" dumps)
+//   StoreMaintenance: roll-over, kept-file limit, archives, the 500 ms commit; save, reset
+//   and close of the capture.
+//
+// Invariants:
+//   (1) The maintenance thread runs exactly while the writer does: Start starts it after the
+//       writer, Stop stops it before the writer drains, so no roll-over races the last rows.
+//   (2) Save, reset and close go through StoreMaintenance, which asks the writer (or, when
+//       stopped, switches itself) and never deletes a folder a save could not empty.
+//   (3) With a crash base set, every record the writer takes is published to the crash
+//       handler as "\x%02X" text in one of two buffers, alternately: the handler is handed a
+//       buffer that is not written until another one was handed over. The handler is told to
+//       forget it before the buffers go.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/decode/dump_recorder.h"
+#include "tracelens/capture/decode/log_record_decoder.h"
+#include "tracelens/capture/link/capture_store.h"
+#include "tracelens/capture/link/raw_recorder.h"
+#include "tracelens/capture/store/log_store.h"
+#include "tracelens/capture/store/store_maintenance.h"
+
+namespace qn {
+
+// The shared services the store writes and names rows with.
+struct CaptureStoreServices {
+  CppSQLite3DB& db;  // the process-wide connection (GetLogDb) in the program
+  CAppConfig& config;
+  CDecodeDict& dict;
+  CSigunpackBinding& binding;
+  const CNasNames& nas;
+};
+
+class LogCaptureStore final : public CaptureStore {
+ public:
+  LogCaptureStore(StoreHost& host, const CaptureStoreServices& services);
+  ~LogCaptureStore() override;
+  LogCaptureStore(const LogCaptureStore&) = delete;
+  LogCaptureStore& operator=(const LogCaptureStore&) = delete;
+
+  // Root of the capture folders; empty reads "DevInfo" "TmpForderDir". Set before Start.
+  void SetStoreRoot(std::string root) { store_.SetStoreRoot(std::move(root)); }
+  void SetMiniMode(bool on) { store_.SetMiniMode(on); }
+  // "<dump folder><stem>" of the crash handler: from the next Start on, the pending record
+  // goes to base + work name + "_srcData.qn" at a crash (invariant 3). Empty: not published.
+  void SetCrashPendingBase(std::string base) { crash_base_ = std::move(base); }
+
+  void SetDispatchQueue(MsgQueue* queue) override { store_.SetDispatchQueue(queue); }
+  bool Start(MsgQueue* recv_queue, const std::string& name) override;
+  bool StartRebuild(MsgQueue* source) override;
+  void Stop() override;
+  std::uint64_t CurrentFileSize() const override { return maintenance_.CurrentFileSize(); }
+
+  void SetVersionUnconfirmed(bool on) override;
+  void SetUeVersion(const std::string& version) override { decoder_.SetUeVersion(version); }
+  bool VersionUnconfirmed() const { return unconfirmed_.load(); }
+
+  bool RenewFile() override { return maintenance_.RenewFile(); }
+  SaveResult SaveAsData(const std::filesystem::path& target, bool renew) override {
+    return maintenance_.SaveAsData(target, renew);
+  }
+  void CloseStore() override { maintenance_.CloseStore(); }
+  bool HasOpenCapture() const override;
+  std::string DumpPendingRawData(const std::string& base_path) const override {
+    return store_.DumpPendingRawData(base_path);
+  }
+
+  // The current store file and capture folder (empty before the first capture).
+  std::string StorePath() const { return store_.StorePath(); }
+  std::string CaptureDir() const { return store_.CaptureDir(); }
+  // The IndexId of the current file's last row; -1 before its first.
+  int LastIndexId() const { return store_.LastIndexId(); }
+  // Rows that found no store file or that SQLite refused; records the decoder found malformed.
+  std::uint64_t RowsLost() const { return store_.RowsLost(); }
+  std::uint64_t RecordsMalformed() const { return decoder_.Malformed(); }
+
+ private:
+  // The two text buffers of invariant 3.
+  struct CrashCopy {
+    std::array<std::array<char, kMaxDiagItemSize * 4 + 1>, 2> text{};
+    int next = 0;
+    std::string path;
+  };
+  void PublishPending(std::span<const std::uint8_t> record);
+
+  CRawRecorder raw_recorder_;
+  RawDumpRecorder dump_recorder_{raw_recorder_};
+  LogRecordDecoder decoder_;
+  CLogStore store_;
+  StoreMaintenance maintenance_;
+  std::atomic<bool> unconfirmed_{false};
+  std::string crash_base_;
+  std::unique_ptr<CrashCopy> crash_copy_;  // set while the pending record is published
+};
+
+}  // namespace qn

@@ -1,0 +1,206 @@
+// The work object's store operations on the real store: reset, save, close, the pending
+// record for a crash, and opening stored captures (".qnl", and ".qnz" through "Tmpplay").
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "tracelens/capture/core/record_classes.h"
+#include "tracelens/capture/crash/crash_handler.h"
+#include "tracelens/capture/link/tests/trace_work_fixture.h"
+
+namespace qn::test {
+namespace {
+
+std::string QueryText(const std::string& path, const std::string& sql) {
+  CppSQLite3DB db;
+  if (!db.Open(path, true)) return "(no file)";
+  auto rows = db.ExecQuery(sql);
+  return rows.IsEof() ? "(no row)" : rows.GetFieldText(0);
+}
+
+// The one file of `folder` with `extension`, or an empty path.
+fs::path OnlyFile(const fs::path& folder, const std::string& extension) {
+  fs::path found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.path().extension() != extension) continue;
+    if (!found.empty()) return {};
+    found = entry.path();
+  }
+  return found;
+}
+
+// A class-7 report 0x60003 (no control report) with payload 00 00 00 00, and its bytes as the
+// pending-record text: IndexId 0, Length 20, PCDate and PCTime 0, SyncWord 0, device Length 14,
+// SqeNum 0, TraceWord 0x600037, TimeInfo 0, payload.
+const Bytes kPlainReport = MakeTraceRecord(0x60003 << 4 | 7, Bytes{0, 0, 0, 0});
+constexpr char kPlainReportHex[] =
+    "\\x00\\x00\\x00\\x00\\x14\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00"
+    "\\x00\\x00\\x00\\x00\\x0E\\x00\\x00\\x00\\x37\\x00\\x60\\x00\\x00\\x00\\x00\\x00"
+    "\\x00\\x00\\x00\\x00";
+
+class TraceWorkStoreTest : public TraceWorkTest {
+ protected:
+  // Captures `count` class-9 reports, stops and saves the capture into "saved".
+  fs::path CaptureAndSave(int count) {
+    StartConnected();
+    CaptureReports(count);
+    work_->StopWork();
+    const fs::path target = program_dir_ / "saved";
+    const SaveResult saved = work_->SaveAs(target, false);
+    EXPECT_TRUE(saved) << static_cast<int>(saved.status);
+    return target;
+  }
+  bool ReplayedRows(std::uint64_t rows) {
+    return work_->Replay().WaitFinished(kWait) && work_->Replay().RowsDispatched() == rows;
+  }
+  fs::path PlayRoot() const { return program_dir_ / "Tmpplay"; }
+};
+
+TEST_F(TraceWorkStoreTest, ResetDiscardsTheCaptureAndNotesTheVersionFirstInTheNewFile) {
+  StartConnected();
+  CaptureReports(2);
+  SendReport(UE_RPT_VERSION, {'V', '1', '0', '0', 0});
+  ASSERT_TRUE(WaitUntil([&] { return work_->VersionState().version_reports == 1; }));
+
+  ASSERT_TRUE(work_->ResetStore());
+  // A new capture within the same second may take the same names: what counts is that
+  // nothing of the old one is left and the new file starts with the modem's version.
+  const std::string path = store_->StorePath();
+  ASSERT_TRUE(
+      WaitUntil([&] { return QueryText(path, "select Content from Tracelens") == "V100"; }));
+  EXPECT_EQ(QueryInt(path, "select count(*) from Tracelens"), 1);
+  EXPECT_EQ(QueryInt(path, "select TRaceId from Tracelens where IndexId = 1"), kClassOwnRow);
+  EXPECT_TRUE(work_->IsConnected()) << "a reset goes on capturing";
+}
+
+TEST_F(TraceWorkStoreTest, SaveAsMovesTheStoppedCaptureIntoTheTarget) {
+  StartConnected();
+  CaptureReports(3);
+  work_->StopWork();
+  const std::string capture = store_->CaptureDir();
+  const fs::path store_name = fs::path(store_->StorePath()).filename();
+
+  const SaveResult saved = work_->SaveAs(program_dir_ / "saved", false);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved.moved, 1);
+  EXPECT_FALSE(fs::exists(capture));
+  EXPECT_FALSE(store_->HasOpenCapture());
+  EXPECT_EQ(QueryInt((program_dir_ / "saved" / store_name).string(),
+                     "select count(*) from Tracelens where TRaceId = 9"),
+            3);
+}
+
+TEST_F(TraceWorkStoreTest, SaveIntoTheCaptureItselfIsRefusedAndKeepsTheCapture) {
+  StartConnected();
+  CaptureReports(1);
+  work_->StopWork();
+  const std::string capture = store_->CaptureDir();
+  const SaveResult saved = work_->SaveAs(fs::path(capture) / "inner", false);
+  EXPECT_EQ(saved.status, SaveStatus::kTargetInCapture);
+  EXPECT_TRUE(store_->HasOpenCapture());
+  EXPECT_TRUE(fs::exists(store_->StorePath()));
+}
+
+TEST_F(TraceWorkStoreTest, CloseStoreDiscardsTheStoppedCapture) {
+  StartConnected();
+  CaptureReports(1);
+  work_->StopWork();
+  const std::string capture = store_->CaptureDir();
+  work_->CloseStore();
+  EXPECT_FALSE(fs::exists(capture));
+  EXPECT_FALSE(store_->HasOpenCapture());
+}
+
+TEST_F(TraceWorkStoreTest, PendingRecordIsTheLastRecordTakenAsHexText) {
+  const std::string base = (program_dir_ / "pending").string();
+  EXPECT_EQ(work_->DumpPendingRawData(base), base + "_srcData.qn_err") << "nothing taken yet";
+  EXPECT_FALSE(fs::exists(base + "_srcData.qn"));
+
+  StartConnected();
+  ASSERT_TRUE(server_.SendRecords({kPlainReport}));
+  ASSERT_TRUE(WaitUntil([&] { return store_->LastIndexId() == 1; }));
+  EXPECT_EQ(work_->DumpPendingRawData(base), kPlainReportHex);
+  std::ifstream in(base + "_srcData.qn");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kPlainReportHex);
+}
+
+TEST_F(TraceWorkStoreTest, CrashWritesThePendingRecordOfTheRunningCapture) {
+  // The child runs the test afresh, in a program folder of its own: the parent's dump folder
+  // reaches it through the environment (set once, by the parent), and it removes its own
+  // program folder before it crashes.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path dump = program_dir_ / "dump";
+  ::setenv("QN_LINK_CRASH_DUMP", dump.c_str(), 0);
+  EXPECT_EXIT(
+      {
+        const fs::path child_dump = ::getenv("QN_LINK_CRASH_DUMP");
+        if (InstallCrashHandler({child_dump.string() + "/", "stem", "written", "not written"}) !=
+            CrashInstallStatus::kInstalled) {
+          _exit(3);
+        }
+        store_->SetCrashPendingBase((child_dump / "stem").string());
+        if (!work_->StartWork("_7") || !server_.WaitForClient(kWait)) _exit(4);
+        server_.SendRecords({kPlainReport});
+        if (!WaitUntil([&] { return store_->LastIndexId() == 1; })) _exit(5);
+        fs::remove_all(program_dir_);
+        std::abort();
+      },
+      testing::KilledBySignal(SIGABRT), "written");
+  ::unsetenv("QN_LINK_CRASH_DUMP");
+  std::ifstream in(dump / "stem_7_srcData.qn");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kPlainReportHex);
+}
+
+TEST_F(TraceWorkStoreTest, OpensASavedStoreAndReplaysItsReports) {
+  const fs::path store = OnlyFile(CaptureAndSave(3), ".qnl");
+  ASSERT_FALSE(store.empty());
+  const OpenLogResult opened = work_->OpenLogFile(store.string());
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened.store, store.string());
+  EXPECT_EQ(work_->OpenedStore(), store.string());
+  EXPECT_TRUE(ReplayedRows(3));
+}
+
+TEST_F(TraceWorkStoreTest, ArchiveIsUnpackedIntoTmpplayAfreshAtEveryOpen) {
+  config_->m_bCompress = 1;  // the save packs the store into a ".qnz"
+  const fs::path archive = OnlyFile(CaptureAndSave(2), ".qnz");
+  ASSERT_FALSE(archive.empty());
+
+  for (int open = 1; open <= 2; ++open) {
+    SCOPED_TRACE(open);
+    const OpenLogResult opened = work_->OpenLogFile(archive.string());
+    ASSERT_TRUE(opened);
+    // Tmpplay/qnl<stamp>/qnl<stamp>.qnl
+    const fs::path inner = fs::path(opened.store).parent_path();
+    EXPECT_EQ(inner.parent_path(), PlayRoot());
+    EXPECT_EQ(fs::path(opened.store).stem(), inner.filename());
+    EXPECT_TRUE(ReplayedRows(2));
+  }
+  // Opening something else lets the unpacked folder go, even when that open fails.
+  const OpenLogResult missing = work_->OpenLogFile((program_dir_ / "missing.qnl").string());
+  EXPECT_EQ(missing.status, OpenLogStatus::kOpenFailed);
+  EXPECT_EQ(OpenLogStatusText(missing.status), "open file error");
+  EXPECT_TRUE(fs::is_empty(PlayRoot()));
+}
+
+TEST_F(TraceWorkStoreTest, DamagedArchiveIsAFileError) {
+  const fs::path archive = program_dir_ / "broken.qnz";
+  std::ofstream(archive) << "not a zip archive";
+  const OpenLogResult opened = work_->OpenLogFile(archive.string());
+  EXPECT_EQ(opened.status, OpenLogStatus::kUnpackFailed);
+  EXPECT_EQ(OpenLogStatusText(opened.status), "File Error");
+}
+
+TEST_F(TraceWorkStoreTest, OpenIsRefusedWhileWorkRunsOrAnUnsavedCaptureRemains) {
+  const fs::path store = OnlyFile(CaptureAndSave(1), ".qnl");
+  StartConnected();
+  CaptureReports(1);
+  EXPECT_EQ(work_->OpenLogFile(store.string()).status, OpenLogStatus::kWorking);
+  work_->StopWork();
+  EXPECT_EQ(work_->OpenLogFile(store.string()).status, OpenLogStatus::kCaptureOpen);
+  work_->CloseStore();
+  EXPECT_TRUE(work_->OpenLogFile(store.string()));
+}
+
+}  // namespace
+}  // namespace qn::test
