@@ -28,13 +28,7 @@ std::tm g_now{};
 std::tm TestClock() { return g_now; }
 
 void SetNow(int year, int month, int day, int hour, int minute, int second) {
-  g_now = {};
-  g_now.tm_year = year - 1900;
-  g_now.tm_mon = month - 1;
-  g_now.tm_mday = day;
-  g_now.tm_hour = hour;
-  g_now.tm_min = minute;
-  g_now.tm_sec = second;
+  g_now = testing::CalendarTime(year, month, day, hour, minute, second);
 }
 
 std::vector<std::string> SplitLines(const std::string& content) {

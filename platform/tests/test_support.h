@@ -1,10 +1,11 @@
 // Test support shared by the test suites: a private temporary folder, a scoped environment
-// variable and small file helpers.
+// variable, small file helpers and calendar times.
 #pragma once
 
 #include <stdlib.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,6 +64,11 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
 // Writes `content` to `path`, making its folder first.
 inline void WriteFile(const std::filesystem::path& path, const std::string& content) {
   std::filesystem::create_directories(path.parent_path());
@@ -73,6 +79,18 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<std:
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A broken-down time as written on a calendar (month 1 to 12), daylight saving not in force.
+inline std::tm CalendarTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm when{};
+  when.tm_year = year - 1900;
+  when.tm_mon = month - 1;
+  when.tm_mday = day;
+  when.tm_hour = hour;
+  when.tm_min = minute;
+  when.tm_sec = second;
+  return when;
 }
 
 }  // namespace qn::testing

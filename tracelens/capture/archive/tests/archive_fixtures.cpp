@@ -1,12 +1,9 @@
 #include "tracelens/capture/archive/tests/archive_fixtures.h"
 
 #include <minizip/zip.h>
-#include <stdlib.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "tracelens/capture/archive/zip_kit.h"
@@ -14,29 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace qn::test {
-
-TempFolder::TempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "qn_archive_test_XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> FolderListing(const fs::path& folder) {
   std::vector<std::string> out;

@@ -1,6 +1,5 @@
-// Test fixtures for archives: a private temporary folder, small file helpers, and zip files
-// written item by item with minizip so that hostile archives (lying sizes, links, bad names)
-// can be made exactly.
+// Test fixtures for archives: folder and archive listings, and zip files written item by item with
+// minizip so that hostile archives (lying sizes, links, bad names) can be made exactly.
 #pragma once
 
 #include <sys/stat.h>
@@ -14,20 +13,6 @@
 
 namespace qn::test {
 
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
-std::string ReadFile(const std::filesystem::path& path);
 // Every path below `folder`, relative to it, sorted; '/' between levels.
 std::vector<std::string> FolderListing(const std::filesystem::path& folder);
 // Stored names of an archive's items, in archive order.

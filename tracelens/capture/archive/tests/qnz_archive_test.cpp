@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/archive/tests/archive_fixtures.h"
 #include "tracelens/capture/archive/tests/run_program.h"
 #include "tracelens/capture/archive/zip_folder_helper.h"
@@ -22,20 +23,14 @@ namespace {
 
 using test::ArchiveEntries;
 using test::FolderListing;
-using test::ReadFile;
 using test::StoreBytes;
-using test::TempFolder;
-using test::WriteFile;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
+  std::tm local = testing::CalendarTime(year, month, day, hour, minute, second);
+  local.tm_isdst = -1;  // let mktime find whether daylight saving is in force
   return std::mktime(&local);
 }
 
@@ -47,13 +42,13 @@ TEST(QnzStamp, PrintsFourteenDigitsOfLocalTime) {
 class QnzArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    capture_ = temp_.path() / "Com3_0312101000";
+    capture_ = temp_.Path() / "Com3_0312101000";
     fs::create_directories(capture_);
     store_ = capture_ / "qnl20190312100000.qnl";
     WriteFile(store_, StoreBytes());
   }
 
-  TempFolder temp_;
+  TempDir temp_;
   fs::path capture_;
   fs::path store_;
   const std::time_t when_ = LocalTime(2019, 3, 12, 10, 15, 30);
@@ -73,9 +68,9 @@ TEST_F(QnzArchiveTest, PacksTheStoreAsOneItemInItsStampFolder) {
 TEST_F(QnzArchiveTest, DebianUnzipExtractsTheStoreFolder) {
   const StoreArchive packed = PackStoreArchive(store_, capture_, when_);
   ASSERT_EQ(packed.status, ArchiveStatus::kOk);
-  const fs::path out = temp_.path() / "unzipped";
+  const fs::path out = temp_.Path() / "unzipped";
   ASSERT_EQ(RunProgram({"/usr/bin/unzip", "-q", packed.archive.string(), "-d", out.string()},
-                       temp_.path()),
+                       temp_.Path()),
             0);
   EXPECT_EQ(
       FolderListing(out),
@@ -86,7 +81,7 @@ TEST_F(QnzArchiveTest, DebianUnzipExtractsTheStoreFolder) {
 TEST_F(QnzArchiveTest, UnpacksOwnArchiveToTheStorePath) {
   const StoreArchive packed = PackStoreArchive(store_, capture_, when_);
   ASSERT_EQ(packed.status, ArchiveStatus::kOk);
-  const fs::path tmpplay = temp_.path() / "bin" / "Tmpplay";
+  const fs::path tmpplay = temp_.Path() / "bin" / "Tmpplay";
   const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(packed.archive, tmpplay);
   ASSERT_EQ(unpacked.status, ArchiveStatus::kOk);
   EXPECT_EQ(unpacked.store, tmpplay / "qnl20190312101530/qnl20190312101530.qnl");
@@ -97,17 +92,17 @@ TEST_F(QnzArchiveTest, UnpacksOwnArchiveToTheStorePath) {
 }
 
 TEST_F(QnzArchiveTest, UnpacksAnArchiveMadeByDebianZip) {
-  const fs::path folder = temp_.path() / "qnl20190312101530";
+  const fs::path folder = temp_.Path() / "qnl20190312101530";
   fs::create_directories(folder);
   WriteFile(folder / "qnl20190312101530.qnl", StoreBytes());
   ASSERT_EQ(RunProgram({"/usr/bin/zip", "-q", "-r", "made_by_zip.qnz", "qnl20190312101530"},
-                       temp_.path()),
+                       temp_.Path()),
             0);
   // zip adds a folder item "qnl20190312101530/" before the store.
-  ASSERT_EQ(ArchiveEntries(temp_.path() / "made_by_zip.qnz").size(), 2u);
-  const fs::path target = temp_.path() / "target";
+  ASSERT_EQ(ArchiveEntries(temp_.Path() / "made_by_zip.qnz").size(), 2u);
+  const fs::path target = temp_.Path() / "target";
   const UnpackResult unpacked =
-      ZipFolderHelper().UnpackArchive(temp_.path() / "made_by_zip.qnz", target);
+      ZipFolderHelper().UnpackArchive(temp_.Path() / "made_by_zip.qnz", target);
   ASSERT_EQ(unpacked.status, ArchiveStatus::kOk);
   EXPECT_EQ(unpacked.store, target / "qnl20190312101530/qnl20190312101530.qnl");
   EXPECT_EQ(ReadFile(unpacked.store), StoreBytes());
@@ -160,43 +155,43 @@ TEST_F(QnzArchiveTest, FailedPackKeepsTheStoreAndLeavesNoArchive) {
 }
 
 TEST(PackFolder, FailedPackLeavesTheOldArchive) {
-  TempFolder temp;
-  const fs::path folder = temp.path() / "cap";
+  TempDir temp;
+  const fs::path folder = temp.Path() / "cap";
   fs::create_directories(folder);
   WriteFile(folder / "a.qnl", StoreBytes());
-  WriteFile(temp.path() / "cap.qnz", "good old archive");
+  WriteFile(temp.Path() / "cap.qnz", "good old archive");
   {
     const FileSizeLimit full_disk(100);
-    EXPECT_EQ(ZipFolderHelper().PackFolder(folder, temp.path() / "cap.qnz"),
+    EXPECT_EQ(ZipFolderHelper().PackFolder(folder, temp.Path() / "cap.qnz"),
               ArchiveStatus::kWriteFailed);
   }
-  EXPECT_EQ(ReadFile(temp.path() / "cap.qnz"), "good old archive");
-  EXPECT_EQ(FolderListing(temp.path()), (std::vector<std::string>{"cap", "cap.qnz", "cap/a.qnl"}));
+  EXPECT_EQ(ReadFile(temp.Path() / "cap.qnz"), "good old archive");
+  EXPECT_EQ(FolderListing(temp.Path()), (std::vector<std::string>{"cap", "cap.qnz", "cap/a.qnl"}));
 }
 
 TEST(PackFolder, NamesItemsAfterTheFolderWithFolderItems) {
-  TempFolder temp;
-  const fs::path folder = temp.path() / "cap";
+  TempDir temp;
+  const fs::path folder = temp.Path() / "cap";
   fs::create_directories(folder / "sub");
   WriteFile(folder / "a.qnl", "a");
   WriteFile(folder / "sub" / "b.bin", "b");
   // A trailing separator names the same folder; a missing archive folder is created.
-  const fs::path archive = temp.path() / "new" / "deeper" / "cap.qnz";
+  const fs::path archive = temp.Path() / "new" / "deeper" / "cap.qnz";
   ASSERT_EQ(ZipFolderHelper().PackFolder(folder.string() + "/", archive), ArchiveStatus::kOk);
   std::vector<std::string> entries = ArchiveEntries(archive);
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, (std::vector<std::string>{"cap/a.qnl", "cap/sub/", "cap/sub/b.bin"}));
-  EXPECT_EQ(FolderListing(temp.path() / "new"),
+  EXPECT_EQ(FolderListing(temp.Path() / "new"),
             (std::vector<std::string>{"deeper", "deeper/cap.qnz"}));
 }
 
 TEST(PackFolder, RefusesBadArguments) {
-  TempFolder temp;
-  const fs::path folder = temp.path() / "cap";
+  TempDir temp;
+  const fs::path folder = temp.Path() / "cap";
   fs::create_directories(folder);
   WriteFile(folder / "a.qnl", "a");
   const ZipFolderHelper helper;
-  EXPECT_EQ(helper.PackFolder(temp.path() / "missing", temp.path() / "x.qnz"),
+  EXPECT_EQ(helper.PackFolder(temp.Path() / "missing", temp.Path() / "x.qnz"),
             ArchiveStatus::kBadArgument);
   EXPECT_EQ(helper.PackFolder(folder, ""), ArchiveStatus::kBadArgument);
   // An archive inside the folder it packs would be packed into itself.
@@ -206,26 +201,26 @@ TEST(PackFolder, RefusesBadArguments) {
 }
 
 TEST(UnpackArchive, RefusesAnArchiveWithoutStore) {
-  TempFolder temp;
-  test::MakeZip(temp.path() / "text.qnz", {test::File("notes/readme.txt", "hello")});
+  TempDir temp;
+  test::MakeZip(temp.Path() / "text.qnz", {test::File("notes/readme.txt", "hello")});
   const UnpackResult unpacked =
-      ZipFolderHelper().UnpackArchive(temp.path() / "text.qnz", temp.path() / "target");
+      ZipFolderHelper().UnpackArchive(temp.Path() / "text.qnz", temp.Path() / "target");
   EXPECT_EQ(unpacked.status, ArchiveStatus::kNoStore);
   EXPECT_TRUE(unpacked.store.empty());
-  EXPECT_FALSE(fs::exists(temp.path() / "target"));
+  EXPECT_FALSE(fs::exists(temp.Path() / "target"));
 }
 
 TEST(UnpackArchive, FailsOnAnArchiveWithoutItems) {
-  TempFolder temp;
-  const fs::path folder = temp.path() / "empty";
+  TempDir temp;
+  const fs::path folder = temp.Path() / "empty";
   fs::create_directories(folder);
-  ASSERT_EQ(ZipFolderHelper().PackFolder(folder, temp.path() / "empty.qnz"), ArchiveStatus::kOk);
-  EXPECT_EQ(fs::file_size(temp.path() / "empty.qnz"), 22u);  // the end record alone
+  ASSERT_EQ(ZipFolderHelper().PackFolder(folder, temp.Path() / "empty.qnz"), ArchiveStatus::kOk);
+  EXPECT_EQ(fs::file_size(temp.Path() / "empty.qnz"), 22u);  // the end record alone
   const UnpackResult unpacked =
-      ZipFolderHelper().UnpackArchive(temp.path() / "empty.qnz", temp.path() / "target");
+      ZipFolderHelper().UnpackArchive(temp.Path() / "empty.qnz", temp.Path() / "target");
   EXPECT_NE(unpacked.status, ArchiveStatus::kOk);
   EXPECT_TRUE(unpacked.store.empty());
-  EXPECT_FALSE(fs::exists(temp.path() / "target"));
+  EXPECT_FALSE(fs::exists(temp.Path() / "target"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/archive/tests/archive_fixtures.h"
 #include "tracelens/capture/archive/tests/run_program.h"
 #include "tracelens/capture/archive/zip_folder_helper.h"
@@ -21,9 +22,9 @@ using test::FolderListing;
 using test::Link;
 using test::Lying;
 using test::MakeZip;
-using test::ReadFile;
-using test::TempFolder;
-using test::WriteFile;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
 
 constexpr const char* kStoreItem = "qnl20190312101530/qnl20190312101530.qnl";
 // Small bounds so that the oversize cases stay small.
@@ -92,72 +93,72 @@ const HostileCase kHostileCases[] = {
 TEST(UnpackSafety, RefusesHostileArchivesWithoutWriting) {
   for (const HostileCase& c : kHostileCases) {
     SCOPED_TRACE(c.label);
-    TempFolder temp;
-    const fs::path outside = temp.path() / "outside";
+    TempDir temp;
+    const fs::path outside = temp.Path() / "outside";
     fs::create_directories(outside);
-    const fs::path target = temp.path() / "play" / "Tmpplay";
-    MakeZip(temp.path() / "hostile.qnz", c.items(outside));
+    const fs::path target = temp.Path() / "play" / "Tmpplay";
+    MakeZip(temp.Path() / "hostile.qnz", c.items(outside));
 
     const UnpackResult unpacked = ZipFolderHelper(kDefaultZipLevel, kTestLimits)
-                                      .UnpackArchive(temp.path() / "hostile.qnz", target);
+                                      .UnpackArchive(temp.Path() / "hostile.qnz", target);
     EXPECT_EQ(unpacked.status, c.expected);
     EXPECT_TRUE(unpacked.store.empty());
     EXPECT_TRUE(fs::is_empty(outside));
     // The folders the unpack made are gone again, and nothing else appeared.
-    EXPECT_EQ(FolderListing(temp.path()), (std::vector<std::string>{"hostile.qnz", "outside"}));
+    EXPECT_EQ(FolderListing(temp.Path()), (std::vector<std::string>{"hostile.qnz", "outside"}));
   }
 }
 
 TEST(UnpackSafety, RefusesLinkMadeByDebianZip) {
-  TempFolder temp;
-  const fs::path outside = temp.path() / "outside";
+  TempDir temp;
+  const fs::path outside = temp.Path() / "outside";
   fs::create_directories(outside);
-  fs::create_directories(temp.path() / "src" / "qnl1");
-  WriteFile(temp.path() / "src" / "qnl1" / "qnl1.qnl", "store rows");
-  fs::create_directory_symlink(outside, temp.path() / "src" / "qnl1" / "link");
+  fs::create_directories(temp.Path() / "src" / "qnl1");
+  WriteFile(temp.Path() / "src" / "qnl1" / "qnl1.qnl", "store rows");
+  fs::create_directory_symlink(outside, temp.Path() / "src" / "qnl1" / "link");
   ASSERT_EQ(
-      RunProgram({"/usr/bin/zip", "-q", "-r", "-y", "../linked.qnz", "qnl1"}, temp.path() / "src"),
+      RunProgram({"/usr/bin/zip", "-q", "-r", "-y", "../linked.qnz", "qnl1"}, temp.Path() / "src"),
       0);
-  const fs::path target = temp.path() / "target";
-  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.path() / "linked.qnz", target);
+  const fs::path target = temp.Path() / "target";
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.Path() / "linked.qnz", target);
   EXPECT_EQ(unpacked.status, ArchiveStatus::kUnsafeEntry);
   EXPECT_FALSE(fs::exists(target));
   EXPECT_TRUE(fs::is_empty(outside));
 }
 
 TEST(UnpackSafety, DoesNotFollowLinkAlreadyInTarget) {
-  TempFolder temp;
-  const fs::path outside = temp.path() / "outside";
-  const fs::path target = temp.path() / "target";
+  TempDir temp;
+  const fs::path outside = temp.Path() / "outside";
+  const fs::path target = temp.Path() / "target";
   fs::create_directories(outside);
   fs::create_directories(target);
   fs::create_directory_symlink(outside, target / "qnl20190312101530");
-  MakeZip(temp.path() / "a.qnz", {GoodStore()});
-  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.path() / "a.qnz", target);
+  MakeZip(temp.Path() / "a.qnz", {GoodStore()});
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.Path() / "a.qnz", target);
   EXPECT_EQ(unpacked.status, ArchiveStatus::kUnsafeEntry);
   EXPECT_TRUE(fs::is_empty(outside));
 }
 
 TEST(UnpackSafety, FailedUnpackKeepsTheExistingStore) {
-  TempFolder temp;
-  const fs::path target = temp.path() / "target";
+  TempDir temp;
+  const fs::path target = temp.Path() / "target";
   fs::create_directories(target / "qnl20190312101530");
   WriteFile(target / kStoreItem, "good old store");
-  MakeZip(temp.path() / "a.qnz",
+  MakeZip(temp.Path() / "a.qnz",
           {File(kStoreItem, "new store"), BadCrc("qnl20190312101530/dump.bin", "abc")});
-  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.path() / "a.qnz", target);
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.Path() / "a.qnz", target);
   EXPECT_EQ(unpacked.status, ArchiveStatus::kCorrupt);
   EXPECT_EQ(ReadFile(target / kStoreItem), "good old store");
   EXPECT_EQ(FolderListing(target), (std::vector<std::string>{"qnl20190312101530", kStoreItem}));
 }
 
 TEST(UnpackSafety, ReplacesAnExistingStoreOnSuccess) {
-  TempFolder temp;
-  const fs::path target = temp.path() / "target";
+  TempDir temp;
+  const fs::path target = temp.Path() / "target";
   fs::create_directories(target / "qnl20190312101530");
   WriteFile(target / kStoreItem, "good old store");
-  MakeZip(temp.path() / "a.qnz", {File(kStoreItem, "new store")});
-  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.path() / "a.qnz", target);
+  MakeZip(temp.Path() / "a.qnz", {File(kStoreItem, "new store")});
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.Path() / "a.qnz", target);
   ASSERT_EQ(unpacked.status, ArchiveStatus::kOk);
   EXPECT_EQ(ReadFile(target / kStoreItem), "new store");
 }
@@ -178,22 +179,22 @@ const TruncationCase kTruncations[] = {
 TEST(UnpackSafety, TruncatedArchiveFailsCleanly) {
   for (const TruncationCase& c : kTruncations) {
     SCOPED_TRACE(c.label);
-    TempFolder temp;
-    MakeZip(temp.path() / "whole.qnz", {GoodStore(), File("qnl1/rows", test::StoreBytes())});
-    const std::string whole = ReadFile(temp.path() / "whole.qnz");
-    WriteFile(temp.path() / "cut.qnz", whole.substr(0, c.keep_bytes(whole.size())));
-    const fs::path target = temp.path() / "target";
-    const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.path() / "cut.qnz", target);
+    TempDir temp;
+    MakeZip(temp.Path() / "whole.qnz", {GoodStore(), File("qnl1/rows", test::StoreBytes())});
+    const std::string whole = ReadFile(temp.Path() / "whole.qnz");
+    WriteFile(temp.Path() / "cut.qnz", whole.substr(0, c.keep_bytes(whole.size())));
+    const fs::path target = temp.Path() / "target";
+    const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(temp.Path() / "cut.qnz", target);
     EXPECT_NE(unpacked.status, ArchiveStatus::kOk);
     EXPECT_FALSE(fs::exists(target));
   }
 }
 
 TEST(UnpackSafety, MissingArchiveIsABadArgument) {
-  TempFolder temp;
-  EXPECT_EQ(ZipFolderHelper().UnpackArchive(temp.path() / "none.qnz", temp.path() / "t").status,
+  TempDir temp;
+  EXPECT_EQ(ZipFolderHelper().UnpackArchive(temp.Path() / "none.qnz", temp.Path() / "t").status,
             ArchiveStatus::kBadArgument);
-  EXPECT_FALSE(fs::exists(temp.path() / "t"));
+  EXPECT_FALSE(fs::exists(temp.Path() / "t"));
 }
 
 }  // namespace

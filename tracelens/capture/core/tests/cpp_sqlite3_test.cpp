@@ -1,12 +1,13 @@
 #include "tracelens/capture/core/cpp_sqlite3.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/tests/test_support.h"
 
 namespace qn {
 namespace {
@@ -15,21 +16,14 @@ namespace fs = std::filesystem;
 
 class SqliteLayer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("qn_sqlite_" + std::to_string(getpid()) + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string PathOf(const char* name) const { return (dir_ / name).string(); }
   // A fresh file opened without the table check.
   void OpenFresh(CppSQLite3DB& db, const char* name = "t.qnl") {
     ASSERT_TRUE(db.Open(PathOf(name), /*skip_check=*/true));
   }
 
-  fs::path dir_;
+  testing::TempDir temp_;
+  const fs::path dir_ = temp_.Path();
 };
 
 TEST_F(SqliteLayer, ExecDmlOnAClosedConnectionFails) {

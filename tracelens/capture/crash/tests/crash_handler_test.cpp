@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/tests/test_support.h"
 
 namespace qn {
 namespace {
@@ -19,19 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::KilledBySignal;
+using testing::ReadFile;
 using ::testing::StartsWith;
 
 constexpr char kStem[] = "tracelens2024-03-05_9_7_2_45";
 constexpr char kWritten[] = "tracelens app crash,please copy dump folder to quarn manager.";
 constexpr char kNotWritten[] = "tracelens app crash,but no dump file";
 constexpr std::uintptr_t kBadAddress = 0x10;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> FileNames(const fs::path& folder) {
   std::vector<std::string> names;

@@ -1,42 +1,24 @@
 #include "tracelens/capture/link/raw_recorder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "platform/tests/test_support.h"
 
 namespace qn {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::tm At(int year, int month, int day, int hour, int minute, int second) {
-  std::tm when{};
-  when.tm_year = year - 1900;
-  when.tm_mon = month - 1;
-  when.tm_mday = day;
-  when.tm_hour = hour;
-  when.tm_min = minute;
-  when.tm_sec = second;
-  return when;
-}
-
-std::vector<std::uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::CalendarTime;
+using testing::ReadBytes;
+using testing::TempDir;
 
 class RawRecorderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qn_dump_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  TempDir temp_;
+  const fs::path dir_ = temp_.Path();
   CRawRecorder recorder_;
 };
 
@@ -46,10 +28,10 @@ TEST_F(RawRecorderTest, WritesTheBlocksUnderTheStampedName) {
   EXPECT_TRUE(recorder_.Append(a));
   EXPECT_TRUE(recorder_.Append(b));
   EXPECT_TRUE(recorder_.Append(c));
-  const auto result = recorder_.Save(At(2021, 3, 5, 7, 8, 9));
+  const auto result = recorder_.Save(CalendarTime(2021, 3, 5, 7, 8, 9));
   EXPECT_EQ(result.status, DumpSaveResult::Status::kWritten);
   EXPECT_EQ(fs::path(result.path), dir_ / "cap" / "mem_202135789.bin");
-  EXPECT_EQ(ReadFile(result.path), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(ReadBytes(result.path), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(recorder_.BytesHeld(), 0u);
 }
 
@@ -61,17 +43,17 @@ TEST_F(RawRecorderTest, DiscardDropsTheOpenDumpsBytes) {
   EXPECT_EQ(recorder_.BytesHeld(), 0u);
   recorder_.SetTarget("new", dir_.string());
   recorder_.Append(fresh);
-  const auto result = recorder_.Save(At(2021, 3, 5, 7, 8, 9));
-  EXPECT_EQ(ReadFile(result.path), (std::vector<std::uint8_t>{3}));
+  const auto result = recorder_.Save(CalendarTime(2021, 3, 5, 7, 8, 9));
+  EXPECT_EQ(ReadBytes(result.path), (std::vector<std::uint8_t>{3}));
 }
 
 TEST_F(RawRecorderTest, SecondDumpInTheSameSecondGetsItsOwnFile) {
   recorder_.SetTarget("mem", dir_.string());
   const std::vector<std::uint8_t> block = {9};
   recorder_.Append(block);
-  const auto first = recorder_.Save(At(2021, 3, 5, 7, 8, 9));
+  const auto first = recorder_.Save(CalendarTime(2021, 3, 5, 7, 8, 9));
   recorder_.Append(block);
-  const auto second = recorder_.Save(At(2021, 3, 5, 7, 8, 9));
+  const auto second = recorder_.Save(CalendarTime(2021, 3, 5, 7, 8, 9));
   EXPECT_EQ(fs::path(second.path), dir_ / "mem_202135789_1.bin");
   EXPECT_NE(first.path, second.path);
 }
@@ -93,7 +75,7 @@ TEST_F(RawRecorderTest, BlocksBeyondTheLimitMarkTheDumpTruncated) {
   while (recorder_.Append(block)) {
   }
   EXPECT_LE(recorder_.BytesHeld(), kMaxDumpBytes);
-  const auto result = recorder_.Save(At(2022, 12, 31, 23, 59, 58));
+  const auto result = recorder_.Save(CalendarTime(2022, 12, 31, 23, 59, 58));
   EXPECT_EQ(result.status, DumpSaveResult::Status::kTruncated);
   EXPECT_EQ(fs::file_size(result.path), kMaxDumpBytes / kMaxDumpBlock * kMaxDumpBlock);
 }
@@ -110,7 +92,7 @@ TEST_F(RawRecorderTest, DumpThatCannotBeWrittenIsReportedAsFailed) {
   recorder_.SetTarget("mem", (dir_ / "taken").string());
   const std::vector<std::uint8_t> block = {1};
   recorder_.Append(block);
-  const auto result = recorder_.Save(At(2021, 3, 5, 7, 8, 9));
+  const auto result = recorder_.Save(CalendarTime(2021, 3, 5, 7, 8, 9));
   EXPECT_EQ(result.status, DumpSaveResult::Status::kFailed);
 }
 

@@ -1,12 +1,12 @@
 #include "tracelens/capture/link/store_replay.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <set>
 
 #include "platform/byte_reader.h"
+#include "platform/tests/test_support.h"
 
 namespace qn {
 namespace {
@@ -25,13 +25,6 @@ struct Row {
 
 class StoreReplayTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qn_replay_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // A store file with the rows given (the Tracelens table as the store writes it).
   std::string MakeStore(const std::string& name, const std::vector<Row>& rows) {
     const std::string path = (dir_ / name).string();
@@ -73,7 +66,8 @@ class StoreReplayTest : public ::testing::Test {
     return ids;
   }
 
-  fs::path dir_;
+  testing::TempDir temp_;
+  const fs::path dir_ = temp_.Path();
   CppSQLite3DB db_;
   MsgQueue queue_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/crash/crash_handler.h"
 #include "tracelens/capture/link/tests/trace_work_fixture.h"
@@ -120,8 +121,7 @@ TEST_F(TraceWorkStoreTest, PendingRecordIsTheLastRecordTakenAsHexText) {
   ASSERT_TRUE(server_.SendRecords({kPlainReport}));
   ASSERT_TRUE(WaitUntil([&] { return store_->LastIndexId() == 1; }));
   EXPECT_EQ(work_->DumpPendingRawData(base), kPlainReportHex);
-  std::ifstream in(base + "_srcData.qn");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kPlainReportHex);
+  EXPECT_EQ(testing::ReadFile(base + "_srcData.qn"), kPlainReportHex);
 }
 
 TEST_F(TraceWorkStoreTest, CrashWritesThePendingRecordOfTheRunningCapture) {
@@ -145,10 +145,9 @@ TEST_F(TraceWorkStoreTest, CrashWritesThePendingRecordOfTheRunningCapture) {
         fs::remove_all(program_dir_);
         std::abort();
       },
-      testing::KilledBySignal(SIGABRT), "written");
+      ::testing::KilledBySignal(SIGABRT), "written");
   ::unsetenv("QN_LINK_CRASH_DUMP");
-  std::ifstream in(dump / "stem_7_srcData.qn");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kPlainReportHex);
+  EXPECT_EQ(testing::ReadFile(dump / "stem_7_srcData.qn"), kPlainReportHex);
 }
 
 TEST_F(TraceWorkStoreTest, OpensASavedStoreAndReplaysItsReports) {

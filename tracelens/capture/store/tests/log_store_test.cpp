@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/byte_writer.h"
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/msg_queue.h"
 #include "tracelens/capture/core/trace_record.h"
@@ -110,20 +111,9 @@ bool WaitFor(Pred pred) {
 
 class LogStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::temp_directory_path() /
-            ("qn_store_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home_);
-    fs::create_directories(home_);
-    ::setenv("QN_HOME", home_.c_str(), 1);
-    root_ = (home_ / "root").string();
-  }
   void TearDown() override {
     store_.reset();
     db_.Close();
-    std::error_code ec;  // the application log may still be writing into the folder
-    fs::remove_all(home_, ec);
   }
 
   CLogStore& MakeStore(RecordDecoder* decoder = nullptr) {
@@ -139,8 +129,10 @@ class LogStoreTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return store_->LastIndexId() == last_index_id; }));
   }
 
-  fs::path home_;
-  std::string root_;
+  testing::TempDir temp_;
+  const fs::path home_ = temp_.Path();
+  testing::ScopedEnv home_env_{"QN_HOME", home_.string()};
+  std::string root_ = (home_ / "root").string();
   RecordingHost host_;
   CppSQLite3DB db_;
   MsgQueue recv_;
@@ -507,8 +499,7 @@ TEST_F(LogStoreTest, DumpPendingRawDataWritesTheLastRecordAsHex) {
       "\\x5A\\xA5\\xFE\\xEF\\x0B\\x00\\x0B\\x0A\\x71\\x00\\x00\\x00\\x34\\x12\\x00\\x00"
       "\\xFF";
   EXPECT_EQ(store_->DumpPendingRawData(base), hex);
-  std::ifstream in(base + "_srcData.qn");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), hex);
+  EXPECT_EQ(testing::ReadFile(base + "_srcData.qn"), hex);
 }
 
 TEST(PendingHexText, CutsWholeBytesToFitTheBuffer) {

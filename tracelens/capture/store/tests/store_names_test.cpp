@@ -13,13 +13,7 @@ namespace {
 
 // 2024-03-05 07:08:09 local time, whatever the zone of the machine.
 std::time_t LocalMoment() {
-  std::tm tm{};
-  tm.tm_year = 2024 - 1900;
-  tm.tm_mon = 2;
-  tm.tm_mday = 5;
-  tm.tm_hour = 7;
-  tm.tm_min = 8;
-  tm.tm_sec = 9;
+  std::tm tm = testing::CalendarTime(2024, 3, 5, 7, 8, 9);
   tm.tm_isdst = -1;
   return std::mktime(&tm);
 }
