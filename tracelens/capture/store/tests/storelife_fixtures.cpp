@@ -1,8 +1,6 @@
 #include "tracelens/capture/store/tests/storelife_fixtures.h"
 
-#include <stdlib.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -75,19 +73,14 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
 }
 
 void StoreLifeTest::SetUp() {
-  home_ =
-      fs::temp_directory_path() / ("qn_storelife_" + std::to_string(::getpid()) + "_" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(home_);
-  fs::create_directories(home_);
-  ::setenv("QN_HOME", home_.c_str(), 1);
   // Archive names carry the local time of the injected wall clock.
-  ::setenv("TZ", "UTC", 1);
+  tz_env_.emplace("TZ", "UTC");
   ::tzset();
-  root_ = home_ / "root";
 }
 
 void StoreLifeTest::TearDown() {
+  tz_env_.reset();
+  ::tzset();
   // The application log's writer thread may still be appending under the program folder.
   std::error_code ec;
   for (int attempt = 0; attempt < 50 && fs::exists(home_); ++attempt) {

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/byte_writer.h"
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/msg_queue.h"
@@ -99,8 +101,14 @@ class StoreLifeTest : public ::testing::Test {
   void TearDown() override;
   void WriteSharedIni(const std::string& text);
 
-  fs::path home_;
-  fs::path root_;
+  TempDir temp_;
+  fs::path home_ = temp_.Path();
+  fs::path root_ = home_ / "root";
+
+ private:
+  ScopedEnv home_env_{"QN_HOME", home_.string()};
+  // Reset in TearDown so the local time zone is read again once TZ is back.
+  std::optional<ScopedEnv> tz_env_;
 };
 
 }  // namespace qn::testing
