@@ -1,14 +1,13 @@
 #include "tracelens/capture/config/app_config.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/config/shared_ini.h"
 
 namespace qn {
@@ -19,25 +18,14 @@ namespace fs = std::filesystem;
 // Each test runs in a program folder of its own, so the ini files start absent.
 class AppConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::temp_directory_path() /
-            ("qn_config_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home_);
-    fs::create_directories(home_);
-    ::setenv("QN_HOME", home_.c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(home_, ec);
-  }
-
   void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(home_ / name, std::ios::binary) << text;
+    testing::WriteFile(home_ / name, text);
   }
   IniFile Ini(const std::string& name) { return IniFile(home_ / name); }
 
-  fs::path home_;
+  testing::TempDir temp_;
+  fs::path home_ = temp_.Path();
+  testing::ScopedEnv home_env_{"QN_HOME", home_.string()};
 };
 
 TEST_F(AppConfigTest, NoIniGivesDefaultsAndSaveWritesThemBack) {
@@ -144,7 +132,7 @@ TEST_F(AppConfigTest, StoreOptionsAreClampedAtLoad) {
 }
 
 TEST_F(AppConfigTest, StoreRootIsTmpForderDirElseDocuments) {
-  ::setenv("XDG_DOCUMENTS_DIR", "/tmp/qn_docs", 1);
+  const testing::ScopedEnv docs("XDG_DOCUMENTS_DIR", "/tmp/qn_docs");
   EXPECT_EQ(CAppConfig::StoreRoot(), DocumentsDir());
   ASSERT_FALSE(CAppConfig::SetStoreRoot("/data/captures"));
   EXPECT_EQ(Ini("qnDownLoadCfg.ini").GetString("DevInfo", "TmpForderDir", ""), "/data/captures");

@@ -1,7 +1,5 @@
 #include "tracelens/capture/decode/decode_settings.h"
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +12,7 @@ namespace qn {
 namespace {
 
 using testing::ReadFile;
+using testing::ScopedEnv;
 using testing::TempDir;
 using testing::WriteBytes;
 using testing::WriteFile;
@@ -26,13 +25,12 @@ class NoticeList : public DecodeNotifier {
 
 class DecodeSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("QN_HOME", (folder_.Path().string() + "/").c_str(), 1); }
-  void TearDown() override { ::unsetenv("QN_HOME"); }
   void WriteIni(const std::string& text) {
     WriteFile(folder_.Path() / "qnDownLoadCfg.ini", "[DownInfo]\n" + text);
   }
 
   TempDir folder_;
+  ScopedEnv home_env_{"QN_HOME", folder_.Dir()};
 };
 
 TEST_F(DecodeSettingsTest, ReadsReleaseAndKeyWithDefaults) {

@@ -1,8 +1,6 @@
 // The decoder behind a live log store: rows, the mini index and the raw-record table while
 // the modem's version does not match the loaded string-log formats.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -23,6 +21,7 @@ namespace qn {
 namespace {
 
 using namespace testing_support;
+using testing::ScopedEnv;
 using testing::TempDir;
 using testing::WriteFile;
 using namespace std::chrono_literals;
@@ -45,7 +44,6 @@ std::vector<std::string> Texts(const std::string& path, const std::string& sql) 
 class StoreDecodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("QN_HOME", (folder_.Path().string() + "/").c_str(), 1);
     LoadRecordDictionary(folder_.Path(), dict_, true);
     store_.SetStoreRoot((folder_.Path() / "root").string());
     store_.SetDispatchQueue(&dispatch_);
@@ -53,7 +51,6 @@ class StoreDecodeTest : public ::testing::Test {
   void TearDown() override {
     store_.Stop();
     db_.Close();
-    ::unsetenv("QN_HOME");
   }
   void PushAndWait(const std::vector<Bytes>& records, int last_index_id) {
     for (const auto& r : records) ASSERT_TRUE(recv_.Push(r, FullMode::kBlock));
@@ -68,6 +65,7 @@ class StoreDecodeTest : public ::testing::Test {
   }
 
   TempDir folder_;
+  ScopedEnv home_env_{"QN_HOME", folder_.Dir()};
   CEnumXmlParser parser_;
   CDecodeDict dict_{parser_};
   CSigunpackBinding binding_;
