@@ -1,11 +1,10 @@
 #include "tracelens/capture/devices/com_port_enum.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <fstream>
 
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/devices/tests/pty_pair.h"
 
 namespace qn {
@@ -66,16 +65,15 @@ TEST(ComPortList, AddsOverriddenDevicesThatExist) {
 }
 
 TEST(ComPortList, ReadsByIdLinkNames) {
-  char root_template[] = "/tmp/qn-by-id-XXXXXX";
-  ASSERT_NE(mkdtemp(root_template), nullptr);
-  const std::string root = root_template;
+  const testing::TempDir temp;
+  ASSERT_FALSE(temp.Path().empty());
+  const std::string root = temp.Path().string();
   const std::filesystem::path dir = root + "/dev/serial/by-id";
   std::filesystem::create_directories(dir);
   std::filesystem::create_symlink("../../ttyUSB0", dir / "usb-FTDI_FT232R_A1-if00-port0");
   std::filesystem::create_symlink("/dev/ttyACM3", dir / "usb-QN_Bridge-if00");
   std::ofstream(dir / "not-a-link") << "x";
   const auto links = ReadByIdLinks(dir);
-  std::filesystem::remove_all(root);
 
   EXPECT_EQ(links.size(), 2u);
   EXPECT_EQ(links.at(root + "/dev/ttyUSB0"), "usb-FTDI_FT232R_A1-if00-port0");
