@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/record_payloads.h"
 #include "tracelens/capture/link/log_capture_store.h"
@@ -95,10 +95,7 @@ class RecordingHost final : public TraceWorkHost, public StoreHost {
 class TraceWorkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qn_link_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    program_dir_ = pattern;
-    ::setenv("QN_HOME", (program_dir_.string() + "/").c_str(), 1);
+    ASSERT_FALSE(program_dir_.empty());
     WriteLogInfo(program_dir_, "V100");
     DecodeDictSources sources;
     sources.program_dir = program_dir_;
@@ -114,8 +111,6 @@ class TraceWorkTest : public ::testing::Test {
     work_.reset();
     store_.reset();
     ReleaseLogDb();
-    fs::remove_all(program_dir_);
-    ::unsetenv("QN_HOME");
   }
   static void WriteLogInfo(const fs::path& folder, const std::string& version) {
     fs::create_directories(folder);
@@ -138,7 +133,10 @@ class TraceWorkTest : public ::testing::Test {
   }
   std::size_t Dispatched() { return host_.Get(&RecordingHost::trace_words).size(); }
 
-  fs::path program_dir_;
+  // Made with each fixture: a death test's child reruns the test in a folder of its own.
+  testing::TempDir temp_;
+  fs::path program_dir_ = temp_.Path();
+  testing::ScopedEnv home_env_{"QN_HOME", temp_.Dir()};
   FakeTraceServer server_;
   RecordingHost host_;
   CEnumXmlParser parser_;
