@@ -74,6 +74,19 @@ void CBleStreamBuffer::Consume(std::size_t n) {
 
 bool CBleStreamBuffer::ExtractFrame(Bytes& message, int wait_ms) {
   std::unique_lock lock(mutex_);
+  const std::uint64_t checks_before = counts_.bad_check;
+  bool timed_out = false;
+  const bool got = TakeFrame(lock, message, wait_ms, timed_out);
+  const std::uint64_t bad_checks = counts_.bad_check - checks_before;
+  // The log lines go out after the lock is released: a slow log never holds up Append.
+  lock.unlock();
+  for (std::uint64_t i = 0; i < bad_checks; ++i) log_.Line("cCheck error");
+  if (timed_out) log_.Line("No data");
+  return got;
+}
+
+bool CBleStreamBuffer::TakeFrame(std::unique_lock<std::mutex>& lock, Bytes& message, int wait_ms,
+                                 bool& timed_out) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   while (ready_.empty()) {
     std::size_t needed = 0;
@@ -92,8 +105,7 @@ bool CBleStreamBuffer::ExtractFrame(Bytes& message, int wait_ms) {
         ++counts_.timeouts;
         counts_.bytes_skipped += taken;
         Consume(taken);
-        lock.unlock();
-        log_.Line("No data");
+        timed_out = true;
       }
       return false;
     }
@@ -161,7 +173,6 @@ std::size_t CBleStreamBuffer::ParseFront(std::size_t& needed) {
   if (XorCheck(body) != frame[frame_size - 2]) {
     ++counts_.bad_check;
     counts_.bytes_skipped += frame_size;
-    log_.Line("cCheck error");
     return frame_size;
   }
   if (body.size() > kMaxDeviceMessageSize) {  // the relay forwards at most 4095 bytes

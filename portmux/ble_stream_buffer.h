@@ -76,6 +76,9 @@ class CBleStreamBuffer {
   BleStreamCounts Counts() const;
 
  private:
+  // ExtractFrame under the lock; sets `timed_out` when the rest of a frame did not come.
+  bool TakeFrame(std::unique_lock<std::mutex>& lock, Bytes& message, int wait_ms,
+                 bool& timed_out);
   // Parses one frame at the front of `bytes_`; returns the bytes to consume (0: need more).
   std::size_t ParseFront(std::size_t& needed);
   void WrapTextLines(std::span<const std::uint8_t> text);

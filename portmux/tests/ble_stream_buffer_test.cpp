@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "testkit/modem_frames.h"
@@ -134,6 +135,30 @@ TEST_F(BleStreamBufferTest, BadCheckIsLoggedAndStrayBytesSkipped) {
   EXPECT_EQ(out, good);
   EXPECT_TRUE(HasLine("cCheck error"));
   EXPECT_EQ(stream_.Counts().bad_check, 1u);
+}
+
+// The log line is written after the buffer's lock is released: a slow application log
+// never holds up the BLE thread's Append.
+TEST(BleStreamBufferLog, CheckErrorIsLoggedWithoutHoldingTheBuffer) {
+  std::future<bool> append;
+  bool appended_during_log = false;
+  CBleStreamBuffer* stream = nullptr;
+  ServerLog log([&](std::string_view line) {
+    if (line != "cCheck error") return;
+    append = std::async(std::launch::async, [&] { return stream->Append(Bytes{0x11}); });
+    // Generous: only a held lock makes this wait run out.
+    appended_during_log = append.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  });
+  CBleStreamBuffer buffer(log);
+  stream = &buffer;
+  Bytes bad = ModemFrame(SizedModemMessage(30, 2));
+  bad[30] ^= 0xFF;
+  ASSERT_TRUE(buffer.Append(bad));
+  Bytes out;
+  EXPECT_FALSE(buffer.ExtractFrame(out, 0));
+  ASSERT_TRUE(append.valid());
+  EXPECT_TRUE(appended_during_log);
+  EXPECT_TRUE(append.get());
 }
 
 TEST_F(BleStreamBufferTest, ValueThatDoesNotFitIsDroppedAndCounted) {

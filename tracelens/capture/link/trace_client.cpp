@@ -130,8 +130,13 @@ bool TraceClient::SendTcpData(std::span<const std::uint8_t> data) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       const int ready = PollUntil(fd, POLLOUT, deadline);
       if (ready > 0) continue;
-      if (ready == 0) {
+      if (ready == 0 && sent == 0) {
         SetError("send timed out");
+        return false;
+      }
+      // Part of the record went out: the server would read the next one as its tail.
+      if (ready == 0) {
+        MarkClosed("send timed out inside a record");
         return false;
       }
     }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "tracelens/capture/link/tests/fake_trace_server.h"
@@ -127,6 +131,42 @@ TEST(TraceClient, FailsToConnectWhereNoServerListens) {
   std::vector<std::uint8_t> buffer(40960);
   std::size_t length = 0;
   EXPECT_EQ(client.RecvTcpData(buffer, length, 1ms), RecvStatus::kClosed);
+}
+
+// A peer that accepts and then never reads: the client's sends fill the socket buffers.
+class SilentPeer {
+ public:
+  SilentPeer() {
+    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listen_fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    listen(listen_fd_, 1);
+    socklen_t length = sizeof address;
+    getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentPeer() { close(listen_fd_); }
+  std::uint16_t Port() const { return port_; }
+
+ private:
+  int listen_fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+TEST(TraceClient, SendCutShortByItsTimeOutEndsTheConnection) {
+  SilentPeer peer;
+  TraceClient client;
+  ASSERT_TRUE(client.StartConnect("Tracelens", peer.Port())) << client.LastError();
+  // Far more than the loopback buffers take: part of it goes out, then the send times out.
+  const Bytes big(64u << 20, 0x5A);
+  EXPECT_FALSE(client.SendTcpData(big));
+  // The peer holds the head of a record whose tail never comes: anything sent after it
+  // would be read as that tail, so the connection is over.
+  EXPECT_FALSE(client.IsConnected());
+  EXPECT_FALSE(client.SendTcpData(MakeTraceRecord(0x500086, {}, 2)));
+  EXPECT_FALSE(client.LastError().empty());
 }
 
 }  // namespace
