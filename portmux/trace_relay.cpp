@@ -273,7 +273,7 @@ int CTraceRelay::DeleteSocket(int socket) {
   // The session's threads end within one socket poll; they are joined outside the lock.
   session->Shutdown();
   const bool registered = session->registered();
-  const std::string name = session->name();
+  const std::string name = registered ? session->name() : std::string();  // set before registering
   session.reset();
   if (registered) log_.Line("client " + name + " remove");
   if (last_client_left) {

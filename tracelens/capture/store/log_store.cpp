@@ -160,7 +160,7 @@ void CLogStore::Stop() {
   {
     DbLock lock(db_);
     WriteTotalCount();
-    db_.CommitTransaction();
+    CommitFile();
   }
   rebuilding_ = false;
 }
@@ -212,7 +212,7 @@ void CLogStore::StoreRecord(std::span<std::uint8_t> record) {
     DbLock lock(db_);
     if (statements_ && statements_->insert_source.IsValid()) {
       BindPayload(statements_->insert_source, 1, record);
-      statements_->insert_source.ExecDML();
+      if (statements_->insert_source.ExecDML() != 1) NoteIndexRowLost("SourcePayLog");
     }
   }
   Dispatch(record, decoder_.DecodeFrame(record, *this));
@@ -345,6 +345,7 @@ bool CLogStore::CreateStore() {
     return false;
   }
   unavailable_reported_ = false;
+  index_loss_logged_ = false;
   CreateTables();
   db_.BeginTransaction();
   StoreAutoTestFile();
@@ -400,7 +401,7 @@ void CLogStore::SplitStore() {
   {
     DbLock lock(db_);
     WriteTotalCount();
-    db_.CommitTransaction();
+    CommitFile();
     std::lock_guard names(names_mutex_);
     if (statements_) m_storedFiles.push_back(m_strStorePath);
   }
@@ -411,7 +412,7 @@ void CLogStore::SplitStore() {
 
 void CLogStore::CloseDb() {
   WriteTotalCount();
-  db_.CommitTransaction();
+  CommitFile();
   statements_.reset();
   db_.Close();
   if (config_) config_->m_bStoreDirty = 0;
@@ -442,13 +443,28 @@ void CLogStore::WriteTotalCount() {
   for (const auto& [count, id] : values) {
     update.BindInt(1, count);
     update.BindInt(2, id);
-    update.ExecDML();
+    if (update.ExecDML() < 0)
+      WriteJotline("TotalCount of %s not written: %s", StorePath().c_str(),
+                   db_.LastError().ErrorMessage().c_str());
   }
+}
+
+void CLogStore::CommitFile() {
+  if (!db_.CommitTransaction() && statements_)
+    WriteJotline("commit of %s failed: %s", StorePath().c_str(),
+                 db_.LastError().ErrorMessage().c_str());
+}
+
+void CLogStore::NoteIndexRowLost(const char* table) {
+  ++index_rows_lost_;
+  if (!index_loss_logged_.exchange(true))
+    WriteJotline("%s row not written in %s: %s", table, StorePath().c_str(),
+                 db_.LastError().ErrorMessage().c_str());
 }
 
 void CLogStore::Commit() {
   DbLock lock(db_);
-  db_.CommitTransaction();
+  CommitFile();
   db_.BeginTransaction();
   WriteTotalCount();
 }
@@ -497,7 +513,9 @@ bool CLogStore::InsertMiniRow(int index_id) {
   DbLock lock(db_);
   if (!statements_ || !statements_->insert_mini.IsValid()) return false;
   statements_->insert_mini.BindInt(1, index_id);
-  return statements_->insert_mini.ExecDML() == 1;
+  if (statements_->insert_mini.ExecDML() == 1) return true;
+  NoteIndexRowLost("miniLog");
+  return false;
 }
 
 // ---- crash copy -----------------------------------------------------------------------

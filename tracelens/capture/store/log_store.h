@@ -155,6 +155,8 @@ class CLogStore final : private RowSink {
   std::chrono::steady_clock::time_point StoreCreatedAt() const;
   // Rows that found no store file or that SQLite refused.
   std::uint64_t RowsLost() const { return rows_lost_.load(); }
+  // miniLog and SourcePayLog rows that SQLite refused (the row itself may be stored).
+  std::uint64_t IndexRowsLost() const { return index_rows_lost_.load(); }
 
  private:
   struct Statements;
@@ -181,6 +183,10 @@ class CLogStore final : private RowSink {
   void CloseStoreFile();
   void DeleteCaptureFolder(const std::string& folder) const;
   void WriteTotalCount();
+  // Commits the open transaction; a failure is written to the application log.
+  void CommitFile();
+  // Counts a refused miniLog or SourcePayLog row and logs the first of each file.
+  void NoteIndexRowLost(const char* table);
   void ReportUnavailable(const std::string& path, const std::string& reason);
 
   StoreHost& host_;
@@ -223,6 +229,8 @@ class CLogStore final : private RowSink {
   std::atomic<int> m_nFirstIndexId{-1};
   std::atomic<int> m_nLastIndexId{-1};
   std::atomic<std::uint64_t> rows_lost_{0};
+  std::atomic<std::uint64_t> index_rows_lost_{0};
+  std::atomic<bool> index_loss_logged_{false};  // the first loss of each file is logged
   bool unavailable_reported_ = false;  // owner of the files only
 
   // The writer's records, taken a batch at a time, and the crash handler's copy of the record

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "jotline/jotline_test_hooks.h"
 #include "platform/byte_writer.h"
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
@@ -480,6 +481,27 @@ TEST_F(LogStoreTest, FileRequestsWithoutWriterRunOnTheCaller) {
   const FileSwitchResult detached = store_->RequestFileSwitch(FileRequest::kDetach);
   EXPECT_EQ(IntRows(detached.store_path, "select RowCount from TotalCount order by IndexId"),
             (std::vector<std::vector<std::int64_t>>{{1}, {2}}));
+}
+
+TEST_F(LogStoreTest, RefusedMiniRowIsCountedAndLogged) {
+  MakeStore().SetMiniMode(true);
+  ASSERT_TRUE(store_->RequestFileSwitch(FileRequest::kRenew).executed);
+  LogRowInfo row;
+  row.RecordClass = 11;
+  ASSERT_EQ(store_->InsertRow(row, {}), 1);
+  EXPECT_TRUE(store_->InsertMiniRow(1));
+  ASSERT_GE(db_.ExecDML("drop table miniLog;"), 0);  // the index goes; the rows stay
+  ASSERT_EQ(store_->InsertRow(row, {}), 2);
+  EXPECT_FALSE(store_->InsertMiniRow(2));
+  EXPECT_FALSE(store_->InsertMiniRow(2));
+  EXPECT_EQ(store_->IndexRowsLost(), 2u);
+  EXPECT_EQ(store_->RowsLost(), 0u);
+  ASSERT_TRUE(WaitJotlineIdleForTest(5s));
+  std::string log;
+  for (const auto& entry : fs::recursive_directory_iterator(home_ / "LogTmpData"))
+    if (entry.is_regular_file()) log += testing::ReadFile(entry.path());
+  EXPECT_EQ(log.find("miniLog row not written"), log.rfind("miniLog row not written"));
+  EXPECT_NE(log.find("miniLog row not written"), std::string::npos);
 }
 
 // ---- crash copy ----------------------------------------------------------------------------
