@@ -208,6 +208,11 @@ void CTraceRelay::AcceptLoop() {
 void CTraceRelay::RegisterClient(ClientSession& session) {
   {
     std::lock_guard lock(clients_mutex_);
+    // A hello that completes while its session is being removed (or the relay stops) must not
+    // leave a client entry behind: only a session still listed joins the client list.
+    const bool listed = std::any_of(sessions_.begin(), sessions_.end(),
+                                    [&](const auto& s) { return s.get() == &session; });
+    if (!listed) return;
     session.set_registered();
     m_clientInfo.push_back({session.socket(), session.name(), session.ip()});
     NotifyClientsLocked();
@@ -272,8 +277,10 @@ int CTraceRelay::DeleteSocket(int socket) {
   }
   // The session's threads end within one socket poll; they are joined outside the lock.
   session->Shutdown();
+  // Registration happens under the client lock while the session is listed, so neither can
+  // change any more; the name was set before registering.
   const bool registered = session->registered();
-  const std::string name = registered ? session->name() : std::string();  // set before registering
+  const std::string name = registered ? session->name() : std::string();
   session.reset();
   if (registered) log_.Line("client " + name + " remove");
   if (last_client_left) {
