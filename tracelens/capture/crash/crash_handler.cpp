@@ -44,8 +44,9 @@ struct WorkNameSlot {
   char text[kCrashWorkNameMax];
 };
 struct PendingSlot {
-  const void* data;
-  std::size_t length;
+  const std::uint8_t* bytes;
+  const std::atomic<std::size_t>* length;
+  std::size_t capacity;
   char path[kCrashPathMax];
 };
 WorkNameSlot g_work_names[2];
@@ -124,10 +125,26 @@ void WritePendingRecord() {
   const int index = g_pending_index.load(std::memory_order_acquire);
   if (index < 0) return;
   const PendingSlot& slot = g_pending[index];
-  if (slot.data == nullptr || slot.length == 0) return;
+  std::size_t length = slot.length->load(std::memory_order_acquire);
+  if (length > slot.capacity) length = slot.capacity;
+  if (length == 0) return;
   const int fd = open(slot.path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  WriteAll(fd, slot.data, slot.length);
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char text[256];  // 64 bytes as "\x%02X" per write
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint8_t byte = slot.bytes[i];
+    text[n++] = '\\';
+    text[n++] = 'x';
+    text[n++] = kDigits[byte >> 4];
+    text[n++] = kDigits[byte & 0xF];
+    if (n == sizeof text) {
+      if (!WriteAll(fd, text, n)) break;
+      n = 0;
+    }
+  }
+  if (n > 0) WriteAll(fd, text, n);
   close(fd);
 }
 
@@ -237,13 +254,16 @@ bool SetCrashWorkName(std::string_view work_name) {
   return true;
 }
 
-bool SetCrashPendingRecord(const void* data, std::size_t length, std::string_view path) {
+bool SetCrashPendingRecord(const std::uint8_t* bytes, const std::atomic<std::size_t>* length,
+                           std::size_t capacity, std::string_view path) {
+  if (bytes == nullptr || length == nullptr) return false;
   std::lock_guard lock(g_setter_mutex);
   const int next = g_pending_index.load(std::memory_order_relaxed) == 0 ? 1 : 0;
   PendingSlot& slot = g_pending[next];
   if (!CopyBounded(slot.path, kCrashPathMax, path)) return false;
-  slot.data = data;
+  slot.bytes = bytes;
   slot.length = length;
+  slot.capacity = capacity;
   g_pending_index.store(next, std::memory_order_release);
   return true;
 }

@@ -25,6 +25,8 @@
 //       for the first to finish; a crash inside the handler itself dies at once.
 #pragma once
 
+#include <atomic>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -59,10 +61,13 @@ CrashInstallStatus InstallCrashHandler(const CrashHandlerConfig& config);
 // is longer than kCrashWorkNameMax - 1 (the old name stays).
 bool SetCrashWorkName(std::string_view work_name);
 
-// The pending record text that the handler writes best-effort to `path` at a crash. The caller
-// keeps `data` alive and unchanged until it registers another buffer or clears it; nothing is
-// formatted in the handler, and an empty buffer writes no file. False when the path is too long.
-bool SetCrashPendingRecord(const void* data, std::size_t length, std::string_view path);
+// The record being decoded, which the handler writes best-effort to `path` at a crash as one
+// line of "\x%02X" per byte. The owner registers its buffer once: the handler reads `*length`
+// when it runs (at most `capacity` bytes; 0 writes no file), so nothing is published per record.
+// The owner keeps both alive until it registers another buffer or clears it. False when the
+// path is too long.
+bool SetCrashPendingRecord(const std::uint8_t* bytes, const std::atomic<std::size_t>* length,
+                           std::size_t capacity, std::string_view path);
 void ClearCrashPendingRecord();
 
 // An alternate signal stack for a worker thread, so that a stack overflow there is reported

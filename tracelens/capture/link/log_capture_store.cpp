@@ -12,24 +12,22 @@ constexpr std::string_view kPendingSuffix = "_srcData.qn";
 LogCaptureStore::LogCaptureStore(StoreHost& host, const CaptureStoreServices& services)
     : decoder_({services.dict, services.binding, services.nas, &dump_recorder_, &services.config}),
       store_(host, services.db, &decoder_, &services.config),
-      maintenance_(store_, services.config) {
-  store_.SetRecordTakenObserver(
-      [this](std::span<const std::uint8_t> record) { PublishPending(record); });
-}
+      maintenance_(store_, services.config) {}
 
 LogCaptureStore::~LogCaptureStore() {
   Stop();
-  if (crash_copy_) ClearCrashPendingRecord();
+  if (crash_registered_) ClearCrashPendingRecord();
 }
 
 bool LogCaptureStore::Start(MsgQueue* recv_queue, const std::string& name) {
   if (store_.IsRunning()) return false;
-  // The writer is stopped: nothing publishes while the buffers change (invariant 3).
-  if (crash_copy_) ClearCrashPendingRecord();
-  crash_copy_.reset();
+  if (crash_registered_) ClearCrashPendingRecord();
+  crash_registered_ = false;
   if (!crash_base_.empty()) {
-    crash_copy_ = std::make_unique<CrashCopy>();
-    crash_copy_->path = crash_base_ + name + std::string(kPendingSuffix);
+    const PendingRecordBuffer& pending = store_.PendingRawData();
+    crash_registered_ =
+        SetCrashPendingRecord(pending.bytes.data(), &pending.length, pending.bytes.size(),
+                              crash_base_ + name + std::string(kPendingSuffix));
   }
   if (store_.Start(recv_queue, name) == 0) return false;
   maintenance_.Start();
@@ -54,14 +52,6 @@ void LogCaptureStore::SetVersionUnconfirmed(bool on) {
 
 bool LogCaptureStore::HasOpenCapture() const {
   return store_.State() != kClosed && !store_.StorePath().empty();
-}
-
-void LogCaptureStore::PublishPending(std::span<const std::uint8_t> record) {
-  CrashCopy* copy = crash_copy_.get();
-  if (!copy) return;
-  auto& text = copy->text[copy->next];
-  const std::size_t length = PendingHexText(record.data(), record.size(), text.data(), text.size());
-  if (SetCrashPendingRecord(text.data(), length, copy->path)) copy->next ^= 1;
 }
 
 }  // namespace qn

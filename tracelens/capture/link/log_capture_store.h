@@ -10,13 +10,11 @@
 //       writer, Stop stops it before the writer drains, so no roll-over races the last rows.
 //   (2) Save, reset and close go through StoreMaintenance, which asks the writer (or, when
 //       stopped, switches itself) and never deletes a folder a save could not empty.
-//   (3) With a crash base set, every record the writer takes is published to the crash
-//       handler as "\x%02X" text in one of two buffers, alternately: the handler is handed a
-//       buffer that is not written until another one was handed over. The handler is told to
-//       forget it before the buffers go.
+//   (3) With a crash base set, Start registers the store's pending-record buffer with the
+//       crash handler once; the handler formats it at a crash, so the writer does no work per
+//       record for it. The handler is told to forget the buffer before the store goes.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -85,14 +83,6 @@ class LogCaptureStore final : public CaptureStore {
   std::uint64_t RecordsMalformed() const { return decoder_.Malformed(); }
 
  private:
-  // The two text buffers of invariant 3.
-  struct CrashCopy {
-    std::array<std::array<char, kMaxDiagItemSize * 4 + 1>, 2> text{};
-    int next = 0;
-    std::string path;
-  };
-  void PublishPending(std::span<const std::uint8_t> record);
-
   CRawRecorder raw_recorder_;
   RawDumpRecorder dump_recorder_{raw_recorder_};
   LogRecordDecoder decoder_;
@@ -100,7 +90,7 @@ class LogCaptureStore final : public CaptureStore {
   StoreMaintenance maintenance_;
   std::atomic<bool> unconfirmed_{false};
   std::string crash_base_;
-  std::unique_ptr<CrashCopy> crash_copy_;  // set while the pending record is published
+  bool crash_registered_ = false;  // the pending record is registered (invariant 3)
 };
 
 }  // namespace qn

@@ -206,7 +206,6 @@ void CLogStore::StoreRecord(std::span<std::uint8_t> record) {
   pending_.length.store(0, std::memory_order_relaxed);
   std::copy(record.begin(), record.end(), pending_.bytes.begin());
   pending_.length.store(record.size(), std::memory_order_release);
-  if (record_taken_) record_taken_(record);
 
   if (!rebuilding_ && mini_mode_ && version_unconfirmed_) {
     DbLock lock(db_);

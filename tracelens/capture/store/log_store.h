@@ -34,7 +34,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -82,7 +81,7 @@ struct FileSwitchResult {
 
 // The last record taken, for a crash handler: `length` bytes of `bytes`. The writer sets
 // `length` to 0, copies, then publishes the new length; a reader that runs in a signal handler
-// reads it without locks or allocation (PendingHexText).
+// (the crash handler) reads it without locks or allocation.
 struct PendingRecordBuffer {
   std::array<std::uint8_t, kMaxDiagItemSize> bytes{};
   std::atomic<std::size_t> length{0};
@@ -111,12 +110,6 @@ class CLogStore final : private RowSink {
   void SetMiniMode(bool on) { mini_mode_ = on; }
   // The modem's version does not yet match the loaded string-log formats.
   void SetVersionUnconfirmed(bool on) { version_unconfirmed_ = on; }
-  // Called on the writer thread with every record taken, before it is decoded, so that a
-  // crash handler can keep its own copy of the pending record. Set before Start.
-  using RecordTakenObserver = std::function<void(std::span<const std::uint8_t>)>;
-  void SetRecordTakenObserver(RecordTakenObserver observer) {
-    record_taken_ = std::move(observer);
-  }
 
   // Live start: a new capture folder and store file, then records from `recv_queue`. 1, or
   // 0 when the writer runs already.
@@ -237,7 +230,6 @@ class CLogStore final : private RowSink {
   // being decoded.
   MsgBatch m_recvBatch;
   PendingRecordBuffer pending_;
-  RecordTakenObserver record_taken_;
 };
 
 }  // namespace qn

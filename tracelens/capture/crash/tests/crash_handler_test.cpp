@@ -121,13 +121,15 @@ TEST_F(CrashHandler, ReportsTheFaultAddress) {
 
 TEST_F(CrashHandler, NamesTheDumpAfterTheWorkAndWritesThePendingRecord) {
   static const char kPending[] = "\\x5A\\xA5\\xFE\\xEF\\x0A\\x00";
+  static const std::uint8_t kRecord[8] = {0x5A, 0xA5, 0xFE, 0xEF, 0x0A, 0x00, 0x77, 0x77};
+  static std::atomic<std::size_t> record_length{6};  // the bytes after it are not taken yet
   const std::string base = (dump_ / kStem).string() + "_7";
   EXPECT_EXIT(
       {
         Install();
         SetCrashWorkName("_3");
         SetCrashWorkName("_7");
-        SetCrashPendingRecord(kPending, sizeof kPending - 1, base + "_srcData.qn");
+        SetCrashPendingRecord(kRecord, &record_length, sizeof kRecord, base + "_srcData.qn");
         WriteToBadAddress();
       },
       KilledBySignal(SIGSEGV), kWritten);
@@ -138,11 +140,13 @@ TEST_F(CrashHandler, NamesTheDumpAfterTheWorkAndWritesThePendingRecord) {
 }
 
 TEST_F(CrashHandler, WritesNoPendingFileWhenCleared) {
-  static const char kPending[] = "\\x01";
+  static const std::uint8_t kRecord[1] = {0x01};
+  static std::atomic<std::size_t> record_length{1};
   EXPECT_EXIT(
       {
         Install();
-        SetCrashPendingRecord(kPending, 4, (dump_ / "p_srcData.qn").string());
+        SetCrashPendingRecord(kRecord, &record_length, sizeof kRecord,
+                              (dump_ / "p_srcData.qn").string());
         ClearCrashPendingRecord();
         Abort();
       },
