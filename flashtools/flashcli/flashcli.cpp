@@ -59,13 +59,6 @@ int IntValue(const std::string& text) {
   return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
 
-// The text of a failed merge, split or start: the library's own text, else the code.
-std::string FailureText(std::string_view known, int code, std::string_view what) {
-  if (code == kFlashcoreMissing) return kFlashcoreMissingText;
-  if (!known.empty()) return std::string(known);
-  return std::string(what) + " " + std::to_string(code);
-}
-
 int Download(const std::vector<std::string>& args, const FlashcoreApi& api,
              const std::string& config_path, std::ostream& out, FlashcliClock& clock) {
   if (args.size() < 4) {
@@ -90,7 +83,7 @@ int Download(const std::vector<std::string>& args, const FlashcoreApi& api,
   const int started = api.StartDown(image.c_str(), port, 0, handle);
   if (started != 0) {
     g_download.busy = false;
-    g_download.Print(FailureText(DownloadStatusText(started), started, "Download Error"));
+    g_download.Print(OperationFailureText(started, DownloadStatusText(started), "Download Error"));
   }
   const std::int64_t wait_start = clock.NowMs();
   while (g_download.busy && clock.NowMs() - wait_start < kDownloadWaitMs) {
@@ -137,7 +130,7 @@ int Merge(const std::vector<std::string>& args, const FlashcoreApi& api, std::os
   }
   const int result = api.MergeFile(args[2].c_str(), args[3].c_str(), code, kind);
   out << (result == 0 ? std::string("OK")
-                      : FailureText(MergeResultText(result), result, "Merge Error"))
+                      : OperationFailureText(result, MergeResultText(result), "Merge Error"))
       << '\n';
   return result == 0 ? kFlashcliOk : kFlashcliFailed;
 }
@@ -151,7 +144,7 @@ int Split(const std::vector<std::string>& args, const FlashcoreApi& api, std::os
   if (!TakeCode(args, args.size() >= 5, &code, out)) return kFlashcliBadArguments;
   const int result = api.SplitFile(args[2].c_str(), args[3].c_str(), code, ImageKindOf(args[2]));
   out << (result == 0 ? std::string("OK")
-                      : FailureText(SplitResultText(result), result, "Split Error"))
+                      : OperationFailureText(result, SplitResultText(result), "Split Error"))
       << '\n';
   return result == 0 ? kFlashcliOk : kFlashcliFailed;
 }

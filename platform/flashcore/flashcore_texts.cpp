@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/flashcore/flashcore_library.h"
+
 namespace qn {
 namespace {
 
@@ -64,6 +66,12 @@ bool IsDownloadSuccess(int code) { return code == 0 || code == 5; }
 bool IsDownloadEnd(int code) { return code != 4 && code != 7; }
 std::string_view MergeResultText(int code) { return Lookup(kMergeResults, code); }
 std::string_view SplitResultText(int code) { return Lookup(kSplitResults, code); }
+
+std::string OperationFailureText(int code, std::string_view known, std::string_view what) {
+  if (code == kFlashcoreMissing) return kFlashcoreMissingText;
+  if (!known.empty()) return std::string(known);
+  return std::string(what) + " " + std::to_string(code);
+}
 
 int ImageKindOf(std::string_view path) {
   return ContainsNoCase(path, ".mimgx") ? kKindR14 : kKindR13;

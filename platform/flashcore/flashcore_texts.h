@@ -25,6 +25,10 @@ std::string_view SplitResultText(int code);
 inline constexpr const char* kFlashcoreMissingText =
     "Flashcore not available: libflashcore.so is not in the program folder";
 
+// The text of a failed operation: the not-available text for kFlashcoreMissing, else `known`
+// (the library's text for the code) when there is one, else `what` and the code.
+std::string OperationFailureText(int code, std::string_view known, std::string_view what);
+
 // Kind of an image file name: r14 when it contains ".mimgx" in any letter case, else r13.
 int ImageKindOf(std::string_view path);
 // Kind of a merge output: r14 for ".mimgx", r13 for ".mimg", 0 for neither (any letter case).
