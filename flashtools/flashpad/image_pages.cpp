@@ -57,6 +57,24 @@ void PickImageInto(QWidget* owner, QLineEdit* edit, int down_type) {
   if (!path.isEmpty()) edit->setText(path);
 }
 
+// The checks of the merge and split pages before the library is called: both paths given and
+// an acceptable code. False after telling the user what is wrong.
+bool InputsAccepted(QWidget* page, const FlashpadContext& context,
+                    std::initializer_list<std::string_view> paths, const char* empty_text,
+                    const std::string& code) {
+  for (std::string_view path : paths) {
+    if (path.empty()) {
+      context.prompt(page, empty_text);
+      return false;
+    }
+  }
+  if (!IsPageCode(code)) {
+    context.prompt(page, kCodeRefused);
+    return false;
+  }
+  return true;
+}
+
 const char* CodeOrNull(const std::string& code) { return code.empty() ? nullptr : code.c_str(); }
 
 }  // namespace
@@ -122,12 +140,7 @@ void CMergeFileDialog::OnChooseOutput() {
 void CMergeFileDialog::OnStartMerge() {
   const MergePageData data = Data();
   log_->Clear();
-  if (data.folder.empty() || data.output.empty()) {
-    context_.prompt(this, "合并内容为空");
-    return;
-  }
-  if (!IsPageCode(data.code)) {
-    context_.prompt(this, kCodeRefused);
+  if (!InputsAccepted(this, context_, {data.folder, data.output}, "合并内容为空", data.code)) {
     return;
   }
   const int result = context_.api.MergeFile(data.folder.c_str(), data.output.c_str(),
@@ -175,12 +188,7 @@ void CSplitFileDialog::SetData(const SplitPageData& data) {
 void CSplitFileDialog::OnStartSplit() {
   const SplitPageData data = Data();
   log_->Clear();
-  if (data.file.empty() || data.folder.empty()) {
-    context_.prompt(this, "拆分内容为空");
-    return;
-  }
-  if (!IsPageCode(data.code)) {
-    context_.prompt(this, kCodeRefused);
+  if (!InputsAccepted(this, context_, {data.file, data.folder}, "拆分内容为空", data.code)) {
     return;
   }
   const int result = context_.api.SplitFile(data.file.c_str(), data.folder.c_str(),
