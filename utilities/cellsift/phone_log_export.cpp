@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <memory>
+#include <vector>
 
 #include "tracelens/capture/core/cpp_sqlite3.h"
 
@@ -35,7 +35,6 @@ bool WriteCsv(CppSQLite3DB& db, const fs::path& target, PhoneLogExport& result) 
 }
 
 void WriteDumps(CppSQLite3DB& db, const fs::path& target, PhoneLogExport& result) {
-  const auto buffer = std::make_unique<std::uint8_t[]>(kMaxDumpBytes);
   for (CppSQLite3Query rows = db.ExecQuery("select * from memDump"); !rows.IsEof();
        rows.NextRow()) {
     const std::string name = rows.GetFieldTextByName("tFileName");
@@ -44,15 +43,18 @@ void WriteDumps(CppSQLite3DB& db, const fs::path& target, PhoneLogExport& result
       result.skipped.push_back(name + ": name outside the target folder");
       continue;
     }
+    // The column tells the payload's size first; the buffer is made for it.
     std::size_t length = 0;
-    if (!rows.GetBlobByName("payload", buffer.get(), kMaxDumpBytes, &length) &&
-        length > kMaxDumpBytes) {
+    rows.GetBlobByName("payload", nullptr, 0, &length);
+    if (length > kMaxDumpBytes) {
       result.skipped.push_back(name + ": " + std::to_string(length) + " bytes, more than " +
                                std::to_string(kMaxDumpBytes));
       continue;
     }
+    std::vector<std::uint8_t> payload(length);
+    rows.GetBlobByName("payload", payload.data(), payload.size(), &length);
     std::ofstream out(*file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(buffer.get()), std::streamsize(length));
+    out.write(reinterpret_cast<const char*>(payload.data()), std::streamsize(payload.size()));
     out.close();
     if (out.fail()) {
       result.skipped.push_back(name + ": cannot be written");

@@ -167,6 +167,37 @@ TEST(PhoneLogExport, RandomNamesNeverLeaveTheTarget) {
   EXPECT_GT(accepted, 100);  // the alphabet makes plenty of plain names too
 }
 
+TEST(PhoneLogExport, DamagedPhoneLogsNeverWriteOutsideTheTarget) {
+  TempDir dir;
+  const auto source = dir.Path() / "source";
+  fs::create_directory(source);
+  const std::string good = MakePhoneLog(
+      source, {{"12:00", "a,b"}, {"12:01", "c"}},
+      {{"d1.bin", Bytes("payload one")}, {"../escape.bin", Bytes("x")}, {"d2.bin", Bytes("2")}});
+  const std::vector<std::uint8_t> bytes = testing::ReadBytes(good);
+  ASSERT_GT(bytes.size(), 1024u);
+  std::mt19937 random(4101);
+  const auto work = dir.Path() / "work";
+  for (int i = 0; i < 300; ++i) {
+    std::vector<std::uint8_t> damaged = bytes;
+    for (int flips = 1 + int(random() % 16); flips > 0; --flips) {
+      damaged[random() % damaged.size()] = std::uint8_t(random());
+    }
+    if (i % 7 == 0) damaged.resize(random() % damaged.size());
+    fs::remove_all(work);
+    const auto target = work / "out";
+    fs::create_directories(target);
+    testing::WriteBytes(work / "damaged.qnlx", damaged);
+    const PhoneLogExport result = ExportPhoneLog((work / "damaged.qnlx").string(), target);
+    (void)ExportMessage(result);
+    for (const auto& entry : fs::directory_iterator(work)) {
+      const std::string name = entry.path().filename().string();
+      ASSERT_TRUE(name == "out" || name.rfind("damaged.qnlx", 0) == 0)
+          << "run " << i << ": " << name;
+    }
+  }
+}
+
 class CellsiftDialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
