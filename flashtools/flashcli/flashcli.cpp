@@ -121,13 +121,13 @@ int Merge(const std::vector<std::string>& args, const FlashcoreApi& api, std::os
     out << kParameterError << '\n';
     return kFlashcliBadArguments;
   }
-  const char* code = nullptr;
-  if (!TakeCode(args, args.size() == 5, &code, out)) return kFlashcliBadArguments;
   const int kind = MergeOutputKind(args[3]);
   if (kind == 0) {
     out << "File Format Error\n";
     return kFlashcliBadArguments;
   }
+  const char* code = nullptr;
+  if (!TakeCode(args, args.size() == 5, &code, out)) return kFlashcliBadArguments;
   const int result = api.MergeFile(args[2].c_str(), args[3].c_str(), code, kind);
   out << (result == 0 ? std::string("OK")
                       : OperationFailureText(result, MergeResultText(result), "Merge Error"))
