@@ -1,0 +1,38 @@
+#include "flashtools/flashpad/flashpad_dialog.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qn {
+
+CFlashpadDlg::CFlashpadDlg(const FlashcoreApi& api, std::string folder, PortSource ports,
+                           DialogPrompt prompt, QWidget* parent)
+    : QDialog(parent),
+      folder_(std::move(folder)),
+      paths_(std::make_unique<DefaultPaths>(LoadDefaultPaths(folder_))) {
+  setWindowTitle("Download File");
+  const FlashpadContext context{api, folder_, paths_.get(), std::move(prompt)};
+  tabs_ = new QTabWidget(this);
+  download_ = new CDownloadFileDialog(context, std::move(ports));
+  merge_ = new CMergeFileDialog(context);
+  split_ = new CSplitFileDialog(context);
+  diff_ = new CDffFileDialog(context);
+  tabs_->addTab(download_, "文件下载");
+  tabs_->addTab(merge_, "文件合并");
+  tabs_->addTab(split_, "文件拆分");
+  tabs_->addTab(diff_, "文件差分");
+  tabs_->setCurrentIndex(0);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs_);
+}
+
+CFlashpadDlg::~CFlashpadDlg() {
+  // The pages go first, the download page releasing its handle; then the paths are kept.
+  delete merge_;
+  delete split_;
+  delete diff_;
+  delete download_;
+  SaveDefaultPaths(folder_, *paths_);
+}
+
+}  // namespace qn

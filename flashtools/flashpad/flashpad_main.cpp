@@ -1,0 +1,19 @@
+// flashpad: the download dialog over Flashcore, which it binds from libflashcore.so in the
+// program folder. Without the library every operation says that it is not available.
+#include <QApplication>
+
+#include "flashtools/flashpad/flashpad_dialog.h"
+#include "platform/flashcore/flashcore_texts.h"
+#include "platform/program_folder.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const std::string folder = qn::GetExeDir();
+  qn::FlashcoreLibrary library(folder);
+  qn::CFlashpadDlg dialog(library.Api(), folder, [folder] { return qn::SystemPortList(folder); });
+  if (!library.Available()) {
+    dialog.setWindowTitle(dialog.windowTitle() + " - " + qn::kFlashcoreMissingText);
+  }
+  dialog.exec();
+  return 0;
+}
