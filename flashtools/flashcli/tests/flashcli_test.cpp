@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "platform/flashcore/fake/fake_flashcore.h"
@@ -14,14 +15,18 @@ namespace {
 
 constexpr const char* kConfig = "/opt/qn/qnDownLoadCfg.ini";
 
-// Time passes only when the run sleeps.
+// Time passes only when the run sleeps. The fake plays its events on a thread of its own, so
+// before time moves on, a settling clock lets that thread deliver everything it was scripted to
+// (otherwise a slow machine could see the whole 600 s wait pass before the first event).
 class CountingClock final : public FlashcliClock {
  public:
   std::int64_t NowMs() override { return now_ms; }
   void SleepMs(int ms) override {
+    if (settle) FakeFlashcoreInstance().WaitPlayed(std::chrono::seconds(10));
     now_ms += ms;
     sleeps.push_back(ms);
   }
+  bool settle = true;  // false where the script holds its events
   std::int64_t now_ms = 0;
   std::vector<int> sleeps;
 };
@@ -211,6 +216,7 @@ TEST(Flashcli, DownloadWithoutFinalStatusTimesOutAfter600Seconds) {
   FakeFlashcoreInstance().Reset(script);
   std::ostringstream out;
   CountingClock clock;
+  clock.settle = false;
   const int code =
       RunFlashcli({"flashcli", "-dl", "4", "a.mimg"}, FakeFlashcoreApi(), kConfig, out, clock);
   EXPECT_EQ(code, kFlashcliFailed);
