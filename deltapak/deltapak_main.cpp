@@ -6,6 +6,9 @@
 
 namespace {
 
+// Apart from the builder's result codes 1 to 8.
+constexpr int kUsageError = 64;
+
 constexpr char kUsage[] =
     "usage: deltapak OLD NEW OUT\n"
     "Builds the FOTA upgrade package OUT (OLD to NEW) and the downgrade package OUT_downgrade\n"
@@ -14,7 +17,7 @@ constexpr char kUsage[] =
     "Exit status: 0 when both packages were written, else the builder's result code:\n"
     "  1 empty argument, 2 old container not unpacked, 3 new container not unpacked,\n"
     "  4 empty image name table, 5 upgrade not built, 6 upgrade written but downgrade not,\n"
-    "  7 unusable key settings, 8 no temporary work folder.\n";
+    "  7 unusable key settings, 8 no temporary work folder; 64 wrong arguments.\n";
 
 }  // namespace
 
@@ -25,7 +28,7 @@ int main(int argc, char** argv) {
   }
   if (argc != 4) {
     std::fputs(kUsage, stderr);
-    return 2;
+    return kUsageError;
   }
   const int result = DeltapakFile(argv[1], argv[2], argv[3]);
   std::fprintf(result == 0 ? stdout : stderr, "deltapak: %s\n",

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <thread>
 
 #include "deltapak/tests/deltapak_fixtures.h"
 #include "deltapak/tests/log_capture.h"
@@ -118,6 +119,23 @@ TEST_F(DeltapakFileTest, UpgradeAndDowngradeTurnEachReleaseIntoTheOther) {
   EXPECT_TRUE(log_.Has("old_allinone_file successfully parsed\n"));
 }
 
+TEST_F(DeltapakFileTest, TwoCallsAtOnceKeepTheirWorkFilesApart) {
+  const auto old_source = Write("old.src", ContainerOf(OldRelease()));
+  const auto new_source = Write("new.src", ContainerOf(NewRelease()));
+  DeltapakResult results[2] = {};
+  {
+    std::jthread first(
+        [&] { results[0] = DeltapakFile(old_source, new_source, Path("a"), keys_); });
+    std::jthread second(
+        [&] { results[1] = DeltapakFile(new_source, old_source, Path("b"), keys_); });
+  }
+  EXPECT_EQ(results[0], kDeltapakOk);
+  EXPECT_EQ(results[1], kDeltapakOk);
+  ExpectPackageTurns(Path("a"), OldRelease(), NewRelease());
+  ExpectPackageTurns(Path("b"), NewRelease(), OldRelease());
+  EXPECT_TRUE(TmpIsEmpty());
+}
+
 TEST_F(DeltapakFileTest, ResultCodes) {
   const auto old_source = Write("old.src", ContainerOf(OldRelease()));
   const auto new_source = Write("new.src", ContainerOf(NewRelease()));
@@ -210,8 +228,8 @@ TEST_F(DeltapakFileTest, CommandLineProgramExitCodes) {
   const fs::path home = dir_.Path() / "home";
   fs::create_directories(home);
   EXPECT_EQ(RunProgram(home, {"--help"}), 0);
-  EXPECT_NE(RunProgram(home, {}), 0);
-  EXPECT_NE(RunProgram(home, {"a", "b"}), 0);
+  EXPECT_EQ(RunProgram(home, {}), 64);
+  EXPECT_EQ(RunProgram(home, {"a", "b"}), 64);
   EXPECT_EQ(RunProgram(home, {Path("absent").string(), new_source.string(), Path("p").string()}),
             kDeltapakOldNotUnpacked);
   EXPECT_EQ(RunProgram(home, {old_source.string(), new_source.string(), Path("p").string()}), 0);

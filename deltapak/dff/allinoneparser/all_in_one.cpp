@@ -42,11 +42,11 @@ std::optional<std::vector<ImageEntry>> ReadTable(std::span<const std::uint8_t> b
   reader.ReadInto(stored.data(), stored.size());
   reader.ReadU32(count);
   if (magic != kind.magic) {
-    Log("wrong magic num %d, should be %d\n", magic, kind.magic);
+    Log("wrong magic num %u, should be %u\n", magic, kind.magic);
     return std::nullopt;
   }
   if (version != kImageVersion) {
-    Log("wrong version %d, should be %d\n", version, kImageVersion);
+    Log("wrong version %u, should be %u\n", version, kImageVersion);
     return std::nullopt;
   }
   Digest computed{};
@@ -54,7 +54,7 @@ std::optional<std::vector<ImageEntry>> ReadTable(std::span<const std::uint8_t> b
     Log("wrong total sha\n");
     return std::nullopt;
   }
-  Log("%d %d %d\n", kind.magic, kImageVersion, count);
+  Log("%u %u %u\n", kind.magic, kImageVersion, count);
   if (count > reader.Remaining() / kEntryFixedSize) {
     Log("entry count %u runs past the end of the image\n", count);
     return std::nullopt;
@@ -67,8 +67,8 @@ std::optional<std::vector<ImageEntry>> ReadTable(std::span<const std::uint8_t> b
       Log("entry %u runs past the end of the image\n", i);
       return std::nullopt;
     }
-    Log("%s image_core: %d, image_load_addr: 0x%x, image_exec_addr: 0x%x, image_type: %d, "
-        "image_name: %s, image_len: %d\n",
+    Log("%s image_core: %u, image_load_addr: 0x%x, image_exec_addr: 0x%x, image_type: %u, "
+        "image_name: %s, image_len: %u\n",
         kind.label, e.image_core, e.image_load_addr, e.image_exec_addr, e.image_type,
         e.image_name.c_str(), lengths[i]);
   }

@@ -2,7 +2,6 @@
 // "[<source file>:<line>] " of the code that reports it; a test may put its own sink in place.
 #pragma once
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <source_location>
@@ -38,17 +37,19 @@ void LogText(const std::source_location& where, std::string_view text);
 // Formats with printf rules; arguments are numbers and C strings the builder itself holds.
 template <typename... Args>
 void Log(LogFormat format, Args... args) {
-  char buffer[512];
   if constexpr (sizeof...(Args) == 0) {
     LogText(format.where, format.text);
   } else {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
-    const int n = std::snprintf(buffer, sizeof buffer, format.text, args...);
-#pragma GCC diagnostic pop
+    const int n = std::snprintf(nullptr, 0, format.text, args...);
     if (n < 0) return;
-    LogText(format.where, std::string_view(buffer, std::min<std::size_t>(n, sizeof buffer - 1)));
+    std::string text(std::size_t(n) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format.text, args...);
+#pragma GCC diagnostic pop
+    text.pop_back();
+    LogText(format.where, text);
   }
 }
 
