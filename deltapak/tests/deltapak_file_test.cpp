@@ -176,6 +176,10 @@ TEST_F(DeltapakFileTest, ResultCodes) {
   EXPECT_STREQ(DeltapakResultText(kDeltapakDowngradeFailed),
                "the upgrade package was written, the downgrade package was not");
   EXPECT_EQ(::DeltapakFile(nullptr, "a", "b"), kDeltapakEmptyArgument);
+  // A temporary folder that is a file: no work folder can be made there.
+  qn::testing::ScopedEnv no_tmp("TMPDIR", old_source.string());
+  EXPECT_EQ(DeltapakFile(old_source, new_source, Path("o8"), keys_), kDeltapakNoWorkFolder);
+  EXPECT_FALSE(fs::exists(Path("o8")));
 }
 
 TEST_F(DeltapakFileTest, LongPathsAndTheCExportWithKeysFromSettings) {
