@@ -241,6 +241,7 @@ TEST_F(DeltapakFileTest, CommandLineProgramExitCodes) {
   qn::testing::WriteFile(home / "qnDownLoadCfg.ini", "[Deltapak]\nSignPublicExponent=5\n");
   EXPECT_EQ(RunProgram(home, {old_source.string(), new_source.string(), Path("q").string()}),
             kDeltapakBadKeySettings);
+  EXPECT_TRUE(TmpIsEmpty());
 }
 
 }  // namespace
