@@ -98,6 +98,26 @@ TEST(Segments, ShorterNewImageGivesAnEmptyLastNewBlockAndAppliesBack) {
   EXPECT_EQ(ApplySegments(read, old_image, "rf.img"), new_image);
 }
 
+TEST(Segments, AnUnchangedBlockStillGivesASegmentOfOneTriple) {
+  std::mt19937 rng(6);
+  Bytes old_image(131072);
+  for (auto& b : old_image) b = std::uint8_t(rng());
+  Bytes new_image = old_image;
+  new_image[7] ^= 1;  // only the first block changes
+  LogCapture quiet;
+  const auto segments = MakeImageSegments("modem", old_image, new_image, kTestKey);
+  ASSERT_TRUE(segments);
+  ASSERT_EQ(segments->segments.size(), 2u);
+  const auto& second = segments->segments[1];
+  EXPECT_EQ(second.extra_length, 8u);  // the header alone
+  const auto control = DecodeStream(std::span(second.data).subspan(0, second.control_length));
+  const auto diff =
+      DecodeStream(std::span(second.data).subspan(second.control_length, second.diff_length));
+  ASSERT_TRUE(control && diff);
+  EXPECT_EQ(control->size(), 12u);
+  EXPECT_EQ(*diff, Bytes(65536, 0));
+}
+
 TEST(Segments, FinalBlockNotWordSizedKeepsItsOrder) {
   std::mt19937 rng(4);
   Bytes old_image(65536 + 4465), new_image;
