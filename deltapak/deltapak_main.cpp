@@ -1,0 +1,37 @@
+// deltapak OLD NEW OUT: the command-line front end of the delta builder.
+#include <cstdio>
+#include <cstring>
+
+#include "deltapak/dff/qndiff/deltapak_file.h"
+
+namespace {
+
+// Apart from the builder's result codes 1 to 8.
+constexpr int kUsageError = 64;
+
+constexpr char kUsage[] =
+    "usage: deltapak OLD NEW OUT\n"
+    "Builds the FOTA upgrade package OUT (OLD to NEW) and the downgrade package OUT_downgrade\n"
+    "(NEW to OLD) from the source containers OLD and NEW of two firmware releases.\n"
+    "Keys come from section [Deltapak] of qnDownLoadCfg.ini in the program folder.\n"
+    "Exit status: 0 when both packages were written, else the builder's result code:\n"
+    "  1 empty argument, 2 old container not unpacked, 3 new container not unpacked,\n"
+    "  4 empty image name table, 5 upgrade not built, 6 upgrade written but downgrade not,\n"
+    "  7 unusable key settings, 8 no temporary work folder; 64 wrong arguments.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc != 4) {
+    std::fputs(kUsage, stderr);
+    return kUsageError;
+  }
+  const int result = DeltapakFile(argv[1], argv[2], argv[3]);
+  std::fprintf(result == 0 ? stdout : stderr, "deltapak: %s\n",
+               qn::deltapak::DeltapakResultText(result));
+  return result;
+}
