@@ -93,8 +93,8 @@ TypeLayout SequenceOfLayout(const LayoutType& type, LayoutForm form, std::uint32
     layout.align = element.align;
   } else {
     const bool in_place = form == LayoutForm::kStatic && type.sized;
-    layout = CountThenData(in_place, in_place ? Upper(type) * element.size : 0, element.align,
-                           pointer);
+    layout =
+        CountThenData(in_place, in_place ? Upper(type) * element.size : 0, element.align, pointer);
   }
   layout.by_pointer = true;
   return layout;
@@ -105,8 +105,8 @@ TypeLayout SequenceOfLayout(const LayoutType& type, LayoutForm form, std::uint32
 TypeLayout SlotOf(const LayoutMember& member, LayoutForm form, std::uint32_t pointer,
                   bool in_choice) {
   TypeLayout layout = ComputeLayout(*member.type, form, pointer);
-  const bool may_move = in_choice || member.role == kRoleOptional ||
-                        member.role == kRoleDefault || member.role == kRoleExtensionAddition;
+  const bool may_move = in_choice || member.role == kRoleOptional || member.role == kRoleDefault ||
+                        member.role == kRoleExtensionAddition;
   if (form == LayoutForm::kDynamic && may_move && layout.by_pointer) return Scalar(pointer);
   return layout;
 }

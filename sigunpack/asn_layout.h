@@ -29,20 +29,20 @@ struct LayoutType {
   AsnKind kind = kAsnNull;
   std::int64_t lower = 0;  // INTEGER range, or SIZE range of strings, bit strings and lists
   std::int64_t upper = 0;
-  bool sized = false;       // a SIZE constraint is present
-  bool extensible = false;  // ENUMERATED with an extension marker
-  std::vector<LayoutMember> members;   // SEQUENCE members or CHOICE alternatives, in order
+  bool sized = false;                   // a SIZE constraint is present
+  bool extensible = false;              // ENUMERATED with an extension marker
+  std::vector<LayoutMember> members;    // SEQUENCE members or CHOICE alternatives, in order
   const LayoutType* element = nullptr;  // SEQUENCE OF
 };
 
 struct TypeLayout {
   std::uint32_t size = 0;
   std::uint32_t align = 1;
-  bool by_pointer = false;     // moved into a block of its own where the dynamic form says so
-  std::uint8_t bit_form = 0;   // BIT STRING: 0-3
-  std::uint8_t count_width = 0;       // length or count member: 4, or 0 without one
-  std::uint32_t data_offset = 0;      // strings, bit strings, lists: data after the count
-  std::uint32_t presence_words = 0;   // SEQUENCE
+  bool by_pointer = false;           // moved into a block of its own where the dynamic form says so
+  std::uint8_t bit_form = 0;         // BIT STRING: 0-3
+  std::uint8_t count_width = 0;      // length or count member: 4, or 0 without one
+  std::uint32_t data_offset = 0;     // strings, bit strings, lists: data after the count
+  std::uint32_t presence_words = 0;  // SEQUENCE
   std::vector<std::uint32_t> member_offsets;  // SEQUENCE members and CHOICE alternatives
 };
 

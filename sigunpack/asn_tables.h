@@ -123,9 +123,9 @@ struct AsnChoiceInfo {
 struct AsnStringInfo {
   std::uint32_t flags;
   std::uint32_t lower;
-  std::uint32_t upper;        // kNoUpperBound without a size constraint
-  std::int32_t data_offset;   // data (array or pointer) after the length member; 0 without one
-  std::uint8_t width;         // width of the length member (BIT STRING form 0: of the value)
+  std::uint32_t upper;       // kNoUpperBound without a size constraint
+  std::int32_t data_offset;  // data (array or pointer) after the length member; 0 without one
+  std::uint8_t width;        // width of the length member (BIT STRING form 0: of the value)
 };
 using AsnBitStringInfo = AsnStringInfo;
 

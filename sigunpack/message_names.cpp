@@ -8,32 +8,33 @@ namespace {
 constexpr const char* kUnknownMessage = "UnknownMessage";
 
 // c1 message names by CHOICE index (TS 36.331 clause 6.7.1 and 6.7.2, the -NB messages).
-constexpr const char* kDlCcchNames[] = {
-    "RRCConnectionReestablishment-NB", "RRCConnectionReestablishmentReject",
-    "RRCConnectionReject-NB", "RRCConnectionSetup-NB"};
+constexpr const char* kDlCcchNames[] = {"RRCConnectionReestablishment-NB",
+                                        "RRCConnectionReestablishmentReject",
+                                        "RRCConnectionReject-NB", "RRCConnectionSetup-NB"};
 constexpr const char* kDlDcchNames[] = {
     "DLInformationTransfer-NB", "RRCConnectionReconfiguration-NB", "RRCConnectionRelease-NB",
     "SecurityModeCommand",      "UECapabilityEnquiry-NB",          "RRCConnectionResume-NB"};
 constexpr const char* kUlCcchNames[] = {"RRCConnectionReestablishmentRequest-NB",
-                                        "RRCConnectionRequest-NB",
-                                        "RRCConnectionResumeRequest-NB"};
-constexpr const char* kUlDcchNames[] = {
-    "RRCConnectionReconfigurationComplete-NB", "RRCConnectionReestablishmentComplete-NB",
-    "RRCConnectionSetupComplete-NB",           "SecurityModeComplete",
-    "SecurityModeFailure",                     "UECapabilityInformation-NB",
-    "ULInformationTransfer-NB",                "RRCConnectionResumeComplete-NB"};
+                                        "RRCConnectionRequest-NB", "RRCConnectionResumeRequest-NB"};
+constexpr const char* kUlDcchNames[] = {"RRCConnectionReconfigurationComplete-NB",
+                                        "RRCConnectionReestablishmentComplete-NB",
+                                        "RRCConnectionSetupComplete-NB",
+                                        "SecurityModeComplete",
+                                        "SecurityModeFailure",
+                                        "UECapabilityInformation-NB",
+                                        "ULInformationTransfer-NB",
+                                        "RRCConnectionResumeComplete-NB"};
 constexpr const char* kUeCapabilityNames[] = {
     "ue_Category_NB_r14", "MAC-Parameters-NB-r14", "PhyLayerParameters-NB-v1430",
     "RF-Parameters-NB-v1430", "UE-Capability-NB-v1440-IEs"};
 
-constexpr const char* kLcsOperationNames[] = {
-    "LCS_MOLRArg",
-    "LCS_MOLRRes",
-    "LocationNotificationArg",
-    "LocationNotificationRes",
-    "LCS_PeriodicLocationCancellationArg",
-    "LCS_PeriodicTriggeredInvokeArg",
-    "LCS_PeriodicTriggeredInvokeRes"};
+constexpr const char* kLcsOperationNames[] = {"LCS_MOLRArg",
+                                              "LCS_MOLRRes",
+                                              "LocationNotificationArg",
+                                              "LocationNotificationRes",
+                                              "LCS_PeriodicLocationCancellationArg",
+                                              "LCS_PeriodicTriggeredInvokeArg",
+                                              "LCS_PeriodicTriggeredInvokeRes"};
 
 // Bit `bit` of the octet, bit 0 being the most significant.
 unsigned Bit(std::uint8_t octet, unsigned bit) { return (octet >> (7 - bit)) & 1; }

@@ -7,9 +7,9 @@
 namespace sigunpack {
 
 // Null for a number the table does not name.
-const char* PduName(std::uint16_t pdu);        // 0 to 9
-const char* PduDirection(std::uint16_t pdu);   // 0 to 7
-const char* PduStructName(std::uint16_t pdu);  // 0 to 10
+const char* PduName(std::uint16_t pdu);                    // 0 to 9
+const char* PduDirection(std::uint16_t pdu);               // 0 to 7
+const char* PduStructName(std::uint16_t pdu);              // 0 to 10
 const char* OperationStaticName(std::uint16_t operation);  // 0 to 6
 const char* OperationStructName(std::uint16_t operation);  // 0 to 6
 

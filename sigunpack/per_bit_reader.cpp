@@ -94,41 +94,6 @@ int ReadSavedBit(const PerCursor& c, PerSavedPosition& saved, std::uint32_t* bit
   return code;
 }
 
-int ReadConstrainedWhole(PerCursor& c, std::uint32_t lower, std::uint32_t upper,
-                         std::uint32_t* value) {
-  if (upper == lower) {
-    *value = lower;
-    return ASN_OK;
-  }
-  if (upper < lower) return ASN_ERR_INVALID;
-  const std::uint32_t range = upper - lower;
-  std::uint32_t v = 0;
-  if (const int code = ReadPerBits(c, BitsFor(range), &v); code != ASN_OK) return code;
-  if (v > range) return ASN_ERR_INVALID;
-  *value = lower + v;
-  return ASN_OK;
-}
-
-int ReadConstrainedWholeSigned(PerCursor& c, std::int32_t lower, std::int32_t upper,
-                               std::int64_t* value) {
-  if (lower >= 0 && upper > lower) {
-    std::uint32_t v = 0;
-    const int code = ReadConstrainedWhole(c, static_cast<std::uint32_t>(lower),
-                                          static_cast<std::uint32_t>(upper), &v);
-    if (code == ASN_OK) *value = v;
-    return code;
-  }
-  if (upper == lower) {
-    *value = lower;
-    return ASN_OK;
-  }
-  const auto range = static_cast<std::uint32_t>(std::int64_t{upper} - lower);
-  std::uint32_t v = 0;
-  if (const int code = ReadPerBits(c, BitsFor(range), &v); code != ASN_OK) return code;
-  *value = std::int64_t{lower} + v;
-  return ASN_OK;
-}
-
 int ReadConstrainedWhole64(PerCursor& c, std::uint64_t lower, std::uint64_t upper,
                            std::uint64_t* value) {
   if (upper == lower) {
@@ -162,6 +127,19 @@ int ReadConstrainedWholeSigned64(PerCursor& c, std::int64_t lower, std::int64_t 
   if (const int code = ReadPerBits64(c, BitsFor(range), &v); code != ASN_OK) return code;
   *value = static_cast<std::int64_t>(static_cast<std::uint64_t>(lower) + v);
   return ASN_OK;
+}
+
+int ReadConstrainedWhole(PerCursor& c, std::uint32_t lower, std::uint32_t upper,
+                         std::uint32_t* value) {
+  std::uint64_t wide = 0;
+  const int code = ReadConstrainedWhole64(c, lower, upper, &wide);
+  if (code == ASN_OK) *value = static_cast<std::uint32_t>(wide);
+  return code;
+}
+
+int ReadConstrainedWholeSigned(PerCursor& c, std::int32_t lower, std::int32_t upper,
+                               std::int64_t* value) {
+  return ReadConstrainedWholeSigned64(c, lower, upper, value);
 }
 
 int ReadConstrainedLength(PerCursor& c, std::uint32_t lower, std::uint32_t upper,

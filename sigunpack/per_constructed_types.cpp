@@ -195,8 +195,8 @@ int DecodePerSequence(DecodeContext* ctx, void* storage, std::uint16_t type) {
   if (const int code = SkipPerBits(c, info.optional_count); code != ASN_OK) return code;
 
   std::uint32_t first = type + 1u;
-  const bool empty = EndsMembers(ctx, first) || (Descriptor(ctx, first).ucRole == kRoleMarker &&
-                                                 EndsMembers(ctx, first + 1));
+  const bool empty = EndsMembers(ctx, first) ||
+                     (Descriptor(ctx, first).ucRole == kRoleMarker && EndsMembers(ctx, first + 1));
   if (empty) {
     *walk.storage = 0;
     if (!walk.extended) return ASN_OK;
@@ -263,16 +263,16 @@ int DecodePerSequenceOf(DecodeContext* ctx, void* storage, std::uint16_t type) {
     StoreValue(s, count, 4);
     slot = s + definition.ulOffset;
   }
-  const bool in_place = (info.flags & kSizeUsual) == kSizeUsual &&
-                        (ctx->static_form || info.count_width != 4);
+  const bool in_place =
+      (info.flags & kSizeUsual) == kSizeUsual && (ctx->static_form || info.count_width != 4);
   const std::uint32_t element_size = Descriptor(ctx, info.element).ulSize;
   std::uint8_t* elements = nullptr;
   const int code =
       PlaceData(ctx, slot, in_place, std::uint64_t{count} * element_size, 1, &elements);
   if (code != ASN_OK || !elements) return code;
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (const int code = DecodePerType(ctx, elements + std::uint64_t{i} * element_size,
-                                       info.element);
+    if (const int code =
+            DecodePerType(ctx, elements + std::uint64_t{i} * element_size, info.element);
         code != ASN_OK) {
       return code;
     }

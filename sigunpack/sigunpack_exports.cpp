@@ -1,5 +1,3 @@
-#include "sigunpack/sigunpack.h"
-
 #include <atomic>
 #include <cstdio>
 
@@ -8,6 +6,7 @@
 #include "sigunpack/pdu_catalogue.h"
 #include "sigunpack/per_decoder.h"
 #include "sigunpack/per_module.h"
+#include "sigunpack/sigunpack.h"
 
 namespace {
 

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
       {"MIB-like, static", 0, PackBits(kMibBits)},
       {"paging-like, static", 1, PackBits(kPagingBits)},
       {"paging-like, dynamic", 2, PackBits(kPagingBits)},
-      {"extensions", 3, PackBits("1 01 011 010 0000010 101 00000001 11001000 00000010 1010101010101010")},
+      {"extensions", 3,
+       PackBits("1 01 011 010 0000010 101 00000001 11001000 00000010 1010101010101010")},
       {"choice, open type", 5, PackBits("1 0000010 00000100 00000011 00000001 00000010 00000011")},
   };
   std::uint64_t total_decodes = 0;

@@ -16,29 +16,37 @@ namespace {
 using testing::TmMib;
 using testing::TmPaging;
 
+LayoutType Of(AsnKind kind, std::int64_t lower = 0, std::int64_t upper = 0, bool sized = false) {
+  LayoutType type;
+  type.kind = kind;
+  type.lower = lower;
+  type.upper = upper;
+  type.sized = sized;
+  return type;
+}
 LayoutType Int(std::int64_t lower, std::int64_t upper) {
-  return {lower < 0 ? kAsnInteger : kAsnUnsignedInteger, lower, upper};
+  return Of(lower < 0 ? kAsnInteger : kAsnUnsignedInteger, lower, upper);
 }
 LayoutType Bits(std::int64_t lower, std::int64_t upper) {
-  return {kAsnBitString, lower, upper, true};
+  return Of(kAsnBitString, lower, upper, true);
 }
 LayoutType Enum(bool extensible) {
-  LayoutType type{kAsnEnumerated};
+  LayoutType type = Of(kAsnEnumerated);
   type.extensible = extensible;
   return type;
 }
 LayoutType Sequence(std::vector<LayoutMember> members) {
-  LayoutType type{kAsnSequence};
+  LayoutType type = Of(kAsnSequence);
   type.members = std::move(members);
   return type;
 }
 LayoutType Choice(std::vector<LayoutMember> members) {
-  LayoutType type{kAsnChoice};
+  LayoutType type = Of(kAsnChoice);
   type.members = std::move(members);
   return type;
 }
 LayoutType List(std::int64_t lower, std::int64_t upper, const LayoutType* element) {
-  LayoutType type{kAsnSequenceOf, lower, upper, true};
+  LayoutType type = Of(kAsnSequenceOf, lower, upper, true);
   type.element = element;
   return type;
 }
@@ -48,7 +56,7 @@ constexpr AsnRole O = kRoleOptional;
 
 // MasterInformationBlock-NB (TS 36.331, Release 14) and its pieces.
 struct MibTypes {
-  LayoutType boolean{kAsnBoolean};
+  LayoutType boolean = Of(kAsnBoolean);
   LayoutType bits2 = Bits(2, 2), bits3 = Bits(3, 3), bits4 = Bits(4, 4), bits5 = Bits(5, 5);
   LayoutType bits11 = Bits(11, 11);
   LayoutType int15 = Int(0, 15), int31 = Int(0, 31);
@@ -77,27 +85,23 @@ struct PagingTypes {
   LayoutType records = List(1, 16, &record);
   LayoutType true_enum = Enum(false);
   LayoutType empty = Sequence({});
-  LayoutType paging =
-      Sequence({{&records, O}, {&true_enum, O}, {&true_enum, O}, {&empty, O}});
+  LayoutType paging = Sequence({{&records, O}, {&true_enum, O}, {&true_enum, O}, {&empty, O}});
 };
 
 // LPP-Message (TS 36.355) with its body reduced to a CHOICE of the body's size.
 struct LppTypes {
-  LayoutType boolean{kAsnBoolean};
+  LayoutType boolean = Of(kAsnBoolean);
   LayoutType initiator = Enum(true);
   LayoutType number = Int(0, 255);
   LayoutType transaction_id = Sequence({{&initiator, M}, {&number, M}});
   LayoutType acknowledgement = Sequence({{&boolean, M}, {&number, O}});
-  LayoutType filler{kAsnOctetString, 847, 847, true};
+  LayoutType filler = Of(kAsnOctetString, 847, 847, true);
   LayoutType inner_body = Sequence({{&number, O}, {&filler, M}});  // 4 + 1 + 847 bytes
   LayoutType c1 = Choice({{&inner_body, M}});
   LayoutType empty = Sequence({});
   LayoutType body = Choice({{&c1, M}, {&empty, M}});
-  LayoutType message = Sequence({{&transaction_id, O},
-                                 {&boolean, M},
-                                 {&number, O},
-                                 {&acknowledgement, O},
-                                 {&body, O}});
+  LayoutType message = Sequence(
+      {{&transaction_id, O}, {&boolean, M}, {&number, O}, {&acknowledgement, O}, {&body, O}});
 };
 
 TEST(AsnLayout, MasterInformationBlockAtWidthFour) {
@@ -164,11 +168,11 @@ TEST(AsnLayout, LppMessageStaticAndDynamic) {
 }
 
 TEST(AsnLayout, PresenceWordsCountOptionalsAndAdditions) {
-  const LayoutType flag{kAsnBoolean};
+  const LayoutType flag = Of(kAsnBoolean);
   for (const auto& [members, words, last_offset] :
        {std::tuple{32u, 1u, 35u}, std::tuple{33u, 2u, 40u}}) {
     SCOPED_TRACE(members);
-    LayoutType sequence{kAsnSequence};
+    LayoutType sequence = Of(kAsnSequence);
     for (unsigned i = 0; i + 1 < members; ++i) sequence.members.push_back({&flag, O});
     sequence.members.push_back({&flag, kRoleExtensionAddition});
     const TypeLayout layout = ComputeLayout(sequence, LayoutForm::kStatic, 4);
@@ -195,15 +199,15 @@ TEST(AsnLayout, ScalarWidths) {
       {"BIT STRING (SIZE (39))", Bits(39, 39), 5},
       {"BIT STRING (SIZE (0))", Bits(0, 0), 1},
       {"BIT STRING (SIZE (1..8))", Bits(1, 8), 8},
-      {"OCTET STRING (SIZE (3))", {kAsnOctetString, 3, 3, true}, 3},
-      {"VisibleString (SIZE (1..32))", {kAsnVisibleString, 1, 32, true}, 36},
+      {"OCTET STRING (SIZE (3))", Of(kAsnOctetString, 3, 3, true), 3},
+      {"VisibleString (SIZE (1..32))", Of(kAsnVisibleString, 1, 32, true), 36},
   };
   for (const auto& t : cases) {
     EXPECT_EQ(ComputeLayout(t.type, LayoutForm::kStatic, 4).size, t.size) << t.name;
   }
   EXPECT_EQ(ComputeLayout(Bits(39, 39), LayoutForm::kStatic, 4).bit_form, 1);
   EXPECT_EQ(ComputeLayout(Bits(1, 8), LayoutForm::kStatic, 4).bit_form, 2);
-  const LayoutType unconstrained{kAsnBitString};
+  const LayoutType unconstrained = Of(kAsnBitString);
   EXPECT_EQ(ComputeLayout(unconstrained, LayoutForm::kStatic, 8).bit_form, 3);
   EXPECT_EQ(ComputeLayout(unconstrained, LayoutForm::kStatic, 8).size, 16u);
 }
@@ -215,15 +219,15 @@ TEST(AsnLayout, UnionStartsAfterTheOrdinalAtTheLargestAlignment) {
   EXPECT_EQ(ComputeLayout(Choice({{&byte, M}, {&byte, M}}), LayoutForm::kStatic, 4)
                 .member_offsets.front(),
             1u);
-  const TypeLayout aligned = ComputeLayout(Choice({{&byte, M}, {&holder, M}}),
-                                           LayoutForm::kStatic, 4);
+  const TypeLayout aligned =
+      ComputeLayout(Choice({{&byte, M}, {&holder, M}}), LayoutForm::kStatic, 4);
   EXPECT_EQ(aligned.member_offsets.front(), 4u);
   EXPECT_EQ(aligned.size, 12u);
 }
 
 TEST(AsnLayout, StringsAndListsInTheDynamicForm) {
-  const LayoutType octets{kAsnOctetString};
-  const LayoutType sized{kAsnOctetString, 1, 32, true};
+  const LayoutType octets = Of(kAsnOctetString);
+  const LayoutType sized = Of(kAsnOctetString, 1, 32, true);
   const LayoutType holder = Sequence({{&octets, O}, {&sized, M}});
   const TypeLayout at4 = ComputeLayout(holder, LayoutForm::kDynamic, 4);
   EXPECT_EQ(at4.member_offsets, (std::vector<std::uint32_t>{4, 8}));  // optional: a pointer

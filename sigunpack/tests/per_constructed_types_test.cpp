@@ -94,8 +94,8 @@ TEST(PerConstructedTypes, PagingLikeDynamicFormUsesBlocks) {
 // Every cut of a message fails, nothing of it stays allocated (LeakSanitizer), and the result
 // pointer comes back null.
 TEST(PerConstructedTypes, EveryTruncationFailsAndFreesAll) {
-  for (const auto& [pdu, bits] : {std::pair{0, kMibBits}, std::pair{1, kPagingBits},
-                                  std::pair{2, kPagingBits}}) {
+  for (const auto& [pdu, bits] :
+       {std::pair{0, kMibBits}, std::pair{1, kPagingBits}, std::pair{2, kPagingBits}}) {
     const Bytes whole = PackBits(bits);
     for (std::size_t length = 0; length < whole.size(); ++length) {
       SCOPED_TRACE(::testing::Message() << "pdu " << pdu << " length " << length);
@@ -139,10 +139,16 @@ struct ExtensionCase {
 TEST(PerConstructedTypes, ExtensionBitmapsWithKnownAndUnknownAdditions) {
   const ExtensionCase cases[] = {
       {"bitmap 101: d, no group, one unknown addition skipped by its length",
-       "1 01 011 010 0000010 101 00000001 11001000 00000010 1010101010101010", 0x6, 200, {}},
+       "1 01 011 010 0000010 101 00000001 11001000 00000010 1010101010101010",
+       0x6,
+       200,
+       {}},
       {"bitmap 1 of the two known", "1 01 011 010 0000000 1 00000001 11001000", 0x6, 200, {}},
       {"bitmap 01: the group in its open type",
-       "1 00 011 0000001 01 00000001 1 10 00000", 0x8, 0, {1, 2}},
+       "1 00 011 0000001 01 00000001 1 10 00000",
+       0x8,
+       0,
+       {1, 2}},
   };
   for (const ExtensionCase& t : cases) {
     SCOPED_TRACE(t.name);
@@ -216,8 +222,8 @@ TEST(PerConstructedTypes, ChoiceRootAndExtensionAlternatives) {
       {"root r4", 4, "0 100 11", ASN_OK, 4},
       {"extension x1 as open type", 4, "1 0000001 00000001 101 1 0000", ASN_OK, 7},
       {"extension x1 dynamic", 5, "1 0000001 00000001 101 1 0000", ASN_OK, 7},
-      {"extension x2 octets", 4, "1 0000010 00000100 00000011 00000001 00000010 00000011",
-       ASN_OK, 8},
+      {"extension x2 octets", 4, "1 0000010 00000100 00000011 00000001 00000010 00000011", ASN_OK,
+       8},
       {"unknown extension 5 skipped", 4, "1 0000101 00000010 11111111 11111111", ASN_OK, 255},
       {"unknown extension past the input", 4, "1 0000101 00000011 11111111 11111111",
        ASN_ERR_END_OF_DATA, 0},
@@ -230,7 +236,9 @@ TEST(PerConstructedTypes, ChoiceRootAndExtensionAlternatives) {
     ASSERT_EQ(d.status, t.status);
     if (t.status != ASN_OK) continue;
     EXPECT_EQ(d.As<std::uint8_t>(), t.choice);
-    if (t.choice == 4) EXPECT_EQ(d.As<TmChoiceNine>().u.r4, 3);
+    if (t.choice == 4) {
+      EXPECT_EQ(d.As<TmChoiceNine>().u.r4, 3);
+    }
     if (t.choice == 7 && t.pdu == 4) {
       EXPECT_EQ(d.As<TmChoiceNine>().u.x1.p, 5);
       EXPECT_EQ(d.As<TmChoiceNine>().u.x1.q, 1);

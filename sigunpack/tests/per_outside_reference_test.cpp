@@ -52,20 +52,6 @@ void CheckRecords(std::uint32_t count, const TmUeIdentity& first, const TmUeIden
 
 TEST(PerOutsideReference, IndependentEncodingsDecodeToTheirValues) {
   const std::map<std::string, std::function<void(const void*)>> expectations = {
-      {"mib_different",
-       [](const void* root) {
-         const auto& mib = *static_cast<const TmMib*>(root);
-         EXPECT_EQ(mib.sfnMsb, 10);
-         EXPECT_EQ(mib.hyperSfnLsb, 1);
-         EXPECT_EQ(mib.schedulingInfo, 5);
-         EXPECT_EQ(mib.valueTag, 19);
-         EXPECT_EQ(mib.abEnabled, 1);
-         EXPECT_EQ(mib.operationMode.ucChoice, 1);
-         EXPECT_EQ(mib.operationMode.u.different.ports, 1);
-         EXPECT_EQ(mib.operationMode.u.different.raster, 2);
-         EXPECT_EQ(mib.operationMode.u.different.spare, 3);
-         EXPECT_EQ(mib.spare, 1025);
-       }},
       {"mib_guardband",
        [](const void* root) {
          const auto& mib = *static_cast<const TmMib*>(root);
@@ -163,7 +149,11 @@ TEST(PerOutsideReference, IndependentEncodingsDecodeToTheirValues) {
        }},
   };
   const std::map<std::string, Encoding> encodings = ReadEncodings();
-  ASSERT_EQ(encodings.size(), expectations.size());
+  ASSERT_EQ(encodings.size(), expectations.size() + 1);
+  // The hand encoding of the MIB-like message, whose decoding the type tests check, is the
+  // independent encoder's to the bit.
+  ASSERT_EQ(encodings.count("mib_different"), 1u);
+  EXPECT_EQ(encodings.at("mib_different").bytes, PackBits(kMibBits));
   for (const auto& [name, check] : expectations) {
     SCOPED_TRACE(name);
     const auto found = encodings.find(name);

@@ -1,7 +1,6 @@
 // The built library loaded with dlopen and bound by name, as the viewer and the tree library
 // bind it: the catalogue texts, the open count, the name peek and decoding through the exports.
 #include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,8 +93,7 @@ TEST_F(SigunpackExports, PlainCatalogue) {
       {5, "UL_CCCH_Message_NB_STATIC", "UL", "ST_UL_CCCH_MSG_NB"},
       {6, "UL_DCCH_Message_NB_STATIC", "UL", "ST_UL_DCCH_MSG_NB"},
       {7, "SC_MCCH_Message_NB_DYNAMIC", "DL", "ST_SC_MCCH_MSG_NB"},
-      {8, "UE_Capability_NB_Ext_r14_IEs_STATIC", "Unknown PDU 8\n",
-       "UE_Capability_NB_Ext_r14_IEs"},
+      {8, "UE_Capability_NB_Ext_r14_IEs_STATIC", "Unknown PDU 8\n", "UE_Capability_NB_Ext_r14_IEs"},
       {9, "LPP_Message_STATIC", "Unknown PDU 9\n", "ST_LPP_MSG"},
       {10, "Unknown PDU 10\n", "Unknown PDU 10\n", "ST_LPP_MSG_DYN"},
       {11, "Unknown PDU 11\n", "Unknown PDU 11\n", ""},
@@ -207,7 +205,8 @@ TEST_F(SigunpackTestModuleExports, DecodeReturnsTheRootSizeAndFreesThroughEither
     threads.emplace_back([&, t] {
       for (int i = 0; i < 500; ++i) {
         void* result = nullptr;
-        if (decode(0, mib, sizeof mib, &result) != static_cast<int>(sizeof(sigunpack::testing::TmMib)) ||
+        if (decode(0, mib, sizeof mib, &result) !=
+                static_cast<int>(sizeof(sigunpack::testing::TmMib)) ||
             static_cast<const sigunpack::testing::TmMib*>(result)->valueTag != 19) {
           ++failures[t];
         }

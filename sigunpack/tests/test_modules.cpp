@@ -8,15 +8,41 @@ namespace {
 
 // Constraint record indexes.
 enum UnsignedRange : std::uint16_t {
-  kU0To15, kU0To31, kU1To16383, kU0To0, kU0To100, kU0To7Ext, kU0To9, kU0To255, kU0To3, kU0To7,
-  kU0To8191, kUUnconstrained
+  kU0To15,
+  kU0To31,
+  kU1To16383,
+  kU0To0,
+  kU0To100,
+  kU0To7Ext,
+  kU0To9,
+  kU0To255,
+  kU0To3,
+  kU0To7,
+  kU0To8191,
+  kUUnconstrained
 };
 enum SignedRange : std::uint16_t { kSNeg8ToNeg1, kSNeg127To128, kSNeg5To5Ext, kSUnconstrained };
 enum BitRecord : std::uint16_t {
-  kB11, kB40, kB39, kB1To8, kBUnconstrained, kB1To160, kB4, kB2, kB3, kB5, kB8, kB32
+  kB11,
+  kB40,
+  kB39,
+  kB1To8,
+  kBUnconstrained,
+  kB1To160,
+  kB4,
+  kB2,
+  kB3,
+  kB5,
+  kB8,
+  kB32
 };
 enum StringRecord : std::uint16_t {
-  kOctUnconstrained, kOct3, kVis32Static, kVis32Dynamic, kOctExt, kVis4
+  kOctUnconstrained,
+  kOct3,
+  kVis32Static,
+  kVis32Dynamic,
+  kOctExt,
+  kVis4
 };
 enum EnumRecord : std::uint16_t { kEnTrue, kEnExt6, kEn2, kEn4, kEn3, kEn8 };
 enum SequenceRecord : std::uint16_t { kSeqPlain, kSeqPaging, kSeqExtPlain, kSeqExt, kSeqOpenProbe };
@@ -75,26 +101,44 @@ constexpr AsnSizeInfo kSequenceOfs[] = {{kSizeUsual, 1, 16, kRecord, 4},
 constexpr AsnTypeDescriptor Def(AsnKind kind, std::uint16_t record, std::size_t size,
                                 std::uint8_t by_pointer = 0, std::size_t offset = 0) {
   const bool primitive = kind != kAsnSequence && kind != kAsnChoice && kind != kAsnSequenceOf;
-  return {kind,   by_pointer, static_cast<std::uint8_t>(primitive), kRoleType, record, kNoIndex,
-          static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(offset)};
+  return {
+      kind,   by_pointer, static_cast<std::uint8_t>(primitive), kRoleType,
+      record, kNoIndex,   static_cast<std::uint32_t>(size),     static_cast<std::uint32_t>(offset)};
 }
 // A member of a primitive type described in place.
-constexpr AsnTypeDescriptor Prim(AsnRole role, AsnKind kind, std::uint16_t record,
-                                 std::size_t size, std::size_t offset,
-                                 std::uint8_t by_pointer = 0,
+constexpr AsnTypeDescriptor Prim(AsnRole role, AsnKind kind, std::uint16_t record, std::size_t size,
+                                 std::size_t offset, std::uint8_t by_pointer = 0,
                                  std::uint16_t default_index = kNoIndex) {
-  return {kind,   by_pointer, 1, role, record, default_index, static_cast<std::uint32_t>(size),
+  return {kind,
+          by_pointer,
+          1,
+          role,
+          record,
+          default_index,
+          static_cast<std::uint32_t>(size),
           static_cast<std::uint32_t>(offset)};
 }
 // A member whose type is the definition `type`.
 constexpr AsnTypeDescriptor Ref(AsnRole role, AsnKind kind, std::uint16_t type, std::size_t size,
                                 std::size_t offset, std::uint8_t by_pointer) {
-  return {kind,   by_pointer, 0, role, type, kNoIndex, static_cast<std::uint32_t>(size),
+  return {kind,
+          by_pointer,
+          0,
+          role,
+          type,
+          kNoIndex,
+          static_cast<std::uint32_t>(size),
           static_cast<std::uint32_t>(offset)};
 }
 constexpr AsnTypeDescriptor Marker(bool in_choice) {
-  return {kAsnExtensionMarker, 0, 0, kRoleMarker, in_choice ? kNoIndex : std::uint16_t{0},
-          kNoIndex, 0, 0};
+  return {kAsnExtensionMarker,
+          0,
+          0,
+          kRoleMarker,
+          in_choice ? kNoIndex : std::uint16_t{0},
+          kNoIndex,
+          0,
+          0};
 }
 
 constexpr auto M = kRoleMandatory;
@@ -110,34 +154,34 @@ static_assert(offsetof(TmChoiceNineDyn, u) == kNineUnion);
 
 constexpr AsnTypeDescriptor kTypes[] = {
     // The simple types, each on its own.
-    Def(kAsnBoolean, kNone, 1),                                  // kBoolean
-    Def(kAsnNull, kNone, 1),                                     // kNull
-    Def(kAsnInteger, kSNeg8ToNeg1, 1),                           // kIntNeg8ToNeg1
-    Def(kAsnUnsignedInteger, kU1To16383, 2),                     // kInt1To16383
-    Def(kAsnUnsignedInteger, kU0To0, 1),                         // kInt0To0
-    Def(kAsnEnumerated, kEnTrue, 1),                             // kEnumTrue
-    Def(kAsnEnumerated, kEnExt6, 4),                             // kEnumExt6
-    Def(kAsnBitString, kB11, 2),                                 // kBits11
-    Def(kAsnBitString, kB40, 5, 1),                              // kBits40
-    Def(kAsnBitString, kB39, 5, 1),                              // kBits39
-    Def(kAsnBitString, kB1To8, sizeof(TmBits1To8), 1),           // kBits1To8
-    Def(kAsnBitString, kBUnconstrained, sizeof(TmOctets), 1),    // kBitsUnconstrained
-    Def(kAsnOctetString, kOctUnconstrained, sizeof(TmOctets), 1),  // kOctets
-    Def(kAsnOctetString, kOct3, 3, 1),                           // kOctets3
+    Def(kAsnBoolean, kNone, 1),                                        // kBoolean
+    Def(kAsnNull, kNone, 1),                                           // kNull
+    Def(kAsnInteger, kSNeg8ToNeg1, 1),                                 // kIntNeg8ToNeg1
+    Def(kAsnUnsignedInteger, kU1To16383, 2),                           // kInt1To16383
+    Def(kAsnUnsignedInteger, kU0To0, 1),                               // kInt0To0
+    Def(kAsnEnumerated, kEnTrue, 1),                                   // kEnumTrue
+    Def(kAsnEnumerated, kEnExt6, 4),                                   // kEnumExt6
+    Def(kAsnBitString, kB11, 2),                                       // kBits11
+    Def(kAsnBitString, kB40, 5, 1),                                    // kBits40
+    Def(kAsnBitString, kB39, 5, 1),                                    // kBits39
+    Def(kAsnBitString, kB1To8, sizeof(TmBits1To8), 1),                 // kBits1To8
+    Def(kAsnBitString, kBUnconstrained, sizeof(TmOctets), 1),          // kBitsUnconstrained
+    Def(kAsnOctetString, kOctUnconstrained, sizeof(TmOctets), 1),      // kOctets
+    Def(kAsnOctetString, kOct3, 3, 1),                                 // kOctets3
     Def(kAsnVisibleString, kVis32Static, sizeof(TmVisibleStatic), 1),  // kVisible1To32Static
-    Def(kAsnVisibleString, kVis32Dynamic, sizeof(TmOctets), 1),  // kVisible1To32Dynamic
-    Def(kAsnInteger, kSNeg127To128, 2),                          // kInt127To128
-    Def(kAsnUnsignedInteger, kU0To100, 1),                       // kInt0To100
-    Def(kAsnUnsignedInteger, kU0To7Ext, 4),                      // kInt0To7Ext
-    Def(kAsnUnsignedInteger64, 0, 8),                            // kUInt40Bits
-    Def(kAsnInteger64, 0, 8),                                    // kSInt41Bits
-    Def(kAsnInteger, kSNeg5To5Ext, 1),                           // kIntExtNotDecodable
-    Def(kAsnBitString, kB1To160, sizeof(TmBitsInPlace), 1),      // kBits1To160
-    Def(kAsnInteger, kSUnconstrained, 4),                        // kIntUnconstrained
-    Def(kAsnEnumerated, kEn3, 1),                                // kEnum3
-    Def(kAsnOctetString, kOctExt, 8, 1),                         // kOctetsExtensible
-    Def(kAsnVisibleString, kVis4, 4, 1),                         // kVisible4
-    Def(kAsnUnsignedInteger, kUUnconstrained, 4),                // kUIntUnconstrained
+    Def(kAsnVisibleString, kVis32Dynamic, sizeof(TmOctets), 1),        // kVisible1To32Dynamic
+    Def(kAsnInteger, kSNeg127To128, 2),                                // kInt127To128
+    Def(kAsnUnsignedInteger, kU0To100, 1),                             // kInt0To100
+    Def(kAsnUnsignedInteger, kU0To7Ext, 4),                            // kInt0To7Ext
+    Def(kAsnUnsignedInteger64, 0, 8),                                  // kUInt40Bits
+    Def(kAsnInteger64, 0, 8),                                          // kSInt41Bits
+    Def(kAsnInteger, kSNeg5To5Ext, 1),                                 // kIntExtNotDecodable
+    Def(kAsnBitString, kB1To160, sizeof(TmBitsInPlace), 1),            // kBits1To160
+    Def(kAsnInteger, kSUnconstrained, 4),                              // kIntUnconstrained
+    Def(kAsnEnumerated, kEn3, 1),                                      // kEnum3
+    Def(kAsnOctetString, kOctExt, 8, 1),                               // kOctetsExtensible
+    Def(kAsnVisibleString, kVis4, 4, 1),                               // kVisible4
+    Def(kAsnUnsignedInteger, kUUnconstrained, 4),                      // kUIntUnconstrained
     // MibLike
     Def(kAsnSequence, kSeqPlain, sizeof(TmMib), 1),  // kMib = 28
     Prim(M, kAsnBitString, kB4, 1, offsetof(TmMib, sfnMsb)),
@@ -168,7 +212,7 @@ constexpr AsnTypeDescriptor kTypes[] = {
     Prim(O, kAsnEnumerated, kEnTrue, 1, offsetof(TmPaging, simEdrx)),
     Ref(O, kAsnSequence, kEmptySeq, 1, offsetof(TmPaging, nonCriticalExtension), 0),
     Def(kAsnSequenceOf, kSoRecords, sizeof(TmRecordList), 1,
-        offsetof(TmRecordList, records)),                   // kRecordList = 55
+        offsetof(TmRecordList, records)),                  // kRecordList = 55
     Def(kAsnSequence, kSeqExtPlain, sizeof(TmRecord), 1),  // kRecord = 56
     Ref(M, kAsnChoice, kUeIdentity, sizeof(TmUeIdentity), offsetof(TmRecord, ueIdentity), 1),
     Marker(false),
@@ -180,8 +224,8 @@ constexpr AsnTypeDescriptor kTypes[] = {
     Prim(M, kAsnBitString, kB8, 1, offsetof(TmSTmsi, mmec)),
     Prim(M, kAsnBitString, kB32, 4, offsetof(TmSTmsi, mTmsi)),
     Def(kAsnSequenceOf, kSoImsi, sizeof(TmImsi), 1, offsetof(TmImsi, digits)),  // kImsi = 66
-    Def(kAsnUnsignedInteger, kU0To9, 1),                                       // kDigit = 67
-    Def(kAsnSequence, kSeqPlain, 1),                                           // kEmptySeq = 68
+    Def(kAsnUnsignedInteger, kU0To9, 1),                                        // kDigit = 67
+    Def(kAsnSequence, kSeqPlain, 1),                                            // kEmptySeq = 68
     // PagingLike, dynamic form
     Def(kAsnSequence, kSeqPaging, sizeof(TmPagingDyn), 1),  // kPagingDyn = 69
     Ref(O, kAsnSequenceOf, kRecordListDyn, sizeof(TmRecordListDyn),
@@ -190,7 +234,7 @@ constexpr AsnTypeDescriptor kTypes[] = {
     Prim(O, kAsnEnumerated, kEnTrue, 1, offsetof(TmPagingDyn, simEdrx)),
     Ref(O, kAsnSequence, kEmptySeq, 1, offsetof(TmPagingDyn, nonCriticalExtension), 0),
     Def(kAsnSequenceOf, kSoRecordsDyn, sizeof(TmRecordListDyn), 1,
-        offsetof(TmRecordListDyn, records)),                   // kRecordListDyn = 74
+        offsetof(TmRecordListDyn, records)),                  // kRecordListDyn = 74
     Def(kAsnSequence, kSeqExtPlain, sizeof(TmRecordDyn), 1),  // kRecordDyn = 75
     Ref(M, kAsnChoice, kUeIdentityDyn, sizeof(TmUeIdentityDyn), offsetof(TmRecordDyn, ueIdentity),
         1),
@@ -242,15 +286,18 @@ static_assert(sizeof(TmRecord) == 32 && sizeof(TmPaging) == 524);
 }  // namespace
 
 const AsnModuleTables kTestModule = {
-    kTypes,         kTestTypeCount, kUnsignedRanges, kSignedRanges, kUnsignedRanges64,
-    kSignedRanges64, kIntegerDefaults, kSequences,   kSequenceOfs,  kChoices,
-    kBitStrings,    kStrings,       kEnums,          kEnumDefaults};
+    kTypes,          kTestTypeCount,   kUnsignedRanges, kSignedRanges, kUnsignedRanges64,
+    kSignedRanges64, kIntegerDefaults, kSequences,      kSequenceOfs,  kChoices,
+    kBitStrings,     kStrings,         kEnums,          kEnumDefaults};
 
-const AsnPduEntry kTestPdus[] = {
-    {0, kMib, kLayoutStatic, &kTestModule},       {1, kPaging, kLayoutStatic, &kTestModule},
-    {2, kPagingDyn, 0, &kTestModule},             {3, kExtSeq, kLayoutStatic, &kTestModule},
-    {4, kChoiceNine, kLayoutStatic, &kTestModule}, {5, kChoiceNine, 0, &kTestModule},
-    {6, kEmptyExt, kLayoutStatic, &kTestModule},  {7, kOpenProbe, kLayoutStatic, &kTestModule},
-    {kPduTableEnd, 0, 0, nullptr}};
+const AsnPduEntry kTestPdus[] = {{0, kMib, kLayoutStatic, &kTestModule},
+                                 {1, kPaging, kLayoutStatic, &kTestModule},
+                                 {2, kPagingDyn, 0, &kTestModule},
+                                 {3, kExtSeq, kLayoutStatic, &kTestModule},
+                                 {4, kChoiceNine, kLayoutStatic, &kTestModule},
+                                 {5, kChoiceNine, 0, &kTestModule},
+                                 {6, kEmptyExt, kLayoutStatic, &kTestModule},
+                                 {7, kOpenProbe, kLayoutStatic, &kTestModule},
+                                 {kPduTableEnd, 0, 0, nullptr}};
 
 }  // namespace sigunpack::testing

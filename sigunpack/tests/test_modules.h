@@ -228,15 +228,15 @@ enum TestType : std::uint16_t {
 // The shape of MasterInformationBlock-NB: 34 bits.
 inline constexpr const char* kMibBits =
     "1010 01 0101 10011 1"  // sfnMsb 0xA, hyperSfnLsb 1, schedulingInfo 5, valueTag 19, ab 1
-    " 01 1 10 11"            // operationMode: different, ports four, raster 2, spare 3
-    " 10000000001";          // spare 1025
+    " 01 1 10 11"           // operationMode: different, ports four, raster 2, spare 3
+    " 10000000001";         // spare 1025
 
 // Three paging records: an S-TMSI, an IMSI of 15 digits, an S-TMSI; sim present.
 inline constexpr const char* kPagingBits =
-    "1 1 0 0"                                  // preamble: recordList, sim
-    " 0010"                                    // 3 records
+    "1 1 0 0"                                           // preamble: recordList, sim
+    " 0010"                                             // 3 records
     " 0 0 0 00010010 10001001101010111100110111101111"  // S-TMSI 0x12, 0x89ABCDEF
-    " 0 0 1 1001"                              // IMSI of 6 + 9 digits
+    " 0 0 1 1001"                                       // IMSI of 6 + 9 digits
     " 0000 0000 0001 0000 0001 0000 0001 0010 0011 0100 0101 0110 0111 1000 1001"
     " 0 0 0 11111111 00000000000000000000000000000001";  // S-TMSI 0xFF, 1
 

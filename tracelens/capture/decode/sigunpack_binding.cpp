@@ -101,8 +101,8 @@ std::string CSigunpackBinding::MsgType(const Family& family, unsigned short pdu,
   return family.get_operation_name ? Copy(family.get_operation_name(pdu)) : std::string();
 }
 
-int CSigunpackBinding::Decode(const Family& family, unsigned short pdu,
-                              const unsigned char* data, int len, void** out) {
+int CSigunpackBinding::Decode(const Family& family, unsigned short pdu, const unsigned char* data,
+                              int len, void** out) {
   std::lock_guard lock(mutex_);
   return family.decode ? family.decode(pdu, data, len, out) : 0;
 }
@@ -142,8 +142,8 @@ std::string CSigunpackBinding::GetRRCMsgTypePer(unsigned short pdu, const unsign
                                                 int len) {
   return MsgType(second_, pdu, data, len);
 }
-int CSigunpackBinding::MsgDecodeOnlinePer(unsigned short pdu, const unsigned char* data,
-                                          int len, void** out) {
+int CSigunpackBinding::MsgDecodeOnlinePer(unsigned short pdu, const unsigned char* data, int len,
+                                          void** out) {
   return Decode(second_, pdu, data, len, out);
 }
 std::string CSigunpackBinding::GetPDUStrPer(unsigned short pdu) {

@@ -66,7 +66,7 @@ class CSigunpackBinding {
 
   // One family of six entry points.
   struct Family {
-    MsgTypeFn get_msg_type = nullptr;      // plain family: from the message's bytes
+    MsgTypeFn get_msg_type = nullptr;        // plain family: from the message's bytes
     PduTextFn get_operation_name = nullptr;  // second family: from the number alone
     DecodeFn decode = nullptr;
     PduTextFn pdu_str = nullptr;
@@ -77,8 +77,7 @@ class CSigunpackBinding {
 
   void BindFamily(Family& family, const char* suffix);
   void UnloadLocked();
-  std::string MsgType(const Family& family, unsigned short pdu, const unsigned char* data,
-                      int len);
+  std::string MsgType(const Family& family, unsigned short pdu, const unsigned char* data, int len);
   int Decode(const Family& family, unsigned short pdu, const unsigned char* data, int len,
              void** out);
   std::string PduText(PduTextFn Family::*slot, const Family& family, unsigned short pdu);

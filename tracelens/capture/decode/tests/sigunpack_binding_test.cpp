@@ -1,7 +1,6 @@
 #include "tracelens/capture/decode/sigunpack_binding.h"
 
 #include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <thread>
