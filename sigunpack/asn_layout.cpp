@@ -88,6 +88,7 @@ TypeLayout SequenceOfLayout(const LayoutType& type, LayoutForm form, std::uint32
   TypeLayout layout;
   if (Fixed(type) && type.upper == 0) {
     layout = Scalar(1);  // SIZE(0): a placeholder byte
+    layout.count_width = 1;
   } else if (Fixed(type)) {
     layout.size = Upper(type) * element.size;
     layout.align = element.align;

@@ -40,7 +40,7 @@ struct TypeLayout {
   std::uint32_t align = 1;
   bool by_pointer = false;           // moved into a block of its own where the dynamic form says so
   std::uint8_t bit_form = 0;         // BIT STRING: 0-3
-  std::uint8_t count_width = 0;      // length or count member: 4, or 0 without one
+  std::uint8_t count_width = 0;      // length or count member: 4; 0 without one; 1 for SIZE(0)
   std::uint32_t data_offset = 0;     // strings, bit strings, lists: data after the count
   std::uint32_t presence_words = 0;  // SEQUENCE
   std::vector<std::uint32_t> member_offsets;  // SEQUENCE members and CHOICE alternatives

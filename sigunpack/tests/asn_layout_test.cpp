@@ -150,6 +150,9 @@ TEST(AsnLayout, PlmnDigitLists) {
     EXPECT_EQ(m.count_width, 4u);
     EXPECT_EQ(ComputeLayout(mcc, LayoutForm::kDynamic, width).size, 3u);  // fixed: in place
   }
+  const TypeLayout none = ComputeLayout(List(0, 0, &digit), LayoutForm::kDynamic, 8);
+  EXPECT_EQ(none.size, 1u);
+  EXPECT_EQ(none.count_width, 1u);
 }
 
 TEST(AsnLayout, LppMessageStaticAndDynamic) {
