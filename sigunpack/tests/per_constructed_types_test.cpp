@@ -255,6 +255,45 @@ TEST(PerConstructedTypes, ChoiceRootAndExtensionAlternatives) {
   }
 }
 
+TEST(PerConstructedTypes, LoneRootAlternativeReadsNothing) {
+  const Bytes input = {0xFF};
+  TypeDecoder decoder(input, true);
+  std::uint8_t storage[2] = {0xEE, 0xEE};
+  ASSERT_EQ(decoder.Decode(kLoneNull, storage), ASN_OK);
+  EXPECT_EQ(storage[0], 0);  // ucChoice
+  EXPECT_EQ(storage[1], 0);  // the NULL
+  EXPECT_EQ(decoder.BitsConsumed(), 0u);
+}
+
+// The 33rd optional member owns bit 0 of the second presence word.
+TEST(PerConstructedTypes, ThirtyThreeOptionalsUseTwoPresenceWords) {
+  constexpr unsigned kMembers = 33;
+  std::vector<AsnTypeDescriptor> types = {
+      {kAsnSequence, 1, 0, kRoleType, 0, kNoIndex, 8 + kMembers, 0}};
+  for (unsigned i = 0; i < kMembers; ++i) {
+    types.push_back({kAsnBoolean, 0, 1, kRoleOptional, kNoIndex, kNoIndex, 1, 8 + i});
+  }
+  const AsnSequenceInfo sequence = {0, 0, kMembers, 0};
+  AsnModuleTables module = kTestModule;
+  module.types = types.data();
+  module.type_count = static_cast<std::uint32_t>(types.size());
+  module.sequences = &sequence;
+  // Presence: the first and the last two members; their values 1, 0, 1.
+  const Bytes input = PackBits("1000000000000000000000000000000 11 101");
+  TypeDecoder decoder(input, true);
+  decoder.Context().module = &module;
+  std::uint8_t storage[8 + kMembers] = {};
+  ASSERT_EQ(decoder.Decode(0, storage), ASN_OK);
+  std::uint32_t words[2];
+  std::memcpy(words, storage, sizeof words);
+  EXPECT_EQ(words[0], 0x80000001u);
+  EXPECT_EQ(words[1], 0x1u);
+  EXPECT_EQ(storage[8], 1);
+  EXPECT_EQ(storage[8 + 31], 0);
+  EXPECT_EQ(storage[8 + 32], 1);
+  EXPECT_EQ(decoder.BitsConsumed(), 36u);
+}
+
 TEST(PerConstructedTypes, DriverArgumentsAndUnknownPdus) {
   const Bytes input = PackBits(kMibBits);
   void* untouched = reinterpret_cast<void*>(0x1);

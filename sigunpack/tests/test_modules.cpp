@@ -46,7 +46,7 @@ enum StringRecord : std::uint16_t {
 };
 enum EnumRecord : std::uint16_t { kEnTrue, kEnExt6, kEn2, kEn4, kEn3, kEn8 };
 enum SequenceRecord : std::uint16_t { kSeqPlain, kSeqPaging, kSeqExtPlain, kSeqExt, kSeqOpenProbe };
-enum ChoiceRecord : std::uint16_t { kChMode, kChUeIdentity, kChNine };
+enum ChoiceRecord : std::uint16_t { kChMode, kChUeIdentity, kChNine, kChLoneNull };
 enum SizeRecord : std::uint16_t { kSoRecords, kSoRecordsDyn, kSoImsi };
 
 constexpr AsnIntRange kUnsignedRanges[] = {
@@ -92,7 +92,8 @@ constexpr AsnEnumInfo kEnums[] = {{0, 1, 1, 0}, {1, 4, 6, 0}, {0, 1, 2, 0},
                                   {0, 1, 4, 0}, {0, 1, 3, 0}, {0, 1, 8, 0}};
 constexpr AsnSequenceInfo kSequences[] = {
     {0, 0, 0, 0}, {0, 0, 4, 0}, {1, 0, 0, 0}, {1, 1, 2, 2}, {1, 1, 0, 2}};
-constexpr AsnChoiceInfo kChoices[] = {{0, 1, 0, 4, 4, 4}, {1, 1, 0, 2, 2, 2}, {1, 1, 0, 6, 6, 9}};
+constexpr AsnChoiceInfo kChoices[] = {
+    {0, 1, 0, 4, 4, 4}, {1, 1, 0, 2, 2, 2}, {1, 1, 0, 6, 6, 9}, {0, 1, 0, 1, 1, 1}};
 constexpr AsnSizeInfo kSequenceOfs[] = {{kSizeUsual, 1, 16, kRecord, 4},
                                         {kSizeUsual, 1, 16, kRecordDyn, 4},
                                         {kSizeUsual, 6, 21, kDigit, 4}};
@@ -278,6 +279,9 @@ constexpr AsnTypeDescriptor kTypes[] = {
     Marker(false),
     Prim(A, kAsnUnsignedInteger, kU0To8191, 2, offsetof(TmOpenProbe, wide)),
     Prim(A, kAsnNull, kNone, 1, offsetof(TmOpenProbe, nothing)),
+    // LoneNull
+    Def(kAsnChoice, kChLoneNull, 2, 1),  // kLoneNull = 113
+    Prim(M, kAsnNull, kNone, 1, 1),
 };
 static_assert(std::size(kTypes) == kTestTypeCount);
 static_assert(sizeof(TmMib) == 12 && offsetof(TmMib, spare) == 10);

@@ -28,6 +28,7 @@
 //   Pair ::= SEQUENCE { p INTEGER (0..7), q BOOLEAN }
 //   EmptyExt ::= SEQUENCE { ... }
 //   OpenProbe ::= SEQUENCE { ..., wide INTEGER (0..8191), nothing NULL }
+//   LoneNull ::= CHOICE { only NULL }
 // PDUs: 0 MibLike, 1 PagingLike, 3 ExtSeq, 4 ChoiceNine, 6 EmptyExt, 7 OpenProbe in the static
 // form; 2 PagingLike and 5 ChoiceNine in the dynamic form.
 #pragma once
@@ -221,7 +222,8 @@ enum TestType : std::uint16_t {
   kPair = 104,
   kEmptyExt = 107,
   kOpenProbe = 109,
-  kTestTypeCount = 113,
+  kLoneNull = 113,
+  kTestTypeCount = 115,
 };
 
 // Hand-encoded messages of the test modules, as bit texts for PackBits.
