@@ -116,6 +116,23 @@ TEST_F(SigunpackExports, UnknownPduTextsShareOneBufferPerFunction) {
   EXPECT_STREQ(second, "Unknown PDU 12\n");
 }
 
+// Each thread has its own unknown-PDU text: threads never see each other's numbers.
+TEST_F(SigunpackExports, UnknownPduTextsDoNotCrossThreads) {
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const auto pdu = static_cast<unsigned short>(100 + t);
+      const std::string expected = "Unknown PDU " + std::to_string(pdu) + "\n";
+      for (int i = 0; i < 20000; ++i) {
+        if (pdu_str(pdu) != expected || pdu_dir(pdu) != expected) ++mismatches[t];
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
 TEST_F(SigunpackExports, BerCatalogue) {
   EXPECT_STREQ(pdu_str_ber(0), "UL/DL");
   EXPECT_STREQ(pdu_str_ber(99), "UL/DL");
