@@ -48,7 +48,11 @@ CSigunpackBinding::~CSigunpackBinding() {
 }
 
 void CSigunpackBinding::BindFamily(Family& family, const char* suffix) {
-  family.get_msg_type = Symbol<MsgTypeFn>(handle_, "GetRRCMsgType", suffix);
+  if (*suffix) {
+    family.get_operation_name = Symbol<PduTextFn>(handle_, "GetRRCMsgType", suffix);
+  } else {
+    family.get_msg_type = Symbol<MsgTypeFn>(handle_, "GetRRCMsgType", suffix);
+  }
   family.decode = Symbol<DecodeFn>(handle_, "MsgDecodeOnline", suffix);
   family.pdu_str = Symbol<PduTextFn>(handle_, "GetPDUStr", suffix);
   family.pdu_dir = Symbol<PduTextFn>(handle_, "GetPDUDir", suffix);
@@ -93,11 +97,12 @@ bool CSigunpackBinding::IsLoaded() const {
 std::string CSigunpackBinding::MsgType(const Family& family, unsigned short pdu,
                                        const unsigned char* data, int len) {
   std::lock_guard lock(mutex_);
-  return family.get_msg_type ? Copy(family.get_msg_type(pdu, data, len)) : std::string();
+  if (family.get_msg_type) return Copy(family.get_msg_type(pdu, data, len));
+  return family.get_operation_name ? Copy(family.get_operation_name(pdu)) : std::string();
 }
 
-int CSigunpackBinding::Decode(const Family& family, unsigned short pdu,
-                              const unsigned char* data, int len, void** out) {
+int CSigunpackBinding::Decode(const Family& family, unsigned short pdu, const unsigned char* data,
+                              int len, void** out) {
   std::lock_guard lock(mutex_);
   return family.decode ? family.decode(pdu, data, len, out) : 0;
 }
@@ -137,8 +142,8 @@ std::string CSigunpackBinding::GetRRCMsgTypePer(unsigned short pdu, const unsign
                                                 int len) {
   return MsgType(second_, pdu, data, len);
 }
-int CSigunpackBinding::MsgDecodeOnlinePer(unsigned short pdu, const unsigned char* data,
-                                          int len, void** out) {
+int CSigunpackBinding::MsgDecodeOnlinePer(unsigned short pdu, const unsigned char* data, int len,
+                                          void** out) {
   return Decode(second_, pdu, data, len, out);
 }
 std::string CSigunpackBinding::GetPDUStrPer(unsigned short pdu) {

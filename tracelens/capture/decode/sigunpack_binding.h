@@ -12,6 +12,9 @@
 //       the library's "...Ber" exports, its LCS operations.
 //   (5) Init and Unint take no argument and are called through int(*)(); the library counts
 //       them, so one binding's Unload does not stop another's.
+//   (6) The library's GetRRCMsgTypeBer names an operation by its number alone: the second
+//       family's message-type slot passes only the number on. FreeMem and FreeMemBer return
+//       an int that has no meaning.
 #pragma once
 
 #include <filesystem>
@@ -59,11 +62,12 @@ class CSigunpackBinding {
   using MsgTypeFn = const char* (*)(unsigned short, const unsigned char*, int);
   using DecodeFn = int (*)(unsigned short, const unsigned char*, int, void**);
   using PduTextFn = const char* (*)(unsigned short);
-  using FreeFn = void (*)(void*);
+  using FreeFn = int (*)(void*);
 
   // One family of six entry points.
   struct Family {
-    MsgTypeFn get_msg_type = nullptr;
+    MsgTypeFn get_msg_type = nullptr;        // plain family: from the message's bytes
+    PduTextFn get_operation_name = nullptr;  // second family: from the number alone
     DecodeFn decode = nullptr;
     PduTextFn pdu_str = nullptr;
     PduTextFn pdu_dir = nullptr;
@@ -73,8 +77,7 @@ class CSigunpackBinding {
 
   void BindFamily(Family& family, const char* suffix);
   void UnloadLocked();
-  std::string MsgType(const Family& family, unsigned short pdu, const unsigned char* data,
-                      int len);
+  std::string MsgType(const Family& family, unsigned short pdu, const unsigned char* data, int len);
   int Decode(const Family& family, unsigned short pdu, const unsigned char* data, int len,
              void** out);
   std::string PduText(PduTextFn Family::*slot, const Family& family, unsigned short pdu);

@@ -57,9 +57,10 @@ static const char* PduText(const char* family, const char* what, unsigned short 
   return g_text;
 }
 
-static void Free(void* root) {
+static int Free(void* root) {
   if (root) --g_live_blocks;
   free(root);
+  return 0;
 }
 
 const char* GetRRCMsgType(unsigned short pdu, const unsigned char* data, int len) {
@@ -72,11 +73,13 @@ int MsgDecodeOnline(unsigned short pdu, const unsigned char* data, int len, void
 const char* GetPDUStr(unsigned short pdu) { return PduText("rrc", "pdu", pdu); }
 const char* GetPDUDir(unsigned short pdu) { return PduText("rrc", "dir", pdu); }
 const char* GetStructName(unsigned short pdu) { return PduText("rrc", "struct", pdu); }
-void FreeMem(void* root) { Free(root); }
+int FreeMem(void* root) { return Free(root); }
 
 #ifndef FAKE_PLAIN_ONLY
-const char* GetRRCMsgTypeBer(unsigned short pdu, const unsigned char* data, int len) {
-  return MsgType("lcs", pdu, data, len);
+const char* GetRRCMsgTypeBer(unsigned short operation) {
+  if (!g_initialised) return "";
+  snprintf(g_text, sizeof g_text, "lcs msg op %u", operation);
+  return g_text;
 }
 int MsgDecodeOnlineBer(unsigned short pdu, const unsigned char* data, int len, void** out) {
   (void)data;
@@ -85,5 +88,5 @@ int MsgDecodeOnlineBer(unsigned short pdu, const unsigned char* data, int len, v
 const char* GetPDUStrBer(unsigned short pdu) { return PduText("lcs", "pdu", pdu); }
 const char* GetPDUDirBer(unsigned short pdu) { return PduText("lcs", "dir", pdu); }
 const char* GetStructNameBer(unsigned short pdu) { return PduText("lcs", "struct", pdu); }
-void FreeMemBer(void* root) { Free(root); }
+int FreeMemBer(void* root) { return Free(root); }
 #endif

@@ -234,7 +234,7 @@ TEST_F(RecordDecoderTest, AirMessagesAreNamedThroughTheDecoderLibrary) {
   DecodeClass(kClassProtocol, 0, BuildAirMsgPayload(0, 3, Of({0x40, 0x12})));
   DecodeClass(kClassProtocol, 0, BuildAirMsgPayload(2, 3, Of({0x41})), 2);
   EXPECT_EQ(sink_.Contents(), (std::vector<std::string>{"rrc msg pdu 3 len 2 first 40",
-                                                        "lcs msg pdu 3 len 1 first 41"}));
+                                                        "lcs msg op 3"}));
 }
 
 TEST_F(RecordDecoderTest, MarkerIsDispatchedUnchangedWithoutRowOrSequenceCheck) {

@@ -1,7 +1,6 @@
 #include "tracelens/capture/decode/sigunpack_binding.h"
 
 #include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -64,7 +63,7 @@ TEST_F(SigunpackBindingTest, BindsBothFamiliesAndInitialises) {
   EXPECT_EQ(Counter(path, "FakeInitCalls"), 1);
   // Names only come back once Init ran.
   EXPECT_EQ(binding_.GetRRCMsgType(4, kMessage, 3), "rrc msg pdu 4 len 3 first ab");
-  EXPECT_EQ(binding_.GetRRCMsgTypePer(2, kMessage, 3), "lcs msg pdu 2 len 3 first ab");
+  EXPECT_EQ(binding_.GetRRCMsgTypePer(2, kMessage, 3), "lcs msg op 2");  // by number alone
   EXPECT_EQ(binding_.GetPDUStr(3), "rrc pdu 3");
   EXPECT_EQ(binding_.GetPDUDir(3), "rrc dir 3");
   EXPECT_EQ(binding_.GetStructName(0), "rrc struct 0");
@@ -147,6 +146,26 @@ TEST_F(SigunpackBindingTest, CallsFromSeveralThreadsAreSerialised) {
     });
   }
   for (auto& t : threads) t.join();
+}
+
+// The decoder library of the build, bound as the viewer binds it: both families answer.
+TEST_F(SigunpackBindingTest, BindsTheDecoderLibrary) {
+  ASSERT_EQ(binding_.Load(Install(SIGUNPACK_LIBRARY)), 1);
+  const unsigned char setup[] = {0x30};
+  EXPECT_EQ(binding_.GetRRCMsgType(3, setup, 1), "RRCConnectionSetup-NB");
+  EXPECT_EQ(binding_.GetPDUStr(3), "DL_CCCH_Message_NB_STATIC");
+  EXPECT_EQ(binding_.GetPDUDir(8), "Unknown PDU 8\n");
+  EXPECT_EQ(binding_.GetStructName(9), "ST_LPP_MSG");
+  EXPECT_EQ(binding_.GetRRCMsgTypePer(2, setup, 1), "LocationNotificationArg");
+  EXPECT_EQ(binding_.GetPDUStrPer(2), "UL/DL");
+  EXPECT_EQ(binding_.GetPDUDirPer(2), "LocationNotificationArg_STATIC");
+  EXPECT_EQ(binding_.GetStructNamePer(5), "STB_LCS_PERIOD_TRIGGERED_INVOKE_ARG");
+  void* root = nullptr;
+  EXPECT_EQ(binding_.MsgDecodeOnline(11, setup, 1, &root), -1);
+  EXPECT_EQ(root, nullptr);
+  binding_.FreeMem(nullptr);
+  binding_.FreeMemPer(nullptr);
+  EXPECT_EQ(binding_.Unload(), 1);
 }
 
 TEST(SigunpackBindingInstance, ProcessWideBindingStartsEmpty) {
