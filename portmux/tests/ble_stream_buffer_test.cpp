@@ -161,10 +161,11 @@ TEST(BleStreamBufferLog, CheckErrorIsLoggedWithoutHoldingTheBuffer) {
   EXPECT_TRUE(append.get());
 }
 
+// The buffer holds up to 4110 bytes: one below the largest trace record of 4111 bytes.
 TEST_F(BleStreamBufferTest, ValueThatDoesNotFitIsDroppedAndCounted) {
   ASSERT_TRUE(stream_.Append(Bytes(4000, 0)));
-  EXPECT_FALSE(stream_.Append(Bytes(96, 0)));
-  EXPECT_TRUE(stream_.Append(Bytes(95, 0)));
+  EXPECT_FALSE(stream_.Append(Bytes(111, 0)));
+  EXPECT_TRUE(stream_.Append(Bytes(110, 0)));
   EXPECT_EQ(stream_.Counts().values_dropped, 1u);
 }
 

@@ -253,6 +253,50 @@ TEST_F(TraceRelayTest, FailedOpenIsLoggedAndTheRelayRunsOn) {
   Connect(client, "viewer", 1);
 }
 
+// A present port that will not open is tried every 100 ms; its failure is logged once (and
+// again as a reminder after a minute), not twice every try.
+TEST_F(TraceRelayTest, PortThatWillNotOpenIsLoggedOnceWhileTheWatcherRetries) {
+  device_.SetOpenResult(false);
+  StartRelay(&presence_);
+  for (int i = 0; i < 100 && device_.Opens() < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GE(device_.Opens(), 5);
+  EXPECT_EQ(events_.LineCount("COM7 open fail "), 1u);
+  relay_->ReopenPort();  // the user asks again: told again
+  EXPECT_EQ(events_.LineCount("COM7 open fail "), 2u);
+  device_.SetOpenResult(true);
+  ASSERT_TRUE(events_.WaitLine("COM7 open success "));
+}
+
+TEST(RepeatGate, PassesChangesAndAReminderAMinuteApart) {
+  using namespace std::chrono_literals;
+  const RepeatGate::Clock::time_point t0{};
+  struct Step {
+    const char* what;
+    const char* line;
+    std::chrono::seconds at;
+    bool reset_before;
+    bool passes;
+  };
+  const Step steps[] = {
+      {"first failure", "open fail", 0s, false, true},
+      {"same at once", "open fail", 1s, false, false},
+      {"same 59 s later", "open fail", 59s, false, false},
+      {"reminder a minute after the last", "open fail", 60s, false, true},
+      {"same again after the reminder", "open fail", 61s, false, false},
+      {"another failure", "no device", 62s, false, true},
+      {"back to the first", "open fail", 63s, false, true},
+      {"after a success", "open fail", 64s, true, true},
+  };
+  RepeatGate gate;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.reset_before) gate.Reset();
+    EXPECT_EQ(gate.Pass(step.line, t0 + step.at), step.passes);
+  }
+}
+
 TEST_F(TraceRelayTest, PortWatcherClosesAnAbsentPortAndReopensItWhenBack) {
   StartRelay(&presence_);
   ASSERT_TRUE(relay_->port_open());
