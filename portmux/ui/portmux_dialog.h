@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QSystemTrayIcon>
 #include <memory>
+#include <optional>
 
 #include "portmux/port_choice.h"
 #include "portmux/portmux_server.h"
@@ -61,7 +62,9 @@ class CPortmuxDlg : public QDialog {
  public:
   static constexpr int kMaxLogRows = 10000;  // the App Log page keeps the newest rows
 
-  CPortmuxDlg(const PortmuxSettings& settings, const IniFile& ini, QWidget* parent = nullptr);
+  // `tray_available`: whether the desktop shows tray icons; nullopt asks the desktop.
+  CPortmuxDlg(const PortmuxSettings& settings, const IniFile& ini,
+              std::optional<bool> tray_available = std::nullopt, QWidget* parent = nullptr);
   ~CPortmuxDlg() override;
 
   PortmuxServer& server() { return *server_; }
@@ -70,6 +73,7 @@ class CPortmuxDlg : public QDialog {
   QTableWidget* client_table() const { return client_table_; }
   QTableWidget* log_table() const { return log_table_; }
   QAction* parse_crc_action() const { return parse_crc_action_; }
+  bool HasTray() const { return tray_ != nullptr; }
 
   void AddLogLine(const QString& line);
   void RefreshState();
@@ -90,6 +94,7 @@ class CPortmuxDlg : public QDialog {
   void OnModifyClicked();
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
+  const bool tray_available_;
   std::unique_ptr<DialogRelayEvents> events_;
   IniFile ini_;
   QTabWidget* tabs_;
