@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+#include "portmux/client_session.h"
+#include "portmux/diag_item.h"
 #include "portmux/port_presence.h"
 #include "portmux/relay_protocol.h"
 #include "portmux/socket_io.h"
@@ -117,7 +119,45 @@ TEST_F(TraceRelayTest, EveryClientGetsEveryRecord) {
   }
 }
 
-TEST_F(TraceRelayTest, BatchesStayWithinTheirLimits) {
+// Items queued for one client at once leave in batches closed after 100 items, or by the item
+// that brings the batch to 2596 bytes or more:
+//   150 items of 22 bytes (6-byte messages): 100 items (2200 bytes), then 50;
+//   10 items of 316 bytes (300-byte messages): 9 items (2844 bytes), then 1.
+TEST(ClientSessionBatches, BatchesStayWithinTheirLimits) {
+  struct Case {
+    std::size_t message_size, count;
+    std::vector<std::size_t> batch_items;
+  };
+  const Case cases[] = {{6, 150, {100, 50}}, {300, 10, {9, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message_size);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ServerLog log;
+    ClientSession session(fds[0], "local", log, {1000, 1 << 20, 0},
+                          {.on_hello = [](ClientSession&) {}, .on_dead = [] {}, .on_message = [] {}});
+    Bytes message(c.message_size, 0x11);
+    for (std::size_t i = 0; i < c.count; ++i) {
+      Bytes item;
+      ASSERT_TRUE(AppendDiagItem(item, message, 0, 0));
+      ASSERT_EQ(item.size(), c.message_size + 16);
+      ASSERT_TRUE(session.send_queue().Push(item));
+    }
+    session.Start();  // the send thread finds every item already queued
+    const std::atomic<bool> running{true};
+    for (std::size_t expected : c.batch_items) {
+      std::uint8_t head[8];
+      ASSERT_TRUE(RecvExact(fds[1], head, 8, running));
+      const std::uint32_t byte_count = U32At(Bytes(head, head + 8), 4);
+      EXPECT_EQ(byte_count, expected * (c.message_size + 16));
+      Bytes batch(byte_count);
+      ASSERT_TRUE(RecvExact(fds[1], batch.data(), byte_count, running));
+    }
+    close(fds[1]);  // the session closes its end when it goes
+  }
+}
+
+TEST_F(TraceRelayTest, MixedSizesStayWithinTheBatchLimits) {
   StartRelay();
   const int fd = ConnectLoopback(relay_->ListeningPort());
   ASSERT_GE(fd, 0);
