@@ -3,7 +3,6 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,8 +28,6 @@ constexpr SignalName kCrashSignals[] = {
     {SIGFPE, "SIGFPE"},   {SIGABRT, "SIGABRT"},
 };
 
-// Large enough for the handler, backtrace and the sanitizers' own frames.
-constexpr std::size_t kAltStackBytes = 256 * 1024;
 constexpr int kMaxFrames = 64;
 
 // Fixed at install time, read by the handler.
@@ -193,28 +190,6 @@ bool MakeFolder(const std::string& folder) {
 }
 
 }  // namespace
-
-CrashAltStack::CrashAltStack() {
-  void* stack = mmap(nullptr, kAltStackBytes, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (stack == MAP_FAILED) return;
-  stack_t alt{};
-  alt.ss_sp = stack;
-  alt.ss_size = kAltStackBytes;
-  if (sigaltstack(&alt, nullptr) != 0) {
-    munmap(stack, kAltStackBytes);
-    return;
-  }
-  stack_ = stack;
-}
-
-CrashAltStack::~CrashAltStack() {
-  if (stack_ == nullptr) return;
-  stack_t off{};
-  off.ss_flags = SS_DISABLE;
-  sigaltstack(&off, nullptr);
-  munmap(stack_, kAltStackBytes);
-}
 
 CrashInstallStatus InstallCrashHandler(const CrashHandlerConfig& config) {
   if (config.dump_folder.empty()) return CrashInstallStatus::kNoFolder;

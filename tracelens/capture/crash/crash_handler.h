@@ -31,6 +31,8 @@
 #include <string>
 #include <string_view>
 
+#include "tracelens/capture/crash/thread_alt_stack.h"
+
 namespace qn {
 
 struct CrashHandlerConfig {
@@ -54,7 +56,8 @@ inline constexpr std::size_t kCrashWorkNameMax = 256;
 inline constexpr std::size_t kCrashTextMax = 256;
 
 // Installs the handlers for the calling process and an alternate signal stack for the calling
-// thread. Call once at start-up from the main thread, before worker threads start.
+// thread (every thread started later gets its own: thread_alt_stack.h). Call once at start-up
+// from the main thread.
 CrashInstallStatus InstallCrashHandler(const CrashHandlerConfig& config);
 
 // The name the capture was last started with (for example "_7"); empty before. False when it
@@ -69,19 +72,5 @@ bool SetCrashWorkName(std::string_view work_name);
 bool SetCrashPendingRecord(const std::uint8_t* bytes, const std::atomic<std::size_t>* length,
                            std::size_t capacity, std::string_view path);
 void ClearCrashPendingRecord();
-
-// An alternate signal stack for a worker thread, so that a stack overflow there is reported
-// too. Make one at the top of the thread function; it is released when the thread leaves it.
-class CrashAltStack {
- public:
-  CrashAltStack();
-  ~CrashAltStack();
-  CrashAltStack(const CrashAltStack&) = delete;
-  CrashAltStack& operator=(const CrashAltStack&) = delete;
-  bool Active() const { return stack_ != nullptr; }
-
- private:
-  void* stack_ = nullptr;
-};
 
 }  // namespace qn

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/tests/test_support.h"
@@ -46,6 +47,10 @@ int Recurse(int depth) {
   return g_keep_recursing ? Recurse(depth + 1) + frame[0] : 0;
 }
 void OverflowStack() { Recurse(0); }
+void OverflowStackOnAWorker() {
+  std::thread worker(OverflowStack);
+  worker.join();
+}
 void Abort() { std::abort(); }
 void RaiseBus() { raise(SIGBUS); }
 void RaiseIll() { raise(SIGILL); }
@@ -82,6 +87,8 @@ const CrashCase kCrashCases[] = {
     {"write to a bad address", WriteToBadAddress, SIGSEGV, "signal 11 SIGSEGV\n"},
     {"stack overflow, reported from the alternate stack", OverflowStack, SIGSEGV,
      "signal 11 SIGSEGV\n"},
+    {"stack overflow on a worker thread", OverflowStackOnAWorker, SIGSEGV,
+     "signal 11 SIGSEGV\n"},
     {"abort", Abort, SIGABRT, "signal 6 SIGABRT\n"},
     {"bus error", RaiseBus, SIGBUS, "signal 7 SIGBUS\n"},
     {"illegal instruction", RaiseIll, SIGILL, "signal 4 SIGILL\n"},
@@ -106,6 +113,18 @@ TEST_F(CrashHandler, WritesTheDumpAndDiesOfTheSameSignal) {
     ASSERT_NE(trace, std::string::npos);
     EXPECT_THAT(dump.substr(trace), HasSubstr("[0x")) << "no frame after the backtrace line";
   }
+}
+
+// A thread does not inherit its creator's alternate stack: each new thread gets its own, large
+// enough for the handler (a smaller one, as a sanitizer makes, does not count).
+TEST(CrashAltStacks, EveryNewThreadHasOneLargeEnough) {
+  stack_t seen{};
+  int result = -1;
+  std::thread worker([&] { result = sigaltstack(nullptr, &seen); });
+  worker.join();
+  ASSERT_EQ(result, 0);
+  EXPECT_FALSE(seen.ss_flags & SS_DISABLE);
+  EXPECT_GE(seen.ss_size, 256u * 1024);
 }
 
 TEST_F(CrashHandler, ReportsTheFaultAddress) {
