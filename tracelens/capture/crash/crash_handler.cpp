@@ -196,7 +196,8 @@ CrashInstallStatus InstallCrashHandler(const CrashHandlerConfig& config) {
   std::string base = config.dump_folder;
   if (base.back() != '/') base += '/';
   const std::string dump_base = base + config.dump_stem;
-  if (dump_base.size() >= kCrashPathMax || config.text_written.size() >= kCrashTextMax ||
+  if (dump_base.size() >= kCrashPathMax || config.dump_stem.size() > kCrashStemMax ||
+      config.text_written.size() >= kCrashTextMax ||
       config.text_not_written.size() >= kCrashTextMax)
     return CrashInstallStatus::kTooLong;
   if (!MakeFolder(base)) return CrashInstallStatus::kFolderNotCreated;
@@ -222,6 +223,7 @@ CrashInstallStatus InstallCrashHandler(const CrashHandlerConfig& config) {
 }
 
 bool SetCrashWorkName(std::string_view work_name) {
+  if (work_name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) return false;
   std::lock_guard lock(g_setter_mutex);
   const int next = g_work_name_index.load(std::memory_order_relaxed) == 0 ? 1 : 0;
   if (!CopyBounded(g_work_names[next].text, kCrashWorkNameMax, work_name)) return false;

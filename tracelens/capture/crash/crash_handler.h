@@ -52,7 +52,11 @@ enum class CrashInstallStatus {
 };
 
 inline constexpr std::size_t kCrashPathMax = 4096;
-inline constexpr std::size_t kCrashWorkNameMax = 256;
+// The dump's file name (stem, work name, "_<pid>", ".dmp") must stay one file-name component
+// of at most 255 bytes (NAME_MAX): stems are at most 40 bytes, a pid at most 10 digits.
+inline constexpr std::size_t kCrashStemMax = 40;
+inline constexpr std::size_t kCrashWorkNameMax = 200;
+static_assert(kCrashStemMax + (kCrashWorkNameMax - 1) + 11 + 4 <= 255);
 inline constexpr std::size_t kCrashTextMax = 256;
 
 // Installs the handlers for the calling process and an alternate signal stack for the calling
@@ -60,8 +64,9 @@ inline constexpr std::size_t kCrashTextMax = 256;
 // from the main thread.
 CrashInstallStatus InstallCrashHandler(const CrashHandlerConfig& config);
 
-// The name the capture was last started with (for example "_7"); empty before. False when it
-// is longer than kCrashWorkNameMax - 1 (the old name stays).
+// The name the capture was last started with (for example "_7"); empty before. It becomes
+// part of the dump's file name, so it is refused (and the old name stays) when it is longer
+// than kCrashWorkNameMax - 1 or holds a '/' or a NUL: the dump never leaves its folder.
 bool SetCrashWorkName(std::string_view work_name);
 
 // The record being decoded, which the handler writes best-effort to `path` at a crash as one

@@ -223,5 +223,34 @@ TEST_F(CrashHandler, RefusesAWorkNameTooLongForTheHandler) {
   EXPECT_TRUE(SetCrashWorkName(""));
 }
 
+// The work name becomes part of the dump's file name: it never leads out of the dump folder.
+TEST_F(CrashHandler, RefusesAWorkNameThatIsNoFileName) {
+  for (const std::string name : {std::string("a/b"), std::string("../up"), std::string("/abs"),
+                                 std::string("nul\0inside", 11)}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(SetCrashWorkName(name));
+  }
+  EXPECT_TRUE(SetCrashWorkName("_7"));
+  EXPECT_TRUE(SetCrashWorkName(".._7"));  // dots alone are part of a file name
+  EXPECT_EQ(InstallCrashHandler({dump_.string() + "/", std::string(kCrashStemMax + 1, 's'),
+                                 kWritten, kNotWritten}),
+            CrashInstallStatus::kTooLong);
+}
+
+// The longest work name with the longest stem still makes a file name the system takes.
+TEST_F(CrashHandler, LongestWorkNameStillGivesADump) {
+  const std::string stem(kCrashStemMax, 's');
+  const std::string work(kCrashWorkNameMax - 1, 'w');
+  const CrashHandlerConfig config{dump_.string() + "/", stem, kWritten, kNotWritten};
+  EXPECT_EXIT(
+      {
+        if (InstallCrashHandler(config) != CrashInstallStatus::kInstalled) _exit(3);
+        if (!SetCrashWorkName(work)) _exit(4);
+        WriteToBadAddress();
+      },
+      KilledBySignal(SIGSEGV), kWritten);
+  EXPECT_EQ(FileNames(dump_), std::vector<std::string>{stem + work + ".dmp"});
+}
+
 }  // namespace
 }  // namespace qn
