@@ -118,7 +118,6 @@ int RunHeadless(const PortmuxSettings& settings, const IniFile& ini) {
     server.Stop();
     return kExitNoListener;
   }
-  std::fprintf(stderr, "portmux: listening on %s:%u\n", address, unsigned(server.ListeningPort()));
   const timespec tick{0, 100 * 1000 * 1000};
   while (!owner.LastClientLeft()) {
     if (sigtimedwait(&stop_signals, nullptr, &tick) > 0) break;

@@ -141,6 +141,17 @@ TEST_F(PortmuxDialogTest, RelayLinesReachTheAppLog) {
   }));
 }
 
+TEST_F(PortmuxDialogTest, AppLogSaysWhereTheServerListens) {
+  Start(7310);
+  QTableWidget* table = dialog_->log_table();
+  const QString expected = QString("listening on 127.0.0.1:%1").arg(server_port_);
+  EXPECT_TRUE(WaitFor([&] {
+    for (int row = 0; row < table->rowCount(); ++row)
+      if (Cell(table, row, 1) == expected) return true;
+    return false;
+  }));
+}
+
 TEST_F(PortmuxDialogTest, ParseCheckSumIsCheckedByTheSettingAndFlipsIt) {
   Start(7306);
   QAction* action = dialog_->parse_crc_action();
