@@ -23,7 +23,7 @@ struct StartupOptions {
   bool help = false;
 };
 
-inline constexpr int kExitUsage = 2;      // an unknown argument, or a setting out of range
+inline constexpr int kExitUsage = 2;       // an unknown argument, or a setting out of range
 inline constexpr int kExitNoListener = 3;  // the server port could not be listened on
 
 // The text of --help.

@@ -64,7 +64,7 @@ class CTraceRelay {
 
  private:
   int Listen();
-  int ReopenPortLocked();   // under port_mutex_
+  int ReopenPortLocked();    // under port_mutex_
   void LogOpenFailLocked();  // under port_mutex_
   void ReadDeviceLoop();
   void DeviceWriterLoop();

@@ -83,8 +83,8 @@ TEST_F(BleDeviceTest, NotificationsCarryFramesToTheReader) {
 void SendInPieces(qn::testing::BridgeEmulator& bridge, const Bytes& frame) {
   for (std::size_t at = 0; at < frame.size(); at += 200) {
     const std::size_t end = std::min(frame.size(), at + 200);
-    bridge.SendNotification(0x0016, Bytes(frame.begin() + std::ptrdiff_t(at),
-                                           frame.begin() + std::ptrdiff_t(end)));
+    bridge.SendNotification(
+        0x0016, Bytes(frame.begin() + std::ptrdiff_t(at), frame.begin() + std::ptrdiff_t(end)));
   }
 }
 

@@ -41,6 +41,15 @@ QString Cell(QTableWidget* table, int row, int column) {
   return item ? item->text() : QString();
 }
 
+// Waits until a row of the App Log page holds `line`.
+bool WaitLogLine(QTableWidget* table, const QString& line) {
+  return WaitFor([&] {
+    for (int row = 0; row < table->rowCount(); ++row)
+      if (Cell(table, row, 1) == line) return true;
+    return false;
+  });
+}
+
 class PortmuxDialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -133,23 +142,13 @@ TEST_F(PortmuxDialogTest, RelayLinesReachTheAppLog) {
   Start(7305);
   testkit::RelayClient client;
   ASSERT_TRUE(client.Connect(std::uint16_t(server_port_), "viewer"));
-  QTableWidget* table = dialog_->log_table();
-  EXPECT_TRUE(WaitFor([&] {
-    for (int row = 0; row < table->rowCount(); ++row)
-      if (Cell(table, row, 1) == "client viewer arrived") return true;
-    return false;
-  }));
+  EXPECT_TRUE(WaitLogLine(dialog_->log_table(), "client viewer arrived"));
 }
 
 TEST_F(PortmuxDialogTest, AppLogSaysWhereTheServerListens) {
   Start(7310);
-  QTableWidget* table = dialog_->log_table();
-  const QString expected = QString("listening on 127.0.0.1:%1").arg(server_port_);
-  EXPECT_TRUE(WaitFor([&] {
-    for (int row = 0; row < table->rowCount(); ++row)
-      if (Cell(table, row, 1) == expected) return true;
-    return false;
-  }));
+  EXPECT_TRUE(WaitLogLine(dialog_->log_table(),
+                          QString("listening on 127.0.0.1:%1").arg(server_port_)));
 }
 
 TEST_F(PortmuxDialogTest, ParseCheckSumIsCheckedByTheSettingAndFlipsIt) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -220,8 +220,7 @@ TEST(PortmuxProgram, ServerPortOutsideTheTcpRangeIsRefused) {
     ServerProcess server(home.Spawn());
     ASSERT_GT(server.pid, 0);
     EXPECT_EQ(server.WaitExit(std::chrono::seconds(10)), 2);
-    EXPECT_NE(home.Err().find(std::string("serverPort ") + value), std::string::npos)
-        << home.Err();
+    EXPECT_NE(home.Err().find(std::string("serverPort ") + value), std::string::npos) << home.Err();
   }
 }
 
@@ -239,8 +238,7 @@ TEST(PortmuxProgram, HeadlessServerThatCannotListenEndsWithAnError) {
   ServerProcess server(home.Spawn());
   ASSERT_GT(server.pid, 0);
   EXPECT_EQ(server.WaitExit(std::chrono::seconds(10)), 3);
-  EXPECT_NE(home.Err().find("cannot listen on 127.0.0.1:30730"), std::string::npos)
-      << home.Err();
+  EXPECT_NE(home.Err().find("cannot listen on 127.0.0.1:30730"), std::string::npos) << home.Err();
   close(holder);
 }
 

@@ -26,7 +26,6 @@
 #pragma once
 
 #include <atomic>
-
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,8 +1,6 @@
 // Serial port on termios; see serial_port.h for the invariants.
 #include "tracelens/capture/devices/serial_port.h"
 
-#include "tracelens/capture/devices/serial_speed.h"
-
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -13,6 +11,8 @@
 
 #include <cerrno>
 #include <chrono>
+
+#include "tracelens/capture/devices/serial_speed.h"
 
 namespace qn {
 namespace {

@@ -87,8 +87,7 @@ const CrashCase kCrashCases[] = {
     {"write to a bad address", WriteToBadAddress, SIGSEGV, "signal 11 SIGSEGV\n"},
     {"stack overflow, reported from the alternate stack", OverflowStack, SIGSEGV,
      "signal 11 SIGSEGV\n"},
-    {"stack overflow on a worker thread", OverflowStackOnAWorker, SIGSEGV,
-     "signal 11 SIGSEGV\n"},
+    {"stack overflow on a worker thread", OverflowStackOnAWorker, SIGSEGV, "signal 11 SIGSEGV\n"},
     {"abort", Abort, SIGABRT, "signal 6 SIGABRT\n"},
     {"bus error", RaiseBus, SIGBUS, "signal 7 SIGBUS\n"},
     {"illegal instruction", RaiseIll, SIGILL, "signal 4 SIGILL\n"},
@@ -232,8 +231,8 @@ TEST_F(CrashHandler, RefusesAWorkNameThatIsNoFileName) {
   }
   EXPECT_TRUE(SetCrashWorkName("_7"));
   EXPECT_TRUE(SetCrashWorkName(".._7"));  // dots alone are part of a file name
-  EXPECT_EQ(InstallCrashHandler({dump_.string() + "/", std::string(kCrashStemMax + 1, 's'),
-                                 kWritten, kNotWritten}),
+  EXPECT_EQ(InstallCrashHandler(
+                {dump_.string() + "/", std::string(kCrashStemMax + 1, 's'), kWritten, kNotWritten}),
             CrashInstallStatus::kTooLong);
 }
 

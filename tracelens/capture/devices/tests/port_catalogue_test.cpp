@@ -41,17 +41,17 @@ TEST(PortCatalogue, LeavesOtherDevicesWithoutANumber) {
 
 TEST(PortCatalogue, OverrideEntriesAddAndReplaceNumbers) {
   const PortCatalogue catalogue({{"Com7", "/dev/pts/4"},        // adds a pseudo-terminal
-                                 {"COM100", "/dev/ttyACM1"},   // replaces ttyUSB0
-                                 {"com300", "/dev/ttyUSB5"}}); // moves ttyUSB5 to 300
+                                 {"COM100", "/dev/ttyACM1"},    // replaces ttyUSB0
+                                 {"com300", "/dev/ttyUSB5"}});  // moves ttyUSB5 to 300
   EXPECT_EQ(catalogue.PathFor(7), "/dev/pts/4");
   EXPECT_EQ(catalogue.NumberFor("/dev/pts/4"), 7);
   EXPECT_EQ(catalogue.PathFor(100), "/dev/ttyACM1");
   EXPECT_EQ(catalogue.NumberFor("/dev/ttyACM1"), 100);
   EXPECT_FALSE(catalogue.NumberFor("/dev/ttyUSB0"));  // its number now names another device
   EXPECT_EQ(catalogue.NumberFor("/dev/ttyUSB5"), 300);  // the entry wins over the rule's 105
-  EXPECT_FALSE(catalogue.PathFor(105));  // the entry took ttyUSB5 away from 105
-  EXPECT_FALSE(catalogue.PathFor(201));  // and ttyACM1 away from 201
-  EXPECT_EQ(catalogue.PathFor(202), "/dev/ttyACM2");  // the rule still holds elsewhere
+  EXPECT_FALSE(catalogue.PathFor(105));                 // the entry took ttyUSB5 away from 105
+  EXPECT_FALSE(catalogue.PathFor(201));                 // and ttyACM1 away from 201
+  EXPECT_EQ(catalogue.PathFor(202), "/dev/ttyACM2");    // the rule still holds elsewhere
 }
 
 // Whatever the entries, no number names two devices and no device has two numbers.
