@@ -70,7 +70,8 @@ std::string InstanceMutexName(int server_port) {
   return "Global\\MutexPortmux" + std::to_string(server_port);
 }
 
-int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog) {
+int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog,
+                const ErrorReporter& show_error) {
   StartupOptions options;
   std::string error;
   if (!ParseStartupOptions(argc, argv, options, error)) {
@@ -86,6 +87,7 @@ int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog) {
   if (const std::string problem = ServerPortProblem(settings.serverPort); !problem.empty()) {
     std::fprintf(stderr, "portmux: %s\n", problem.c_str());
     WriteJotlineText("portmux: " + problem);
+    if (!options.headless && show_error) show_error(argc, argv, "portmux: " + problem);
     return kExitUsage;
   }
 

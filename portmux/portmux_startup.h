@@ -39,7 +39,13 @@ std::string InstanceMutexName(int server_port);
 using DialogRunner =
     std::function<int(int argc, char** argv, const PortmuxSettings& settings, const IniFile& ini)>;
 
-int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog);
+// Shows a start-up failure to a user who started the windowed program (stderr and the
+// application log get it in any case).
+using ErrorReporter =
+    std::function<void(int argc, char** argv, const std::string& message)>;
+
+int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog,
+                const ErrorReporter& show_error = {});
 
 // Without a window: until the last client leaves, or SIGINT or SIGTERM.
 int RunHeadless(const PortmuxSettings& settings, const IniFile& ini);

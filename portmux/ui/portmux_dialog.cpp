@@ -167,6 +167,15 @@ CPortmuxDlg::CPortmuxDlg(const PortmuxSettings& settings, const IniFile& ini,
   CreateTray();
   RefreshState();
   server_->Start();
+  if (server_->ListeningPort() == 0) {
+    // Hidden in the tray, a server nobody can reach would pass for a working one.
+    listen_error_ = new QMessageBox(
+        QMessageBox::Critical, windowTitle(),
+        QString("cannot listen on serverPort %1: no client can connect (see App Log)")
+            .arg(settings.serverPort),
+        QMessageBox::Ok, this);
+    listen_error_->open();
+  }
 }
 
 CPortmuxDlg::~CPortmuxDlg() {
@@ -274,6 +283,11 @@ void CPortmuxDlg::OnModifyClicked() {
 void CPortmuxDlg::ApplyPortChoice(const PortChoice& choice) {
   server_->ModifyPort(choice.ComNo, choice.Baut, choice.PortName);
   RefreshState();
+}
+
+void ShowStartupError(int argc, char** argv, const std::string& message) {
+  QApplication app(argc, argv);
+  QMessageBox::critical(nullptr, "Portmux", FromUtf8(message));
 }
 
 int RunPortmuxDialog(int argc, char** argv, const PortmuxSettings& settings, const IniFile& ini) {

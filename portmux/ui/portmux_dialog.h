@@ -16,6 +16,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QMessageBox;
 class QTabWidget;
 class QTableWidget;
 class QTimer;
@@ -74,6 +75,8 @@ class CPortmuxDlg : public QDialog {
   QTableWidget* log_table() const { return log_table_; }
   QAction* parse_crc_action() const { return parse_crc_action_; }
   bool HasTray() const { return tray_ != nullptr; }
+  // The box shown when the server port could not be listened on; null otherwise.
+  QMessageBox* listen_error() const { return listen_error_; }
 
   void AddLogLine(const QString& line);
   void RefreshState();
@@ -104,9 +107,13 @@ class CPortmuxDlg : public QDialog {
   QTimer* state_timer_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   QAction* parse_crc_action_ = nullptr;
+  QMessageBox* listen_error_ = nullptr;
   int log_index_ = 0;                      // numbers the App Log rows from 1
   std::unique_ptr<PortmuxServer> server_;  // last member: stopped first, before the widgets go
 };
+
+// A message box with a start-up failure, before any dialog runs.
+void ShowStartupError(int argc, char** argv, const std::string& message);
 
 // Runs the main dialog until it ends (Exit, Escape, or the last client left).
 int RunPortmuxDialog(int argc, char** argv, const PortmuxSettings& settings, const IniFile& ini);

@@ -1,7 +1,11 @@
 // The trace server's windows, offscreen, over a real server on a simulated modem.
 #include "portmux/ui/portmux_dialog.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -10,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -149,6 +154,24 @@ TEST_F(PortmuxDialogTest, AppLogSaysWhereTheServerListens) {
   Start(7310);
   EXPECT_TRUE(WaitLogLine(dialog_->log_table(),
                           QString("listening on 127.0.0.1:%1").arg(server_port_)));
+  EXPECT_EQ(dialog_->listen_error(), nullptr);
+}
+
+TEST_F(PortmuxDialogTest, PortThatCannotBeListenedOnIsShown) {
+  const int holder = socket(AF_INET, SOCK_STREAM, 0);  // another program holds the port
+  ASSERT_GE(holder, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(23323 + 7311);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(holder, 1), 0);
+  Start(7311);
+  ASSERT_NE(dialog_->listen_error(), nullptr);
+  EXPECT_TRUE(dialog_->listen_error()->isVisible());
+  EXPECT_TRUE(dialog_->listen_error()->text().startsWith("cannot listen on serverPort 30634"));
+  dialog_.reset();
+  close(holder);
 }
 
 TEST_F(PortmuxDialogTest, ParseCheckSumIsCheckedByTheSettingAndFlipsIt) {
