@@ -41,8 +41,7 @@ using DialogRunner =
 
 // Shows a start-up failure to a user who started the windowed program (stderr and the
 // application log get it in any case).
-using ErrorReporter =
-    std::function<void(int argc, char** argv, const std::string& message)>;
+using ErrorReporter = std::function<void(int argc, char** argv, const std::string& message)>;
 
 int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog,
                 const ErrorReporter& show_error = {});
