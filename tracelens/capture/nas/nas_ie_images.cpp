@@ -147,6 +147,8 @@ constexpr u8 kReject = 0xA4;
 constexpr u8 kLinkedIdTag = 0x80;
 constexpr u8 kSequenceTag = 0x30;
 constexpr u8 kOperationCodeTag = 0x02;
+constexpr std::size_t kRejectOctetsKept = 20;  // a record's size in the 32-bit layout
+static_assert(sizeof(ST_COMPONENT_IE_CHO) >= kRejectOctetsKept);
 
 // The octets [p, end) of one component into its record. The parameters run to the
 // component's own end. Returns false when the component is too short for its fixed part.
@@ -154,7 +156,7 @@ bool DecodeComponent(NasDecoder& d, ST_COMPONENT_IE_CHO& record, std::uint32_t p
                      std::uint32_t end) {
   const u8 tag = d.At(p);
   if (tag == kReject) {
-    d.CopyBounded(&record, sizeof record.RejectComponent, p, end - p);
+    d.CopyBounded(&record, kRejectOctetsKept, p, end - p);
     return true;
   }
   if (p + 5 > end) return false;

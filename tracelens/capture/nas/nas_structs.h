@@ -46,11 +46,6 @@ struct ST_LTE_SS_MSG_HEADER {
 
 // ---- Common information elements ---------------------------------------------------------
 
-// A type-1 IE: the value in the low half-octet, the IEI in the high half.
-struct ST_HALF_OCTET_IE {
-  u8 b4Value : 4;
-  u8 b4Iei : 4;
-};
 struct ST_ADD_UPDATE_TYPE_IE {
   u8 b1Autv : 1;
   u8 b1Saf : 1;
@@ -77,16 +72,60 @@ struct ST_IMEISV_REQ_IE {
   u8 b1Spare : 1;
   u8 b4Iei : 4;
 };
-using ST_NAS_KEY_SET_IDENTIFIER_IE = ST_HALF_OCTET_IE;
-using ST_ADD_UPDATE_RESULT_IE = ST_HALF_OCTET_IE;
-using ST_SMS_SERVICES_STATUS_IE = ST_HALF_OCTET_IE;
-using ST_NON3GPP_NW_PROVIDED_POLICIES_IE = ST_HALF_OCTET_IE;
-using ST_EXTENDED_EMM_CAUSE_IE = ST_HALF_OCTET_IE;
-using ST_LTE_EXTENDED_EMM_CAUSE_IE = ST_HALF_OCTET_IE;
-using ST_WLAN_OFFLOAD_ACCEPTABILITY_IE = ST_HALF_OCTET_IE;
-using ST_CTRL_PLANE_ONLY_INDICATION_IE = ST_HALF_OCTET_IE;
-using ST_ESM_INFO_TRANSFER_FLAG_IE = ST_HALF_OCTET_IE;
-using ST_REL_ASSIST_INDICATION_IE = ST_HALF_OCTET_IE;
+struct ST_NAS_KEY_SET_IDENTIFIER_IE {
+  u8 b3NasKeySetIdentifier : 3;
+  u8 b1Tsc : 1;
+  u8 b4Iei : 4;
+};
+struct ST_ADD_UPDATE_RESULT_IE {
+  u8 b2AddUpdateResultValue : 2;
+  u8 b1AcceptedNwBehaviorCpCiot : 1;
+  u8 b1AcceptedNwBehaviorUpCiot : 1;
+  u8 b4Iei : 4;
+};
+struct ST_SMS_SERVICES_STATUS_IE {
+  u8 b3SMSServicesStatusValue : 3;
+  u8 b1Spare : 1;
+  u8 b4Iei : 4;
+};
+struct ST_NON3GPP_NW_PROVIDED_POLICIES_IE {
+  u8 b1N3ENIndicator : 1;
+  u8 b3Spare : 3;
+  u8 b4Iei : 4;
+};
+struct ST_EXTENDED_EMM_CAUSE_IE {
+  u8 b1EUtranAllowValue : 1;
+  u8 b1EpsOptimInfo : 1;
+  u8 b2Spare : 2;
+  u8 b4Iei : 4;
+};
+struct ST_LTE_EXTENDED_EMM_CAUSE_IE {
+  u8 b1EutranAllowed : 1;
+  u8 b1EpsOptimizationInfo : 1;
+  u8 b2Spare : 2;
+  u8 b4Iei : 4;
+};
+struct ST_WLAN_OFFLOAD_ACCEPTABILITY_IE {
+  u8 b1EUtranOffloadAcceptabilityValue : 1;
+  u8 b1UtranOffloadAcceptabilityValue : 1;
+  u8 b2Spare : 2;
+  u8 b4Iei : 4;
+};
+struct ST_CTRL_PLANE_ONLY_INDICATION_IE {
+  u8 b1CtrlPlaneOnlyIndicationValue : 1;
+  u8 b3Spare : 3;
+  u8 b4Iei : 4;
+};
+struct ST_ESM_INFO_TRANSFER_FLAG_IE {
+  u8 b1EitValue : 1;
+  u8 b3Spare : 3;
+  u8 b4Iei : 4;
+};
+struct ST_REL_ASSIST_INDICATION_IE {
+  u8 b2Ddx : 2;
+  u8 b2Spare : 2;
+  u8 b4Iei : 4;
+};
 
 struct ST_GPRS_TIMER_IE_MV {
   u8 b5TimerValue : 5;
@@ -138,31 +177,41 @@ struct ST_EPS_BEARER_CONTEXT_STA_IE {
 };
 
 // Three octets of MCC and MNC digits (TS 24.008 figure 10.5.13).
-struct ST_PLMN_IDENTITY {
+struct ST_PLMN_LIST_IE_STRUCT {
+  u8 b4MccDigit1 : 4;
+  u8 b4MccDigit2 : 4;
+  u8 b4MccDigit3 : 4;
+  u8 b4MncDigit3 : 4;
+  u8 b4MncDigit1 : 4;
+  u8 b4MncDigit2 : 4;
+};
+
+struct ST_TRACKING_AREA_IDENTITY_IE {
+  u8 ucIei;
   u8 b4MccD1 : 4;
   u8 b4MccD2 : 4;
   u8 b4MccD3 : 4;
   u8 b4MncD3 : 4;
   u8 b4MncD1 : 4;
   u8 b4MncD2 : 4;
-};
-
-struct ST_TRACKING_AREA_IDENTITY_IE {
-  u8 ucIei;
-  ST_PLMN_IDENTITY Plmn;
   u8 aucTac[2];
 };
 
 struct ST_LOCAT_AREA_IDENTIFICATION_IE {
   u8 ucIei;
-  ST_PLMN_IDENTITY Plmn;
+  u8 b4MccD1 : 4;
+  u8 b4MccD2 : 4;
+  u8 b4MccD3 : 4;
+  u8 b4MncD3 : 4;
+  u8 b4MncD1 : 4;
+  u8 b4MncD2 : 4;
   u8 aucLac[2];
 };
 
 struct ST_PLMN_LIST_IE {
   u8 ucIei;
   u8 ucLen;
-  ST_PLMN_IDENTITY aPlmnListStruct[15];
+  ST_PLMN_LIST_IE_STRUCT aPlmnListStruct[15];
 };
 
 struct ST_LTE_EPS_MOBILE_ID_GUTI_TLV {
@@ -214,47 +263,135 @@ union ST_EPS_MOBILE_IDENTITY_LV {
   ST_LTE_EPS_MOBILE_ID_IMEI_LV Imei;
 };
 
-// Mobile identity of TS 24.008 (IMSI, IMEI, IMEISV, TMSI), as it stands.
+// Mobile identity of TS 24.008 10.5.1.4; the type of identity (bits 0-2 of the first octet)
+// picks the form.
+struct ST_MOBILE_ID_STRUCT_DIGHT {
+  u8 b4Dight1 : 4;
+  u8 b4Dight2 : 4;
+};
+struct ST_MOBILE_ID_NO_ID {
+  u8 b3TypeOfIdentity : 3;
+  u8 b1OddOrEvenIndication : 1;
+  u8 b4Dight : 4;
+  ST_MOBILE_ID_STRUCT_DIGHT aDigit[2];
+};
+struct ST_MOBILE_ID_IMSI {
+  u8 b3TypeOfIdentity : 3;
+  u8 b1OddOrEvenIndication : 1;
+  u8 b4Dight : 4;
+  ST_MOBILE_ID_STRUCT_DIGHT aDigit[7];
+};
+using ST_MOBILE_ID_IMEI = ST_MOBILE_ID_IMSI;
+struct ST_MOBILE_ID_IMEISV {
+  u8 b3TypeOfIdentity : 3;
+  u8 b1OddOrEvenIndication : 1;
+  u8 b4Dight1 : 4;
+  ST_MOBILE_ID_STRUCT_DIGHT aDigit[7];
+  u8 b4Dight2 : 4;
+  u8 b4AllOne : 4;
+};
+struct ST_MOBILE_ID_TMSI {
+  u8 b3TypeOfIdentity : 3;
+  u8 b1OddOrEvenIndication : 1;
+  u8 b4AllOne : 4;
+  u8 aucDigit[8];
+};
+struct ST_MOBILE_ID_TMGI {
+  u8 b3TypeOfIdentity : 3;
+  u8 b1OddOrEvenIndication : 1;
+  u8 b1MccOrMncIndication : 1;
+  u8 b1MbmsSessionIdIndication : 1;
+  u8 b2Spare : 2;
+  u8 aucMbmsServId[3];
+  u8 b4Mccdigit1 : 4;
+  u8 b4Mccdigit2 : 4;
+  u8 b4Mccdigit3 : 4;
+  u8 b4Mncdigit3 : 4;
+  u8 b4Mncdigit1 : 4;
+  u8 b4Mncdigit2 : 4;
+  u8 ucMbmsSessionId;
+};
+union ST_MOBILE_ID_STRUCT {
+  ST_MOBILE_ID_NO_ID NoId;
+  ST_MOBILE_ID_IMSI Imsi;
+  ST_MOBILE_ID_IMEI Imei;
+  ST_MOBILE_ID_IMEISV Imeisv;
+  ST_MOBILE_ID_TMSI Tmsi;
+  ST_MOBILE_ID_TMGI TmgiOpMbmsSessionId;
+};
 struct ST_MOBILE_ID_LV {
   u8 ucLen;
-  u8 aucIdentity[9];
+  ST_MOBILE_ID_STRUCT SumoBileIdStruct;
 };
 struct ST_MOBILE_ID_IE {
   u8 ucIei;
   u8 ucLen;
-  u8 aucIdentity[9];
+  ST_MOBILE_ID_STRUCT SumoBileIdStruct;
 };
 
+// Algorithm octets of the UE network and security capabilities (TS 24.301 9.9.3.34/36).
+struct ST_UE_SECUR_CAPAB_IE_EEA {
+  u8 b1Eea7 : 1, b1Eea6 : 1, b1Eea5 : 1, b1Eea4 : 1, b1Eea3 : 1, b1Eea2 : 1, b1Eea1 : 1, b1Eea0 : 1;
+};
+struct ST_UE_SECUR_CAPAB_IE_EIA {
+  u8 b1Eia7 : 1, b1Eia6 : 1, b1Eia5 : 1, b1Eia4 : 1, b1Eia3 : 1, b1Eia2 : 1, b1Eia1 : 1, b1Eia0 : 1;
+};
+struct ST_UE_SECUR_CAPAB_IE_UEA {
+  u8 b1Uea7 : 1, b1Uea6 : 1, b1Uea5 : 1, b1Uea4 : 1, b1Uea3 : 1, b1Uea2 : 1, b1Uea1 : 1, b1Uea0 : 1;
+};
+struct ST_UE_SECUR_CAPAB_IE_UIA {
+  u8 b1Uia7 : 1, b1Uia6 : 1, b1Uia5 : 1, b1Uia4 : 1, b1Uia3 : 1, b1Uia2 : 1, b1Uia1 : 1,
+      b1Spare : 1;
+};
+struct ST_UE_SECUR_CAPAB_IE_GEA {
+  u8 b1Gea7 : 1, b1Gea6 : 1, b1Gea5 : 1, b1Gea4 : 1, b1Gea3 : 1, b1Gea2 : 1, b1Gea1 : 1,
+      b1Spare : 1;
+};
+
+// The length octet and the first seven capability octets.
 struct ST_UE_NW_CAPAB_IE_LV {
   u8 ucLen;
-  u8 aucCapab[8];
+  ST_UE_SECUR_CAPAB_IE_EEA Eea;
+  ST_UE_SECUR_CAPAB_IE_EIA Eia;
+  ST_UE_SECUR_CAPAB_IE_UEA Uea;
+  u8 b1Uia7 : 1, b1Uia6 : 1, b1Uia5 : 1, b1Uia4 : 1, b1Uia3 : 1, b1Uia2 : 1, b1Uia1 : 1, b1Ucs2 : 1;
+  u8 b1Nf : 1, b1Srvcc1x : 1, b1Lcs : 1, b1Lpp : 1, b1AccCsfb : 1, b1H245Ash : 1, b1ProSe : 1,
+      b1ProSedd : 1;
+  u8 b1ProSedc : 1, b1ProseRelay : 1, b1CpcIot : 1, b1UpcIot : 1, b1S1Udata : 1, b1ErwoPdn : 1,
+      b1HccpcIot : 1, b1Epco : 1;
+  u8 b1MultipleDRB : 1, b1V2xPC5 : 1, b1RestrictEC : 1, b1CPBackoff : 1, b4Spare : 4;
 };
 struct ST_UE_NW_CAPAB_IE {
   u8 ucIei;
-  u8 ucLen;
-  u8 aucCapab[7];
+  ST_UE_NW_CAPAB_IE_LV UeNetworkCapability;
 };
 
 struct ST_UE_SECUR_CAPAB_IE {
   u8 ucLen;
-  u8 aucCapab[5];
+  ST_UE_SECUR_CAPAB_IE_EEA Eea;
+  ST_UE_SECUR_CAPAB_IE_EIA Eia;
+  ST_UE_SECUR_CAPAB_IE_UEA Uea;
+  ST_UE_SECUR_CAPAB_IE_UIA Uia;
+  ST_UE_SECUR_CAPAB_IE_GEA Gea;
 };
 
 struct ST_EPS_NW_FEATURE_SUPPT_IE_OCT3 {
   u8 ucIei;
   u8 ucLen;
-  u8 aucFeatures[2];
+  u8 b1ImsVoPs : 1, b1EmcBs : 1, b1EpcLcs : 1, b2CsLcs : 2, b1Esrps : 1, b1ErwoPdn : 1,
+      b1CpcIoT : 1;
+  u8 b1UpCIoT : 1, b1S1UData : 1, b1HcCpCIoT : 1, b1EPco : 1, b1RestrictEC : 1, b3Spare : 3;
 };
-struct ST_HEAD_COMPRESSION_CFG_STA_IE {
-  u8 ucIei;
-  u8 ucLen;
-  u8 aucStatus[2];
-};
+using ST_HEAD_COMPRESSION_CFG_STA_IE = ST_EPS_BEARER_CONTEXT_STA_IE;
 
 struct ST_NW_NAME_IE {
   u8 ucIei;
   u8 ucLen;
-  u8 aucName[255];
+  u8 b3NumOfSpareBitsInLastOct : 3;
+  u8 b1AddCi : 1;
+  u8 b3CodingScheme : 3;
+  u8 b1Ext : 1;
+  u8 aucTextString[254];
 };
 struct ST_TIMER_ZONE_IE {
   u8 ucIei;
@@ -262,12 +399,19 @@ struct ST_TIMER_ZONE_IE {
 };
 struct ST_TIME_ZONE_AND_TIME_IE {
   u8 ucIei;
-  u8 aucTimeAndZone[7];
+  u8 ucYear;
+  u8 ucMonth;
+  u8 ucDay;
+  u8 ucHour;
+  u8 ucMinute;
+  u8 ucSecond;
+  u8 ucTimeZone;
 };
 struct ST_DAYLIGHT_SAVING_TIME_IE {
   u8 ucIei;
   u8 ucLen;
-  u8 ucValue;
+  u8 b2Value : 2;
+  u8 b6Spare : 6;
 };
 
 // ---- Containers (length and a pointer to a chain block) -----------------------------------
@@ -315,10 +459,41 @@ struct ST_USER_DATA_CONTAINER_IE_MLV {
 
 // ---- Tracking area identity list ----------------------------------------------------------
 
-// One partial list as it stands, its type/number octet first: up to 16 TACs after a PLMN
-// (type 0), one TAI (type 1) or 16 TAIs (type 2, 5 octets each).
+// One partial list as it stands (TS 24.301 9.9.3.33): its type/number octet, then one of
+// three forms.
+struct ST_TAC {
+  u8 aucTac[2];
+};
+struct ST_TRACKING_AREA_ELEMENTS_INFO_STRCUT {
+  u8 b4MccDigit1 : 4;
+  u8 b4MccDigit2 : 4;
+  u8 b4MccDigit3 : 4;
+  u8 b4MncDigit3 : 4;
+  u8 b4MncDigit1 : 4;
+  u8 b4MncDigit2 : 4;
+  ST_TAC Tac;
+};
+struct ST_PARTIAL_TRACKING_AREA_IDENTITY_LIST_SEQ1 {  // one PLMN, up to 16 TACs
+  u8 b4MccDigit1 : 4;
+  u8 b4MccDigit2 : 4;
+  u8 b4MccDigit3 : 4;
+  u8 b4MncDigit3 : 4;
+  u8 b4MncDigit1 : 4;
+  u8 b4MncDigit2 : 4;
+  ST_TAC aTac[16];
+};
+struct ST_PARTIAL_TRACKING_AREA_IDENTITY_LIST_SEQ3 {  // up to 16 TAIs
+  ST_TRACKING_AREA_ELEMENTS_INFO_STRCUT aTrackingAreaElementsInfoStrcut[16];
+};
 struct ST_PARTIAL_TRACKING_AREA_IDENTITY_LIST {
-  u8 aucPartialList[81];
+  u8 b5NumOfElements : 5;
+  u8 b2TypeOfList : 2;
+  u8 b1Spare : 1;
+  union {
+    ST_PARTIAL_TRACKING_AREA_IDENTITY_LIST_SEQ1 TypeOfListIs000;
+    ST_TRACKING_AREA_ELEMENTS_INFO_STRCUT TypeOfListIs001;
+    ST_PARTIAL_TRACKING_AREA_IDENTITY_LIST_SEQ3 TypeOfListIs010;
+  };
 };
 struct ST_TRACKING_AREA_IDENTITY_LIST_LV {
   u8 ucListTypeNum;
@@ -411,11 +586,22 @@ struct ST_TRAF_FLOW_TEMPLATE_IE_O {
 struct ST_EPS_QUAL_OF_SERVICE_IE_M {
   u8 ucLen;
   u8 ucQci;
-  u8 aucBitRates[12];
+  u8 ucMaxBitRateForUl;
+  u8 ucMaxBitRateForDl;
+  u8 ucGuaranteedBitRateForUl;
+  u8 ucGuaranteedBitRateForDl;
+  u8 ucMaxBitRateForUl_extended;
+  u8 ucMaxBitRateForDl_extended;
+  u8 ucGuaranteedBitRateForUl_extended;
+  u8 ucGuaranteedBitRateForDl_extended;
+  u8 ucMaxBitRateForUl_extended2;
+  u8 ucMaxBitRateForDl_extended2;
+  u8 ucGuaranteedBitRateForUl_extended2;
+  u8 ucGuaranteedBitRateForDl_extended2;
 };
 struct ST_EPS_QUAL_OF_SERVICE_IE_O {
   u8 ucIei;
-  ST_EPS_QUAL_OF_SERVICE_IE_M EpsQoS;
+  ST_EPS_QUAL_OF_SERVICE_IE_M RequiredTrafFlowQoSM;
 };
 struct ST_ACS_POINT_NAME_IE_MLV {
   u8 ucLen;
@@ -426,21 +612,60 @@ struct ST_ACS_POINT_NAME_IE {
   u8 ucLen;
   u8 aucAcsPointNameValue[100];
 };
+struct ST_PDN_ADDRESS_IE_SEQ1 {
+  u8 aucPdnAddressIeInt5[4];
+};
+struct ST_PDN_ADDRESS_IE_SEQ2 {
+  u8 aucPdnAddressIeInt6[8];
+};
+struct ST_PDN_ADDRESS_IE_SEQ3 {
+  u8 aucPdnAddressIeInt6[12];
+};
+union ST_PDN_ADDRESS_IE_CHO {  // by the PDN type: 1 IPv4, 2 IPv6, 3 IPv4v6
+  ST_PDN_ADDRESS_IE_SEQ1 IPv4;
+  ST_PDN_ADDRESS_IE_SEQ2 IPv6;
+  ST_PDN_ADDRESS_IE_SEQ3 IPv4v6;
+};
 struct ST_PDN_ADDRESS_IE {
   u8 ucLen;
   u8 b3PdnType : 3;
   u8 b5Spare : 5;
-  u8 aucPdnAddressInfo[12];
+  ST_PDN_ADDRESS_IE_CHO PdnAddressInfo;
 };
+// Quality of service of TS 24.008 10.5.6.5.
 struct ST_QUAL_OF_SERVICE_IE {
   u8 ucIei;
   u8 ucLen;
-  u8 aucQoS[20];
+  u8 b3ReliabilityClass : 3, b3DelayClass : 3, b2Spare : 2;
+  u8 b3PrecedenceClass : 3, b1Spare : 1, b4PeakThroughput : 4;
+  u8 b5MeanThroughput : 5, b3Spare : 3;
+  u8 b3DelivOfErroneousSdUs : 3, b2DelivOrder : 2, b3TrafClass : 3;
+  u8 ucMaxSduSize;
+  u8 ucMaxBitRateForUl;
+  u8 ucMaxBitRateForDl;
+  u8 b4SduErrRatio : 4, b4ResidualBer : 4;
+  u8 b2TrafHandlPriority : 2, b6TransfDelay : 6;
+  u8 ucGuaranteedBitRateForUl;
+  u8 ucGuaranteedBitRateForDl;
+  u8 b4SourceStatisticsDescriptor : 4, b1SignalInd : 1, b3Spare1 : 3;
+  u8 ucMaxBitRateForDlExtended;
+  u8 ucGuaranteedBitRateForDlExtended;
+  u8 ucMaxBitRateForUlExtended;
+  u8 ucGuaranteedBitRateForUlExtended;
+  u8 ucMaxBitRateForDlExtended2;
+  u8 ucGuaranteedBitRateForDlExtended2;
+  u8 ucMaxBitRateForUlExtended2;
+  u8 ucGuaranteedBitRateForUlExtended2;
 };
 struct ST_APN_AGGREGATE_MAX_BIT_RATE_IE {
   u8 ucIei;
   u8 ucLen;
-  u8 aucApnAmbr[6];
+  u8 ucApnAmbrForDl;
+  u8 ucApnAmbrForUl;
+  u8 ucApnAmbrForDl_extended;
+  u8 ucApnAmbrForUl_extended;
+  u8 ucApnAmbrForDl_extended2;
+  u8 ucApnAmbrForUl_extended2;
 };
 struct ST_HEAD_COMPRESSION_CFG_IE_P0X {
   u8 b1P0x0002 : 1, b1P0x0003 : 1, b1P0x0004 : 1, b1P0x0006 : 1, b1P0x0102 : 1, b1P0x0103 : 1,
@@ -463,9 +688,10 @@ struct ST_SERV_PLMN_RATE_CONTROL_IE {
 struct ST_RE_ATTEMPT_IND_IE {
   u8 ucIei;
   u8 ucLen;
-  u8 ucReAttemptInd;
-};
-// The indicator's length and value octets sit in the members the trees label ucIei and ucLen.
+  u8 b1Ratc : 1;
+  u8 b1Eplmnc : 1;
+  u8 b6Spare : 6;
+};  // The indicator's length and value octets sit in the members the trees label ucIei and ucLen.
 struct ST_NOTIFICATION_IND_IE_LV {
   u8 ucIei;
   u8 ucLen;
@@ -474,13 +700,18 @@ struct ST_NOTIFICATION_IND_IE_LV {
 // ---- Supplementary services (TS 24.080) -----------------------------------------------------
 
 struct ST_COMPONENT_ID {
-  u8 ucTag;
-  u8 ucLen;
-  u8 ucId;
+  u8 ucComponentIdTag;
+  u8 ucComponentIdLen;
+  u8 ucComponentId;
 };
 struct ST_SEQUENCE {
-  u8 ucTag;
-  u8 ucLen;
+  u8 ucSequenceTag;
+  u8 ucSequenceLen;
+};
+struct ST_RPOBLEM_CODE {
+  u8 ucProblemCodeTag;
+  u8 ucProblemCodeLen;
+  u8 ucProblemCode;
 };
 struct ST_INVOKE_COMPONENT_IE_SEQ1 {
   u8 ucComponentTypeTag;
@@ -514,11 +745,12 @@ struct ST_RETURN_ERROR_COMPONENT_IE_SEQ3 {
   u8* pucErrorCode;
   u8* pucParameters;
 };
-// A reject component as it stands (tag, length, contents).
+// A reject component as it stands (the record keeps up to 20 of its octets).
 struct ST_REJECT_COMPONENT_IE_SEQ4 {
   u8 ucComponentTypeTag;
   u8 ucComponentLen;
-  u8 aucContents[18];
+  ST_COMPONENT_ID InvokeId;
+  ST_RPOBLEM_CODE ProblemCode;
 };
 union ST_COMPONENT_IE_CHO {
   ST_INVOKE_COMPONENT_IE_SEQ1 InvokeComponent;
@@ -536,10 +768,14 @@ struct ST_FACILITY_TLV {
   u8 ucIei;
   ST_FACILITY_LV FacilityLv;
 };
+// Cause of TS 24.008 10.5.4.11, octet for octet from its identifier on.
 struct ST_CAUSE_TLV {
   u8 ucIei;
   u8 ucLen;
-  u8 aucCause[32];
+  u8 b4Location : 4, b1Spare : 1, b2CodingStandard : 2, b1Ext1 : 1;
+  u8 b7Recommendation : 7, b1Ext2 : 1;
+  u8 b7CauseValue : 7, b1Ext3 : 1;
+  u8 aucDiagnostic[27];
 };
 struct ST_SS_VERSION_TLV {
   u8 ucIei;
@@ -775,13 +1011,13 @@ struct ST_LTE_AUTHENTICATION_REQUEST {
   ST_AUTH_PARAMETER_AUTN_IE AuthParameterAutn;
 };
 
-struct ST_AUTH_RESPONSE_PARAMETER_IE {
+struct ST_LTE_AUTHENTICATION_RESPONSE_PARA_LV {
   u8 ucLen;
   u8 aucRes[16];
 };
 struct ST_LTE_AUTHENTICATION_RESPONSE {
   ST_LTE_MSG_HEADER AuthenResponMsgSubMV;
-  ST_AUTH_RESPONSE_PARAMETER_IE AuthResponseParameter;
+  ST_LTE_AUTHENTICATION_RESPONSE_PARA_LV AuthResponseParameter;
 };
 
 struct ST_LTE_IDENTITY_REQUEST {
@@ -795,7 +1031,7 @@ struct ST_LTE_ID_RESPONSE {
   ST_MOBILE_ID_LV MobileIdentity;
 };
 
-struct ST_AUTH_FAIL_MV {
+struct ST_AUTH_FAIL_IE_MV {
   ST_LTE_MSG_HEADER MsgHeader;
   u8 ucEmmCause;
 };
@@ -805,19 +1041,19 @@ struct ST_AUTH_FAIL_PARAMETER_IE {
   u8 aucAuthFailPara[14];
 };
 struct ST_AUTH_FAIL_IE {
-  ST_AUTH_FAIL_MV AuthFailMV;
+  ST_AUTH_FAIL_IE_MV AuthFailMV;
   ST_AUTH_FAIL_PARAMETER_IE AuthFailParameter;
 };
 
-struct ST_SLECTED_NAS_SECUR_ALGORITHMS {
-  u8 b3IntegProtAlgorithm : 3;
+struct ST_NAS_SECUR_ALGORITHMS_IE {
+  u8 b3TypeOfIntegProtectionAlgor : 3;
   u8 b1Spare : 1;
-  u8 b3CipherAlgorithm : 3;
+  u8 b3TypeOfCipherAlgor : 3;
   u8 b1Spare1 : 1;
 };
 struct ST_LTE_SECUR_MODE_COMMAND_SUB_V {
   ST_LTE_MSG_HEADER MsgHeader;
-  ST_SLECTED_NAS_SECUR_ALGORITHMS SlectedNasSecurAlgorithms;
+  ST_NAS_SECUR_ALGORITHMS_IE SlectedNasSecurAlgorithms;
   u8 b3NasKeySetIdentifier : 3;
   u8 b1Tsc : 1;
   u8 b4SpareHalfOct : 4;
@@ -881,13 +1117,16 @@ struct ST_LTE_SECUR_PROTECTED_NAS_MSG {
   u8* pucNasMsg;
 };
 
+struct ST_LTE_SHORT_MAC_V {
+  u8 ucShortMacValue;
+  u8 ucShortMacValueContinued;
+};
 struct ST_LTE_SERVICE_REQ {
   u8 b4ProtDiscriminator : 4;
   u8 b4SecurHeadType : 4;
   u8 b5KsiAndSequenceNum : 5;
   u8 b3KSI : 3;
-  u8 ucShortMacValue;
-  u8 ucShortMacValueContinued;
+  ST_LTE_SHORT_MAC_V MessageAuthenticationCode;
 };
 
 // ---- ESM messages ------------------------------------------------------------------------

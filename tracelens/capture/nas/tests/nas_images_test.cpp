@@ -20,7 +20,8 @@ Bytes TauAcceptWithList(const std::string& list_octets) {
 
 std::string Slot(const Decoded& d, int k, std::size_t n) {
   const auto& list = d.As<ST_LTE_TRACKING_AREA_UPDATE_ACCEPT>().TaiList.TaiList;
-  return ToHex(list.aPartialTrackingAreaIdentityList[k].aucPartialList, n);
+  return ToHex(reinterpret_cast<const unsigned char*>(&list.aPartialTrackingAreaIdentityList[k]),
+               n);
 }
 
 TEST(NasTaiList, ThreePartialListsOfTwoTacsFillThreeSlots) {

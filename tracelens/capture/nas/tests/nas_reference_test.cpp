@@ -95,7 +95,8 @@ Reading OurReading(const Decoded& d, bool esm, bool downlink) {
     case 0x42: {
       const auto& m = d.As<ST_LTE_ATTACH_ACCEPT>();
       inner_esm(m.EsmMsgContainer.pucEsmMessageContainerContents);
-      r.tacs = TacsOfPartialList(m.TaiList.aPartialTrackingAreaIdentityList[0].aucPartialList);
+      r.tacs = TacsOfPartialList(
+          reinterpret_cast<const unsigned char*>(&m.TaiList.aPartialTrackingAreaIdentityList[0]));
       break;
     }
     case 0x43:
@@ -114,15 +115,15 @@ Reading OurReading(const Decoded& d, bool esm, bool downlink) {
       break;
     }
     case 0x49:
-      r.tacs = TacsOfPartialList(d.As<ST_LTE_TRACKING_AREA_UPDATE_ACCEPT>()
-                                     .TaiList.TaiList.aPartialTrackingAreaIdentityList[0]
-                                     .aucPartialList);
+      r.tacs = TacsOfPartialList(reinterpret_cast<const unsigned char*>(
+          &d.As<ST_LTE_TRACKING_AREA_UPDATE_ACCEPT>()
+               .TaiList.TaiList.aPartialTrackingAreaIdentityList[0]));
       break;
     case 0x50: {
       const auto& m = d.As<ST_LTE_GUTI_REALLOCATION_COMMAND>();
       r.m_tmsi = Be32(m.Guti.aucMTmsi);
-      r.tacs =
-          TacsOfPartialList(m.TaiList.TaiList.aPartialTrackingAreaIdentityList[0].aucPartialList);
+      r.tacs = TacsOfPartialList(reinterpret_cast<const unsigned char*>(
+          &m.TaiList.TaiList.aPartialTrackingAreaIdentityList[0]));
       break;
     }
     case 0x44:

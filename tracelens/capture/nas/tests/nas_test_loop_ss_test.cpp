@@ -118,8 +118,8 @@ TEST(NasSs, InvokeComponentRecord) {
   ASSERT_EQ(facility.ucLen, 1);
   const Invoke& invoke = facility.pComponent[0].InvokeComponent;
   EXPECT_EQ(ToHex(&invoke.ucComponentTypeTag, 5), "a1 0b 02 01 01");
-  EXPECT_EQ(invoke.InvokeId.ucId, 1);
-  EXPECT_EQ(invoke.LinkedId.ucTag, 0);
+  EXPECT_EQ(invoke.InvokeId.ucComponentId, 1);
+  EXPECT_EQ(invoke.LinkedId.ucComponentIdTag, 0);
   EXPECT_EQ(invoke.ucOperationCodeTag, 0x02);
   EXPECT_EQ(invoke.ucOperationCodeLen, 1);
   EXPECT_EQ(invoke.ucParametersLen, 5);
@@ -163,7 +163,7 @@ TEST(NasSs, ReturnErrorRejectAndLinkedId) {
   EXPECT_EQ(ToHex(error.pucErrorCode, 1), "22");
   EXPECT_EQ(ComponentBytes(facility.pComponent[1], 8), Hex("a4 05 02 01 01 80 00 00"));
   const Invoke& invoke = facility.pComponent[2].InvokeComponent;
-  EXPECT_EQ(ToHex(&invoke.LinkedId.ucTag, 3), "80 01 01");
+  EXPECT_EQ(ToHex(&invoke.LinkedId.ucComponentIdTag, 3), "80 01 01");
   EXPECT_EQ(invoke.ucOperationCodeTag, 0x02);
   EXPECT_EQ(invoke.ucParametersLen, 2);
   EXPECT_EQ(ToHex(invoke.pucParameters, 2), "05 00");
@@ -177,7 +177,7 @@ TEST(NasSs, ComponentArrayGrowsPastFourRecords) {
   const ST_FACILITY_LV& facility = d.As<FacilityMsg>().FacilityLv;
   ASSERT_EQ(facility.ucLen, 6);
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(facility.pComponent[i].RejectComponent.aucContents[2], i) << i;
+    EXPECT_EQ(facility.pComponent[i].RejectComponent.InvokeId.ucComponentId, i) << i;
   }
 }
 
