@@ -114,7 +114,7 @@ void StoreIe(NasDecoder& d, u8* base, const IeRule& rule, std::uint32_t pos, std
     case IeForm::kTaiList: {
       auto& ie = *reinterpret_cast<ST_TRACKING_AREA_IDENTITY_LIST_IE*>(member);
       ie.ucIei = iei;
-      DecodeTaiList(d, ie.TaiList, pos + 1);
+      DecodeTaiList(d, ie.TaiListLV, pos + 1);
       break;
     }
     case IeForm::kPco:
@@ -126,14 +126,14 @@ void StoreIe(NasDecoder& d, u8* base, const IeRule& rule, std::uint32_t pos, std
     case IeForm::kTftOptional: {
       auto& ie = *reinterpret_cast<ST_TRAF_FLOW_TEMPLATE_IE_O*>(member);
       ie.ucIei = iei;
-      DecodeTft(d, ie.Tft, pos + 1);
+      DecodeTft(d, ie.TrafFlowAggregate, pos + 1);
       break;
     }
     case IeForm::kEsmContainerIe: {
       auto& ie = *reinterpret_cast<ST_ESM_MESSAGE_CONTAINER_IE*>(member);
       ie.ucIei = iei;
-      d.StoreLve(ie.EsmMessageContainer.usLen,
-                 ie.EsmMessageContainer.pucEsmMessageContainerContents, pos + 1);
+      d.StoreLve(ie.EsmMsgContainer.usLen, ie.EsmMsgContainer.pucEsmMessageContainerContents,
+                 pos + 1);
       break;
     }
     case IeForm::kEsmMsgContainerIe: {

@@ -227,24 +227,28 @@ unsigned char AuthFailure(NasDecoder& d, AirStruct** out) {
   });
 }
 
+// NAS transports: the header, then the container of an 8-bit length.
+template <class T>
 unsigned char NasTransport(NasDecoder& d, AirStruct** out) {
-  return Build<ST_LTE_DOWNLINK_NAS_TRANSPORT>(d, out, [&](ST_LTE_DOWNLINK_NAS_TRANSPORT& s) {
-    d.CopyInto(s.MsgHeader, 0, 2);
+  return Build<T>(d, out, [&](T& s) {
+    d.CopyBounded(&s, 2, 0, 2);
     d.StoreLv8Container(s.NasMsgContainer.ucLen, s.NasMsgContainer.pucNasMsgContainerContents, 2);
     return kNasDecoded;
   });
 }
 
+// Generic NAS transports: header and container type, the container of a 16-bit length and
+// the additional information when its IEI follows.
+template <class T>
 unsigned char GenericNasTransport(NasDecoder& d, AirStruct** out) {
-  return Build<ST_LTE_DL_GENERIC_NAS_TRANSP>(d, out, [&](ST_LTE_DL_GENERIC_NAS_TRANSP& s) {
-    d.CopyInto(s.MsgHeader, 0, 2);
-    s.ucGenericMsgContainerType = d.At(2);
+  return Build<T>(d, out, [&](T& s) {
+    d.CopyBounded(&s, 3, 0, 3);
     auto& container = s.GenericMsgContainer;
     const std::uint32_t pos =
-        d.StoreLve(container.usLen, container.pucGenericMsgContainerContents, 3);
+        d.StoreLve(container.ucLen, container.pucGenericMsgContainerContents, 3);
     if (d.Has(pos, 2) && d.At(pos) == 0x65) {
       s.AddInfo.ucIei = 0x65;
-      d.StoreLv8Container(s.AddInfo.ucLen, s.AddInfo.pucAddInfoContents, pos + 1);
+      d.StoreLv8Container(s.AddInfo.ucLen, s.AddInfo.pucAddInfo, pos + 1);
     }
     return kNasDecoded;
   });
@@ -287,10 +291,10 @@ constexpr CatalogueEntry kEmmCatalogue[] = {
     {0x5F, kUplink, 3, Octets<ST_LTE_SECURITY_MODE_REJECT>},
     {0x60, kDownlink | kUplink, 3, Octets<ST_LTE_EMM_STATUS>},
     {0x61, kDownlink, 2, WithOptionals<EmmInformation, 2, kEmmInformationIes, 5, 2, kEnd>},
-    {0x62, kDownlink, 5, NasTransport},
-    {0x63, kUplink, 5, NasTransport},
-    {0x68, kDownlink, 6, GenericNasTransport},
-    {0x69, kUplink, 6, GenericNasTransport},
+    {0x62, kDownlink, 5, NasTransport<ST_LTE_DOWNLINK_NAS_TRANSPORT>},
+    {0x63, kUplink, 5, NasTransport<ST_LTE_UL_NAS_TRANSP>},
+    {0x68, kDownlink, 6, GenericNasTransport<ST_LTE_DL_GENERIC_NAS_TRANSP>},
+    {0x69, kUplink, 6, GenericNasTransport<ST_LTE_UL_GENERIC_NAS_TRANSP>},
 };
 
 }  // namespace
@@ -302,8 +306,8 @@ const CatalogueEntry* FindEmmDecoder(u8 type, bool downlink) {
 unsigned char DecodeProtected(NasDecoder& d, AirStruct** out) {
   return Build<ST_LTE_SECUR_PROTECTED_NAS_MSG>(d, out, [&](ST_LTE_SECUR_PROTECTED_NAS_MSG& s) {
     d.CopyBounded(&s, 6, 0, 6);
-    s.ulNasMsgLen = d.Length() - 6;
-    s.pucNasMsg = d.CopyToBlock(6, s.ulNasMsgLen);
+    s.n = d.Length() - 6;
+    s.pucNasMsg = d.CopyToBlock(6, s.n);
     return kNasDecoded;
   });
 }

@@ -1,4 +1,6 @@
 // EPS session management messages (TS 24.301 clause 8.3).
+#include <cstddef>
+
 #include "tracelens/capture/nas/nas_decoder.h"
 
 namespace qn::nas {
@@ -63,7 +65,17 @@ constexpr IeRule kDeactivateReqIes[] = {
     NAS_SKIP(0x33, kSkipTlv, 0),
 };
 
-using BackoffReject = ST_LTE_ESM_BACKOFF_REJECT;
+// The three rejects with a back-off timer share one layout and one rule table.
+using BackoffReject = ST_LTE_PDN_CONNECTIVITY_REJECT;
+template <class T>
+constexpr bool kSameAsBackoffReject =
+    sizeof(T) == sizeof(BackoffReject) &&
+    offsetof(T, ProtCfgOptions) == offsetof(BackoffReject, ProtCfgOptions) &&
+    offsetof(T, BackOffTimerValue) == offsetof(BackoffReject, BackOffTimerValue) &&
+    offsetof(T, ReAttemptInd) == offsetof(BackoffReject, ReAttemptInd) &&
+    offsetof(T, ExtendedProtCfgOptions) == offsetof(BackoffReject, ExtendedProtCfgOptions);
+static_assert(kSameAsBackoffReject<ST_LTE_BEARER_RESOURCE_ALLOC_REJECT>);
+static_assert(kSameAsBackoffReject<ST_LTE_BEARER_RESOURCE_MODIFICATION_REJECT>);
 constexpr IeRule kBackoffRejectIes[] = {
     NAS_IE(0x27, kPco, BackoffReject, ProtCfgOptions),
     NAS_IE(0x37, kTlv, BackoffReject, BackOffTimerValue),
@@ -115,7 +127,7 @@ constexpr IeRule kInfoResponseIes[] = {
 
 unsigned char DefaultBearerRequest(NasDecoder& d, AirStruct** out) {
   return Build<DefaultReq>(d, out, [&](DefaultReq& s) {
-    d.CopyInto(s.MsgHeader, 0, 3);
+    d.CopyInto(s.AdefauebcreqMsgSubMV, 0, 3);
     std::uint32_t pos = d.StoreLv(s.EpsQoS, 3);
     pos = d.StoreLv(s.AcsPointName, pos);
     pos = d.StoreLv(s.PdnAddress, pos);
@@ -151,7 +163,7 @@ unsigned char ModificationRequest(NasDecoder& d, AirStruct** out) {
 
 unsigned char DataTransport(NasDecoder& d, AirStruct** out) {
   return Build<ST_LTE_ESM_DATA_TRANSP>(d, out, [&](ST_LTE_ESM_DATA_TRANSP& s) {
-    d.CopyInto(s.MsgHeader, 0, 3);
+    d.CopyInto(s.EsmDataTranspSubMV, 0, 3);
     auto& container = s.UserDataContainer;
     const std::uint32_t pos =
         d.StoreLve(container.usLen, container.pucUserDataContainerContents, 3);
@@ -162,24 +174,26 @@ unsigned char DataTransport(NasDecoder& d, AirStruct** out) {
 
 constexpr CatalogueEntry kEsmCatalogue[] = {
     {0xC1, kDownlink, 13, DefaultBearerRequest},
-    {0xC2, kUplink, 3, Octets<ST_LTE_ESM_ACCEPT, 3>},
-    {0xC3, kUplink, 4, Octets<ST_LTE_ESM_REJECT, 4>},
+    {0xC2, kUplink, 3, Octets<ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_ACCEPT, 3>},
+    {0xC3, kUplink, 4, Octets<ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_REJECT, 4>},
     {0xC5, kDownlink, 8, DedicatedBearerRequest},
-    {0xC6, kUplink, 3, Octets<ST_LTE_ESM_ACCEPT, 3>},
-    {0xC7, kUplink, 4, Octets<ST_LTE_ESM_REJECT, 4>},
+    {0xC6, kUplink, 3, Octets<ST_LTE_ACTIVATE_DDCTD_EPS_BEARER_CONTEXT_ACCEPT, 3>},
+    {0xC7, kUplink, 4, Octets<ST_LTE_ACTIVATE_DDCTD_EPS_BEARER_CONTEXT_REJECT, 4>},
     {0xC9, kDownlink, 3, WithOptionals<ModifyReq, 3, kModifyReqIes, 12, 1, kEnd>},
-    {0xCA, kUplink, 3, Octets<ST_LTE_ESM_ACCEPT, 3>},
-    {0xCB, kUplink, 4, Octets<ST_LTE_ESM_REJECT, 4>},
+    {0xCA, kUplink, 3, Octets<ST_LTE_MODIFY_EPS_BEARER_CONTEXT_ACCEPT, 3>},
+    {0xCB, kUplink, 4, Octets<ST_LTE_MODIFY_EPS_BEARER_CONTEXT_REJECT, 4>},
     {0xCD, kDownlink, 3, WithOptionals<DeactivateReq, 4, kDeactivateReqIes, 5, 1, kEnd>},
-    {0xCE, kUplink, 3, Octets<ST_LTE_ESM_ACCEPT, 3>},
+    {0xCE, kUplink, 3, Octets<ST_LTE_DEACTIVATE_EPS_BEARER_CONTEXT_ACCEPT, 3>},
     {0xD0, kUplink, 4, WithOptionals<PdnConnReq, 4, kPdnConnReqIes, 7, 1, kReject>},
     {0xD1, kDownlink, 4, WithOptionals<BackoffReject, 4, kBackoffRejectIes, 5, 3, kEnd>},
     {0xD2, kUplink, 4, Octets<ST_LTE_PDN_DISCONNECT_REQ, 4>},
     {0xD3, kDownlink, 4, WithOptionals<DisconnectReject, 4, kDisconnectRejectIes, 2, 3, kEnd>},
     {0xD4, kUplink, 8, AllocationRequest},
-    {0xD5, kDownlink, 4, WithOptionals<BackoffReject, 4, kBackoffRejectIes, 5, 3, kEnd>},
+    {0xD5, kDownlink, 4,
+     WithOptionals<ST_LTE_BEARER_RESOURCE_ALLOC_REJECT, 4, kBackoffRejectIes, 5, 3, kEnd>},
     {0xD6, kUplink, 6, ModificationRequest},
-    {0xD7, kDownlink, 4, WithOptionals<BackoffReject, 4, kBackoffRejectIes, 5, 3, kEnd>},
+    {0xD7, kDownlink, 4,
+     WithOptionals<ST_LTE_BEARER_RESOURCE_MODIFICATION_REJECT, 4, kBackoffRejectIes, 5, 3, kEnd>},
     {0xD9, kDownlink, 3, Octets<ST_LTE_ESM_INFO_REQ>},
     {0xDA, kUplink, 3, WithOptionals<InfoResponse, 3, kInfoResponseIes, 0, 1, kEnd>},
     {0xDB, kDownlink, 5,

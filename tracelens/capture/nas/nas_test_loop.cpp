@@ -15,24 +15,23 @@ constexpr u8 kLbSetupEntries = 8;
 unsigned char CloseTestLoop(NasDecoder& d, AirStruct** out) {
   return Build<ST_LTC_CLOSE_UE_TEST_LOOP>(d, out, [&](ST_LTC_CLOSE_UE_TEST_LOOP& s) {
     d.CopyBounded(&s, 3, 0, 3);
-    auto& setup = s.Setup;
     switch (s.ucUeTestLoopMode) {
       case kModeA: {
         // The list length counts octets, three per entry. The count is kept within the
         // entries the structure holds, so that a reader trusting it stays inside the list.
         const u8 octets = d.At(3);
-        setup.UeTestLoopALBSetup.ucALBSetupListNumber = std::min<u8>(octets / 3, kLbSetupEntries);
-        d.CopyInto(setup.UeTestLoopALBSetup.LoopALBSetupList, 4, octets);
+        s.UeTestLoopALBSetup.ucALBSetupListNumber = std::min<u8>(octets / 3, kLbSetupEntries);
+        d.CopyInto(s.UeTestLoopALBSetup.LoopALBSetupList, 4, octets);
         break;
       }
       case kModeB:
-        setup.UeTestLoopBLBSetup.ucIpPduDelay = d.At(3);
+        s.UeTestLoopBLBSetup.ucIpPduDelay = d.At(3);
         break;
       case kModeG:
       case kModeH:
-        setup.UeTestLoopGHLBSetup.ucOperMode = d.At(3) > 7 ? 1 : 0;
-        setup.UeTestLoopGHLBSetup.ucReptNum = d.At(3) & 0x7F;
-        setup.UeTestLoopGHLBSetup.ucUplinkDataDelay = d.At(4);
+        s.UeTestLoopGHLBSetup.ucOperMode = d.At(3) > 7 ? 1 : 0;
+        s.UeTestLoopGHLBSetup.ucReptNum = d.At(3) & 0x7F;
+        s.UeTestLoopGHLBSetup.ucUplinkDataDelay = d.At(4);
         break;
       default:
         break;

@@ -15,7 +15,7 @@ using DefaultReq = ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_REQ;
 using DedicatedReq = ST_LTE_ACTIVATE_DDCTD_EPS_BEARER_CONTEXT_REQ;
 using ModifyReq = ST_LTE_MODIFY_EPS_BEARER_CONTEXT_REQ;
 using PdnConnReq = ST_LTE_PDN_CONNECTIVITY_REQ;
-using BackoffReject = ST_LTE_ESM_BACKOFF_REJECT;
+using BackoffReject = ST_LTE_PDN_CONNECTIVITY_REJECT;
 using AllocReq = ST_LTE_BEARER_RESOURCE_ALLOC_REQ;
 using ModificationReq = ST_LTE_BEARER_RESOURCE_MODIFICATION_REQ;
 using InfoResponse = ST_LTE_ESM_INFO_RESPONSE;
@@ -31,7 +31,7 @@ const MessageCase kEsmCases[] = {
      kDl,
      kNasDecoded,
      41,
-     {{AT(DefaultReq, MsgHeader), "52 01 c1"},
+     {{AT(DefaultReq, AdefauebcreqMsgSubMV), "52 01 c1"},
       {AT(DefaultReq, EpsQoS), "01 09 00"},
       {AT(DefaultReq, AcsPointName), "04 03 61 62 63 00"},
       {AT(DefaultReq, PdnAddress), "05 01 0a 00 00 01 00"},
@@ -53,7 +53,8 @@ const MessageCase kEsmCases[] = {
      kUl,
      kNasDecoded,
      42,
-     {{0, "52 01 c2"}, {AT(ST_LTE_ESM_ACCEPT, ProtCfgOptions), "00 00 00"}}},
+     {{0, "52 01 c2"},
+      {AT(ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_ACCEPT, ProtCfgOptions), "00 00 00"}}},
     {"default bearer reject", "52 01 c3 1a", kUl, kNasDecoded, 43, {{0, "52 01 c3 1a"}}},
     {"dedicated bearer request: TFT creating one filter",
      "62 01 c5 05 01 01 06 21 11 80 02 30 06 30 02 00 01",
@@ -73,10 +74,10 @@ const MessageCase kEsmCases[] = {
      kNasDecoded,
      49,
      {{AT(ModifyReq, Tft.ucIei), "36"},
-      {AT(ModifyReq, Tft.Tft), "05 50"},
-      {AT(ModifyReq, Tft.Tft.aParametersList[0]), "01 02"},
+      {AT(ModifyReq, Tft.TrafFlowAggregate), "05 50"},
+      {AT(ModifyReq, Tft.TrafFlowAggregate.aParametersList[0]), "01 02"},
       {AT(ModifyReq, ApnAmbr), "5e 02 01 02"}},
-     {{AT(ModifyReq, Tft.Tft.aParametersList[0].pucParameterContents), "aa bb"}}},
+     {{AT(ModifyReq, Tft.TrafFlowAggregate.aParametersList[0].pucParameterContents), "aa bb"}}},
     {"deactivate bearer request with T3396",
      "52 00 cd 24 37 01 21",
      kDl,

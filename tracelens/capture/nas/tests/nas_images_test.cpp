@@ -19,7 +19,7 @@ Bytes TauAcceptWithList(const std::string& list_octets) {
 }
 
 std::string Slot(const Decoded& d, int k, std::size_t n) {
-  const auto& list = d.As<ST_LTE_TRACKING_AREA_UPDATE_ACCEPT>().TaiList.TaiList;
+  const auto& list = d.As<ST_LTE_TRACKING_AREA_UPDATE_ACCEPT>().TaiList.TaiListLV;
   return ToHex(reinterpret_cast<const unsigned char*>(&list.aPartialTrackingAreaIdentityList[k]),
                n);
 }
@@ -30,7 +30,7 @@ TEST(NasTaiList, ThreePartialListsOfTwoTacsFillThreeSlots) {
                                     " 01 00 f1 10 00 05 00 06"),
                   kDl);
   ASSERT_EQ(d.result(), kNasDecoded);
-  EXPECT_EQ(d.As<ST_LTE_TRACKING_AREA_UPDATE_ACCEPT>().TaiList.TaiList.ucListTypeNum, 24);
+  EXPECT_EQ(d.As<ST_LTE_TRACKING_AREA_UPDATE_ACCEPT>().TaiList.TaiListLV.ucListTypeNum, 24);
   EXPECT_EQ(Slot(d, 0, 9), "01 00 f1 10 00 01 00 02 00");
   EXPECT_EQ(Slot(d, 1, 9), "01 00 f1 10 00 03 00 04 00");
   EXPECT_EQ(Slot(d, 2, 9), "01 00 f1 10 00 05 00 06 00");
@@ -74,7 +74,7 @@ TEST(NasTaiList, ListOf128OctetsOrMoreKeepsNoPartialList) {
   for (int i = 0; i < 22; ++i) list += " 20 00 f1 10 00 07";  // 132 octets
   const Decoded d(TauAcceptWithList(list), kDl);
   ASSERT_EQ(d.result(), kNasDecoded);
-  EXPECT_EQ(d.As<ST_LTE_TRACKING_AREA_UPDATE_ACCEPT>().TaiList.TaiList.ucListTypeNum, 132);
+  EXPECT_EQ(d.As<ST_LTE_TRACKING_AREA_UPDATE_ACCEPT>().TaiList.TaiListLV.ucListTypeNum, 132);
   EXPECT_EQ(Slot(d, 0, 6), "00 00 00 00 00 00");
 }
 

@@ -117,13 +117,13 @@ Reading OurReading(const Decoded& d, bool esm, bool downlink) {
     case 0x49:
       r.tacs = TacsOfPartialList(reinterpret_cast<const unsigned char*>(
           &d.As<ST_LTE_TRACKING_AREA_UPDATE_ACCEPT>()
-               .TaiList.TaiList.aPartialTrackingAreaIdentityList[0]));
+               .TaiList.TaiListLV.aPartialTrackingAreaIdentityList[0]));
       break;
     case 0x50: {
       const auto& m = d.As<ST_LTE_GUTI_REALLOCATION_COMMAND>();
       r.m_tmsi = Be32(m.Guti.aucMTmsi);
       r.tacs = TacsOfPartialList(reinterpret_cast<const unsigned char*>(
-          &m.TaiList.TaiList.aPartialTrackingAreaIdentityList[0]));
+          &m.TaiList.TaiListLV.aPartialTrackingAreaIdentityList[0]));
       break;
     }
     case 0x44:

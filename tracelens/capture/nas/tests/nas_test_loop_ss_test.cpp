@@ -27,31 +27,31 @@ const MessageCase kTestLoopCases[] = {
      kDl,
      kNasDecoded,
      86,
-     {{0, "0f 80 00"}, {AT(CloseLoop, Setup.UeTestLoopALBSetup), "02 00 64 01 00 c8 02 00"}}},
+     {{0, "0f 80 00"}, {AT(CloseLoop, UeTestLoopALBSetup), "02 00 64 01 00 c8 02 00"}}},
     {"close UE test loop, mode B",
      "0f 80 01 05",
      kDl,
      kNasDecoded,
      86,
-     {{AT(CloseLoop, Setup.UeTestLoopBLBSetup.ucIpPduDelay), "05"}}},
+     {{AT(CloseLoop, UeTestLoopBLBSetup.ucIpPduDelay), "05"}}},
     {"close UE test loop, mode G",
      "0f 80 06 85 0a",
      kDl,
      kNasDecoded,
      86,
-     {{AT(CloseLoop, Setup.UeTestLoopGHLBSetup), "01 05 0a"}}},
+     {{AT(CloseLoop, UeTestLoopGHLBSetup), "01 05 0a"}}},
     {"close UE test loop, mode H with octet 4 at most 7",
      "0f 80 07 07 0a",
      kDl,
      kNasDecoded,
      86,
-     {{AT(CloseLoop, Setup.UeTestLoopGHLBSetup), "00 07 0a"}}},
+     {{AT(CloseLoop, UeTestLoopGHLBSetup), "00 07 0a"}}},
     {"close UE test loop, mode C keeps nothing more",
      "0f 80 02 05 06",
      kDl,
      kNasDecoded,
      86,
-     {{AT(CloseLoop, Setup), "00 00 00"}}},
+     {{AT(CloseLoop, UeTestLoopGHLBSetup), "00 00 00"}}},
     {"open UE test loop", "0f 82", kDl, kNasDecoded, 88, {{0, "0f 82"}}},
     {"activate test mode", "0f 84 02", kDl, kNasDecoded, 90, {{0, "0f 84 02"}}},
     {"release complete with cause and one invoke",
@@ -101,7 +101,7 @@ TEST(NasTestLoop, ModeAListIsBoundedByItsEightEntries) {
   for (int i = 0; i < 30; ++i) msg += " 5a";
   const Decoded d(Hex(msg), kDl);
   ASSERT_EQ(d.result(), kNasDecoded);
-  const auto& setup = d.As<CloseLoop>().Setup.UeTestLoopALBSetup;
+  const auto& setup = d.As<CloseLoop>().UeTestLoopALBSetup;
   EXPECT_EQ(setup.ucALBSetupListNumber, 8);
   EXPECT_EQ(setup.LoopALBSetupList[7].ucLBSetupDrb[2], 0x5a);
 }
