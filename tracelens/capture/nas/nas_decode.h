@@ -26,8 +26,9 @@ inline constexpr int kNasIndexSsBase = 200;
 
 // Decodes one message of `length` octets. `direction` 1 is downlink, any other value uplink.
 // With `index_only` set only *msg_index is written, nothing is allocated and `out` may be
-// null. On results 0 and 22 *out holds a structure to free with NasFree; on the others *out
-// is left as it was. The index is written for every handled message type.
+// null (without it a null `out` gives kNasBadArguments). On results 0 and 22 *out holds a
+// structure to free with NasFree; on the others *out is left as it was. The index is written
+// for every handled message type.
 unsigned char NasDecode(const unsigned char* msg, AirStruct** out, std::uint32_t length,
                         int* msg_index, unsigned char direction, unsigned char index_only);
 

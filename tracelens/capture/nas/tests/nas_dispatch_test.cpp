@@ -72,6 +72,7 @@ TEST(NasDispatch, MissingArgumentsGive50) {
   EXPECT_EQ(NasDecode(nullptr, &out, length, &index, 0, 0), kNasBadArguments);
   EXPECT_EQ(NasDecode(msg.data(), &out, 0, &index, 0, 0), kNasBadArguments);
   EXPECT_EQ(NasDecode(msg.data(), &out, length, nullptr, 0, 0), kNasBadArguments);
+  EXPECT_EQ(NasDecode(msg.data(), nullptr, length, &index, 0, 0), kNasBadArguments);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(index, -1);
 }
