@@ -32,22 +32,6 @@ std::uint32_t NasDecoder::StoreLvBytes(void* dst, std::size_t dst_size, std::uin
   return pos + 1 + length;
 }
 
-std::uint32_t NasDecoder::StoreLve(u16& len, u8*& contents, std::uint32_t pos) {
-  const std::uint32_t length = Be16(pos);
-  if (!Has(pos, 2 + length)) return pos + 2 + length;
-  len = static_cast<u16>(length);
-  contents = CopyToBlock(pos + 2, length);
-  return pos + 2 + length;
-}
-
-std::uint32_t NasDecoder::StoreLv8Container(u8& len, u8*& contents, std::uint32_t pos) {
-  const std::uint32_t length = At(pos);
-  if (!Has(pos, 1 + length)) return pos + 1 + length;
-  len = static_cast<u8>(length);
-  contents = CopyToBlock(pos + 1, length);
-  return pos + 1 + length;
-}
-
 std::uint32_t NasSkipIe(const NasDecoder& d, std::uint32_t pos) {
   const u8 iei = d.At(pos);
   switch (iei) {
@@ -132,20 +116,20 @@ void StoreIe(NasDecoder& d, u8* base, const IeRule& rule, std::uint32_t pos, std
     case IeForm::kEsmContainerIe: {
       auto& ie = *reinterpret_cast<ST_ESM_MESSAGE_CONTAINER_IE*>(member);
       ie.ucIei = iei;
-      d.StoreLve(ie.EsmMsgContainer.usLen, ie.EsmMsgContainer.pucEsmMessageContainerContents,
-                 pos + 1);
+      d.StoreContainer(ie.EsmMsgContainer.usLen, ie.EsmMsgContainer.pucEsmMessageContainerContents,
+                       pos + 1);
       break;
     }
     case IeForm::kEsmMsgContainerIe: {
       auto& ie = *reinterpret_cast<ST_ESM_MSG_CONTAINER_IE*>(member);
       ie.ucIei = iei;
-      d.StoreLve(ie.usLen, ie.pucEsmMsgContainerContents, pos + 1);
+      d.StoreContainer(ie.usLen, ie.pucEsmMsgContainerContents, pos + 1);
       break;
     }
     case IeForm::kNasMsgContainerIe: {
       auto& ie = *reinterpret_cast<ST_NAS_MSG_CONTAINER_IE*>(member);
       ie.ucIei = iei;
-      d.StoreLv8Container(ie.ucLen, ie.pucNasMsgContainerContents, pos + 1);
+      d.StoreContainer(ie.ucLen, ie.pucNasMsgContainerContents, pos + 1);
       break;
     }
     case IeForm::kRateControl: {

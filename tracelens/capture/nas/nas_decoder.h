@@ -46,11 +46,20 @@ class NasDecoder {
   std::uint32_t StoreLv(T& member, std::uint32_t pos) const {
     return StoreLvBytes(&member, sizeof(T), pos);
   }
-  // A 16-bit-length container at pos (length octets, then value) into a length and a chain
-  // block. A container running past the message stays empty. Returns the position after it.
-  std::uint32_t StoreLve(u16& len, u8*& contents, std::uint32_t pos);
-  // An 8-bit-length container at pos into a length and a chain block, as StoreLve.
-  std::uint32_t StoreLv8Container(u8& len, u8*& contents, std::uint32_t pos);
+  // A container at pos: its length (two octets, most significant first, for a u16 length
+  // member; one octet for a u8) and the value, into the length member and a chain block. A
+  // container running past the message stays empty. Returns the position after it.
+  template <class Len>
+  std::uint32_t StoreContainer(Len& len, u8*& contents, std::uint32_t pos) {
+    constexpr std::uint32_t kLengthOctets = sizeof(Len);
+    static_assert(kLengthOctets == 1 || kLengthOctets == 2);
+    const std::uint32_t length = kLengthOctets == 2 ? Be16(pos) : At(pos);
+    const std::uint32_t next = pos + kLengthOctets + length;
+    if (!Has(pos, kLengthOctets + length)) return next;
+    len = static_cast<Len>(length);
+    contents = CopyToBlock(pos + kLengthOctets, length);
+    return next;
+  }
 
  private:
   std::uint32_t StoreLvBytes(void* dst, std::size_t dst_size, std::uint32_t pos) const;

@@ -178,8 +178,8 @@ unsigned char AttachRequest(NasDecoder& d, AirStruct** out) {
     d.CopyInto(s.AttachReqMV, 0, 3);
     std::uint32_t pos = d.StoreLv(s.EpsMobileIdentity, 3);
     pos = d.StoreLv(s.UeNetworkCapability, pos);
-    pos =
-        d.StoreLve(s.EsmMsgContainer.usLen, s.EsmMsgContainer.pucEsmMessageContainerContents, pos);
+    pos = d.StoreContainer(s.EsmMsgContainer.usLen,
+                           s.EsmMsgContainer.pucEsmMessageContainerContents, pos);
     return WalkOptionalIes(d, &s, pos, {kAttachReqIes, 19, 1, kReject});
   });
 }
@@ -188,8 +188,8 @@ unsigned char AttachAcceptMsg(NasDecoder& d, AirStruct** out) {
   return Build<AttachAccept>(d, out, [&](AttachAccept& s) {
     d.CopyInto(s.ATttachaMsgSubMV, 0, 4);
     std::uint32_t pos = DecodeTaiList(d, s.TaiList, 4);
-    pos =
-        d.StoreLve(s.EsmMsgContainer.usLen, s.EsmMsgContainer.pucEsmMessageContainerContents, pos);
+    pos = d.StoreContainer(s.EsmMsgContainer.usLen,
+                           s.EsmMsgContainer.pucEsmMessageContainerContents, pos);
     return WalkOptionalIes(d, &s, pos, {kAttachAcceptIes, 17, 1, kEnd});
   });
 }
@@ -197,7 +197,7 @@ unsigned char AttachAcceptMsg(NasDecoder& d, AirStruct** out) {
 unsigned char AttachComplete(NasDecoder& d, AirStruct** out) {
   return Build<ST_LTE_ATTACH_COMPLETE>(d, out, [&](ST_LTE_ATTACH_COMPLETE& s) {
     d.CopyInto(s.AttachCompleteMsgSubMV, 0, 2);
-    d.StoreLve(s.EsmMsgContainer.usLen, s.EsmMsgContainer.pucEsmMessageContainerContents, 2);
+    d.StoreContainer(s.EsmMsgContainer.usLen, s.EsmMsgContainer.pucEsmMessageContainerContents, 2);
     return kNasDecoded;
   });
 }
@@ -232,7 +232,7 @@ template <class T>
 unsigned char NasTransport(NasDecoder& d, AirStruct** out) {
   return Build<T>(d, out, [&](T& s) {
     d.CopyBounded(&s, 2, 0, 2);
-    d.StoreLv8Container(s.NasMsgContainer.ucLen, s.NasMsgContainer.pucNasMsgContainerContents, 2);
+    d.StoreContainer(s.NasMsgContainer.ucLen, s.NasMsgContainer.pucNasMsgContainerContents, 2);
     return kNasDecoded;
   });
 }
@@ -245,10 +245,10 @@ unsigned char GenericNasTransport(NasDecoder& d, AirStruct** out) {
     d.CopyBounded(&s, 3, 0, 3);
     auto& container = s.GenericMsgContainer;
     const std::uint32_t pos =
-        d.StoreLve(container.ucLen, container.pucGenericMsgContainerContents, 3);
+        d.StoreContainer(container.ucLen, container.pucGenericMsgContainerContents, 3);
     if (d.Has(pos, 2) && d.At(pos) == 0x65) {
       s.AddInfo.ucIei = 0x65;
-      d.StoreLv8Container(s.AddInfo.ucLen, s.AddInfo.pucAddInfo, pos + 1);
+      d.StoreContainer(s.AddInfo.ucLen, s.AddInfo.pucAddInfo, pos + 1);
     }
     return kNasDecoded;
   });

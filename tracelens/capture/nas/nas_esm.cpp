@@ -166,7 +166,7 @@ unsigned char DataTransport(NasDecoder& d, AirStruct** out) {
     d.CopyInto(s.EsmDataTranspSubMV, 0, 3);
     auto& container = s.UserDataContainer;
     const std::uint32_t pos =
-        d.StoreLve(container.usLen, container.pucUserDataContainerContents, 3);
+        d.StoreContainer(container.usLen, container.pucUserDataContainerContents, 3);
     if (d.Has(pos, 1) && d.At(pos) >= 0xF0) d.CopyInto(s.RelAssistIndication, pos, 1);
     return kNasDecoded;
   });
