@@ -134,6 +134,39 @@ struct ClassCase {
   bool malformed;
 };
 
+// NAS rows (air messages of kind 1) are named by the codec's message index and the direction.
+TEST_F(RecordDecoderTest, NamesNasRowsByTheDecodedIndex) {
+  struct NasRowCase {
+    Bytes message;
+    std::uint8_t direction;
+    std::string content;
+  };
+  const NasRowCase cases[] = {
+      {Of({0x07, 0x41, 0x71}), 0, "Attach_Req"},
+      {Of({0x07, 0x42, 0x01, 0x21}), 1, "Attach_Accept"},
+      {Of({0x07, 0x42, 0x01, 0x21}), 0, "unkonwn nas message"},  // no uplink type 0x42
+      {Of({0x07, 0x45, 0x01, 0x53}), 1, "Detach_Requester"},
+      {Of({0x07, 0x45, 0x09}), 0, "Detach_Requeori"},
+      {Of({0x27, 0xAA, 0xBB, 0xCC, 0xDD, 0x05, 0x07, 0x5E}), 1, "Secur_Protected_Nas_msg"},
+      {Of({0xC7, 0x12, 0x34, 0x56}), 0, "SERVICE_REQ"},
+      {Of({0x52, 0x01, 0xC1}), 1, "Activate_Default_Eps_Bearer_Context_Req"},
+      {Of({0x52, 0x00, 0xEB, 0x00, 0x00}), 0, "Esm_Data_Trans"},
+      {Of({0x0F, 0x84, 0x02}), 1, "Ltc_Activate_Temode"},
+      {Of({0x0B, 0x3B, 0x1C, 0x00}), 1, "register_network_to_ms"},
+      {Of({0x0B, 0x3B, 0x1C, 0x00}), 0, "register_ms_to_network"},
+      {Of({0x0B, 0x3C, 0x00, 0x00}), 0, "unkonwn nas message"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    decoder_.OnNewCapture();  // every record has SqeNum 1: no sequence rows
+    MemorySink sink;
+    Bytes record = MakeRecord(kClassProtocol, 0, BuildAirMsgPayload(1, c.direction, c.message));
+    decoder_.DecodeFrame(record, sink);
+    ASSERT_EQ(sink.rows.size(), 1u);
+    EXPECT_EQ(sink.rows[0].row.Content, c.content);
+  }
+}
+
 TEST_F(RecordDecoderTest, DecodesEachRecordClass) {
   const Bytes air_body = Of({0x40, 0x12});
   const ClassCase cases[] = {
