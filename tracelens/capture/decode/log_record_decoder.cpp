@@ -130,8 +130,8 @@ RecordStatus LogRecordDecoder::DecodeStringLog(ByteSpan payload, Frame& frame) {
   ByteReader in(payload);
   std::uint8_t src_id = 0, log_lev = 0, arg_len = 0, log_flags = 0;
   std::uint16_t total_len = 0;
-  if (!in.ReadU8(src_id) || !in.ReadU8(log_lev) || !in.ReadU8(arg_len) ||
-      !in.ReadU8(log_flags) || !in.ReadU16(total_len)) {
+  if (!in.ReadU8(src_id) || !in.ReadU8(log_lev) || !in.ReadU8(arg_len) || !in.ReadU8(log_flags) ||
+      !in.ReadU16(total_len)) {
     return RecordStatus::kShort;
   }
   const CDecodeDict& dict = services_.dict;
@@ -229,15 +229,14 @@ RecordStatus LogRecordDecoder::DecodeAirMsg(ByteSpan payload, Frame& frame) {
       break;
     case 1: {
       int msg_index = -1;
-      const unsigned char result = services_.nas.Decode(air.message.data(), nullptr, length,
-                                                        &msg_index, air.ucPdu, 1);
+      const unsigned char result =
+          services_.nas.Decode(air.message.data(), nullptr, length, &msg_index, air.ucPdu, 1);
       frame.row.Content = result == kNasDecoded ? services_.nas.NasMsgName(msg_index, air.ucPdu)
                                                 : std::string(kUnknownNasMessage);
       break;
     }
     default:
-      frame.row.Content =
-          services_.binding.GetRRCMsgTypePer(air.ucPdu, air.message.data(), length);
+      frame.row.Content = services_.binding.GetRRCMsgTypePer(air.ucPdu, air.message.data(), length);
       break;
   }
   frame.payload = payload.first(4 + std::size_t{air.usLen});
@@ -293,8 +292,13 @@ RecordStatus LogRecordDecoder::DecodeMemoryDump(ByteSpan payload, RowSink& sink)
     services_.recorder->Append(dump.body);
   }
   if (dump.IsLastBlock()) {
-    if (services_.recorder) services_.recorder->Save();
-    InsertOwnRow(sink, std::string(kDumpStop), dict.LevId("DEBUG_LOG"));
+    const DumpSaveResult saved = services_.recorder ? services_.recorder->Save() : DumpSaveResult{};
+    if (saved.status == DumpSaveResult::Status::kFailed) {
+      InsertOwnRow(sink, std::string(kDumpNotWritten) + DisplayText(saved.reason),
+                   dict.LevId("WARN_LOG"));
+    } else {
+      InsertOwnRow(sink, std::string(kDumpStop), dict.LevId("DEBUG_LOG"));
+    }
     m_bDumping = false;
   }
   if (block != 0 && last_dump_block_valid_ && block != last_dump_block_ + 1) {
@@ -330,10 +334,9 @@ void LogRecordDecoder::CheckSequence(RowSink& sink, int stream, int sqeNum) {
   if (sqeNum != 0 && last != -1 && last != kSeqUnchecked) {
     const int step = (sqeNum - last) & kSeqMask;
     if (step == 0 || step > kSeqHalfRange) {
-      InsertOwnRow(sink,
-                   Printf("cordId %d, sequence number restart, from %d to %d", stream, last,
-                          sqeNum),
-                   services_.dict.LevId("WARN_LOG"));
+      InsertOwnRow(
+          sink, Printf("cordId %d, sequence number restart, from %d to %d", stream, last, sqeNum),
+          services_.dict.LevId("WARN_LOG"));
     } else if (step != 1) {
       InsertOwnRow(sink,
                    Printf("cordId %d, lost data %d items, sequence number from %d to %d", stream,

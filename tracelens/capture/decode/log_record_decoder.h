@@ -52,6 +52,8 @@ inline constexpr std::string_view kDumpWithoutStart = "No Rev First Dump Data St
 inline constexpr std::string_view kDumpStartSuffix = " Memory Dump Data Start";
 inline constexpr std::string_view kDumpStop = "Memory Dump Data Stop";
 inline constexpr std::string_view kDumpIncomplete = "previous dump incomplete";
+// Stands in for the stop row when the dump's file could not be written; the reason follows.
+inline constexpr std::string_view kDumpNotWritten = "Memory Dump Data Stop, file not written: ";
 
 // Format ids whose text is longer than this are cut to kFormatCut characters and " ...".
 inline constexpr std::size_t kMaxFormatText = 1024;
@@ -94,8 +96,7 @@ class LogRecordDecoder final : public RecordDecoder {
 
   RecordStatus DecodeStringLog(std::span<const std::uint8_t> payload, Frame& frame);
   RecordStatus DecodeFormatLog(std::span<const std::uint8_t> payload, Frame& frame);
-  RecordStatus DecodePrimitive(std::span<const std::uint8_t> payload, RowSink& sink,
-                               Frame& frame);
+  RecordStatus DecodePrimitive(std::span<const std::uint8_t> payload, RowSink& sink, Frame& frame);
   RecordStatus DecodeAirMsg(std::span<const std::uint8_t> payload, Frame& frame);
   RecordStatus DecodeReport(const DeviceMessage& message, Frame& frame);
   RecordStatus DecodeMemoryDump(std::span<const std::uint8_t> payload, RowSink& sink);

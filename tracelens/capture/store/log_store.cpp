@@ -303,7 +303,8 @@ bool CLogStore::NewCapture() {
   const std::string store_folder = StoreFolderPath(root);
   std::time_t when = std::time(nullptr);
   std::string folder = store_folder + CaptureFolderName(name, when) + "/";
-  while (std::filesystem::exists(folder)) {
+  std::error_code error;  // a name the folder cannot take is reported below, never thrown
+  while (std::filesystem::exists(folder, error)) {
     folder = store_folder + CaptureFolderName(name, ++when) + "/";
   }
   if (!MakeDirPath(folder)) {

@@ -207,8 +207,8 @@ SaveResult StoreMaintenance::MoveStoreFolder(const fs::path& from, const fs::pat
   }
   std::vector<fs::path> files;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(from, ec)) {
-    if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) files.push_back(entry.path());
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec) && !it->is_symlink(ec)) files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
   for (fs::path file : files) {

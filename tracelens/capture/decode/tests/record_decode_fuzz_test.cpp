@@ -18,7 +18,8 @@ namespace {
 using namespace testing_support;
 using testing::TempDir;
 
-constexpr int kCases = 200000;  // a few seconds under the sanitizers; raise locally for a longer search
+constexpr int kCases =
+    200000;  // a few seconds under the sanitizers; raise locally for a longer search
 constexpr std::uint32_t kSeed = 20240305;
 
 // Formats a hostile device or format file could hold.
@@ -49,7 +50,7 @@ class SizeCheckingRecorder : public DumpRecorder {
  public:
   void SetTarget(std::string_view, const std::string&) override {}
   void Append(std::span<const std::uint8_t> data) override { EXPECT_LE(data.size(), max_block); }
-  void Save() override {}
+  DumpSaveResult Save() override { return {}; }
   void Discard() override {}
   std::size_t max_block = 0;
 };

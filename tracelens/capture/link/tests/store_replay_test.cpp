@@ -45,8 +45,10 @@ class StoreReplayTest : public ::testing::Test {
       insert.BindInt(4, 2021 << 16 | 3 << 8 | 5);
       insert.BindInt(5, row.index_id);
       const Bytes payload(row.payload_size, 0x33);
-      if (payload.empty()) insert.BindNull(6);
-      else insert.BindBlob(6, payload);
+      if (payload.empty())
+        insert.BindNull(6);
+      else
+        insert.BindBlob(6, payload);
       EXPECT_EQ(insert.ExecDML(), 1);
     }
     db.CommitTransaction();
@@ -73,10 +75,15 @@ class StoreReplayTest : public ::testing::Test {
 };
 
 TEST_F(StoreReplayTest, ReplaysAirAndMeasurementRowsWhateverTheirIds) {
-  const std::string path = MakeStore(
-      "gaps.qnl", {{1, 5, 0x50001, 12}, {2, 1, 0xFFFFFFF, 8}, {7, 9, 0x80001, 28},
-                   {100000, 5, 0x50000, 30}, {100001, 7, 0x60009, 8}, {250000, 5, 0x50002, 9},
-                   {250001, 5, 0x50001, 0}, {900000, 4, 0x40101, 16}, {900001, 9, 0x80001, 28}});
+  const std::string path = MakeStore("gaps.qnl", {{1, 5, 0x50001, 12},
+                                                  {2, 1, 0xFFFFFFF, 8},
+                                                  {7, 9, 0x80001, 28},
+                                                  {100000, 5, 0x50000, 30},
+                                                  {100001, 7, 0x60009, 8},
+                                                  {250000, 5, 0x50002, 9},
+                                                  {250001, 5, 0x50001, 0},
+                                                  {900000, 4, 0x40101, 16},
+                                                  {900001, 9, 0x80001, 28}});
   CStoreReplay replay(&db_);
   replay.SetDispatchQueue(&queue_);
   ASSERT_TRUE(replay.Open(path));
@@ -93,9 +100,9 @@ TEST_F(StoreReplayTest, RebuildsTheRecordFromTheRow) {
   ASSERT_TRUE(replay.WaitFinished(kWait));
   std::vector<std::uint8_t> buffer(8192);
   const std::size_t length = queue_.Pop(buffer);
-  const Bytes expected = {42, 0, 0, 0, 19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                          0, 0, 0, 0, 13, 0, 0, 0, 0x15, 0x00, 0x50, 0x00, 0, 0, 0, 0,
-                          0x33, 0x33, 0x33};
+  const Bytes expected = {42,   0,    0,    0,    19, 0, 0, 0, 0,    0,    0,   0,
+                          0,    0,    0,    0,    0,  0, 0, 0, 13,   0,    0,   0,
+                          0x15, 0x00, 0x50, 0x00, 0,  0, 0, 0, 0x33, 0x33, 0x33};
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), expected);
 }
 
@@ -114,7 +121,8 @@ TEST_F(StoreReplayTest, RowsAboveTheRowCountAndManyPagesAreAllReplayed) {
 }
 
 TEST_F(StoreReplayTest, OversizedPayloadIsSkippedAndCounted) {
-  const std::string path = MakeStore("big.qnl", {{1, 5, 0x50001, 4065}, {2, 5, 0x50001, 4064}});
+  // 4079 = 4111 - 16 - 16: the largest payload the live store keeps.
+  const std::string path = MakeStore("big.qnl", {{1, 5, 0x50001, 4080}, {2, 5, 0x50001, 4079}});
   CStoreReplay replay(&db_);
   replay.SetDispatchQueue(&queue_);
   ASSERT_TRUE(replay.Open(path));
