@@ -173,7 +173,7 @@ RecordStatus LogRecordDecoder::DecodeFormatLog(ByteSpan payload, Frame& frame) {
   frame.row.TraceId = format_id;
   std::string format = dict.GetFormat(format_id);
   if (format.size() > kMaxFormatText) {
-    format.resize(kFormatCut);
+    format.resize(TextCutLength(format, kFormatCut));
     format += " ...";
   }
   if (!format.empty()) {

@@ -69,7 +69,10 @@ class RecordDecoderTest : public ::testing::Test {
 
 TEST_F(RecordDecoderTest, StringLogsGetTheirText) {
   const std::string long_format(1100, 'y');
-  LoadRecordDictionary(folder_.Path(), dict_, false, "$I:5,S:" + long_format + "\n");
+  std::string chinese;  // "xy" and 400 x "中" (E4 B8 AD): byte 1000 falls inside the 333rd
+  for (int i = 0; i < 400; ++i) chinese += "\xE4\xB8\xAD";
+  LoadRecordDictionary(folder_.Path(), dict_, false,
+                       "$I:5,S:" + long_format + "\n$I:6,S:xy" + chinese + "\n");
   Bytes no_nul = BuildStringLogPayload(3, 2, 0, {}, "abc");
   no_nul.pop_back();
   const struct {
@@ -101,6 +104,8 @@ TEST_F(RecordDecoderTest, StringLogsGetTheirText) {
       {"unknown format id stores no text", 2, BuildFormatLogPayload(3, 2, 77, kArgs12), "", 77},
       {"format over 1024 characters is cut", 2, BuildFormatLogPayload(3, 2, 5, {}),
        std::string(1000, 'y') + " ...", 5},
+      {"long UTF-8 format is cut between characters", 2, BuildFormatLogPayload(3, 2, 6, {}),
+       "xy" + chinese.substr(0, 332 * 3) + " ...", 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
