@@ -12,6 +12,7 @@
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/capture/store/default_record_decoder.h"
+#include "tracelens/capture/store/folder_tree.h"
 #include "tracelens/capture/store/store_names.h"
 #include "tracelens/capture/store/store_schema.h"
 
@@ -314,6 +315,7 @@ bool CLogStore::NewCapture() {
   {
     std::lock_guard lock(names_mutex_);
     m_strCaptureDir = folder;
+    capture_store_folder_ = store_folder;
     m_storedFiles.clear();
   }
   CreateStore();
@@ -430,9 +432,16 @@ void CLogStore::CloseStoreFile() {
 void CLogStore::DeleteCaptureFolder(const std::string& folder) const {
   if (folder.empty()) return;
   if (ReadSharedInt(SharedKey("sysCfg", "delCatch")) != 0) return;
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
-  if (ec) WriteJotline("delete capture folder %s failed: %s", folder.c_str(), ec.message().c_str());
+  std::string store_folder;
+  {
+    std::lock_guard lock(names_mutex_);
+    store_folder = capture_store_folder_;
+  }
+  // Only a folder that (links resolved) lies under the store folder is ever deleted.
+  if (!DeleteFolderTree(folder, store_folder)) {
+    WriteJotline("capture folder %s not deleted: outside %s or not removable", folder.c_str(),
+                 store_folder.c_str());
+  }
 }
 
 void CLogStore::WriteTotalCount() {

@@ -210,6 +210,7 @@ class CLogStore final : private RowSink {
   // Owned by the owner of the files; read by others under names_mutex_.
   mutable std::mutex names_mutex_;  // guards the strings and lists below
   std::string store_root_;
+  std::string capture_store_folder_;  // the store folder the current capture was made in
   std::string m_strCaptureName;
   std::string m_strCaptureDir;
   std::string m_strStorePath;

@@ -470,6 +470,25 @@ TEST_F(LogStoreTest, RenewDiscardsTheCaptureAndDetachKeepsIt) {
   EXPECT_TRUE(fs::exists(detached.store_path));
 }
 
+// A capture name cannot climb out of the store root, and closing a capture deletes nothing
+// outside it, even when its folder has been replaced by a link to elsewhere.
+TEST_F(LogStoreTest, CaptureFoldersStayUnderTheStoreRoot) {
+  MakeStore().Start(&recv_, "../../escape");
+  PushAndWait({Record(1, 7, 1)}, 1);
+  store_->Stop();
+  const fs::path capture = fs::path(store_->CaptureDir()).parent_path();
+  EXPECT_EQ(capture.parent_path(), fs::path(root_) / "QnTracelens");
+  EXPECT_EQ(capture.filename().string().rfind("_._.._escape_", 0), 0u);
+
+  store_->RequestFileSwitch(FileRequest::kDetach);
+  const fs::path outside = home_ / "outside";
+  testing::WriteFile(outside / "precious", "keep");
+  fs::rename(capture, home_ / "moved");
+  fs::create_directory_symlink(outside, capture);
+  EXPECT_TRUE(store_->RequestFileSwitch(FileRequest::kClose).executed);
+  EXPECT_EQ(testing::ReadFile(outside / "precious"), "keep");
+}
+
 TEST_F(LogStoreTest, FileRequestsWithoutWriterRunOnTheCaller) {
   MakeStore();
   EXPECT_TRUE(store_->RequestFileSwitch(FileRequest::kRenew).executed);
