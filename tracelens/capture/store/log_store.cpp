@@ -142,10 +142,8 @@ int CLogStore::StartRebuild(MsgQueue* recv_queue) {
 void CLogStore::Stop() {
   if (!m_pWriterThread.joinable()) return;
   const auto drain_until = std::chrono::steady_clock::now() + kStopDrainBound;
-  auto draining = [this] {
-    const int state = m_nState;
-    return (state == kTaking || state == kOpening) && m_pRecvQueue->Count() != 0;
-  };
+  // Splitting is a passing state: the writer takes records again right after it.
+  auto draining = [this] { return m_nState != kClosed && m_pRecvQueue->Count() != 0; };
   while (draining() && std::chrono::steady_clock::now() < drain_until) {
     std::this_thread::sleep_for(kWriterPoll);
   }

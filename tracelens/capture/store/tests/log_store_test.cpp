@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +286,29 @@ TEST_F(LogStoreTest, StopWithThousandQueuedRecordsStoresAllAndWritesTotalCount) 
 }
 
 // ---- numbering ---------------------------------------------------------------------------
+
+// Splits asked for by another thread while Stop drains: the writer is briefly splitting, and
+// Stop must go on draining through it rather than leave the queue unwritten.
+TEST_F(LogStoreTest, StopDrainsTheQueueWhileSplitsComeIn) {
+  constexpr int kRecords = 20000;
+  constexpr int kRounds = 4;  // a split seen by Stop is a matter of timing: look more than once
+  MakeStore();
+  for (int round = 0; round < kRounds; ++round) {
+    store_->Start(&recv_, "COM3");
+    for (int i = 1; i <= kRecords; ++i) Push(Record(1, 7, static_cast<std::uint16_t>(i)));
+    std::atomic<bool> splitting{true};
+    std::thread splitter([&] {
+      while (splitting) {
+        store_->RequestFileSwitch(FileRequest::kSplit);
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+    store_->Stop();
+    splitting = false;
+    splitter.join();
+    ASSERT_EQ(recv_.Count(), 0u) << "round " << round;
+  }
+}
 
 TEST_F(LogStoreTest, RowsAreNumberedFromOneWithoutGapsWhileSplitsAreRequested) {
   constexpr int kRecords = 3000;
