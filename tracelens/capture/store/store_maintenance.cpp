@@ -121,26 +121,39 @@ std::string StoreMaintenance::DropOldest() {
   return oldest;
 }
 
+// A file whose archive fails stays first in the list and is tried again at the next pass;
+// its failure is logged once, not at every pass.
 std::string StoreMaintenance::ArchiveOldest() {
   if (stored_.empty()) return {};
-  const std::string oldest = std::move(stored_.front());
+  const std::string oldest = stored_.front();
+  const StoreArchive made = PackAndClean(oldest, capture_dir_);
+  if (!made) {
+    if (oldest != failed_archive_) LogArchiveFailure(oldest, made.status);
+    failed_archive_ = oldest;
+    return {};
+  }
+  failed_archive_.clear();
   stored_.pop_front();
-  const fs::path archive = ArchiveFile(oldest, capture_dir_);
-  if (archive.empty()) return {};
-  archived_.push_back(archive.string());
-  return archive.string();
+  archived_.push_back(made.archive.string());
+  return made.archive.string();
 }
 
 fs::path StoreMaintenance::ArchiveFile(const fs::path& store_path, const fs::path& folder) {
-  const StoreArchive made = PackStoreArchive(store_path, folder, clock_.WallNow());
-  if (!made) {
-    // The packer put the store back: it stays a finished file of the capture.
-    WriteJotline("archive %s failed: %s", store_path.c_str(),
-                 std::string(ArchiveStatusText(made.status)).c_str());
-    return {};
-  }
-  DeleteWorkFolder(made.folder, folder);
+  const StoreArchive made = PackAndClean(store_path, folder);
+  if (!made) LogArchiveFailure(store_path, made.status);
   return made.archive;
+}
+
+// The packer puts the store back when it fails: it stays a finished file of the capture.
+StoreArchive StoreMaintenance::PackAndClean(const fs::path& store_path, const fs::path& folder) {
+  StoreArchive made = PackStoreArchive(store_path, folder, clock_.WallNow());
+  if (made) DeleteWorkFolder(made.folder, folder);
+  return made;
+}
+
+void StoreMaintenance::LogArchiveFailure(const fs::path& store_path, ArchiveStatus status) {
+  WriteJotline("archive %s failed: %s", store_path.c_str(),
+               std::string(ArchiveStatusText(status)).c_str());
 }
 
 bool StoreMaintenance::DeleteWorkFolder(const fs::path& folder, const fs::path& within) {

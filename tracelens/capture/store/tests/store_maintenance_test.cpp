@@ -136,6 +136,26 @@ TEST_F(StoreMaintenanceTest, CompressionArchivesOneFinishedFilePerPassWithDistin
   EXPECT_EQ(ReadFeedRows(second.store.string()).size(), 7u);
 }
 
+// A finished file whose archive fails (here: it is briefly away) stays listed and is
+// archived at a later pass.
+TEST_F(StoreMaintenanceTest, FailedArchiveIsTriedAgainAtTheNextPass) {
+  FeedAndSplit(3);
+  ASSERT_EQ(store_->StoredFiles().size(), 1u);
+  const fs::path finished = store_->StoredFiles()[0];
+  const fs::path away = home_ / "away.qnl";
+  fs::rename(finished, away);
+  config_.m_bCompress = 1;
+  EXPECT_TRUE(maintenance_->RunPass().archived.empty());
+  EXPECT_TRUE(maintenance_->RunPass().archived.empty());
+  fs::rename(away, finished);
+  const std::string archive = maintenance_->RunPass().archived;
+  ASSERT_FALSE(archive.empty());
+  EXPECT_FALSE(fs::exists(finished));
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(archive, home_ / "u");
+  ASSERT_TRUE(unpacked);
+  EXPECT_EQ(ReadFeedRows(unpacked.store.string()).size(), 3u);
+}
+
 TEST_F(StoreMaintenanceTest, DelCatchKeepsTheArchiveWorkFolder) {
   WriteSharedIni("[sysCfg]\ndelCatch=1\n");
   config_.m_bCompress = 1;
