@@ -191,8 +191,10 @@ RecordStatus LogRecordDecoder::DecodePrimitive(ByteSpan payload, RowSink& sink, 
       status != RecordStatus::kOk) {
     return status;
   }
-  const int module = static_cast<int>(primitive.ModuleId & 0xFF);
-  const int prim = static_cast<int>(primitive.PrimId & 0xFF);
+  // Names are looked up, and unknown pairs shown, by the ids as sent; only the TraceId takes
+  // their low bytes.
+  const int module = static_cast<int>(primitive.ModuleId);
+  const int prim = static_cast<int>(primitive.PrimId);
   frame.row.SrcId = primitive.SrcId;
   frame.row.DstId = primitive.DstId;
   frame.row.LogLev = 0;
