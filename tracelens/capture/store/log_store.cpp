@@ -327,6 +327,9 @@ bool CLogStore::CreateStore() {
   m_nNextIndexId = 1;
   m_nFirstIndexId = -1;
   m_nLastIndexId = -1;
+  // The rows of the new file are numbered from 1 again: earlier times would name them. A
+  // rebuild dispatches nothing and leaves what the views show alone.
+  if (!rebuilding_) ClearIndexTimeMap();
 
   const std::string folder = CaptureDir();
   // Names in a capture folder only grow (NextStoreTime): two files made within one second, or

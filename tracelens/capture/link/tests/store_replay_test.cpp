@@ -7,6 +7,7 @@
 
 #include "platform/byte_reader.h"
 #include "platform/tests/test_support.h"
+#include "tracelens/capture/core/measurement_store.h"
 
 namespace qn {
 namespace {
@@ -144,6 +145,21 @@ TEST_F(StoreReplayTest, OpeningAnotherFileStopsTheRunningReplay) {
   small.Clear();                     // what the first replay got in before it stopped
   ASSERT_TRUE(replay.WaitFinished(kWait));
   EXPECT_EQ(DispatchedIds(small), std::vector<std::uint32_t>{1000});
+}
+
+// The opened file's rows are numbered from 1 again: times of the file seen before are gone,
+// and the file's own rows bring theirs (PCTime is the IndexId in these files).
+TEST_F(StoreReplayTest, OpeningAFileClearsTheIndexTimesOfTheOneBefore) {
+  RecordIndexTime(1, 0xDEAD, 3);
+  const std::string path = MakeStore("times.qnl", {{1, 5, 0x50001, 4}});
+  CStoreReplay replay(&db_);
+  replay.SetDispatchQueue(&queue_);
+  ASSERT_TRUE(replay.Open(path));
+  ASSERT_TRUE(replay.WaitFinished(kWait));
+  PcStamp stamp;
+  EXPECT_FALSE(GetMeasurementStore().LookupIndexTime(3, stamp));
+  ASSERT_TRUE(GetMeasurementStore().LookupIndexTime(1, stamp));
+  EXPECT_EQ(stamp.PCTime, 1u);
 }
 
 TEST_F(StoreReplayTest, FileWithoutTheTableIsRefused) {
