@@ -83,10 +83,8 @@ void StoreMaintenance::SyncWithStore() {
 }
 
 bool StoreMaintenance::RollOverDue(std::uint64_t size) const {
-  const int size_mb = config_.m_bCompress
-                          ? kCompressedLogSizeMb
-                          : std::clamp(config_.m_nLogSize.load(), kMinLogSizeMb, kMaxLogSizeMb);
-  const int minutes = std::max(config_.m_nLogMinute.load(), kMinLogMinutes);
+  const int size_mb = RollOverSizeMb(config_.m_nLogSize, config_.m_bCompress);
+  const int minutes = RollOverMinutes(config_.m_nLogMinute);
   const auto age = std::chrono::duration_cast<std::chrono::minutes>(clock_.Now() - created_at_);
   return age.count() >= minutes || size >= std::uint64_t(size_mb) * kMiB;
 }
@@ -111,7 +109,7 @@ MaintenancePass StoreMaintenance::RunPass() {
 
 std::string StoreMaintenance::DropOldest() {
   std::deque<std::string>& kept = config_.m_bCompress ? archived_ : stored_;
-  const std::size_t limit = std::size_t(std::max(config_.m_nStoreFiles.load(), kMinStoreFiles));
+  const std::size_t limit = KeptFileLimit(config_.m_nStoreFiles);
   if (kept.size() <= limit) return {};
   std::string oldest = std::move(kept.front());
   kept.pop_front();

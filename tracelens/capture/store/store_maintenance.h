@@ -39,8 +39,6 @@ class CAppConfig;
 
 inline constexpr std::chrono::milliseconds kMaintenancePass{10};
 inline constexpr std::chrono::milliseconds kCommitSpacing{500};
-// The size limit whatever LogSize says while finished files are zipped.
-inline constexpr int kCompressedLogSizeMb = 100;
 inline constexpr std::string_view kDumpFolderName = "UEDumpFiles";
 
 // What one pass did (tests and statistics).

@@ -115,6 +115,15 @@ TEST_F(StoreMaintenanceTest, KeptFileLimitDeletesTheOldestOnePerPass) {
   EXPECT_EQ(first_records, (std::vector<std::int64_t>{5, 7}));
 }
 
+// StoreFiles 0 keeps no finished file: only the current one stays.
+TEST_F(StoreMaintenanceTest, KeptFileLimitOfZeroKeepsNoFinishedFile) {
+  config_.m_nStoreFiles = 0;
+  FeedAndSplit(2);
+  FeedAndSplit(2);
+  EXPECT_EQ(FilesIn(store_->CaptureDir()),
+            std::vector<std::string>{fs::path(store_->StorePath()).filename().string()});
+}
+
 TEST_F(StoreMaintenanceTest, CompressionArchivesOneFinishedFilePerPassWithDistinctNames) {
   config_.m_bCompress = 1;
   FeedAndSplit(5);  // the split pass archives the first file already
