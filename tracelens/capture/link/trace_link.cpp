@@ -107,15 +107,17 @@ void CTraceLink::SendLoop(WorkerThread& self) {
     if (!client_.SendTcpData({buffer.data(), length})) {
       send_failures_.fetch_add(1, std::memory_order_relaxed);
       ReportLinkLost("send failed: " + client_.LastError());
-      continue;
+      return;  // the link is over: nothing later is claimed as sent
     }
     bytes_sent_.fetch_add(length, std::memory_order_relaxed);
     records_sent_.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
+// Lost means stopped: the connection is ended, so the other thread stops too.
 void CTraceLink::ReportLinkLost(const std::string& reason) {
   link_up_.store(false);
+  client_.StopConnect();
   if (stopping_.load() || loss_reported_.exchange(true)) return;
   WriteJotline("link to the trace server lost: %s", reason.c_str());
   host_.OnLinkLost(reason);

@@ -12,8 +12,9 @@
 //       send thread waits at most kSendPoll on its queue. A join that passes kLinkJoinBound
 //       writes one application-log line and goes on waiting.
 //   (2) The loss of the connection (the server closed it, a socket error, a failed send) is
-//       written to the application log and told to the host once per connection; from then
-//       on IsLinkUp() is false and no send is claimed as done.
+//       written to the application log and told to the host once per connection; it ends the
+//       connection and both link threads: from then on IsLinkUp() is false, nothing more is
+//       received and no send is claimed as done.
 //   (3) The counters are atomics, each written by one thread.
 //   (4) The replay and the link threads are stopped and joined, and the queues shut down,
 //       before the queues are freed: the queues are declared first, so they die last.

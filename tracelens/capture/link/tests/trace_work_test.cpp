@@ -62,6 +62,21 @@ TEST_F(TraceWorkTest, LostConnectionIsReportedOnceAndCommandsFailAtOnce) {
   EXPECT_EQ(host_.Get(&RecordingHost::lost).size(), 1u);
 }
 
+// A send that fails (here: a server that reads nothing, so a send times out) ends the link:
+// it is reported once, and the send thread stops instead of failing every queued frame.
+TEST_F(TraceWorkTest, FailedSendEndsTheLinkAndIsReportedOnce) {
+  test::SilentPeer peer;
+  work_->SetServerPort(peer.Port());
+  ASSERT_TRUE(work_->StartWork("Com3"));
+  const Bytes frame = MakeTraceRecord(0x6, Bytes(4000, 1));
+  for (int i = 0; i < 4000; ++i) work_->SendFrame(frame);  // 16 MB: more than loopback holds
+  ASSERT_TRUE(WaitUntil([&] { return !host_.Get(&RecordingHost::lost).empty(); }));
+  EXPECT_FALSE(work_->IsConnected());
+  std::this_thread::sleep_for(50ms);  // room for more failures or reports, which must not come
+  EXPECT_EQ(host_.Get(&RecordingHost::lost).size(), 1u);
+  EXPECT_EQ(work_->SendFailures(), 1u);
+}
+
 TEST_F(TraceWorkTest, CommandAcknowledgedAtOnceIsSentOnce) {
   server_.SetAckTraceId(UE_RPT_ACK);
   StartConnected();
