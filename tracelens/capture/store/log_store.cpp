@@ -109,8 +109,15 @@ std::chrono::steady_clock::time_point CLogStore::StoreCreatedAt() const {
 // ---- start and stop -------------------------------------------------------------------
 
 int CLogStore::Start(MsgQueue* recv_queue, std::string name) {
+  return StartWriter(recv_queue, std::move(name), false);
+}
+
+// A running writer is refused before anything changes: a refused rebuild never marks the
+// running capture (or rebuild) as rebuilding or not.
+int CLogStore::StartWriter(MsgQueue* recv_queue, std::string name, bool rebuild) {
   std::lock_guard lock(request_mutex_);
   if (writer_running_ || !recv_queue) return 0;
+  rebuilding_ = rebuild;
   {
     // Whatever file a former run left open is finished before the new capture.
     DbLock db_lock(db_);
@@ -132,12 +139,7 @@ int CLogStore::Start(MsgQueue* recv_queue, std::string name) {
   return 1;
 }
 
-int CLogStore::StartRebuild(MsgQueue* recv_queue) {
-  rebuilding_ = true;
-  const int started = Start(recv_queue, "");
-  if (!started) rebuilding_ = false;
-  return started;
-}
+int CLogStore::StartRebuild(MsgQueue* recv_queue) { return StartWriter(recv_queue, "", true); }
 
 void CLogStore::Stop() {
   if (!m_pWriterThread.joinable()) return;

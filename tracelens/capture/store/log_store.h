@@ -159,6 +159,7 @@ class CLogStore final : private RowSink {
     bool done = false;
   };
 
+  int StartWriter(MsgQueue* recv_queue, std::string name, bool rebuild);
   void WriterThread();
   // Takes a batch of records and stores every one of them; false when none came.
   bool TakeRecords();

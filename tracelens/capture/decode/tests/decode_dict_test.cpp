@@ -47,6 +47,7 @@ class DecodeDictTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sources_.program_dir = folder_.Path();
+    sources_.active_log_info = folder_.Path() / "data" / "loginfo.info";  // none: the shipped
     sources_.all_tmp_path = folder_.Path() / "all.tmp";
     WriteFile(sources_.all_tmp_path, kEnumFixtureXml);
   }

@@ -62,6 +62,7 @@ inline void LoadRecordDictionary(const std::filesystem::path& folder, CDecodeDic
   testing::WriteFile(folder / "loginfo.info", kRecordLogInfo + extra_formats);
   DecodeDictSources sources;
   sources.program_dir = folder;
+  sources.active_log_info = folder / "data" / "loginfo.info";  // none: the shipped file
   sources.all_tmp_path = folder / "all.tmp";
   sources.mini_tmp_path = folder / "mini.tmp";
   sources.mini_decode_lib = mini;

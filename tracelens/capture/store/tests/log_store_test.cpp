@@ -224,6 +224,22 @@ TEST_F(LogStoreTest, MiniModeTablesDependOnRebuild) {
   }
 }
 
+// A second start is refused before it changes anything: a running rebuild stays a rebuild
+// (no dispatch), a running capture stays a capture.
+TEST_F(LogStoreTest, RefusedStartLeavesTheRunningWritersKind) {
+  MsgQueue other;
+  MakeStore().StartRebuild(&recv_);
+  EXPECT_EQ(store_->StartRebuild(&other), 0);
+  EXPECT_TRUE(store_->Rebuilding());
+  EXPECT_EQ(store_->Start(&other, "COM3"), 0);
+  EXPECT_TRUE(store_->Rebuilding());
+  store_->Stop();
+  ASSERT_EQ(store_->Start(&recv_, "COM3"), 1);
+  EXPECT_EQ(store_->StartRebuild(&other), 0);
+  EXPECT_FALSE(store_->Rebuilding());
+  store_->Stop();
+}
+
 TEST_F(LogStoreTest, AutoTestFileIsStoredWhole) {
   const Bytes xml = {'<', 'a', '/', '>', 0, 0xFF};
   std::ofstream(home_ / "AutoTest.xml", std::ios::binary)
