@@ -18,8 +18,10 @@ namespace {
 using namespace testing_support;
 using testing::TempDir;
 
-constexpr int kCases =
-    200000;  // a few seconds under the sanitizers; raise locally for a longer search
+// 1,000,000 records in five shards of their own seed, which ctest runs side by side (each
+// takes about ten seconds under the sanitizers).
+constexpr int kShards = 5;
+constexpr int kCases = 200000;  // per shard
 constexpr std::uint32_t kSeed = 20240305;
 
 // Formats a hostile device or format file could hold.
@@ -128,7 +130,9 @@ class RecordFuzzer {
   std::mt19937 rng_;
 };
 
-TEST(RecordDecodeFuzz, RandomAndMutatedRecordsStayInBounds) {
+class RecordDecodeFuzz : public ::testing::TestWithParam<int> {};
+
+TEST_P(RecordDecodeFuzz, RandomAndMutatedRecordsStayInBounds) {
   TempDir folder;
   CEnumXmlParser parser;
   CDecodeDict dict(parser);
@@ -138,7 +142,7 @@ TEST(RecordDecodeFuzz, RandomAndMutatedRecordsStayInBounds) {
   SizeCheckingRecorder recorder;
   LogRecordDecoder decoder({dict, binding, nas, &recorder, nullptr});
   CheckingSink sink;
-  RecordFuzzer fuzzer(kSeed);
+  RecordFuzzer fuzzer(kSeed + static_cast<std::uint32_t>(GetParam()));
   for (int i = 0; i < kCases; ++i) {
     const Bytes made = fuzzer.Next();
     // Each record sits alone in a buffer of its exact size, so ASan sees any read past it.
@@ -153,6 +157,8 @@ TEST(RecordDecodeFuzz, RandomAndMutatedRecordsStayInBounds) {
   }
   EXPECT_GT(sink.rows, kCases / 4);  // most records were decoded, not rejected up front
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, RecordDecodeFuzz, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace qn

@@ -116,7 +116,7 @@ TEST(FormatStringLog, SurvivesRandomInput) {
   std::uniform_int_distribution<int> byte(0, 255);
   std::string format;
   Args args;
-  for (int n = 0; n < 200'000; ++n) {
+  for (int n = 0; n < 1'000'000; ++n) {
     format.resize(length(rng));
     for (char& c : format) c = kAlphabet[pick(rng)];
     args.resize(length(rng));
