@@ -141,12 +141,19 @@ int Run(const Options& options) {
   const qn::UeVersionState version = work.VersionState();
   std::printf("store %s\n", path.c_str());
   std::printf("rows %d\n", rows);
-  std::printf("records received %llu, rejected %llu, dispatched %llu, UE version %s (%s)\n",
-              static_cast<unsigned long long>(stats.records_received),
-              static_cast<unsigned long long>(work.RecordsRejected()),
-              static_cast<unsigned long long>(host.Dispatched()),
-              version.ue_version.empty() ? "-" : version.ue_version.c_str(),
-              version.unconfirmed ? "formats not loaded" : "formats loaded");
+  std::printf(
+      "records received %llu, rejected %llu, malformed %llu, dispatched %llu, UE version %s "
+      "(%s)\n",
+      static_cast<unsigned long long>(stats.records_received),
+      static_cast<unsigned long long>(work.RecordsRejected()),
+      static_cast<unsigned long long>(store.RecordsMalformed()),
+      static_cast<unsigned long long>(host.Dispatched()),
+      version.ue_version.empty() ? "-" : version.ue_version.c_str(),
+      version.unconfirmed ? "formats not loaded" : "formats loaded");
+  std::printf(
+      "(rejected: refused by the link; malformed: stored as \"malformed record\"; dispatched: "
+      "primitives, air messages, reports and AT text passed on to the views, string logs are "
+      "stored only)\n");
   return rows > 0 ? 0 : 1;
 }
 

@@ -61,7 +61,12 @@ struct LogRecordDecoder::Frame {
 
 DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) {
   DiagItem item;
-  if (reader_.Read(record, item) != RecordStatus::kOk) return {};
+  if (reader_.Read(record, item) != RecordStatus::kOk) {
+    // Its fields cannot be trusted, but its bytes are kept for whoever looks into it.
+    InsertOwnRow(sink, std::string(kMalformedContent), services_.dict.LevId("WARN_LOG"),
+                 record.first(std::min(record.size(), kMaxDiagItemSize)));
+    return {};
+  }
   const DeviceMessage& message = item.message;
   if (IsMarkerRecord(message)) return {.dispatch = true};
 
@@ -102,9 +107,9 @@ DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowS
   }
   if (status != RecordStatus::kOk) {
     reader_.Note(status);
-    frame.row = received;  // a malformed row keeps only what the record's header says
+    frame.row = received;  // a malformed row keeps what the record's header says
     frame.row.Content = kMalformedContent;
-    frame.payload = {};
+    frame.payload = message.payload;  // and the payload as it came, for the hex view
     frame.dispatch = false;
   }
   if (services_.config) services_.config->m_bStoreDirty = 1;
@@ -349,7 +354,8 @@ void LogRecordDecoder::CheckSequence(RowSink& sink, int stream, int sqeNum) {
   last = sqeNum;
 }
 
-void LogRecordDecoder::InsertOwnRow(RowSink& sink, const std::string& text, int level) {
+void LogRecordDecoder::InsertOwnRow(RowSink& sink, const std::string& text, int level,
+                                    ByteSpan payload) {
   PcStamp now;
   PackPcTime(now);
   LogRowInfo row;
@@ -363,7 +369,7 @@ void LogRecordDecoder::InsertOwnRow(RowSink& sink, const std::string& text, int 
   row.TraceId = -1;
   row.TimeInfo = 0;
   row.Content = text;
-  const int index_id = sink.InsertRow(row, {});
+  const int index_id = sink.InsertRow(row, payload);
   if (index_id > 0 && sink.MiniMode()) sink.InsertMiniRow(index_id);
 }
 

@@ -182,10 +182,10 @@ TEST_F(RecordDecoderTest, DecodesEachRecordClass) {
        0, 0, 0, 0, 0, false, 0x777B, false},
       {"primitive body past the payload", 4, kReceivedTraceId,
        Patched(BuildPrimitivePayload(3, 4, 18, 52, Of({1, 2})), 0, 50), true, "malformed record",
-       0x777, -1, -1, -1, 0, false, 0x7774, true},
+       0x777, -1, -1, -1, 14, false, 0x7774, true},
       {"air message past the payload", 5, kReceivedTraceId,
        Patched(BuildAirMsgPayload(0, 3, air_body), 6, 200), true, "malformed record", 0x777, -1, -1,
-       -1, 0, false, 0x7775, true},
+       -1, 10, false, 0x7775, true},
       {"empty air message",
        5,
        kReceivedTraceId,
@@ -201,11 +201,11 @@ TEST_F(RecordDecoderTest, DecodesEachRecordClass) {
        0x7775,
        true},
       {"report body past the payload", 7, 0x60009, Patched(BuildReportPayload(2, Of({1})), 2, 9),
-       true, "malformed record", 0x60009, -1, -1, -1, 0, false, 0x600097, true},
+       true, "malformed record", 0x60009, -1, -1, -1, 5, false, 0x600097, true},
       {"string log shorter than its header", 1, kReceivedTraceId, Of({1, 2, 3}), true,
-       "malformed record", 0x777, -1, -1, -1, 0, false, 0x7771, true},
+       "malformed record", 0x777, -1, -1, -1, 3, false, 0x7771, true},
       {"format log shorter than its header", 2, kReceivedTraceId, Of({1, 2, 3, 4, 5}), true,
-       "malformed record", 0x777, -1, -1, -1, 0, false, 0x7772, true},
+       "malformed record", 0x777, -1, -1, -1, 5, false, 0x7772, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,11 +274,18 @@ TEST_F(RecordDecoderTest, RecordCarriesItsRowNumber) {
   EXPECT_EQ(RecordTraceWord(last_record_), 0xFFFFFFF1u);
 }
 
-TEST_F(RecordDecoderTest, BrokenLengthFieldsMakeNoRowAndAreCounted) {
+// A record whose length fields disagree cannot be decoded, but it leaves a trace: an own
+// row that keeps its bytes, besides the count.
+TEST_F(RecordDecoderTest, BrokenLengthFieldsMakeANoteWithTheRecordsBytes) {
   Bytes record = MakeRecord(kClassStringLog, 1, BuildStringLogPayload(3, 2, 0, {}, "x"));
   record[4] += 1;  // DiagItem.Length no longer matches the bytes
+  const Bytes received = record;
   EXPECT_FALSE(decoder_.DecodeFrame(record, sink_).dispatch);
-  EXPECT_TRUE(sink_.rows.empty());
+  ASSERT_EQ(sink_.rows.size(), 1u);
+  EXPECT_EQ(sink_.rows[0].row.Content, "malformed record");
+  EXPECT_EQ(sink_.rows[0].row.RecordClass, kClassOwnRow);
+  EXPECT_EQ(sink_.rows[0].row.LogLev, kWarnLog);
+  EXPECT_EQ(sink_.rows[0].payload, received);
   EXPECT_EQ(decoder_.Malformed(RecordStatus::kLengthMismatch), 1u);
 }
 

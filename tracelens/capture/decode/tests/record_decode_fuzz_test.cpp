@@ -149,8 +149,9 @@ TEST_P(RecordDecodeFuzz, RandomAndMutatedRecordsStayInBounds) {
     const auto buffer = std::make_unique<std::uint8_t[]>(made.size());
     std::copy(made.begin(), made.end(), buffer.get());
     const std::span<std::uint8_t> record(buffer.get(), made.size());
-    sink.max_payload = made.size() > 32 ? made.size() - 32 : 0;
-    recorder.max_block = sink.max_payload;
+    // A malformed record's note keeps its bytes; no row keeps more than the record carried.
+    sink.max_payload = made.size();
+    recorder.max_block = made.size() > 32 ? made.size() - 32 : 0;
     sink.mini = (i & 1) != 0;
     decoder.DecodeFrame(record, sink);
     if (::testing::Test::HasFailure()) FAIL() << "case " << i;
