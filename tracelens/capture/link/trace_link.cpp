@@ -78,12 +78,32 @@ void CTraceLink::Disconnect() {
   client_.StopConnect();  // wakes the receive thread at once
   StopWorker(recv_thread_);
   StopWorker(send_thread_);
+  LogRejections(true);
+}
+
+void CTraceLink::LogRejections(bool now_anyway) {
+  const std::uint64_t total = client_.Splitter().TotalRejected();
+  if (total == rejections_logged_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!now_anyway && now - rejections_logged_at_ < kRejectLogSpacing) return;
+  std::string reasons;
+  for (std::size_t i = 0; i < kRelayRejectCount; ++i) {
+    const auto reason = static_cast<RelayReject>(i);
+    if (const std::uint64_t n = client_.Splitter().Rejected(reason)) {
+      reasons += "; " + std::string(RelayRejectName(reason)) + " " + std::to_string(n);
+    }
+  }
+  WriteJotline("link refused %llu records so far%s", static_cast<unsigned long long>(total),
+               reasons.c_str());
+  rejections_logged_ = total;
+  rejections_logged_at_ = now;
 }
 
 void CTraceLink::ReceiveLoop(WorkerThread& self) {
   std::vector<std::uint8_t> buffer(kMaxRelayRecord);
   std::size_t length = 0;
   while (self.Running()) {
+    LogRejections(false);
     switch (client_.RecvTcpData(buffer, length, kRecvPoll)) {
       case RecvStatus::kRecord:
         bytes_received_.fetch_add(length, std::memory_order_relaxed);
