@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace qn {
 namespace {
 
@@ -79,8 +81,13 @@ TEST(NasNames, DecodeForwardsToTheCodecAndPresetsTheIndex) {
   names.Free(nullptr);
 }
 
+// Every thread reaches the same instance; after a release a new one names messages again.
 TEST(NasNames, ProcessWideInstance) {
-  EXPECT_EQ(CNasNames::GetInstance(), CNasNames::GetInstance());
+  const CNasNames* from_thread = nullptr;
+  std::thread([&] { from_thread = CNasNames::GetInstance(); }).join();
+  EXPECT_EQ(from_thread, CNasNames::GetInstance());
+  CNasNames::ReleaseInstance();
+  EXPECT_EQ(CNasNames::GetInstance()->NasMsgName(242, 0), "release_complete");
   CNasNames::ReleaseInstance();
 }
 
