@@ -1,0 +1,284 @@
+// The main frame driven offscreen: ribbon, commands and their rules, status panes, the
+// parsing-library combo, looks, companion programs and the close flow.
+#include "tracelens/ui/shell/main_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QTabWidget>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/ini_file.h"
+#include "platform/tests/test_support.h"
+#include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/config/shared_ini.h"
+#include "tracelens/ui/shell/command_ids.h"
+#include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/shell/status_bar.h"
+#include "tracelens/ui/shell/tests/shell_test_support.h"
+
+namespace qn {
+namespace {
+
+namespace fs = std::filesystem;
+using Strings = std::vector<std::string>;
+
+StatusPaneLayout ThreePanes() {
+  StatusPaneLayout layout;
+  layout.enable_count = 3;
+  for (int type : {0, 1, 2}) {
+    StatusPaneItem item;
+    item.type = type;
+    item.valid = 1;
+    item.width = 160;
+    item.tip = "pane " + std::to_string(type);
+    layout.items.push_back(item);
+  }
+  return layout;
+}
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureApplication(); }
+  void SetUp() override {
+    ::qn::testing::WriteFile(dir_.Path() / "qnDownLoadCfg.ini",
+                             "[DownInfo]\nDownType=1\nReleaseVer3GPP=1\n");
+    config_.m_strToolVer = "Tracelens V1.0";
+    config_.m_strSotfVer = "S1";
+    config_.m_strUEVer = "B1";
+  }
+  MainFrame& Make(int show_ble = 1) {
+    app_.m_nShowBle = show_ble;
+    frame_ = std::make_unique<MainFrame>(
+        ShellContext{app_, config_, prompt_, engine_, dispatcher_, ThreePanes()});
+    return *frame_;
+  }
+  Strings RibbonCategories() const {
+    Strings names;
+    for (int i = 0; i < frame_->Ribbon()->count(); ++i) {
+      names.push_back(frame_->Ribbon()->tabText(i).toStdString());
+    }
+    return names;
+  }
+  std::string Ini(const char* key) const {
+    return IniFile(SharedIniPath()).GetString("DownInfo", key, "missing");
+  }
+
+  ::qn::testing::TempDir dir_;
+  ::qn::testing::ScopedEnv home_{"QN_HOME", dir_.Dir()};
+  ::qn::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", dir_.Dir() + "config"};
+  AppValues app_;
+  CAppConfig config_;
+  testing::ScriptedPrompt prompt_;
+  testing::ScriptedEngine engine_;
+  RecordDispatcher dispatcher_;
+  std::unique_ptr<MainFrame> frame_;
+};
+
+TEST_F(MainFrameTest, RendersRibbonTabsAndStatusPanes) {
+  MainFrame& frame = Make();
+  frame.show();
+  QCoreApplication::processEvents();
+  const QPixmap shot = frame.grab();
+  const fs::path png = fs::path(QN_SHELL_TEST_OUTPUT_DIR) / "main_window.png";
+  ASSERT_TRUE(shot.save(QString::fromStdString(png.string())));
+  EXPECT_GT(fs::file_size(png), 0u);
+  const QImage image = shot.toImage();
+  EXPECT_EQ(image.size(), frame.size());
+  // The ribbon's page is drawn: its first tool button differs from the plain background.
+  EXPECT_NE(image.pixel(5, 5), image.pixel(image.width() / 2, image.height() / 2));
+
+  EXPECT_EQ(frame.windowTitle(), "Tracelens V1.0");
+  EXPECT_EQ(RibbonCategories(),
+            (Strings{"Common", "View", "Setting", "Command", "Tools", "7300E Tools", "Help"}));
+  EXPECT_TRUE(frame.Ribbon()->isVisible());
+  EXPECT_EQ(frame.View()->TabCaptions(), Strings{"Log Item View"});
+  EXPECT_TRUE(frame.View()->Tabs()->isVisible());
+  ASSERT_EQ(frame.StatusBar()->PaneCount(), 3);
+  const char* texts[] = {"Tracelens V1.0", "Soft Version: S1", "Board Version: B1"};
+  for (int pane = 0; pane < 3; ++pane) {
+    SCOPED_TRACE(pane);
+    EXPECT_EQ(frame.StatusBar()->Pane(pane)->text().toStdString(), texts[pane]);
+    EXPECT_EQ(frame.StatusBar()->Pane(pane)->toolTip().toStdString(),
+              "pane " + std::to_string(pane));
+    EXPECT_TRUE(frame.StatusBar()->Pane(pane)->isVisible());
+  }
+  EXPECT_TRUE(frame.View()->AirPane()->isVisible());
+}
+
+TEST_F(MainFrameTest, ShowBleDecidesTheBleToolsCategory) {
+  Make(0);
+  EXPECT_EQ(RibbonCategories(), (Strings{"Common", "View", "Setting", "Command", "Tools", "Help"}));
+  Make(1);
+  EXPECT_EQ(RibbonCategories().size(), 7u);
+  EXPECT_EQ(RibbonCategories()[5], "7300E Tools");
+}
+
+TEST_F(MainFrameTest, EnableRulesFollowConnectionAndHandlers) {
+  MainFrame& frame = Make();
+  struct Case {
+    const char* name;
+    int id;
+    bool idle, connected;
+  };
+  const Case cases[] = {
+      {"OpenFile", cmd::kOpenFile, true, false},
+      {"Reset (no handler yet)", cmd::kReset, false, false},
+      {"Connect (no handler yet)", cmd::kConnect, false, false},
+      {"Cellsift", cmd::kCellsift, true, true},
+      {"menu Open without handler", cmd::kMenuOpen, false, false},
+  };
+  for (bool connected : {false, true}) {
+    config_.m_bConnected = connected;
+    frame.UpdateCommandStates();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (connected ? " connected" : " idle"));
+      const bool expected = connected ? c.connected : c.idle;
+      for (QAction* action : frame.Actions(c.id)) EXPECT_EQ(action->isEnabled(), expected);
+      EXPECT_FALSE(frame.Actions(c.id).empty());
+    }
+    EXPECT_EQ(frame.ParsingCombo()->isEnabled(), !connected);
+  }
+  EXPECT_EQ(frame.Actions(cmd::kOpenFile).size(), 2u);  // the ribbon's and the application menu's
+}
+
+TEST_F(MainFrameTest, HeartbeatCommandTogglesAndChecks) {
+  MainFrame& frame = Make();
+  EXPECT_FALSE(frame.Action(cmd::kCloseUeHeart)->isChecked());
+  frame.Action(cmd::kCloseUeHeart)->trigger();
+  EXPECT_FALSE(app_.m_bHeartbeat);
+  for (QAction* action : frame.Actions(cmd::kCloseUeHeart)) EXPECT_TRUE(action->isChecked());
+  frame.Action(cmd::kCloseUeHeart)->trigger();
+  EXPECT_TRUE(app_.m_bHeartbeat);
+}
+
+TEST_F(MainFrameTest, FailedLibrarySwitchRestoresComboAndIni) {
+  MainFrame& frame = Make();
+  app_.m_strOpenedStore = "/captures/a.qnl";
+  engine_.reload_results = {false, true};
+  prompt_.answers = {PromptAnswer::kOk};
+  QComboBox* combo = frame.ParsingCombo();
+  ASSERT_EQ(combo->currentIndex(), 1);
+  combo->setCurrentIndex(2);
+  emit combo->activated(2);
+  EXPECT_EQ(combo->currentIndex(), 1);
+  EXPECT_EQ(app_.m_nReleaseVer3GPP, 1);
+  EXPECT_EQ(Ini("ReleaseVer3GPP"), "1");
+  EXPECT_EQ(Ini("DownType"), "1");
+  EXPECT_EQ(engine_.reloads, 2);
+  EXPECT_EQ(prompt_.errors.size(), 1u);
+  EXPECT_TRUE(engine_.opened.empty());
+}
+
+TEST_F(MainFrameTest, LibrarySwitchReopensTheViewedStore) {
+  MainFrame& frame = Make();
+  app_.m_strOpenedStore = "/captures/a.qnl";
+  prompt_.answers = {PromptAnswer::kOk};
+  QComboBox* combo = frame.ParsingCombo();
+  combo->setCurrentIndex(0);
+  emit combo->activated(0);
+  EXPECT_EQ(combo->currentIndex(), 0);
+  EXPECT_EQ(app_.m_nReleaseVer3GPP, 0);
+  EXPECT_EQ(Ini("DownType"), "2");
+  EXPECT_EQ(engine_.opened, Strings{"/captures/a.qnl"});
+
+  prompt_.answers = {PromptAnswer::kCancel};  // Cancel: the combo shows Release13 again
+  combo->setCurrentIndex(2);
+  emit combo->activated(2);
+  EXPECT_EQ(combo->currentIndex(), 0);
+  EXPECT_EQ(Ini("ReleaseVer3GPP"), "0");
+}
+
+TEST_F(MainFrameTest, CloseFlowWithScriptedAnswers) {
+  struct Case {
+    const char* name;
+    PromptAnswer quit;
+    bool dirty;
+    bool saved;
+    bool closes;
+    int save_prompts;
+  };
+  const Case cases[] = {
+      {"no to quitting", PromptAnswer::kNo, true, true, false, 0},
+      {"clean store", PromptAnswer::kYes, false, true, true, 0},
+      {"save cancelled", PromptAnswer::kYes, true, false, false, 1},
+      {"saved", PromptAnswer::kYes, true, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_ = {};
+    engine_.save_answer = c.saved;
+    prompt_.answers = {c.quit};
+    config_.m_bStoreDirty = c.dirty;
+    MainFrame& frame = Make();
+    frame.show();
+    EXPECT_EQ(frame.close(), c.closes);
+    EXPECT_EQ(prompt_.questions.back(), "Do you want to quit?");
+    EXPECT_EQ(engine_.save_prompts, c.save_prompts);
+    EXPECT_EQ(engine_.shutdowns, c.closes ? 1 : 0);
+    EXPECT_EQ(frame.View()->Tabs()->count(), c.closes ? 0 : 1);
+  }
+}
+
+TEST_F(MainFrameTest, LookIsAppliedAndKept) {
+  MainFrame& frame = Make();
+  frame.ExecuteCommand(cmd::kLookObsidianBlack);
+  EXPECT_EQ(app_.m_nAppLook, cmd::kLookObsidianBlack);
+  EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 100);
+  EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+  EXPECT_TRUE(frame.Action(cmd::kLookObsidianBlack)->isChecked());
+  EXPECT_FALSE(frame.Action(cmd::kLookLunaBlue)->isChecked());
+  EXPECT_EQ(IniFile(dir_.Dir() + "config/shell_tests/registry.ini")
+                .GetInt("Settings", "ApplicationLook", 0),
+            cmd::kLookObsidianBlack);
+  frame.ExecuteCommand(cmd::kLookSilver);
+  EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 180);
+}
+
+TEST_F(MainFrameTest, CompanionCommandsStartProgramsOrSayWhy) {
+  MainFrame& frame = Make();
+  ::qn::testing::WriteFile(dir_.Path() / "cellsift",
+                           "#!/bin/sh\ntouch \"$QN_HOME/cellsift.started\"\n");
+  fs::permissions(dir_.Path() / "cellsift", fs::perms::owner_all);
+  frame.Action(cmd::kCellsift)->trigger();
+  for (int i = 0; i < 500 && !fs::exists(dir_.Path() / "cellsift.started"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(fs::exists(dir_.Path() / "cellsift.started"));
+  EXPECT_TRUE(prompt_.errors.empty());
+  frame.Action(cmd::kRigdeck)->trigger();
+  ASSERT_EQ(prompt_.errors.size(), 1u);
+  EXPECT_TRUE(prompt_.errors[0].starts_with("Cannot start rigdeck"));
+}
+
+TEST_F(MainFrameTest, OpenFileOpensTheChosenStore) {
+  MainFrame& frame = Make();
+  prompt_.files = {std::string("/captures/run1.qnz")};
+  frame.ExecuteCommand(cmd::kOpenFile);
+  EXPECT_EQ(engine_.opened, Strings{"/captures/run1.qnz"});
+  EXPECT_EQ(app_.m_strOpenedStore, "/captures/run1.qnz");
+  EXPECT_EQ(frame.StatusBar()->Pane(0)->text(), "run1.qnz");
+
+  engine_.open_failure = "open file error";
+  prompt_.files = {std::string("/captures/bad.qnl")};
+  frame.ExecuteCommand(cmd::kOpenFile);
+  EXPECT_EQ(prompt_.errors, Strings{"open file error"});
+  EXPECT_EQ(app_.m_strOpenedStore, "/captures/run1.qnz");
+}
+
+TEST_F(MainFrameTest, MissingUserGuideIsReported) {
+  MainFrame& frame = Make();
+  frame.ExecuteCommand(cmd::kUserGuide);
+  ASSERT_EQ(prompt_.errors.size(), 1u);
+  EXPECT_EQ(prompt_.errors[0], "Cannot open " + dir_.Dir() + "UserGuide.pdf: the file is missing");
+}
+
+}  // namespace
+}  // namespace qn
