@@ -5,8 +5,8 @@
 //       reaches the store's roll-over, whatever the ini file says.
 //   (2) Store options and run-state flags are atomics: the store's threads read them on every
 //       pass while the user-interface thread writes them. Each write sets a whole value.
-//   (3) The column layout (m_colWidths, m_colNames, m_traceColours) and the version texts
-//       belong to the user-interface thread.
+//   (3) The column layout (m_colWidths, m_colNames, m_traceColours), the version texts and
+//       StatusBarPane belong to the user-interface thread.
 //   (4) Load reads "qnDownLoadCfg.ini" and "Print.ini" of the program folder; Save writes them
 //       back. The singleton saves when it is released.
 #pragma once
@@ -45,6 +45,26 @@ struct StoreOptions {
 
 // Brings every option into its range; flags become 0 or 1.
 StoreOptions ClampStoreOptions(StoreOptions options);
+
+// One status-bar pane of the layout file "AppConfig.xml". A new item has every int 0 and every
+// text empty.
+struct StatusBarPaneItem {
+  int StatusBarType = 0;         // the pane's role (kStatusBar... in the layout file reader)
+  int StatusBarMsgId = 0;        // kept, not used
+  int StatusBarValid = 0;        // 0: the item gets no pane
+  int StatusBarSequence = 0;     // replaced by the pane index (-1: no pane) when panes are built
+  int StatusPaneWidth = 0;       // pixels
+  std::string StatusBarName;     // initial pane text
+  std::string StatusBarToolTip;  // pane tool tip
+  std::string CurrentText;       // last text set for the pane
+};
+
+// The status-bar layout; the defaults give one empty pane.
+struct StatusBarPaneInfo {
+  int Valid = 0;
+  int EnableCount = 1;
+  std::vector<StatusBarPaneItem> Items;
+};
 
 class CAppConfig {
  public:
@@ -94,6 +114,7 @@ class CAppConfig {
   std::string m_strUEVer;
   std::string m_strSotfVer;
   std::string m_strToolVer;  // heads the main window title
+  StatusBarPaneInfo StatusBarPane;
 
  private:
   void LoadColumns();
