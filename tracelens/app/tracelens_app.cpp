@@ -17,6 +17,7 @@
 #include "tracelens/capture/crash/crash_handler.h"
 #include "tracelens/capture/crash/dump_name.h"
 #include "tracelens/capture/decode/nas_names.h"
+#include "tracelens/ui/settings/app_layout_file.h"
 #include "tracelens/ui/shell/app_look.h"
 #include "tracelens/ui/shell/app_values.h"
 #include "tracelens/ui/shell/main_frame.h"
@@ -71,16 +72,6 @@ void WatchTerminationSignals(MainFrame& frame) {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
-}
-
-// Until the layout file is read, the status bar has one pane for the title.
-StatusPaneLayout DefaultPaneLayout() {
-  StatusPaneLayout layout;
-  StatusPaneItem title;
-  title.valid = 1;
-  title.width = 240;
-  layout.items.push_back(title);
-  return layout;
 }
 
 std::vector<std::string> Arguments(const QStringList& arguments) {
@@ -142,7 +133,11 @@ int RunTracelens(int argc, char** argv) {
     } else {
       ReadStartupValues(app);
       engine.StartEngine(app.m_strStoreRoot, crash_base);
-      MainFrame frame(ShellContext{app, config, prompt, engine, dispatcher, DefaultPaneLayout()});
+      const std::string layout = GetExeDir() + kAppConfigFileName;
+      if (LoadAppConfig(&config, layout) != kAppConfigRead) {
+        WriteJotline("%s not read: no window title, one status pane", layout.c_str());
+      }
+      MainFrame frame(ShellContext{app, config, prompt, engine, dispatcher});
       prompt.SetParent(&frame);
       engine.SetView(frame.View());
       WatchTerminationSignals(frame);

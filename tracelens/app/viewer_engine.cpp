@@ -78,6 +78,10 @@ std::string ViewerEngine::OpenLogFile(const std::string& path) {
   }
 }
 
+void ViewerEngine::SetStoreRoot(const std::string& root) {
+  if (store_) store_->SetStoreRoot(root);
+}
+
 bool ViewerEngine::SaveCaptureAs() {
   char stamp[32];
   const std::time_t now = std::time(nullptr);

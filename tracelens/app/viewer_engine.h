@@ -49,6 +49,7 @@ class ViewerEngine final : public ShellEngine,
   bool ReloadDecodeLibrary() override;
   bool MiniDecodeLib() const override { return loader_.MiniDecodeLib(); }
   std::string OpenLogFile(const std::string& path) override;
+  void SetStoreRoot(const std::string& root) override;
   bool PromptSaveLogs() override;
   void Shutdown() override;
 

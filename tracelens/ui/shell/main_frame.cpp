@@ -24,6 +24,8 @@
 #include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/decode/decode_library.h"
+#include "tracelens/ui/settings/file_store_setting.h"
+#include "tracelens/ui/settings/item_config_file.h"
 #include "tracelens/ui/shell/app_look.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_view.h"
@@ -39,6 +41,7 @@ namespace {
 constexpr int kStateRefreshMs = 250;
 constexpr int kReleaseCount = 3;
 constexpr char kStoreFilter[] = "Log File (*.qnl *.qnz);;All files (*)";
+constexpr char kItemConfigFilter[] = "ItemConfig Xml(*.xml *.XML)";
 
 // Standard icons stand in for the ribbon's images.
 QStyle::StandardPixmap IconFor(int id) {
@@ -121,6 +124,9 @@ void MainFrame::BuildHandlers() {
         this, [this](QWidget*, const QString& text) { context_.prompt.Tell(text.toStdString()); });
     dialog.exec();
   };
+  handlers_[cmd::kFileStoreSetting] = [this] { OpenStoreSettings(); };
+  handlers_[cmd::kSaveItemConfig] = [this] { SaveItemConfigFile(); };
+  handlers_[cmd::kLoadItemConfig] = [this] { LoadItemConfigFile(); };
   handlers_[cmd::kParsingLibrary] = [] {};  // the combo acts through OnParsingLibrary
   for (const CompanionProgram& program : kCompanionPrograms) {
     handlers_[program.command] = [this, file = program.file] { launcher_.Launch(file); };
@@ -345,12 +351,54 @@ void MainFrame::OpenStore() {
   SetStatusPaneText(0, FileNamePart(*path).toStdString());
 }
 
+void MainFrame::OpenStoreSettings() {
+  CFileStoreSetting dialog(
+      context_.config, context_.app.m_strStoreRoot, this, DirectoryDialogChooser(),
+      [this](QWidget*, const QString& text) { context_.prompt.TellError(text.toStdString()); });
+  if (dialog.exec() != QDialog::Accepted) return;
+  context_.app.m_strStoreRoot = dialog.Data().StoreRoot;
+  context_.engine.SetStoreRoot(context_.app.m_strStoreRoot);
+  if (const std::error_code error = context_.config.Save()) {
+    const std::string text = "The store settings could not be saved: " + error.message();
+    WriteJotlineText(text);
+    context_.prompt.TellError(text);
+  }
+}
+
+void MainFrame::SaveItemConfigFile() {
+  const auto path = context_.prompt.ChooseSaveFile("Save", kItemConfigFileName, kItemConfigFilter);
+  if (!path) return;
+  // The log lists whose bookmarks are saved come with the list windows; none is open yet.
+  const ItemCfg cfg = MakeItemCfg(context_.config, {}, context_.app.m_strOpenedStore);
+  if (const std::error_code error = WriteItemConfigFile(*path, cfg)) {
+    const std::string text =
+        "The item configuration could not be written to " + *path + ": " + error.message();
+    WriteJotlineText(text);
+    context_.prompt.TellError(text);
+  }
+}
+
+void MainFrame::LoadItemConfigFile() {
+  const auto path = context_.prompt.ChooseOpenFile("Load", kItemConfigFileName, kItemConfigFilter);
+  if (!path) return;
+  ItemCfg cfg;
+  ItemCfgLoaded loaded;
+  if (ReadItemConfigFile(*path, cfg, loaded) != kItemConfigRead) {
+    const std::string text = "The item configuration " + *path + " could not be read";
+    WriteJotlineText(text);
+    context_.prompt.TellError(text);
+    return;
+  }
+  ApplyItemCfg(cfg, loaded, FileNamePart(context_.app.m_strOpenedStore).toStdString(),
+               context_.config, nullptr);
+}
+
 void MainFrame::SetStatusPaneText(int type, const std::string& text) {
-  qn::SetStatusPaneText(context_.layout, type, text, *status_bar_);
+  qn::SetStatusPaneText(context_.config.StatusBarPane, type, text, *status_bar_);
 }
 
 void MainFrame::ShowStatusTexts() {
-  SetupStatusPanes(context_.layout, *status_bar_);
+  SetupStatusPanes(context_.config.StatusBarPane, *status_bar_);
   const CAppConfig& config = context_.config;
   SetStatusPaneText(0, config.m_strToolVer);
   SetStatusPaneText(1, "Soft Version: " + config.m_strSotfVer);

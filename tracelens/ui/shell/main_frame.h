@@ -1,6 +1,8 @@
 // MainFrame: the viewer's main window. A ribbon built from the ribbon table (a tab per category,
 // a group per panel, a tool button per command), the document menu, the "Style" looks, the
 // status bar whose panes come from the layout, and the view as central widget.
+// The layout of the status panes is CAppConfig's StatusBarPane ("AppConfig.xml"), read before
+// the frame is made.
 // Every command is a QAction keyed by its command id; one handler per id serves the ribbon and
 // the menu alike. A command without a handler is shown disabled. The enable and check rules
 // (command_rules.h) are applied to every action of an id by UpdateCommandStates, which a timer
@@ -36,7 +38,6 @@ struct ShellContext {
   UserPrompt& prompt;
   ShellEngine& engine;
   RecordDispatcher& dispatcher;  // outlives the frame: the engine may still dispatch
-  StatusPaneLayout layout;
 };
 
 class MainFrame final : public QMainWindow {
@@ -63,7 +64,6 @@ class MainFrame final : public QMainWindow {
   QComboBox* ParsingCombo() const { return parsing_combo_; }
   DefineStatusBar* StatusBar() const { return status_bar_; }
   TracelensView* View() const { return view_; }
-  const StatusPaneLayout& PaneLayout() const { return context_.layout; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -76,6 +76,9 @@ class MainFrame final : public QMainWindow {
   void OnApplicationLook(int look);
   void OpenUserGuide();
   void OpenStore();
+  void OpenStoreSettings();
+  void SaveItemConfigFile();
+  void LoadItemConfigFile();
   void ShowStatusTexts();
   FrameState CurrentState() const;
 

@@ -14,6 +14,8 @@ class ShellEngine {
   virtual bool MiniDecodeLib() const = 0;
   // Opens a ".qnl" or ".qnz" for viewing; empty on success, else the text to show.
   virtual std::string OpenLogFile(const std::string& path) = 0;
+  // Root of the capture folders from the next capture on.
+  virtual void SetStoreRoot(const std::string& root) = 0;
   // Offers to save the capture; false when the user cancelled the choice of a folder.
   virtual bool PromptSaveLogs() = 0;
   // Stops the capture and the replay; called once, before the windows go.

@@ -2,33 +2,33 @@
 
 namespace qn {
 
-int SetupStatusPanes(StatusPaneLayout& layout, StatusPaneSink& bar) {
-  if (layout.enable_count <= 0) return -1;
-  bar.SetPaneCount(layout.enable_count);
+int SetupStatusPanes(StatusBarPaneInfo& layout, StatusPaneSink& bar) {
+  if (layout.EnableCount <= 0) return -1;
+  bar.SetPaneCount(layout.EnableCount);
   int next = 0;
-  for (StatusPaneItem& item : layout.items) {
-    if (!item.valid) continue;
-    if (next >= layout.enable_count) {
-      item.pane = -1;
+  for (StatusBarPaneItem& item : layout.Items) {
+    if (!item.StatusBarValid) continue;
+    if (next >= layout.EnableCount) {
+      item.StatusBarSequence = -1;
       continue;
     }
-    item.pane = next++;
-    item.text = item.name;
-    bar.SetPaneTextAndTip(item.pane, item.text, item.tip);
-    bar.SetPaneWidth(item.pane, kDefaultPaneWidth);
-    bar.SetPaneWidth(item.pane, item.width);
+    item.StatusBarSequence = next++;
+    item.CurrentText = item.StatusBarName;
+    bar.SetPaneTextAndTip(item.StatusBarSequence, item.CurrentText, item.StatusBarToolTip);
+    bar.SetPaneWidth(item.StatusBarSequence, kDefaultPaneWidth);
+    bar.SetPaneWidth(item.StatusBarSequence, item.StatusPaneWidth);
   }
   return 0;
 }
 
-void SetStatusPaneText(StatusPaneLayout& layout, int type, const std::string& text,
+void SetStatusPaneText(StatusBarPaneInfo& layout, int type, const std::string& text,
                        StatusPaneSink& bar) {
-  for (StatusPaneItem& item : layout.items) {
-    if (!item.valid || item.type != type) continue;
-    item.text = text;
-    if (item.pane >= 0) {
-      bar.SetPaneTextAndTip(item.pane, text, item.tip);
-      bar.SetPaneWidth(item.pane, item.width);
+  for (StatusBarPaneItem& item : layout.Items) {
+    if (!item.StatusBarValid || item.StatusBarType != type) continue;
+    item.CurrentText = text;
+    if (item.StatusBarSequence >= 0) {
+      bar.SetPaneTextAndTip(item.StatusBarSequence, text, item.StatusBarToolTip);
+      bar.SetPaneWidth(item.StatusBarSequence, item.StatusPaneWidth);
     }
     return;
   }

@@ -6,11 +6,15 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -19,6 +23,7 @@
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
+#include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_view.h"
 #include "tracelens/ui/shell/status_bar.h"
@@ -30,16 +35,16 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-StatusPaneLayout ThreePanes() {
-  StatusPaneLayout layout;
-  layout.enable_count = 3;
+StatusBarPaneInfo ThreePanes() {
+  StatusBarPaneInfo layout;
+  layout.EnableCount = 3;
   for (int type : {0, 1, 2}) {
-    StatusPaneItem item;
-    item.type = type;
-    item.valid = 1;
-    item.width = 160;
-    item.tip = "pane " + std::to_string(type);
-    layout.items.push_back(item);
+    StatusBarPaneItem item;
+    item.StatusBarType = type;
+    item.StatusBarValid = 1;
+    item.StatusPaneWidth = 160;
+    item.StatusBarToolTip = "pane " + std::to_string(type);
+    layout.Items.push_back(item);
   }
   return layout;
 }
@@ -53,11 +58,12 @@ class MainFrameTest : public ::testing::Test {
     config_.m_strToolVer = "Tracelens V1.0";
     config_.m_strSotfVer = "S1";
     config_.m_strUEVer = "B1";
+    config_.StatusBarPane = ThreePanes();
   }
   MainFrame& Make(int show_ble = 1) {
     app_.m_nShowBle = show_ble;
-    frame_ = std::make_unique<MainFrame>(
-        ShellContext{app_, config_, prompt_, engine_, dispatcher_, ThreePanes()});
+    frame_ =
+        std::make_unique<MainFrame>(ShellContext{app_, config_, prompt_, engine_, dispatcher_});
     return *frame_;
   }
   Strings RibbonCategories() const {
@@ -271,6 +277,59 @@ TEST_F(MainFrameTest, OpenFileOpensTheChosenStore) {
   frame.ExecuteCommand(cmd::kOpenFile);
   EXPECT_EQ(prompt_.errors, Strings{"open file error"});
   EXPECT_EQ(app_.m_strOpenedStore, "/captures/run1.qnz");
+}
+
+TEST_F(MainFrameTest, ItemConfigurationSavesAndLoadsColoursAndWidths) {
+  MainFrame& frame = Make();
+  config_.m_traceColours = {{4097, 255}, {12, 0xFF0000}};
+  config_.m_colWidths.assign(kColumnCount, 60);
+  const std::string file = dir_.Dir() + "ItemConfig.xml";
+  prompt_.files = {file};
+  frame.ExecuteCommand(cmd::kSaveItemConfig);
+  ASSERT_TRUE(prompt_.errors.empty());
+  const std::string xml = ::qn::testing::ReadFile(file);
+  EXPECT_NE(xml.find("<ColorInfo IndexId=\"4097\" Colors=\"255\""), std::string::npos) << xml;
+
+  config_.m_traceColours.clear();
+  config_.m_colWidths.assign(kColumnCount, 100);
+  prompt_.files = {file};
+  frame.ExecuteCommand(cmd::kLoadItemConfig);
+  EXPECT_TRUE(prompt_.errors.empty());
+  EXPECT_EQ(config_.m_traceColours, (std::map<int, int>{{12, 0xFF0000}, {4097, 255}}));
+  EXPECT_EQ(config_.m_colWidths, std::vector<int>(kColumnCount, 60));
+}
+
+TEST_F(MainFrameTest, ItemConfigurationFailuresAreReported) {
+  MainFrame& frame = Make();
+  config_.m_traceColours = {{1, 2}};
+  prompt_.files = {dir_.Dir() + "no/such/folder/ItemConfig.xml"};
+  frame.ExecuteCommand(cmd::kSaveItemConfig);
+  ASSERT_EQ(prompt_.errors.size(), 1u);
+  EXPECT_TRUE(prompt_.errors[0].starts_with("The item configuration could not be written"));
+
+  ::qn::testing::WriteFile(dir_.Path() / "broken.xml", "<ItemCfg");
+  prompt_.files = {dir_.Dir() + "broken.xml"};
+  frame.ExecuteCommand(cmd::kLoadItemConfig);
+  ASSERT_EQ(prompt_.errors.size(), 2u);
+  EXPECT_TRUE(prompt_.errors[1].ends_with("could not be read"));
+  EXPECT_EQ(config_.m_traceColours, (std::map<int, int>{{1, 2}}));
+}
+
+TEST_F(MainFrameTest, StoreSettingsOkSavesAndPassesTheRoot) {
+  MainFrame& frame = Make();
+  app_.m_strStoreRoot = dir_.Dir() + "old";
+  const std::string root = dir_.Dir() + "captures";
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<CFileStoreSetting*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->RootEdit()->setText(QString::fromStdString(root));
+    dialog->OkButton()->click();
+  });
+  frame.ExecuteCommand(cmd::kFileStoreSetting);
+  EXPECT_EQ(app_.m_strStoreRoot, root);
+  EXPECT_EQ(engine_.store_root, root);
+  EXPECT_EQ(IniFile(SharedIniPath()).GetString("DevInfo", "TmpForderDir", ""), root);
+  EXPECT_TRUE(prompt_.errors.empty());
 }
 
 TEST_F(MainFrameTest, MissingUserGuideIsReported) {

@@ -75,6 +75,7 @@ class ScriptedEngine final : public ShellEngine {
   int reloads = 0, save_prompts = 0, shutdowns = 0;
   std::vector<std::string> opened;
   std::string open_failure;
+  std::string store_root;
 
   bool ReloadDecodeLibrary() override {
     ++reloads;
@@ -88,6 +89,7 @@ class ScriptedEngine final : public ShellEngine {
     opened.push_back(path);
     return open_failure;
   }
+  void SetStoreRoot(const std::string& root) override { store_root = root; }
   bool PromptSaveLogs() override {
     ++save_prompts;
     return save_answer;

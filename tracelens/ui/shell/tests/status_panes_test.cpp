@@ -25,42 +25,43 @@ class RecordingSink final : public StatusPaneSink {
   void SetPaneWidth(int pane, int width) override { widths[pane] = width; }
 };
 
-StatusPaneItem Item(int type, int valid, const char* name, int width = 120) {
-  StatusPaneItem item;
-  item.type = type;
-  item.valid = valid;
-  item.width = width;
-  item.name = name;
-  item.tip = std::string("tip ") + name;
+StatusBarPaneItem Item(int type, int valid, const char* name, int width = 120) {
+  StatusBarPaneItem item;
+  item.StatusBarType = type;
+  item.StatusBarValid = valid;
+  item.StatusPaneWidth = width;
+  item.StatusBarName = name;
+  item.StatusBarToolTip = std::string("tip ") + name;
+  item.StatusBarSequence = 9;  // as the file has it; building the panes replaces it
   return item;
 }
 
 TEST(StatusPanes, EnableCountLimitsTheValidItems) {
-  StatusPaneLayout layout;
-  layout.enable_count = 3;
-  layout.items = {Item(0, 1, "title"), Item(1, 0, "hidden"), Item(8, 1, "rx"),
+  StatusBarPaneInfo layout;
+  layout.EnableCount = 3;
+  layout.Items = {Item(0, 1, "title"), Item(1, 0, "hidden"), Item(8, 1, "rx"),
                   Item(9, 1, "tx"),    Item(10, 1, "rx/s"),  Item(12, 1, "size")};
   RecordingSink bar;
   ASSERT_EQ(SetupStatusPanes(layout, bar), 0);
   EXPECT_EQ(bar.count, 3);
-  const int expected_panes[] = {0, -1, 1, 2, -1, -1};
-  for (std::size_t i = 0; i < layout.items.size(); ++i) {
-    SCOPED_TRACE(layout.items[i].name);
-    EXPECT_EQ(layout.items[i].pane, expected_panes[i]);
+  const int expected_panes[] = {0, 9, 1, 2, -1, -1};  // an invalid item is passed over
+  for (std::size_t i = 0; i < layout.Items.size(); ++i) {
+    SCOPED_TRACE(layout.Items[i].StatusBarName);
+    EXPECT_EQ(layout.Items[i].StatusBarSequence, expected_panes[i]);
   }
   EXPECT_EQ(bar.panes[1], std::make_pair(std::string("rx"), std::string("tip rx")));
   EXPECT_EQ(bar.widths[2], 120);
 
   SetStatusPaneText(layout, 12, "3 MB", bar);  // an item without a pane changes no pane
-  EXPECT_EQ(layout.items[5].text, "3 MB");
+  EXPECT_EQ(layout.Items[5].CurrentText, "3 MB");
   EXPECT_EQ(bar.panes.size(), 3u);
   for (const auto& [pane, text_tip] : bar.panes) EXPECT_NE(text_tip.first, "3 MB");
 }
 
 TEST(StatusPanes, TextGoesToTheFirstValidItemOfItsType) {
-  StatusPaneLayout layout;
-  layout.enable_count = 3;
-  layout.items = {Item(2, 0, "invalid"), Item(2, 1, "first"), Item(2, 1, "second")};
+  StatusBarPaneInfo layout;
+  layout.EnableCount = 3;
+  layout.Items = {Item(2, 0, "invalid"), Item(2, 1, "first"), Item(2, 1, "second")};
   RecordingSink bar;
   ASSERT_EQ(SetupStatusPanes(layout, bar), 0);
   SetStatusPaneText(layout, 2, "Board Version: B1", bar);
@@ -71,13 +72,13 @@ TEST(StatusPanes, TextGoesToTheFirstValidItemOfItsType) {
 }
 
 TEST(StatusPanes, NoPanesWithoutEnableCount) {
-  StatusPaneLayout layout;
-  layout.enable_count = 0;
-  layout.items = {Item(0, 1, "title")};
+  StatusBarPaneInfo layout;
+  layout.EnableCount = 0;
+  layout.Items = {Item(0, 1, "title")};
   RecordingSink bar;
   EXPECT_EQ(SetupStatusPanes(layout, bar), -1);
   EXPECT_EQ(bar.count, -1);
-  EXPECT_EQ(layout.items[0].pane, -1);
+  EXPECT_EQ(layout.Items[0].StatusBarSequence, 9);
 }
 
 TEST(StatusBar, PanesShowPlainTextWithTheirOwnTip) {
