@@ -8,13 +8,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "platform/tests/test_support.h"
 #include "tracelens/app/viewer_engine.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/decode/decode_library_file.h"
+#include "tracelens/capture/store/store_schema.h"
+#include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 
 extern char** environ;
@@ -189,6 +196,61 @@ TEST_F(TracelensProgramTest, UnusableDecodeLibraryIsToldAndEndsStartUp) {
     ASSERT_EQ(prompt.errors.size(), 1u);
     EXPECT_NE(prompt.errors[0].find(c.told), std::string::npos) << prompt.errors[0];
   }
+}
+
+// A stored capture opened for viewing is replayed through the engine's control thread and the
+// dispatcher: its air messages reach the Air Message pane on the user-interface thread.
+TEST_F(TracelensProgramTest, OpenedStoreReplaysAirMessagesToTheAirPane) {
+  testing::EnsureApplication();
+  const std::string store = home_.Dir() + "saved.qnl";
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(store, true));
+    db.ExecDML(std::string(schema::kCreateTracelens));
+    CppSQLite3Statement insert = db.Compile(std::string(schema::kInsertRow));
+    struct Row {
+      int record_class;
+      int trace_id;
+    };
+    // Columns TRaceId and ClassId hold the record class and the TraceId.
+    const Row rows[] = {{5, 0x50000}, {1, 77}, {5, 0x50001}, {9, 0x80001}};
+    int index_id = 0;
+    for (const Row& row : rows) {
+      const std::uint8_t payload[] = {0xA1, static_cast<std::uint8_t>(index_id)};
+      insert.BindInt(1, ++index_id);
+      insert.BindInt(2, row.record_class);
+      insert.BindInt(3, row.trace_id);
+      for (int column = 4; column <= 10; ++column) insert.BindInt(column, 0);
+      insert.BindText(11, "");
+      insert.BindBlob(12, payload);
+      ASSERT_EQ(insert.ExecDML(), 1);
+    }
+  }
+  testing::ScriptedPrompt prompt;
+  RecordDispatcher dispatcher;
+  CAppConfig config;
+  QMainWindow frame;
+  auto* view = new TracelensView(frame, dispatcher);
+  frame.setCentralWidget(view);
+  {
+    ViewerEngine engine(prompt, dispatcher, config);
+    ASSERT_TRUE(engine.LoadDecodeLibrary());
+    engine.StartEngine(xdg_.Dir() + "Documents", "");
+    engine.SetView(view);
+    EXPECT_EQ(engine.OpenLogFile(store), "");
+    QElapsedTimer timer;
+    timer.start();
+    while (view->AirWindow()->Received().size() < 2 && timer.elapsed() < 10000) {
+      QCoreApplication::processEvents();
+    }
+    engine.Shutdown();
+  }
+  const auto& received = view->AirWindow()->Received();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].trace_word, 0x500005u);
+  EXPECT_EQ(received[1].trace_word, 0x500015u);
+  EXPECT_TRUE(prompt.errors.empty());
+  ReleaseLogDb();
 }
 
 }  // namespace
