@@ -352,8 +352,12 @@ void MainFrame::OpenStore() {
 }
 
 void MainFrame::OpenStoreSettings() {
+  auto choose_folder = [this](QWidget*, const QString& start) {
+    const auto folder = context_.prompt.ChooseFolder("TmpStore", start.toStdString());
+    return folder ? QString::fromStdString(*folder) : QString();
+  };
   CFileStoreSetting dialog(
-      context_.config, context_.app.m_strStoreRoot, this, DirectoryDialogChooser(),
+      context_.config, context_.app.m_strStoreRoot, this, choose_folder,
       [this](QWidget*, const QString& text) { context_.prompt.TellError(text.toStdString()); });
   if (dialog.exec() != QDialog::Accepted) return;
   context_.app.m_strStoreRoot = dialog.Data().StoreRoot;

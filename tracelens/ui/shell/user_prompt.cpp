@@ -55,4 +55,9 @@ std::optional<std::string> QtUserPrompt::ChooseOpenFile(const std::string& title
   return Chosen(QFileDialog::getOpenFileName(parent_, Q(title), Q(default_name), Q(filter)));
 }
 
+std::optional<std::string> QtUserPrompt::ChooseFolder(const std::string& title,
+                                                      const std::string& start) {
+  return Chosen(QFileDialog::getExistingDirectory(parent_, Q(title), Q(start)));
+}
+
 }  // namespace qn

@@ -31,6 +31,9 @@ class UserPrompt {
   virtual std::optional<std::string> ChooseOpenFile(const std::string& title,
                                                     const std::string& default_name,
                                                     const std::string& filter) = 0;
+  // A folder, starting at `start`.
+  virtual std::optional<std::string> ChooseFolder(const std::string& title,
+                                                  const std::string& start) = 0;
 };
 
 // Message boxes and file dialogs over `parent` (which may change with SetParent).
@@ -48,6 +51,8 @@ class QtUserPrompt final : public UserPrompt {
   std::optional<std::string> ChooseOpenFile(const std::string& title,
                                             const std::string& default_name,
                                             const std::string& filter) override;
+  std::optional<std::string> ChooseFolder(const std::string& title,
+                                          const std::string& start) override;
 
  private:
   QWidget* parent_;

@@ -14,7 +14,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -26,6 +28,7 @@
 #include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/status_bar.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 
@@ -319,10 +322,13 @@ TEST_F(MainFrameTest, StoreSettingsOkSavesAndPassesTheRoot) {
   MainFrame& frame = Make();
   app_.m_strStoreRoot = dir_.Dir() + "old";
   const std::string root = dir_.Dir() + "captures";
+  prompt_.files = {root};  // the folder the "..." button gets
   QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<CFileStoreSetting*>(QApplication::activeModalWidget());
+    auto* dialog = frame.findChild<CFileStoreSetting*>();
     ASSERT_NE(dialog, nullptr);
-    dialog->RootEdit()->setText(QString::fromStdString(root));
+    QTimer::singleShot(5000, dialog, &QDialog::reject);  // never hang on a dialog left open
+    EXPECT_EQ(dialog->RootEdit()->text().toStdString(), dir_.Dir() + "old");
+    dialog->ChooseButton()->click();
     dialog->OkButton()->click();
   });
   frame.ExecuteCommand(cmd::kFileStoreSetting);
@@ -330,6 +336,30 @@ TEST_F(MainFrameTest, StoreSettingsOkSavesAndPassesTheRoot) {
   EXPECT_EQ(engine_.store_root, root);
   EXPECT_EQ(IniFile(SharedIniPath()).GetString("DevInfo", "TmpForderDir", ""), root);
   EXPECT_TRUE(prompt_.errors.empty());
+}
+
+TEST_F(MainFrameTest, RibbonButtonsRunTheirCommands) {
+  MainFrame& frame = Make();
+  frame.show();
+  auto click = [&](const char* category, const char* label) {
+    for (int i = 0; i < frame.Ribbon()->count(); ++i) {
+      if (frame.Ribbon()->tabText(i) == category) frame.Ribbon()->setCurrentIndex(i);
+    }
+    for (QToolButton* button : frame.Ribbon()->currentWidget()->findChildren<QToolButton*>()) {
+      if (button->text() == label) return QTest::mouseClick(button, Qt::LeftButton), true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(click("View", "Cell Measure"));
+  ASSERT_TRUE(click("Tools", "AutoTest"));
+  ASSERT_TRUE(click("Common", "Ps/Phy"));
+  EXPECT_EQ(frame.View()->TabCaptions(),
+            (Strings{"Log Item View", "Measure View", "AutoTest View", "PS Log", "Phy Log"}));
+  ASSERT_TRUE(click("7300E Tools", "AT"));
+  EXPECT_TRUE(frame.View()->AtConsole()->isVisible());
+  ASSERT_TRUE(click("Setting", "Exit"));  // answered No: the window stays
+  EXPECT_EQ(prompt_.questions, Strings{"Do you want to quit?"});
+  EXPECT_TRUE(frame.isVisible());
 }
 
 TEST_F(MainFrameTest, MissingUserGuideIsReported) {

@@ -35,7 +35,7 @@ class ScriptedPrompt final : public UserPrompt {
  public:
   // Answers given in order; a question beyond the script is answered Cancel / No.
   std::deque<PromptAnswer> answers;
-  std::deque<std::optional<std::string>> files;
+  std::deque<std::optional<std::string>> files;  // files and folders chosen, in order
   std::vector<std::string> questions, told, errors;
 
   PromptAnswer Ask(const std::string& text, PromptButtons buttons) override {
@@ -55,6 +55,9 @@ class ScriptedPrompt final : public UserPrompt {
   }
   std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
                                             const std::string&) override {
+    return NextFile();
+  }
+  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
     return NextFile();
   }
 
