@@ -31,6 +31,7 @@
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/status_bar.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/ui/unpack_dialog.h"
 
 namespace qn {
 namespace {
@@ -360,6 +361,21 @@ TEST_F(MainFrameTest, RibbonButtonsRunTheirCommands) {
   ASSERT_TRUE(click("Setting", "Exit"));  // answered No: the window stays
   EXPECT_EQ(prompt_.questions, Strings{"Do you want to quit?"});
   EXPECT_TRUE(frame.isVisible());
+}
+
+// The unpack dialog opened from the ribbon, OK pressed without touching anything: its result
+// reaches the user through the frame's prompt.
+TEST_F(MainFrameTest, UnCompressTellsItsResultThroughThePrompt) {
+  MainFrame& frame = Make();
+  QTimer::singleShot(0, [&] {
+    auto* dialog = frame.findChild<UnCompressDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    QTimer::singleShot(5000, dialog, &QDialog::reject);  // never hang on a dialog left open
+    dialog->OkButton()->click();
+    dialog->reject();
+  });
+  frame.ExecuteCommand(cmd::kUnCompress);
+  EXPECT_EQ(prompt_.told, Strings{"uncompress fail"});
 }
 
 TEST_F(MainFrameTest, MissingUserGuideIsReported) {
