@@ -206,9 +206,9 @@ void TracelensView::Shutdown() {
     DestroyTabWindow(window);
   }
   log_item_tab_ = nullptr;
-  if (air_pane_) {
-    delete air_pane_;  // its window unsubscribes as it goes
-  }
+  delete air_pane_;  // its window unsubscribes as it goes
+  air_pane_ = nullptr;
+  air_window_ = nullptr;
   if (autotest_) RemoveTabAt(tabs_->indexOf(autotest_));
   dispatcher_.SetAtConsole(nullptr);
   delete at_console_;
