@@ -176,17 +176,17 @@ TEST(ParseAirStructByName, OneByteResultShowsThePlaceholderLeaf) {
   }
 }
 
-// The release belongs to the call: requests on several threads, each with its own release, all
-// answer as a lone request does.
-TEST(ParseAirStructByName, ConcurrentRequestsWithDifferentReleases) {
+// The library keeps no state between requests: requests on several threads, each with its own
+// structure and release, each get the tree of their own structure.
+TEST(ParseAirStructByName, ConcurrentRequestsGetTheirOwnTrees) {
   std::vector<std::thread> threads;
   for (int release = 0; release < 3; ++release) {
     threads.emplace_back([release] {
-      char structure[64] = {static_cast<char>(release)};
+      char structure = static_cast<char>(100 + release);
       for (int i = 0; i < 2000; ++i) {
         AirStructRoot root;
-        ASSERT_EQ(ParseAirStructByName(kNames[15], structure, root, release), 1);
-        ASSERT_EQ(root.items.at(0).value, std::to_string(release));
+        ASSERT_EQ(ParseAirStructByName(kNames[15], &structure, root, release), 1);
+        ASSERT_EQ(root.items.at(0).value, std::to_string(100 + release));
       }
     });
   }
