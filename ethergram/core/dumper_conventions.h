@@ -5,7 +5,8 @@
 //   - octet strings as one hex leaf ("%02x " per byte), a null pointer giving the empty text;
 //   - presence leaves OP_<member> first, then the members, optional ones only when present;
 //   - ASN.1 choices: the ordinal leaf "ucChoice", then the alternative it names, if any;
-//   - arrays with one element node per index ("[%d]"), counts clamped at the capacity;
+//   - arrays with one element node per index ("[%d]"), counts clamped at the capacity, dynamic
+//     arrays read only through a set pointer;
 //   - pointers to sub-structures followed only when not null;
 //   - empty sequences and NULL members as "NULL_SEQ" / "NULL_TYPE" leaves;
 //   - byte texts (names, APNs) read as Latin-1 and shown as UTF-8.
@@ -97,6 +98,12 @@ std::string ElementName(std::size_t index, std::string_view prefix = {});
 // A count as far as the storage holds: a damaged count never reads past the array.
 constexpr std::size_t ClampCount(std::uint64_t count, std::size_t capacity) {
   return count < capacity ? static_cast<std::size_t>(count) : capacity;
+}
+
+// The elements a dynamic array shows: its count when the pointer to the elements is set, none
+// when it is null.
+constexpr std::size_t PointedCount(const void* elements, std::uint32_t count) {
+  return elements ? count : 0;
 }
 
 // An array branch with element nodes for the indexes 0 .. count - 1; `add(index, children)`

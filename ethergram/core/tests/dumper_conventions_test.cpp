@@ -228,6 +228,23 @@ TEST(DumperConventions, CountedArrayShowsTheCountAndAtMostTheDeclaredElements) {
   EXPECT_EQ(out[1].children[7].value, "17");
 }
 
+TEST(DumperConventions, DynamicArrayIsReadOnlyThroughASetPointer) {
+  const std::uint32_t elements[] = {5, 6};
+  const std::uint32_t* set = elements;
+  const std::uint32_t* unset = nullptr;
+  Nodes out;
+  for (const std::uint32_t* pointer : {set, unset}) {
+    AddArray(out, "UINT32", "*pulItem", PointedCount(pointer, 2),
+             [&](std::size_t i, Nodes& e) { AddDecimal(e, "UINT32", ElementName(i), pointer[i]); });
+  }
+  EXPECT_EQ(NodesText(out),
+            "R\n"
+            "  UINT32 *pulItem\n"
+            "    UINT32 [0] = \"5\"\n"
+            "    UINT32 [1] = \"6\"\n"
+            "  UINT32 *pulItem\n");
+}
+
 TEST(DumperConventions, ElementNames) {
   EXPECT_EQ(ElementName(0), "[0]");
   EXPECT_EQ(ElementName(15), "[15]");
