@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "tracelens/capture/nas/nas_block_chain.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
 namespace qn::nas::test {
@@ -184,6 +185,30 @@ TEST(NasFuzz, EverySeedTruncatedAtEveryLength) {
       SCOPED_TRACE(n);
       for (unsigned char direction : {kUl, kDl}) {
         DecodeOnce(Bytes(full.begin(), full.begin() + static_cast<long>(n)), direction);
+      }
+    }
+  }
+}
+
+// Each block allocation of every seed fails in turn: the result is 33, *out stays as it was
+// and the blocks taken so far are released (the leak check of the sanitizer run).
+TEST(NasFuzz, EverySeedWithEachAllocationFailing) {
+  for (const char* seed : kSeeds) {
+    SCOPED_TRACE(seed);
+    const Bytes msg = Hex(seed);
+    for (unsigned char direction : {kUl, kDl}) {
+      for (long budget = 0;; ++budget) {
+        SetBlockBudgetForTest(budget);
+        AirStruct* out = nullptr;
+        int index = -1;
+        const unsigned char result = NasDecode(
+            msg.data(), &out, static_cast<std::uint32_t>(msg.size()), &index, direction, 0);
+        SetBlockBudgetForTest(-1);
+        if (result != kNasNoMemory) {
+          NasFree(out);
+          break;
+        }
+        EXPECT_EQ(out, nullptr) << "budget " << budget;
       }
     }
   }
