@@ -2,11 +2,13 @@
 // write outside the message or the structure, and on any block NasFree does not release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
 
+#include "tracelens/capture/nas/nas_block_chain.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
 namespace qn::nas::test {
@@ -104,12 +106,71 @@ Bytes Mutated(std::mt19937& rng) {
   return msg;
 }
 
+// IEIs the message tables know (and two no table knows), for sequences of optional IEs.
+constexpr unsigned char kIeis[] = {
+    0x08, 0x10, 0x11, 0x13, 0x16, 0x17, 0x19, 0x1c, 0x20, 0x23, 0x27, 0x28, 0x30, 0x31, 0x32, 0x33,
+    0x34, 0x36, 0x37, 0x40, 0x43, 0x45, 0x46, 0x47, 0x49, 0x4a, 0x4f, 0x50, 0x52, 0x53, 0x54, 0x55,
+    0x56, 0x57, 0x58, 0x59, 0x5a, 0x5b, 0x5c, 0x5d, 0x5e, 0x5f, 0x64, 0x65, 0x66, 0x67, 0x68, 0x6a,
+    0x6b, 0x6e, 0x78, 0x7b, 0x7f, 0x21, 0x80, 0x90, 0xa0, 0xb0, 0xc0, 0xd0, 0xe0, 0xf0};
+
+// An IE body made of entries as the complex IEs hold them: a first octet (option identifier,
+// packet filter, component tag or partial-list head), a second, a length and that many octets.
+Bytes EntryBody(std::mt19937& rng) {
+  constexpr unsigned char kFirst[] = {0x80, 0xc0, 0x00, 0x01, 0x10, 0x21, 0x41,
+                                      0xa1, 0xa2, 0xa3, 0xa4, 0x30, 0x02, 0x60};
+  Bytes body{static_cast<unsigned char>(rng() % 2 ? 0x80 : rng())};
+  const int entries = static_cast<int>(rng() % (rng() % 8 ? 12 : 200));
+  for (int i = 0; i < entries; ++i) {
+    const unsigned length = rng() % (rng() % 4 ? 4 : 40);
+    body.push_back(kFirst[rng() % std::size(kFirst)]);
+    body.push_back(static_cast<unsigned char>(rng()));
+    body.push_back(static_cast<unsigned char>(length + (rng() % 16 ? 0 : rng() % 5)));
+    for (unsigned k = 0; k < length; ++k) body.push_back(static_cast<unsigned char>(rng()));
+  }
+  return body;
+}
+
+// A seed's leading octets followed by a sequence of optional IEs whose lengths mostly agree
+// with their bodies, sometimes by a few octets not.
+Bytes IeSequence(std::mt19937& rng) {
+  Bytes msg = Hex(kSeeds[rng() % std::size(kSeeds)]);
+  msg.resize(std::min<std::size_t>(msg.size(), 2 + rng() % msg.size()));
+  const int ies = 1 + static_cast<int>(rng() % 8);
+  for (int i = 0; i < ies; ++i) {
+    const unsigned char iei = kIeis[rng() % std::size(kIeis)];
+    msg.push_back(static_cast<unsigned char>(iei >= 0x80 ? iei | (rng() & 0x0f) : iei));
+    if (iei >= 0x80) continue;
+    Bytes body = rng() % 2 ? EntryBody(rng) : Bytes(rng() % 24, static_cast<unsigned char>(rng()));
+    const bool sixteen_bit = iei == 0x78 || iei == 0x7b;
+    if (!sixteen_bit && body.size() > 255) body.resize(255);
+    std::size_t length = body.size();
+    if (rng() % 4 == 0) length = length + rng() % 7 >= 3 ? length + rng() % 7 - 3 : 0;
+    if (sixteen_bit) msg.push_back(static_cast<unsigned char>(length >> 8));
+    msg.push_back(static_cast<unsigned char>(length));
+    msg.insert(msg.end(), body.begin(), body.end());
+  }
+  return msg;
+}
+
 TEST(NasFuzz, RandomAndMutatedMessagesStayInBounds) {
   std::mt19937 rng(20261217);
   const long cases = FuzzCases();
   for (long i = 0; i < cases; ++i) {
     const Bytes msg = (i % 2) ? RandomMessage(rng) : Mutated(rng);
     DecodeOnce(msg, static_cast<unsigned char>(rng() % 3));
+    if (HasFatalFailure()) {
+      ADD_FAILURE() << "case " << i << ": " << ToHex(msg.data(), msg.size());
+      return;
+    }
+  }
+}
+
+TEST(NasFuzz, OptionalIeSequencesStayInBounds) {
+  std::mt19937 rng(20261218);
+  const long cases = FuzzCases() / 10;
+  for (long i = 0; i < cases; ++i) {
+    const Bytes msg = IeSequence(rng);
+    DecodeOnce(msg, static_cast<unsigned char>(rng() % 2));
     if (HasFatalFailure()) {
       ADD_FAILURE() << "case " << i << ": " << ToHex(msg.data(), msg.size());
       return;
@@ -124,6 +185,30 @@ TEST(NasFuzz, EverySeedTruncatedAtEveryLength) {
       SCOPED_TRACE(n);
       for (unsigned char direction : {kUl, kDl}) {
         DecodeOnce(Bytes(full.begin(), full.begin() + static_cast<long>(n)), direction);
+      }
+    }
+  }
+}
+
+// Each block allocation of every seed fails in turn: the result is 33, *out stays as it was
+// and the blocks taken so far are released (the leak check of the sanitizer run).
+TEST(NasFuzz, EverySeedWithEachAllocationFailing) {
+  for (const char* seed : kSeeds) {
+    SCOPED_TRACE(seed);
+    const Bytes msg = Hex(seed);
+    for (unsigned char direction : {kUl, kDl}) {
+      for (long budget = 0;; ++budget) {
+        SetBlockBudgetForTest(budget);
+        AirStruct* out = nullptr;
+        int index = -1;
+        const unsigned char result = NasDecode(
+            msg.data(), &out, static_cast<std::uint32_t>(msg.size()), &index, direction, 0);
+        SetBlockBudgetForTest(-1);
+        if (result != kNasNoMemory) {
+          NasFree(out);
+          break;
+        }
+        EXPECT_EQ(out, nullptr) << "budget " << budget;
       }
     }
   }
