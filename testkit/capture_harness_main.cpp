@@ -8,7 +8,8 @@
 // --store-root:   root of the capture folders (default "DevInfo" "TmpForderDir")
 // --connect-wait: how long to keep trying to connect, for a server still starting (default 5)
 // The program folder (QN_HOME, else the program's own) holds "qnDownLoadCfg.ini",
-// "loginfo.info" with its version folders, and the crash dumps.
+// "loginfo.info" with its version folders, the signalling decoder "libsigunpack.so" and the
+// crash dumps.
 // Prints "store <path>", "rows <count>" and a line of link figures. Exit status: 0 when rows
 // were stored, 1 when none were (or no connection came), 2 for wrong arguments.
 #include <atomic>
@@ -24,6 +25,7 @@
 #include "tracelens/capture/crash/dump_name.h"
 #include "tracelens/capture/decode/decode_library.h"
 #include "tracelens/capture/decode/decode_settings.h"
+#include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/capture/link/log_capture_store.h"
 #include "tracelens/capture/link/trace_work.h"
 
@@ -132,7 +134,11 @@ int Run(const Options& options) {
   sources.mini_decode_lib = library.MiniDecodeLib();
   dict.Init(sources);
   qn::CAppConfig config;
+  // The signalling decoder names RRC and LPP messages, as the viewer's air-message window binds
+  // it; without the library those rows stay unnamed.
   qn::CSigunpackBinding binding;
+  if (binding.Load(qn::SigunpackLibraryPath(program_dir)) != 1)
+    std::fprintf(stderr, "qn-capture: no signalling decoder in %s\n", program_dir.c_str());
   qn::CNasNames nas;
   ConsoleHost host;
   qn::LogCaptureStore store(host, {*qn::GetLogDb(), config, dict, binding, nas});

@@ -82,10 +82,11 @@ Bytes ModemFrame(std::span<const std::uint8_t> message, bool with_check) {
 }
 
 std::vector<Bytes> SampleTraceMessages(std::uint16_t first_sqe, std::string_view version) {
-  // A NAS Attach request header (TS 24.301 §8.2.4: EMM, message type 0x41) and an RRC
-  // connection request of a few bytes; enough for the viewer to name and store them.
+  // A NAS Attach request header (TS 24.301 §8.2.4: EMM, message type 0x41) and the first bytes
+  // of an UL-CCCH RRC connection request (c1 '0', alternative 1 of 4 '01'); enough for the
+  // viewer to name and store them.
   const std::uint8_t nas_attach[] = {0x07, 0x41, 0x71, 0x08, 0x09, 0x10, 0x10, 0x32, 0x54};
-  const std::uint8_t rrc_request[] = {0x40, 0x12, 0x98, 0x76, 0x54, 0x36};
+  const std::uint8_t rrc_request[] = {0x20, 0x12, 0x98, 0x76, 0x54, 0x36};
   const std::uint8_t prim_body[] = {1, 2, 3, 4, 5, 6, 7, 8};
   std::uint16_t sqe = first_sqe;
   std::uint32_t time = 1000u * first_sqe;
@@ -96,7 +97,7 @@ std::vector<Bytes> SampleTraceMessages(std::uint16_t first_sqe, std::string_view
   add(TraceWord(1, 0xFFFFFFF), StringLog(10, "PHY: cell search started"));
   add(TraceWord(4, 0x40000 | 0x21 << 8 | 0x05), Primitive(0x21, 0x05, prim_body));
   add(TraceWord(5, 0x50001), AirMessage(1, 0, nas_attach));
-  add(TraceWord(5, 0x50000), AirMessage(0, 2, rrc_request));
+  add(TraceWord(5, 0x50000), AirMessage(0, 5, rrc_request));
   add(TraceWord(1, 0xFFFFFFF), StringLog(12, "RRC: connection setup complete"));
   add(TraceWord(7, 0x60009), Report(version));
   return out;
