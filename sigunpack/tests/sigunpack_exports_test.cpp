@@ -185,6 +185,40 @@ TEST_F(SigunpackExports, PdusWithoutTablesFailCleanly) {
   EXPECT_EQ(free_mem_ber(nullptr), 0);
 }
 
+TEST_F(SigunpackExports, BerDecodeGivesTheRootSize) {
+  const unsigned char response[] = {0x30, 0x03, 0x80, 0x01, 0x02};  // verificationResponse 2
+  void* root = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(decode_ber(3, response, sizeof response, &root), -1);  // not open yet
+  EXPECT_EQ(root, reinterpret_cast<void*>(0x1));
+  ASSERT_EQ(init(), 1);
+  EXPECT_EQ(decode_ber(7, response, sizeof response, &root), -1);
+  EXPECT_EQ(decode_ber(3, nullptr, sizeof response, &root), -1);
+  EXPECT_EQ(decode_ber(3, response, -1, &root), -1);
+  EXPECT_EQ(root, reinterpret_cast<void*>(0x1));
+
+  root = nullptr;
+  ASSERT_EQ(decode_ber(3, response, sizeof response, &root), 8);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(static_cast<const std::uint32_t*>(root)[0], 1u);
+  EXPECT_EQ(static_cast<const std::uint32_t*>(root)[1], 2u);
+  free_mem(root);  // either family's free releases the other's result
+
+  const unsigned char empty[] = {0x30, 0x00};
+  root = nullptr;
+  ASSERT_EQ(decode_ber(6, empty, sizeof empty, &root), 1);
+  free_mem_ber(root);
+  // Sizes of this build: the positioning-protocol PDUs hold pointers.
+  const int molr_size = sizeof(void*) == 8 ? 384 : 356;
+  const unsigned char molr[] = {0x30, 0x03, 0x80, 0x01, 0x00};
+  root = nullptr;
+  ASSERT_EQ(decode_ber(0, molr, sizeof molr, &root), molr_size);
+  free_mem_ber(root);
+  const unsigned char cut[] = {0x30, 0x03, 0x80, 0x01};
+  root = nullptr;
+  EXPECT_EQ(decode_ber(3, cut, sizeof cut, &root), -1);
+  EXPECT_EQ(root, nullptr);
+}
+
 // The same exports built over the test modules: a decode through the interface.
 class SigunpackTestModuleExports : public ::testing::Test {
  protected:
