@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,6 +219,31 @@ TEST_F(SigunpackExports, BerDecodeGivesTheRootSize) {
   root = nullptr;
   EXPECT_EQ(decode_ber(3, cut, sizeof cut, &root), -1);
   EXPECT_EQ(root, nullptr);
+}
+
+// Every Ber export with random numbers and random bytes: texts are always there, a decode
+// gives its operation's size with a root or -1 without one.
+TEST_F(SigunpackExports, BerExportsUnderRandomArguments) {
+  ASSERT_EQ(init(), 1);
+  const int sizes[] = {sizeof(void*) == 8 ? 384 : 356, 516, 256, 8, 32, 4492, 1};
+  std::mt19937 random(20261218);
+  int wrong = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const auto op = static_cast<unsigned short>(i % 4 ? random() % 9 : random());
+    for (NumberTextFn text : {msg_type_ber, pdu_str_ber, pdu_dir_ber, struct_name_ber}) {
+      if (!text(op)) ++wrong;
+    }
+    std::vector<unsigned char> bytes(random() % 40);
+    for (auto& b : bytes) b = static_cast<unsigned char>(random());
+    if (!bytes.empty() && i % 2) bytes[0] = 0x30;
+    std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes.size()]);
+    std::copy(bytes.begin(), bytes.end(), exact.get());
+    void* root = nullptr;
+    const int result = decode_ber(op, exact.get(), static_cast<int>(bytes.size()), &root);
+    if (result == -1 ? root != nullptr : op > 6 || result != sizes[op] || !root) ++wrong;
+    free_mem_ber(root);
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // The same exports built over the test modules: a decode through the interface.
