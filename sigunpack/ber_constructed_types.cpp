@@ -232,7 +232,7 @@ int DecodeBerElement(BerDecodeContext* ctx, void* destination, std::uint16_t ele
 int DecodeBerPdu(const AsnBerPduEntry* table, std::uint16_t operation, void** root,
                  const std::uint8_t* input, std::uint32_t length) {
   if (!input || !root) return ASN_ERR_NULL_ARGUMENT;
-  const AsnBerPduEntry* entry = FindBerPduEntry(table, operation);
+  const AsnBerPduEntry* entry = FindPduEntry(table, operation);
   if (!entry) return ASN_ERR_UNKNOWN_PDU;
   BerDecodeContext ctx;
   ctx.flags = entry->ber_layout;

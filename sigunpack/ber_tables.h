@@ -56,12 +56,4 @@ struct AsnBerPduEntry {
   const AsnBerModuleTables* module;
 };
 
-// The row for `operation`, or null when the table has none.
-inline const AsnBerPduEntry* FindBerPduEntry(const AsnBerPduEntry* table, std::uint16_t operation) {
-  for (; table && table->number != kPduTableEnd; ++table) {
-    if (table->number == operation) return table;
-  }
-  return nullptr;
-}
-
 }  // namespace sigunpack

@@ -99,7 +99,7 @@ int MsgDecodeOnlineBer(unsigned short operation, const unsigned char* data, int 
       0) {
     return -1;
   }
-  const sigunpack::AsnBerPduEntry* entry = sigunpack::FindBerPduEntry(table, operation);
+  const sigunpack::AsnBerPduEntry* entry = sigunpack::FindPduEntry(table, operation);
   return static_cast<int>(entry->module->elements[entry->root].ulSize);
 }
 
