@@ -15,17 +15,9 @@ namespace {
 // The longest text of one line, in bytes of UTF-8.
 constexpr std::size_t kMaxTextBytes = 1023;
 
-// Cuts UTF-8 text to kMaxTextBytes without splitting a character.
-void CutText(std::string& text) {
-  if (text.size() <= kMaxTextBytes) return;
-  std::size_t end = kMaxTextBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-}
-
 int QueueText(std::string_view bytes) {
   std::string text = DisplayText(bytes);
-  CutText(text);
+  text.resize(Utf8CutLength(text, kMaxTextBytes));
   LogWriter::Instance().Queue(std::move(text));
   return 0;
 }
@@ -59,7 +51,12 @@ int WriteJotline(const char* format, ...) {
   int length = std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   if (length < 0) return 0;
-  return QueueText(buffer);
+  std::string_view text(buffer);
+  // A cut inside a UTF-8 character would make the whole line read as code page 936.
+  if (std::size_t(length) > kMaxTextBytes && IsValidUtf8(WithoutIncompleteUtf8Tail(text))) {
+    text = WithoutIncompleteUtf8Tail(text);
+  }
+  return QueueText(text);
 }
 
 int WriteJotline(const wchar_t* format, ...) {

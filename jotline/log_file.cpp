@@ -21,11 +21,10 @@ int ComNumber(const std::string& exe_dir) {
          kBasePort;
 }
 
-std::string LogFilePath(const std::string& exe_dir, const std::tm& now) {
+std::string LogFilePath(const std::string& exe_dir, int com, const std::tm& now) {
   char tail[96];
   std::snprintf(tail, sizeof tail, "%d%02d/Com%d_%d-%02d-%02d.log", now.tm_year + 1900,
-                now.tm_mon + 1, ComNumber(exe_dir), now.tm_year + 1900, now.tm_mon + 1,
-                now.tm_mday);
+                now.tm_mon + 1, com, now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
   return exe_dir + "LogTmpData/" + ProgramName() + "/" + tail;
 }
 
@@ -42,21 +41,54 @@ std::tm SystemLocalTime() {
   return now;
 }
 
-}  // namespace
-
-void AppendLogLine(const std::string& text, JotlineClock clock) {
-  const std::tm now = clock ? clock() : SystemLocalTime();
-  const std::string path = LogFilePath(GetExeDir(), now);
-  if (!MakeDirPath(path.substr(0, path.rfind('/')))) return;
-  // O_APPEND and one write() per line: two processes sharing the file never interleave lines.
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const std::string line = FormatLine(text, now);
+// Writes one line with one write(): two processes sharing a file (O_APPEND) never interleave
+// lines.
+void WriteLine(int fd, const std::string& line) {
   ssize_t written;
   do {
     written = write(fd, line.data(), line.size());
   } while (written < 0 && errno == EINTR);
-  close(fd);
+}
+
+// The file the lines of one batch go to; it stays open while consecutive lines share a path.
+class OpenLogFile {
+ public:
+  ~OpenLogFile() { Close(); }
+  // The descriptor of `path`, opened (and its folder made) when it differs from the last one;
+  // -1 when the folder or the file cannot be made.
+  int For(const std::string& path) {
+    if (path == path_) return fd_;
+    Close();
+    path_ = path;
+    if (MakeDirPath(path.substr(0, path.rfind('/'))))
+      fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    return fd_;
+  }
+
+ private:
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+void AppendLogLines(const std::vector<std::string>& texts, JotlineClock clock) {
+  const std::string exe_dir = GetExeDir();
+  const int com = ComNumber(exe_dir);
+  OpenLogFile file;
+  for (const std::string& text : texts) {
+    const std::tm now = clock ? clock() : SystemLocalTime();
+    const int fd = file.For(LogFilePath(exe_dir, com, now));
+    if (fd >= 0) WriteLine(fd, FormatLine(text, now));
+  }
+}
+
+void AppendLogLine(const std::string& text, JotlineClock clock) {
+  AppendLogLines({text}, clock);
 }
 
 }  // namespace qn

@@ -2,14 +2,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "jotline/jotline_test_hooks.h"
 
 namespace qn {
 
-// Appends one line, stamped with `clock`'s time (the system's local time when null), to its
-// file (the path rule in jotline.h). Opens and closes the file for every line; a folder or
-// file that cannot be made loses the line.
+// Appends lines in order, each stamped with `clock`'s time (the system's local time when null),
+// to its file (the path rule in jotline.h). The COM number is read from the settings once per
+// call; a file stays open while consecutive lines go to it. A folder or file that cannot be
+// made loses its lines.
+void AppendLogLines(const std::vector<std::string>& texts, JotlineClock clock);
 void AppendLogLine(const std::string& text, JotlineClock clock);
 
 }  // namespace qn

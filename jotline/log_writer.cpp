@@ -1,8 +1,10 @@
 #include "jotline/log_writer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "jotline/log_file.h"
 
@@ -47,7 +49,7 @@ void LogWriter::Run(WorkerThread& self) {
 }
 
 bool LogWriter::WriteNext() {
-  std::string text;
+  std::vector<std::string> batch;
   {
     std::lock_guard lock(mutex_);
     if (lines_.empty()) {
@@ -55,11 +57,15 @@ bool LogWriter::WriteNext() {
       idle_.notify_all();
       return false;
     }
-    text = std::move(lines_.front());
-    lines_.pop_front();
+    const std::size_t count = std::min(lines_.size(), kBatchLines);
+    batch.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      batch.push_back(std::move(lines_.front()));
+      lines_.pop_front();
+    }
     busy_ = true;
   }
-  AppendLogLine(text, g_clock.load());
+  AppendLogLines(batch, g_clock.load());
   return true;
 }
 

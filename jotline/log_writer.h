@@ -23,6 +23,8 @@ class LogWriter {
  public:
   static constexpr std::size_t kMaxQueuedLines = std::size_t(1) << 18;
   static constexpr std::chrono::milliseconds kDrainBound{5000};
+  // Lines written per pass: one settings read and one open file serve them all.
+  static constexpr std::size_t kBatchLines = 512;
 
   // The process's writer. It is never destroyed, so a line queued during exit finds it; it
   // stops when the library is unloaded.
@@ -36,6 +38,7 @@ class LogWriter {
  private:
   LogWriter() = default;
   void Run(WorkerThread& self);
+  // Writes the next batch of queued lines; false when the queue is empty.
   bool WriteNext();
   void Drain();
   void WriteDroppedCount();
@@ -44,7 +47,7 @@ class LogWriter {
   std::condition_variable idle_;
   std::deque<std::string> lines_;
   std::size_t dropped_ = 0;
-  bool busy_ = false;  // a line has been taken and is being written
+  bool busy_ = false;  // a batch has been taken and is being written
   bool shut_down_ = false;
   WorkerThread worker_{"jotline writer"};
 };

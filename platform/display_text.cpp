@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -77,6 +78,42 @@ bool IsValidUtf8(std::string_view bytes) {
 std::string DisplayText(std::string_view bytes) {
   if (IsValidUtf8(bytes)) return std::string(bytes);
   return DecodeGbk(bytes);
+}
+
+namespace {
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Bytes of the sequence that `lead` starts (1 for ASCII and for bytes that start none).
+std::size_t SequenceLength(char lead) {
+  const auto byte = static_cast<unsigned char>(lead);
+  if ((byte & 0xE0) == 0xC0) return 2;
+  if ((byte & 0xF0) == 0xE0) return 3;
+  if ((byte & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+}  // namespace
+
+std::size_t Utf8CutLength(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text.size();
+  std::size_t end = max_bytes;
+  while (end > 0 && IsContinuationByte(text[end])) --end;
+  return end;
+}
+
+std::size_t TextCutLength(std::string_view bytes, std::size_t max_bytes) {
+  const std::size_t utf8_cut = Utf8CutLength(bytes, max_bytes);
+  return IsValidUtf8(bytes.substr(0, utf8_cut)) ? utf8_cut : std::min(bytes.size(), max_bytes);
+}
+
+std::string_view WithoutIncompleteUtf8Tail(std::string_view text) {
+  std::size_t lead = text.size();
+  while (lead > 0 && text.size() - lead < 3 && IsContinuationByte(text[lead - 1])) --lead;
+  if (lead == 0) return text;
+  --lead;  // the byte before the trailing continuation bytes
+  if (text.size() - lead < SequenceLength(text[lead])) return text.substr(0, lead);
+  return text;
 }
 
 }  // namespace qn

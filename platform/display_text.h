@@ -4,6 +4,7 @@
 // replaced by U+FFFD, so the result is always valid UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,5 +15,17 @@ namespace qn {
 bool IsValidUtf8(std::string_view bytes);
 
 std::string DisplayText(std::string_view bytes);
+
+// The length of the longest prefix of the UTF-8 `text` that holds at most `max_bytes` bytes
+// and does not end inside a character.
+std::size_t Utf8CutLength(std::string_view text, std::size_t max_bytes);
+
+// Where to cut device or file text to at most `max_bytes` bytes: between characters when the
+// prefix is UTF-8 (so that it stays UTF-8), else at `max_bytes`.
+std::size_t TextCutLength(std::string_view bytes, std::size_t max_bytes);
+
+// `text` without the UTF-8 sequence that its last bytes begin but do not complete (what a
+// cut-off printf leaves); text that ends on a whole character comes back unchanged.
+std::string_view WithoutIncompleteUtf8Tail(std::string_view text);
 
 }  // namespace qn

@@ -23,9 +23,11 @@ bool CBleDevice::Open() {
   const std::optional<PortTarget> target = ConfiguredPort();
   if (!target) return false;
   if (port_.Open(target->path, target->baud) != SerialStatus::kOk) {
-    log_.LogPrintf("open %s at %d failed", target->path.c_str(), target->baud);
+    LogOpenFailure(log_,
+                   "open " + target->path + " at " + std::to_string(target->baud) + " failed");
     return false;
   }
+  OpenSucceeded();
   stream_.Clear();
   stream_.Resume();
   open_ = true;

@@ -42,6 +42,7 @@ class CBleDevice : public PortDevice {
   void Close() override;
   DeviceReadResult ReadFrame(Bytes& message) override;
   bool WriteFrame(std::span<const std::uint8_t> message) override;
+  void WakeReader() override { stream_.Interrupt(); }
 
   // The data callback of the link: ATT values of ACL packets into the stream buffer.
   void BleDataSink(std::uint8_t type, std::uint8_t code, std::span<const std::uint8_t> bytes);

@@ -13,6 +13,11 @@ constexpr std::uint16_t kTextSqeNum = 0xFFFF;
 constexpr std::uint32_t kMarkerTimeInfo = 0x0000FFFF;
 constexpr std::size_t kMarkerHeader = 20;
 
+// Append keeps the fill below kCapacity: every frame the reader takes whole must fit.
+static_assert(CBleStreamBuffer::FrameSize(kMaxLengthField) < CBleStreamBuffer::kCapacity);
+static_assert(CBleStreamBuffer::FrameSize(CBleStreamBuffer::kLengthLimit - 1) <
+              CBleStreamBuffer::kCapacity);
+
 }  // namespace
 
 Bytes MakeTextMarker(std::span<const std::uint8_t> line) {
@@ -139,12 +144,12 @@ std::size_t CBleStreamBuffer::ParseFront(std::size_t& needed) {
     needed = bytes_.size() < kSyncSize ? 0 : kMessageHeadSize;
     return 0;
   }
-  if (length >= 4096) {
+  if (length >= kLengthLimit) {
     ++counts_.bad_length;
     counts_.bytes_skipped += 1;
     return 1;  // look for the next sync after this one's first byte
   }
-  const std::size_t frame_size = kMessageHeadSize + length + 2;
+  const std::size_t frame_size = FrameSize(length);
   if (bytes_.size() < frame_size) {
     needed = frame_size;
     return 0;

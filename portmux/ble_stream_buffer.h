@@ -22,8 +22,11 @@
 //   18  2   0 (AtFlags)
 //   20  ..  the line with its CR LF, then a NUL
 // Invariants:
-//   (1) The buffer holds at most kCapacity bytes; a value that does not fit is dropped and
-//       counted, never cut.
+//   (1) The buffer holds less than kCapacity bytes; a value that does not fit is dropped and
+//       counted, never cut. kCapacity is the largest trace record, so the frame of the largest
+//       device message (4095 bytes, check and tail) completes, and so does a frame whose
+//       length field is the largest the length rule reads whole (L = 4095), which is then
+//       skipped whole.
 //   (2) Every length is checked against the bytes present before anything behind it is read.
 //   (3) A wait for the rest of a frame ends when the bytes come, after kFrameWaitMs, or at
 //       Interrupt(), whichever is first; Append wakes it (no polling).
@@ -39,6 +42,7 @@
 #include <string>
 
 #include "platform/byte_writer.h"
+#include "portmux/device_frame.h"
 #include "portmux/server_log.h"
 
 namespace qn::portmux {
@@ -56,7 +60,13 @@ struct BleStreamCounts {
 
 class CBleStreamBuffer {
  public:
-  static constexpr std::size_t kCapacity = 4096;
+  static constexpr std::size_t kCapacity = kMaxDiagItemSize;
+  // Sync word, L, the L bytes, check byte and tail.
+  static constexpr std::size_t FrameSize(std::size_t length_field) {
+    return kMessageHeadSize + length_field + 2;
+  }
+  // Lengths at or above this are refused as soon as they are read.
+  static constexpr std::size_t kLengthLimit = 4096;
   static constexpr int kFrameWaitMs = 5000;
   // A marker message is built in 1024 bytes: 20 header bytes, the line, a NUL, one spare.
   static constexpr std::size_t kMaxMarkerLine = 1002;

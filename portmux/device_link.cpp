@@ -7,6 +7,21 @@ void PortDevice::Configure(int com_no, int baud, PortCatalogue catalogue) {
   com_no_ = com_no;
   baud_ = baud;
   catalogue_ = std::move(catalogue);
+  open_failures_.Reset();
+}
+
+void PortDevice::LogOpenFailure(ServerLog& log, const std::string& line) {
+  bool pass = false;
+  {
+    std::lock_guard lock(config_mutex_);
+    pass = open_failures_.Pass(line);
+  }
+  if (pass) log.Line(line);
+}
+
+void PortDevice::OpenSucceeded() {
+  std::lock_guard lock(config_mutex_);
+  open_failures_.Reset();
 }
 
 std::optional<PortDevice::PortTarget> PortDevice::ConfiguredPort() const {

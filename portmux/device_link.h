@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/byte_writer.h"
+#include "portmux/server_log.h"
 #include "tracelens/capture/devices/port_catalogue.h"
 
 namespace qn::portmux {
@@ -33,6 +34,9 @@ class DeviceLink {
   virtual DeviceReadResult ReadFrame(Bytes& message) = 0;
   // One client message; the device stamps the sync word. False when it was not written.
   virtual bool WriteFrame(std::span<const std::uint8_t> message) = 0;
+  // Ends at once a ReadFrame that waits longer than the usual bound (the BLE stream waits up
+  // to 5 s for the rest of a frame); reads stay short until the next Open. Any thread.
+  virtual void WakeReader() {}
 };
 
 // A device link on a COM port (serial, or a BLE bridge), configured from the settings.
@@ -51,9 +55,14 @@ class PortDevice : public DeviceLink {
   // What Open should open: the configured port's device path and speed; nullopt when the
   // catalogue knows no device for the port.
   std::optional<PortTarget> ConfiguredPort() const;
+  // Open's failure line through the repeat gate (the watcher retries every 100 ms); a
+  // successful open, or a new configuration, lets the next failure through at once.
+  void LogOpenFailure(ServerLog& log, const std::string& line);
+  void OpenSucceeded();
 
  private:
-  mutable std::mutex config_mutex_;  // guards catalogue_, com_no_, baud_
+  mutable std::mutex config_mutex_;  // guards catalogue_, com_no_, baud_, open_failures_
+  RepeatGate open_failures_;
   PortCatalogue catalogue_;
   int com_no_ = 0;
   int baud_ = 921600;

@@ -40,6 +40,11 @@ void PortmuxServer::Start() {
     config.com_no = settings_.ComNo;
   }
   relay_.Start(config);
+  // Where clients find the server, on the App Log page (stderr when headless) and in the log.
+  if (relay_.ListeningPort() != 0) {
+    log_.LogPrintf("listening on %s:%u", config.listen_all ? "0.0.0.0" : "127.0.0.1",
+                   unsigned(relay_.ListeningPort()));
+  }
 }
 
 void PortmuxServer::Stop() {

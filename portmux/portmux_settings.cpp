@@ -17,6 +17,12 @@ PortmuxSettings PortmuxSettings::Load(const IniFile& ini) {
   return s;
 }
 
+std::string ServerPortProblem(int server_port) {
+  if (server_port >= 1 && server_port <= 65535) return {};
+  return "serverPort " + std::to_string(server_port) + " in [serverInfor] of " + kIniFileName +
+         " is not a TCP port (1..65535)";
+}
+
 std::error_code SaveDeviceSettings(const IniFile& ini, const PortmuxSettings& settings) {
   if (auto e = ini.WriteInt("DevInfo", "Baut", settings.Baut)) return e;
   if (auto e = ini.WriteInt("DevInfo", "ComNo", settings.ComNo)) return e;

@@ -32,6 +32,9 @@ struct PortmuxSettings {
   static PortmuxSettings Load(const IniFile& ini);
 };
 
+// serverPort must name a TCP port: 1..65535. Empty when it does; else the message for the user.
+std::string ServerPortProblem(int server_port);
+
 // Writes Baut and ComNo as decimal text and PortName as the label.
 std::error_code SaveDeviceSettings(const IniFile& ini, const PortmuxSettings& settings);
 std::error_code SaveParseCrc(const IniFile& ini, bool parse_crc);

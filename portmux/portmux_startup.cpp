@@ -42,11 +42,22 @@ void InstallPortmuxCrashHandler() {
 
 }  // namespace
 
+std::string UsageText() {
+  return "usage: portmux [--headless]\n"
+         "The trace server: relays the modem's trace port (DevInfo ComNo, Baut, BLE) to its TCP\n"
+         "clients on serverInfor serverPort, from qnDownLoadCfg.ini in the program folder (the\n"
+         "folder of the program, or $QN_HOME).\n"
+         "  --headless  run without a window, until the last client leaves or SIGINT/SIGTERM\n"
+         "  --help      show this text\n";
+}
+
 bool ParseStartupOptions(int argc, char** argv, StartupOptions& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--headless") {
       options.headless = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
     } else {
       error = "unknown argument: " + std::string(arg);
       return false;
@@ -59,15 +70,26 @@ std::string InstanceMutexName(int server_port) {
   return "Global\\MutexPortmux" + std::to_string(server_port);
 }
 
-int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog) {
+int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog,
+                const ErrorReporter& show_error) {
   StartupOptions options;
   std::string error;
   if (!ParseStartupOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "portmux: %s\nusage: portmux [--headless]\n", error.c_str());
-    return 2;
+    std::fprintf(stderr, "portmux: %s\n%s", error.c_str(), UsageText().c_str());
+    return kExitUsage;
+  }
+  if (options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
   }
   const IniFile ini = PortmuxIni();
   const PortmuxSettings settings = PortmuxSettings::Load(ini);
+  if (const std::string problem = ServerPortProblem(settings.serverPort); !problem.empty()) {
+    std::fprintf(stderr, "portmux: %s\n", problem.c_str());
+    WriteJotlineText("portmux: " + problem);
+    if (!options.headless && show_error) show_error(argc, argv, "portmux: " + problem);
+    return kExitUsage;
+  }
 
   InstanceLock lock(InstanceMutexName(settings.serverPort));
   if (!lock.Held()) {
@@ -91,6 +113,13 @@ int RunHeadless(const PortmuxSettings& settings, const IniFile& ini) {
   HeadlessOwner owner;
   PortmuxServer server(settings, ini, owner);
   server.Start();
+  const char* address = settings.listen_all ? "0.0.0.0" : "127.0.0.1";
+  if (server.ListeningPort() == 0) {
+    // The relay has logged why; a server nobody can reach must not pass for a running one.
+    std::fprintf(stderr, "portmux: cannot listen on %s:%d\n", address, settings.serverPort);
+    server.Stop();
+    return kExitNoListener;
+  }
   const timespec tick{0, 100 * 1000 * 1000};
   while (!owner.LastClientLeft()) {
     if (sigtimedwait(&stop_signals, nullptr, &tick) > 0) break;

@@ -6,6 +6,8 @@
 //   3. install the crash handler (dump/portmux<date>_<minute of day>.dmp next to the program);
 //   4. run the main dialog, or with --headless run without any window until the last client
 //      leaves or SIGINT / SIGTERM comes.
+// A serverPort outside 1..65535 ends the program before step 2 with kExitUsage; a headless
+// server that cannot listen ends with kExitNoListener. --help prints the usage and ends with 0.
 #pragma once
 
 #include <functional>
@@ -18,7 +20,14 @@ namespace qn::portmux {
 
 struct StartupOptions {
   bool headless = false;
+  bool help = false;
 };
+
+inline constexpr int kExitUsage = 2;       // an unknown argument, or a setting out of range
+inline constexpr int kExitNoListener = 3;  // the server port could not be listened on
+
+// The text of --help.
+std::string UsageText();
 
 // False, with the reason in `error`, for an argument the program does not know.
 bool ParseStartupOptions(int argc, char** argv, StartupOptions& options, std::string& error);
@@ -30,7 +39,12 @@ std::string InstanceMutexName(int server_port);
 using DialogRunner =
     std::function<int(int argc, char** argv, const PortmuxSettings& settings, const IniFile& ini)>;
 
-int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog);
+// Shows a start-up failure to a user who started the windowed program (stderr and the
+// application log get it in any case).
+using ErrorReporter = std::function<void(int argc, char** argv, const std::string& message)>;
+
+int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog,
+                const ErrorReporter& show_error = {});
 
 // Without a window: until the last client leaves, or SIGINT or SIGTERM.
 int RunHeadless(const PortmuxSettings& settings, const IniFile& ini);

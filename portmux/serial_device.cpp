@@ -33,10 +33,11 @@ bool CSerialDevice::Open() {
   const SerialStatus status =
       port_.Open(target->path, target->baud, CSerialPort::kFlowNone, 'N', 8, 1);
   if (status != SerialStatus::kOk) {
-    log_.LogPrintf("open %s at %d failed: %s", target->path.c_str(), target->baud,
-                   StatusText(status));
+    LogOpenFailure(log_, "open " + target->path + " at " + std::to_string(target->baud) +
+                             " failed: " + StatusText(status));
     return false;
   }
+  OpenSucceeded();
   std::lock_guard lock(reader_mutex_);
   reader_.Reset();  // bytes from before the reopen belong to no frame of this line
   return true;

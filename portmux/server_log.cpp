@@ -5,6 +5,13 @@
 
 namespace qn::portmux {
 
+bool RepeatGate::Pass(std::string_view line, Clock::time_point now) {
+  if (!last_.empty() && line == last_ && now - passed_at_ < kReminder) return false;
+  last_ = line;
+  passed_at_ = now;
+  return true;
+}
+
 void ServerLog::SetEvents(RelayEvents* events) {
   std::lock_guard lock(events_mutex_);
   events_ = events;

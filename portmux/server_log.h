@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -12,6 +13,23 @@
 #include "portmux/relay_events.h"
 
 namespace qn::portmux {
+
+// Keeps a failure that repeats (a port that is present but will not open, tried every
+// 100 ms) from flooding the log: a line passes when it differs from the last one that passed,
+// or as a reminder once kReminder has gone by since. Reset() after a success, or when the
+// user asks again, so that the next failure is told at once. One thread at a time.
+class RepeatGate {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::seconds kReminder{60};
+
+  bool Pass(std::string_view line, Clock::time_point now = Clock::now());
+  void Reset() { last_.clear(); }
+
+ private:
+  std::string last_;  // empty: nothing passed since the last Reset
+  Clock::time_point passed_at_{};
+};
 
 class ServerLog {
  public:

@@ -32,8 +32,12 @@ CTraceRelay::~CTraceRelay() { Stop(); }
 int CTraceRelay::Start(const RelayConfig& config) {
   if (running_) return 1;
   config_ = config;
-  port_open_ = device_.Open();
-  if (!port_open_) log_.LogPrintf("COM%d open fail ", config_.com_no);
+  {
+    std::lock_guard lock(port_mutex_);
+    open_failures_.Reset();
+    port_open_ = device_.Open();
+    if (!port_open_) LogOpenFailLocked();
+  }
   Listen();
   if (!from_device_) {
     from_device_ =
@@ -59,6 +63,13 @@ int CTraceRelay::Stop() {
     running_ = false;
   }
   wake_cv_.notify_all();
+  {
+    // A reader waiting for the rest of a frame is woken before the join. Under the port
+    // lock: the watcher reopens only under it and only while running, so no reopen can
+    // re-arm the wait behind this call.
+    std::lock_guard lock(port_mutex_);
+    device_.WakeReader();
+  }
   // Every relay thread sees the cleared flag within one bounded wait; the device is closed
   // after they are joined, so the port watcher cannot open it again behind Stop.
   for (auto& t : threads_) t.join();
@@ -87,13 +98,24 @@ int CTraceRelay::Stop() {
 
 int CTraceRelay::ReopenPort() {
   std::lock_guard lock(port_mutex_);
+  open_failures_.Reset();  // asked for anew: a failure is told again
+  return ReopenPortLocked();
+}
+
+void CTraceRelay::LogOpenFailLocked() {
+  const std::string line = "COM" + std::to_string(config_.com_no) + " open fail ";
+  if (open_failures_.Pass(line)) log_.Line(line);
+}
+
+int CTraceRelay::ReopenPortLocked() {
   device_.Close();
   port_open_ = false;
   port_open_ = device_.Open();
   if (port_open_) {
+    open_failures_.Reset();
     log_.LogPrintf("COM%d open success ", config_.com_no);
   } else {
-    log_.LogPrintf("COM%d open fail ", config_.com_no);
+    LogOpenFailLocked();
   }
   return port_open_ ? 1 : 0;
 }
@@ -228,7 +250,8 @@ void CTraceRelay::PortWatchLoop() {
   while (running_) {
     const bool present = presence_->IsPresent();
     if (present && !port_open_) {
-      ReopenPort();
+      std::lock_guard lock(port_mutex_);
+      if (running_) ReopenPortLocked();
     } else if (!present && port_open_) {
       std::lock_guard lock(port_mutex_);
       device_.Close();

@@ -64,6 +64,8 @@ class CTraceRelay {
 
  private:
   int Listen();
+  int ReopenPortLocked();    // under port_mutex_
+  void LogOpenFailLocked();  // under port_mutex_
   void ReadDeviceLoop();
   void DeviceWriterLoop();
   void SendData();
@@ -85,7 +87,8 @@ class CTraceRelay {
   PortPresence* presence_;
   RelayConfig config_;
 
-  std::mutex port_mutex_;  // serialises closing and opening the device
+  std::mutex port_mutex_;  // serialises closing and opening the device; guards open_failures_
+  RepeatGate open_failures_;
   std::atomic<bool> running_{false};
   std::atomic<bool> port_open_{false};
   std::atomic<std::uint16_t> listening_port_{0};

@@ -22,6 +22,8 @@
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/crash/crash_handler.h"
 #include "tracelens/capture/crash/dump_name.h"
+#include "tracelens/capture/decode/decode_library.h"
+#include "tracelens/capture/decode/decode_settings.h"
 #include "tracelens/capture/link/log_capture_store.h"
 #include "tracelens/capture/link/trace_work.h"
 
@@ -106,12 +108,28 @@ int CountRows(const std::string& path) {
   return db.ExecScalar("select count(*) from Tracelens");
 }
 
+// The decode library's notices, on the console.
+class ConsoleNotifier final : public qn::DecodeNotifier {
+ public:
+  void Notify(qn::DecodeNoticeId, const std::string& text) override {
+    std::fprintf(stderr, "qn-capture: decode library: %s\n", text.c_str());
+  }
+};
+
 int Run(const Options& options) {
   const std::string program_dir = qn::GetExeDir();
   const std::string crash_base = InstallViewerCrashHandler();
+  // Names come from the program folder's decode library when it has one; without it the
+  // capture goes on and its rows carry numbers only.
+  ConsoleNotifier notifier;
+  qn::DecodeLibraryLoader library(notifier);
+  qn::LoadConfiguredDecodeLibrary(library, program_dir);
   qn::CDecodeDict dict;
   qn::DecodeDictSources sources;
   sources.program_dir = program_dir;
+  sources.all_tmp_path = library.AllTmpPath();
+  sources.mini_tmp_path = library.MiniTmpPath();
+  sources.mini_decode_lib = library.MiniDecodeLib();
   dict.Init(sources);
   qn::CAppConfig config;
   qn::CSigunpackBinding binding;
@@ -141,12 +159,19 @@ int Run(const Options& options) {
   const qn::UeVersionState version = work.VersionState();
   std::printf("store %s\n", path.c_str());
   std::printf("rows %d\n", rows);
-  std::printf("records received %llu, rejected %llu, dispatched %llu, UE version %s (%s)\n",
-              static_cast<unsigned long long>(stats.records_received),
-              static_cast<unsigned long long>(work.RecordsRejected()),
-              static_cast<unsigned long long>(host.Dispatched()),
-              version.ue_version.empty() ? "-" : version.ue_version.c_str(),
-              version.unconfirmed ? "formats not loaded" : "formats loaded");
+  std::printf(
+      "records received %llu, rejected %llu, malformed %llu, dispatched %llu, UE version %s "
+      "(%s)\n",
+      static_cast<unsigned long long>(stats.records_received),
+      static_cast<unsigned long long>(work.RecordsRejected()),
+      static_cast<unsigned long long>(store.RecordsMalformed()),
+      static_cast<unsigned long long>(host.Dispatched()),
+      version.ue_version.empty() ? "-" : version.ue_version.c_str(),
+      version.unconfirmed ? "formats not loaded" : "formats loaded");
+  std::printf(
+      "(rejected: refused by the link; malformed: stored as \"malformed record\"; dispatched: "
+      "primitives, air messages, reports and AT text passed on to the views, string logs are "
+      "stored only)\n");
   return rows > 0 ? 0 : 1;
 }
 

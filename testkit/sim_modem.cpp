@@ -15,6 +15,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // The line may stall while the server is busy or reopening its port; give up only after this.
 constexpr int kStallLimitMs = 10000;
+constexpr int kStopCheckMs = 100;
 
 }  // namespace
 
@@ -46,16 +47,23 @@ void SimModem::Unplug() {
 
 bool SimModem::WriteSome(std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
+  auto stalled_since = Clock::now();
   while (done < bytes.size()) {
     if (stop_) return false;
     const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += std::size_t(n);
+      stalled_since = Clock::now();
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+    if (Clock::now() - stalled_since > std::chrono::milliseconds(kStallLimitMs)) return false;
+    // Short waits, so that StopPlay (and with it a stop signal) is seen within one of them.
     pollfd p{master_, POLLOUT, 0};
-    if (poll(&p, 1, kStallLimitMs) <= 0) return false;
+    if (poll(&p, 1, kStopCheckMs) < 0 && errno != EINTR) return false;
+    // A reader that opened the line and left it hangs it up. The master then still polls
+    // writable while every write says EAGAIN: without this, the loop would spin.
+    if (p.revents & (POLLHUP | POLLERR)) return false;
   }
   return true;
 }

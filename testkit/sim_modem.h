@@ -24,12 +24,13 @@ class SimModem {
   const std::string& DevicePath() const { return device_path_; }
 
   // Writes `bytes` into the line. `baud` 0: as fast as the line takes them; else paced to
-  // baud / 10 bytes per second (8N1). False when the line stopped taking bytes.
+  // baud / 10 bytes per second (8N1). False when the line stopped taking bytes, its reader
+  // hung it up, or StopPlay was called.
   bool Play(std::span<const std::uint8_t> bytes, int baud = 0);
   // Play on a thread of its own; JoinPlay waits for it and gives its result.
   void PlayAsync(Bytes bytes, int baud = 0);
   bool JoinPlay();
-  // Stops a running PlayAsync early.
+  // Stops a running Play or PlayAsync early. Async-signal-safe.
   void StopPlay() { stop_ = true; }
 
   // What the server wrote to the device: up to `count` bytes, waiting up to `timeout_ms` for
@@ -45,6 +46,7 @@ class SimModem {
   std::string device_path_;
   std::thread player_;
   std::atomic<bool> stop_{false};
+  static_assert(std::atomic<bool>::is_always_lock_free);
   std::atomic<bool> play_ok_{false};
 };
 

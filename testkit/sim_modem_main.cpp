@@ -21,7 +21,12 @@
 namespace {
 
 std::atomic<bool> g_stop{false};
-void OnStop(int) { g_stop = true; }
+qn::testkit::SimModem* g_modem = nullptr;
+// Every wait of the program sees the flag: the loops test it, and a Play under way ends.
+void OnStop(int) {
+  g_stop = true;
+  if (g_modem) g_modem->StopPlay();
+}
 
 struct Options {
   std::string ini;
@@ -61,6 +66,7 @@ int main(int argc, char** argv) {
   signal(SIGINT, OnStop);
   signal(SIGTERM, OnStop);
   qn::testkit::SimModem modem;
+  g_modem = &modem;
   if (!modem.Ok()) {
     std::fprintf(stderr, "qn-simmodem: no pseudo-terminal\n");
     return 1;
@@ -98,14 +104,16 @@ int main(int argc, char** argv) {
       stream.insert(stream.end(), frame.begin(), frame.end());
     }
     sqe = std::uint16_t(sqe + 6);
-    // Until a server opens the line the bytes wait in it; a stalled line is tried again.
-    if (!modem.Play(stream, options.baud))
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::printf("loop %ld played\n", loop + 1);
+    // Until a server opens the line the bytes wait in it; a stalled or hung-up line (a server
+    // that closed its port) is tried again at the next loop.
+    const bool played = modem.Play(stream, options.baud);
+    std::printf(played ? "loop %ld played\n" : "loop %ld not played: no reader on the line\n",
+                loop + 1);
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   listener.join();
+  g_modem = nullptr;
   return 0;
 }

@@ -169,6 +169,21 @@ TEST_F(JotlineTest, LongTextIsCutTo1023) {
   EXPECT_EQ(lines[3], prefix + std::string(1022, 'a'));
 }
 
+// "a" and 700 x "中" (E4 B8 AD) through the printf form: the 1023-byte cut falls inside the
+// 341st character, which is dropped; the 340 before it stay UTF-8 rather than being read as
+// code page 936.
+TEST_F(JotlineTest, PrintfFormCutsLongUtf8BetweenCharacters) {
+  std::string chinese;
+  for (int i = 0; i < 700; ++i) chinese += "\xE4\xB8\xAD";
+  WriteJotline("%s", ("a" + chinese).c_str());
+  WriteJotline("%s%s", "abc", chinese.c_str());  // the cut falls after a whole character
+  const std::vector<std::string> lines = SplitLines(LogFile("202403/Com0_2024-03-05.log"));
+  const std::string prefix = "Log 2024-03-05 14:07:09;";
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], prefix + "a" + chinese.substr(0, 340 * 3));
+  EXPECT_EQ(lines[1], prefix + "abc" + chinese.substr(0, 340 * 3));
+}
+
 TEST_F(JotlineTest, ManyThreadsLoseNoLineAndKeepEachThreadsOrder) {
   constexpr int kThreads = 8;
   constexpr int kLines = 500;

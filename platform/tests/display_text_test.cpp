@@ -48,5 +48,46 @@ TEST(DisplayText, KeepsUtf8AndDecodesCodePage936) {
   }
 }
 
+// "中" is E4 B8 AD, "😀" is F0 9F 98 80.
+TEST(Utf8, CutsOnlyBetweenCharacters) {
+  struct Case {
+    std::string_view text;
+    std::size_t max_bytes;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"abc", 5, 3},
+      {"abc", 2, 2},
+      {"a\xE4\xB8\xAD", 1, 1},
+      {"a\xE4\xB8\xAD", 2, 1},
+      {"a\xE4\xB8\xAD", 3, 1},
+      {"a\xE4\xB8\xAD", 4, 4},
+      {"\xF0\x9F\x98\x80x", 3, 0},
+      {"\xF0\x9F\x98\x80x", 4, 4},
+      {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8CutLength(c.text, c.max_bytes), c.length) << c.text << " " << c.max_bytes;
+  }
+}
+
+TEST(Utf8, DropsAnIncompleteLastCharacter) {
+  struct Case {
+    std::string_view text;
+    std::string_view kept;
+  };
+  const Case cases[] = {
+      {"a\xE4\xB8\xAD", "a\xE4\xB8\xAD"},
+      {"a\xE4\xB8", "a"},
+      {"a\xE4", "a"},
+      {"\xF0\x9F\x98", ""},
+      {"x\xF0\x9F\x98\x80", "x\xF0\x9F\x98\x80"},
+      {"abc", "abc"},
+      {"", ""},
+      {"\xC3", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithoutIncompleteUtf8Tail(c.text), c.kept) << c.text;
+}
+
 }  // namespace
 }  // namespace qn

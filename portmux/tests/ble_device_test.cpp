@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include "portmux/tests/relay_fakes.h"
+#include "portmux/trace_relay.h"
 #include "testkit/modem_frames.h"
 #include "tracelens/capture/devices/tests/bridge_emulator.h"
 #include "tracelens/capture/devices/tests/pty_pair.h"
@@ -77,6 +79,38 @@ TEST_F(BleDeviceTest, NotificationsCarryFramesToTheReader) {
   EXPECT_EQ(out, message);
 }
 
+// ATT values are at most 248 bytes here (one ACL length byte): a frame goes in pieces.
+void SendInPieces(qn::testing::BridgeEmulator& bridge, const Bytes& frame) {
+  for (std::size_t at = 0; at < frame.size(); at += 200) {
+    const std::size_t end = std::min(frame.size(), at + 200);
+    bridge.SendNotification(
+        0x0016, Bytes(frame.begin() + std::ptrdiff_t(at), frame.begin() + std::ptrdiff_t(end)));
+  }
+}
+
+// The largest device message is 4095 bytes (L = 4089): its frame of 4097 bytes must complete.
+// L = 4090 is read whole and refused without waiting out the 5-second bound; the frame
+// behind it still comes.
+TEST_F(BleDeviceTest, LargestMessageCompletesAndOnePastIsSkippedWhole) {
+  const Bytes largest = SizedModemMessage(4095, 1);
+  ASSERT_EQ(largest[4] | largest[5] << 8, 4089);
+  SendInPieces(bridge_, ModemFrame(largest));
+  Bytes out;
+  ASSERT_TRUE(ReadOne(out));
+  EXPECT_EQ(out, largest);
+
+  const Bytes one_past = SizedModemMessage(4096, 2);
+  ASSERT_EQ(one_past[4] | one_past[5] << 8, 4090);
+  SendInPieces(bridge_, ModemFrame(one_past));
+  ASSERT_TRUE(WaitFor([&] { return device_.ReadFrame(out), device_.Counts().bad_length == 1; }));
+  const Bytes next = SizedModemMessage(300, 3);
+  SendInPieces(bridge_, ModemFrame(next));
+  ASSERT_TRUE(ReadOne(out));
+  EXPECT_EQ(out, next);
+  EXPECT_EQ(device_.Counts().values_dropped, 0u);
+  EXPECT_EQ(device_.Counts().timeouts, 0u);
+}
+
 TEST_F(BleDeviceTest, FirmwareUpdateStatusNeverReachesTheStream) {
   const Bytes status_frame = ModemFrame(SizedModemMessage(40, 1));
   const Bytes message = SizedModemMessage(40, 2);
@@ -139,6 +173,22 @@ TEST_F(BleDeviceTest, CloseSendsTheGoodbyeCommandsAndEndsAWaitingRead) {
   // LE Clear White List and Disconnect; the bridge emulator reads the port on its own
   // thread, so they may reach it just after Close returns.
   EXPECT_TRUE(WaitFor([&] { return bridge_.Commands().size() >= 2; }));
+}
+
+// The relay's reader may be waiting for the rest of a frame (up to 5 s); Stop wakes it
+// before joining it.
+TEST_F(BleDeviceTest, RelayStopDoesNotWaitOutAHalfFrame) {
+  device_.Close();
+  RecordingEvents events;
+  CTraceRelay relay(device_, log_, events, nullptr);
+  ASSERT_EQ(relay.Start(RelayConfig{.server_port = 0}), 1);
+  ASSERT_TRUE(relay.port_open());
+  const Bytes frame = ModemFrame(SizedModemMessage(120, 4));
+  bridge_.SendNotification(0x0016, Bytes(frame.begin(), frame.begin() + 50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the reader is waiting
+  const auto start = std::chrono::steady_clock::now();
+  relay.Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 }  // namespace

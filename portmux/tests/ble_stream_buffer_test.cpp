@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <random>
 #include <thread>
 
 #include "testkit/modem_frames.h"
@@ -161,11 +162,62 @@ TEST(BleStreamBufferLog, CheckErrorIsLoggedWithoutHoldingTheBuffer) {
   EXPECT_TRUE(append.get());
 }
 
+// The buffer holds up to 4110 bytes: one below the largest trace record of 4111 bytes.
 TEST_F(BleStreamBufferTest, ValueThatDoesNotFitIsDroppedAndCounted) {
   ASSERT_TRUE(stream_.Append(Bytes(4000, 0)));
-  EXPECT_FALSE(stream_.Append(Bytes(96, 0)));
-  EXPECT_TRUE(stream_.Append(Bytes(95, 0)));
+  EXPECT_FALSE(stream_.Append(Bytes(111, 0)));
+  EXPECT_TRUE(stream_.Append(Bytes(110, 0)));
   EXPECT_EQ(stream_.Counts().values_dropped, 1u);
+}
+
+// Random ATT values, appended by one thread while another extracts as the relay's reader
+// does: pieces of valid frames of every size up to the largest, frames with a damaged byte,
+// and noise. Every message handed out must be a whole device message (its L agrees with its
+// size, at most 4095 bytes) or a marker; nothing is read out of bounds (the sanitizers watch).
+TEST(BleStreamBufferFuzz, RandomValuesGiveOnlyWholeMessages) {
+  ServerLog log;
+  CBleStreamBuffer stream(log);
+  std::atomic<bool> appending{true};
+  std::thread producer([&] {
+    std::mt19937 random(20241217);
+    for (int piece_count = 0; piece_count < 3000; ++piece_count) {
+      const int kind = int(random() % 4);
+      Bytes piece;
+      if (kind == 3) {
+        piece.resize(random() % 64);
+        for (auto& b : piece) b = std::uint8_t(random());
+      } else {
+        const std::size_t size = kind == 2 ? 4095 - random() % 8 : 16 + random() % 600;
+        piece = ModemFrame(SizedModemMessage(size, std::uint16_t(random())));
+        if (kind == 1) piece[random() % piece.size()] ^= std::uint8_t(1 + random() % 255);
+      }
+      for (std::size_t at = 0; at < piece.size();) {
+        const std::size_t n = std::min<std::size_t>(piece.size() - at, 1 + random() % 248);
+        const Bytes value(piece.begin() + std::ptrdiff_t(at),
+                          piece.begin() + std::ptrdiff_t(at + n));
+        // A full buffer drops the value; the bridge would send it again later in this test.
+        while (!stream.Append(value)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        at += n;
+      }
+    }
+    appending = false;
+    stream.Interrupt();  // ends the reader's last wait
+  });
+  std::size_t messages = 0;
+  Bytes out;
+  for (;;) {
+    const bool more_to_come = appending;  // read first: what came before it is then all there
+    if (!stream.ExtractFrame(out)) {
+      if (!more_to_come) break;
+      continue;
+    }
+    ++messages;
+    ASSERT_GE(out.size(), 16u);
+    ASSERT_LE(out.size(), kMaxDeviceMessageSize);
+    ASSERT_EQ(std::size_t(out[4] | out[5] << 8) + 6, out.size());
+  }
+  producer.join();
+  EXPECT_GT(messages, 1200u);  // about 1500 whole frames went in; noise may swallow a few
 }
 
 }  // namespace

@@ -119,6 +119,15 @@ class RecordingEvents : public RelayEvents {
     std::lock_guard lock(mutex_);
     return HasLineLocked(line);
   }
+  std::size_t LineCount(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    return std::size_t(std::count(lines_.begin(), lines_.end(), line));
+  }
+  std::size_t LinesStartingWith(const std::string& start) {
+    std::lock_guard lock(mutex_);
+    return std::size_t(std::count_if(lines_.begin(), lines_.end(),
+                                     [&](const std::string& l) { return l.starts_with(start); }));
+  }
   bool WaitClientCount(std::size_t n) {
     return WaitUntil(mutex_, cv_, [&] { return clients_.size() == n; });
   }

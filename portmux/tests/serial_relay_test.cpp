@@ -2,6 +2,7 @@
 // into the line, loopback clients receive them; commands go the other way.
 #include <gtest/gtest.h>
 
+#include "platform/tests/test_support.h"
 #include "portmux/serial_device.h"
 #include "portmux/tests/relay_fakes.h"
 #include "portmux/trace_relay.h"
@@ -163,6 +164,26 @@ TEST_F(SerialRelayTest, UnpluggedModemMarksThePortClosed) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_FALSE(relay_.port_open());
+}
+
+// A device path that exists but is no serial port: every Open fails the same way.
+TEST(SerialDeviceOpen, RepeatedFailureIsLoggedOnceUntilTheSettingsChange) {
+  qn::testing::TempDir dir;
+  const std::string path = (dir.Path() / "not-a-tty").string();
+  qn::testing::WriteFile(path, "x");
+  RecordingEvents events;
+  ServerLog log;
+  log.SetEvents(&events);
+  CSerialDevice device(log);
+  const PortCatalogue catalogue({{"Com900", path}});
+  device.Configure(kComNo, kBaut, catalogue);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(device.Open());
+  const std::string line_start = "open " + path + " at 921600 failed";
+  EXPECT_EQ(events.LinesStartingWith(line_start), 1u);
+  device.Configure(kComNo, kBaut, catalogue);
+  EXPECT_FALSE(device.Open());
+  EXPECT_EQ(events.LinesStartingWith(line_start), 2u);
+  log.SetEvents(nullptr);
 }
 
 }  // namespace

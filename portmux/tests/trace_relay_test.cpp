@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+#include "portmux/client_session.h"
+#include "portmux/diag_item.h"
 #include "portmux/port_presence.h"
 #include "portmux/relay_protocol.h"
 #include "portmux/socket_io.h"
@@ -117,7 +119,46 @@ TEST_F(TraceRelayTest, EveryClientGetsEveryRecord) {
   }
 }
 
-TEST_F(TraceRelayTest, BatchesStayWithinTheirLimits) {
+// Items queued for one client at once leave in batches closed after 100 items, or by the item
+// that brings the batch to 2596 bytes or more:
+//   150 items of 22 bytes (6-byte messages): 100 items (2200 bytes), then 50;
+//   10 items of 316 bytes (300-byte messages): 9 items (2844 bytes), then 1.
+TEST(ClientSessionBatches, BatchesStayWithinTheirLimits) {
+  struct Case {
+    std::size_t message_size, count;
+    std::vector<std::size_t> batch_items;
+  };
+  const Case cases[] = {{6, 150, {100, 50}}, {300, 10, {9, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message_size);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ServerLog log;
+    ClientSession session(
+        fds[0], "local", log, {1000, 1 << 20, 0},
+        {.on_hello = [](ClientSession&) {}, .on_dead = [] {}, .on_message = [] {}});
+    Bytes message(c.message_size, 0x11);
+    for (std::size_t i = 0; i < c.count; ++i) {
+      Bytes item;
+      ASSERT_TRUE(AppendDiagItem(item, message, 0, 0));
+      ASSERT_EQ(item.size(), c.message_size + 16);
+      ASSERT_TRUE(session.send_queue().Push(item));
+    }
+    session.Start();  // the send thread finds every item already queued
+    const std::atomic<bool> running{true};
+    for (std::size_t expected : c.batch_items) {
+      std::uint8_t head[8];
+      ASSERT_TRUE(RecvExact(fds[1], head, 8, running));
+      const std::uint32_t byte_count = U32At(Bytes(head, head + 8), 4);
+      EXPECT_EQ(byte_count, expected * (c.message_size + 16));
+      Bytes batch(byte_count);
+      ASSERT_TRUE(RecvExact(fds[1], batch.data(), byte_count, running));
+    }
+    close(fds[1]);  // the session closes its end when it goes
+  }
+}
+
+TEST_F(TraceRelayTest, MixedSizesStayWithinTheBatchLimits) {
   StartRelay();
   const int fd = ConnectLoopback(relay_->ListeningPort());
   ASSERT_GE(fd, 0);
@@ -251,6 +292,50 @@ TEST_F(TraceRelayTest, FailedOpenIsLoggedAndTheRelayRunsOn) {
   EXPECT_FALSE(relay_->port_open());
   RelayClient client;
   Connect(client, "viewer", 1);
+}
+
+// A present port that will not open is tried every 100 ms; its failure is logged once (and
+// again as a reminder after a minute), not twice every try.
+TEST_F(TraceRelayTest, PortThatWillNotOpenIsLoggedOnceWhileTheWatcherRetries) {
+  device_.SetOpenResult(false);
+  StartRelay(&presence_);
+  for (int i = 0; i < 100 && device_.Opens() < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GE(device_.Opens(), 5);
+  EXPECT_EQ(events_.LineCount("COM7 open fail "), 1u);
+  relay_->ReopenPort();  // the user asks again: told again
+  EXPECT_EQ(events_.LineCount("COM7 open fail "), 2u);
+  device_.SetOpenResult(true);
+  ASSERT_TRUE(events_.WaitLine("COM7 open success "));
+}
+
+TEST(RepeatGate, PassesChangesAndAReminderAMinuteApart) {
+  using namespace std::chrono_literals;
+  const RepeatGate::Clock::time_point t0{};
+  struct Step {
+    const char* what;
+    const char* line;
+    std::chrono::seconds at;
+    bool reset_before;
+    bool passes;
+  };
+  const Step steps[] = {
+      {"first failure", "open fail", 0s, false, true},
+      {"same at once", "open fail", 1s, false, false},
+      {"same 59 s later", "open fail", 59s, false, false},
+      {"reminder a minute after the last", "open fail", 60s, false, true},
+      {"same again after the reminder", "open fail", 61s, false, false},
+      {"another failure", "no device", 62s, false, true},
+      {"back to the first", "open fail", 63s, false, true},
+      {"after a success", "open fail", 64s, true, true},
+  };
+  RepeatGate gate;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.reset_before) gate.Reset();
+    EXPECT_EQ(gate.Pass(step.line, t0 + step.at), step.passes);
+  }
 }
 
 TEST_F(TraceRelayTest, PortWatcherClosesAnAbsentPortAndReopensItWhenBack) {

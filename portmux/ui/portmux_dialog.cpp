@@ -88,11 +88,16 @@ CAddNewPort::CAddNewPort(const PortmuxSettings& current, const PortCatalogue& ca
     baud_combo_->addItem(QString::fromLatin1(baud.text.data(), qsizetype(baud.text.size())),
                          baud.rate);
   }
-  baud_combo_->setCurrentIndex(int(kDefaultBaudChoice));
+  // The current rate stays chosen, so that OK without a change changes nothing; a rate the
+  // list lacks falls back to the usual 921600.
+  const int current_rate = baud_combo_->findData(current.Baut);
+  baud_combo_->setCurrentIndex(current_rate >= 0 ? current_rate : int(kDefaultBaudChoice));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &CAddNewPort::OnOkClicked);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(port_list_, &QListWidget::currentRowChanged, this, [this] { OnSelchangePortList(); });
+  // Only a port the user selects fills the fields: the list also gets a current row by itself
+  // when it first takes the focus, which must not switch the port.
+  connect(port_list_, &QListWidget::itemSelectionChanged, this, [this] { OnSelchangePortList(); });
   auto* form = new QFormLayout;
   form->addRow("Port", port_edit_);
   form->addRow("Label", label_edit_);
@@ -116,16 +121,18 @@ void CAddNewPort::FillPortList(const PortCatalogue& catalogue) {
 }
 
 void CAddNewPort::OnSelchangePortList() {
-  const QListWidgetItem* item = port_list_->currentItem();
-  if (!item) return;
+  const QList<QListWidgetItem*> selected = port_list_->selectedItems();
+  if (selected.isEmpty()) return;
+  const QListWidgetItem* item = selected.front();
   label_edit_->setText(item->data(Qt::UserRole + 1).toString());
   port_edit_->setText(QString("COM%1").arg(item->data(Qt::UserRole).toInt()));
 }
 
 void CAddNewPort::OnOkClicked() {
+  // The port text is the one truth: selecting a listed port writes its "COM%d" there, and
+  // what the user typed after that wins.
   const std::optional<int> typed = ParsePortText(port_edit_->text().trimmed().toStdString());
-  const QListWidgetItem* selected = port_list_->currentItem();
-  if (!selected && !typed) {
+  if (!typed) {
     error_ = "the port is error";
     // Not exec(): the dialog stays responsive and a test can read the error without a click.
     auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), error_, QMessageBox::Ok, this);
@@ -134,7 +141,7 @@ void CAddNewPort::OnOkClicked() {
     return;
   }
   error_.clear();
-  choice_.ComNo = selected ? selected->data(Qt::UserRole).toInt() : *typed;
+  choice_.ComNo = *typed;
   choice_.Baut = baud_combo_->currentData().toInt();
   choice_.PortName = label_edit_->text().toStdString();
   accept();
@@ -142,8 +149,10 @@ void CAddNewPort::OnOkClicked() {
 
 // ---------------------------------------------------------------- main dialog
 
-CPortmuxDlg::CPortmuxDlg(const PortmuxSettings& settings, const IniFile& ini, QWidget* parent)
+CPortmuxDlg::CPortmuxDlg(const PortmuxSettings& settings, const IniFile& ini,
+                         std::optional<bool> tray_available, QWidget* parent)
     : QDialog(parent),
+      tray_available_(tray_available.value_or(QSystemTrayIcon::isSystemTrayAvailable())),
       events_(std::make_unique<DialogRelayEvents>(this)),
       ini_(ini),
       tabs_(new QTabWidget) {
@@ -158,6 +167,15 @@ CPortmuxDlg::CPortmuxDlg(const PortmuxSettings& settings, const IniFile& ini, QW
   CreateTray();
   RefreshState();
   server_->Start();
+  if (server_->ListeningPort() == 0) {
+    // Hidden in the tray, a server nobody can reach would pass for a working one.
+    listen_error_ = new QMessageBox(
+        QMessageBox::Critical, windowTitle(),
+        QString("cannot listen on serverPort %1: no client can connect (see App Log)")
+            .arg(settings.serverPort),
+        QMessageBox::Ok, this);
+    listen_error_->open();
+  }
 }
 
 CPortmuxDlg::~CPortmuxDlg() {
@@ -199,7 +217,7 @@ void CPortmuxDlg::CreateTray() {
   parse_crc_action_->setChecked(server_->ParseCrc());
   menu->addAction("Clear All Logs", this, &CPortmuxDlg::OnClearAllLogs);
   menu->addAction("Exit", this, &QDialog::reject);
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;  // the window stays a plain window
+  if (!tray_available_) return;  // the window stays a plain window
   tray_ = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_ComputerIcon), this);
   tray_->setContextMenu(menu);
   connect(tray_, &QSystemTrayIcon::activated, this, &CPortmuxDlg::OnTrayActivated);
@@ -214,9 +232,12 @@ void CPortmuxDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void CPortmuxDlg::closeEvent(QCloseEvent* event) {
-  // The close box hides the window; the server goes on relaying.
   event->ignore();
-  hide();
+  if (tray_) {
+    hide();  // the close box hides the window; the server goes on relaying
+  } else {
+    reject();  // no tray to come back from: the close box ends the program as Exit does
+  }
 }
 
 void CPortmuxDlg::AddLogLine(const QString& line) {
@@ -254,6 +275,7 @@ void CPortmuxDlg::OnModifyClicked() {
   PortmuxSettings current;
   current.ComNo = state.ComNo;
   current.PortName = state.PortName;
+  current.Baut = state.Baut;
   CAddNewPort dialog(current, LoadPortCatalogue(ini_), this);
   if (dialog.exec() == QDialog::Accepted) ApplyPortChoice(dialog.Choice());
 }
@@ -263,13 +285,18 @@ void CPortmuxDlg::ApplyPortChoice(const PortChoice& choice) {
   RefreshState();
 }
 
+void ShowStartupError(int argc, char** argv, const std::string& message) {
+  QApplication app(argc, argv);
+  QMessageBox::critical(nullptr, "Portmux", FromUtf8(message));
+}
+
 int RunPortmuxDialog(int argc, char** argv, const PortmuxSettings& settings, const IniFile& ini) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // the close box only hides the window
   CPortmuxDlg dialog(settings, ini);
   QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
   // Hidden in the tray from the start; without a tray the window is shown.
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) dialog.show();
+  if (!dialog.HasTray()) dialog.show();
   app.exec();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QSystemTrayIcon>
 #include <memory>
+#include <optional>
 
 #include "portmux/port_choice.h"
 #include "portmux/portmux_server.h"
@@ -15,6 +16,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QMessageBox;
 class QTabWidget;
 class QTableWidget;
 class QTimer;
@@ -61,7 +63,9 @@ class CPortmuxDlg : public QDialog {
  public:
   static constexpr int kMaxLogRows = 10000;  // the App Log page keeps the newest rows
 
-  CPortmuxDlg(const PortmuxSettings& settings, const IniFile& ini, QWidget* parent = nullptr);
+  // `tray_available`: whether the desktop shows tray icons; nullopt asks the desktop.
+  CPortmuxDlg(const PortmuxSettings& settings, const IniFile& ini,
+              std::optional<bool> tray_available = std::nullopt, QWidget* parent = nullptr);
   ~CPortmuxDlg() override;
 
   PortmuxServer& server() { return *server_; }
@@ -70,6 +74,9 @@ class CPortmuxDlg : public QDialog {
   QTableWidget* client_table() const { return client_table_; }
   QTableWidget* log_table() const { return log_table_; }
   QAction* parse_crc_action() const { return parse_crc_action_; }
+  bool HasTray() const { return tray_ != nullptr; }
+  // The box shown when the server port could not be listened on; null otherwise.
+  QMessageBox* listen_error() const { return listen_error_; }
 
   void AddLogLine(const QString& line);
   void RefreshState();
@@ -90,6 +97,7 @@ class CPortmuxDlg : public QDialog {
   void OnModifyClicked();
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
+  const bool tray_available_;
   std::unique_ptr<DialogRelayEvents> events_;
   IniFile ini_;
   QTabWidget* tabs_;
@@ -99,9 +107,13 @@ class CPortmuxDlg : public QDialog {
   QTimer* state_timer_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
   QAction* parse_crc_action_ = nullptr;
+  QMessageBox* listen_error_ = nullptr;
   int log_index_ = 0;                      // numbers the App Log rows from 1
   std::unique_ptr<PortmuxServer> server_;  // last member: stopped first, before the widgets go
 };
+
+// A message box with a start-up failure, before any dialog runs.
+void ShowStartupError(int argc, char** argv, const std::string& message);
 
 // Runs the main dialog until it ends (Exit, Escape, or the last client left).
 int RunPortmuxDialog(int argc, char** argv, const PortmuxSettings& settings, const IniFile& ini);

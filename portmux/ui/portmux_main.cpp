@@ -3,5 +3,6 @@
 #include "portmux/ui/portmux_dialog.h"
 
 int main(int argc, char** argv) {
-  return qn::portmux::PortmuxMain(argc, argv, qn::portmux::RunPortmuxDialog);
+  return qn::portmux::PortmuxMain(argc, argv, qn::portmux::RunPortmuxDialog,
+                                  qn::portmux::ShowStartupError);
 }

@@ -75,5 +75,53 @@ TEST(PerFuzz, MutatedValidMessages) {
   EXPECT_EQ(inconsistent, 0);
 }
 
+// An unconstrained BIT STRING in the fragmented form (X.691 11.9.3.8): headers C1 to C4 with
+// whole, cut or missing fragments, stray headers, a final length or none, at every bit offset.
+// The value's block is sized by the look-ahead and filled by the reader: neither may step
+// outside the input, and the block holds the bits the count gives.
+TEST(PerFuzz, FragmentedBitStrings) {
+  constexpr std::uint8_t kHeaders[] = {0xC1, 0xC2, 0xC3, 0xC4, 0xC4, 0xC0, 0x00, 0x85};
+  std::mt19937 random(20261219);
+  int decoded = 0;
+  for (int i = 0; i < 1000; ++i) {
+    std::vector<std::uint8_t> octets;
+    for (int f = static_cast<int>(random() % 4); f > 0; --f) {
+      const std::uint8_t header = kHeaders[random() % std::size(kHeaders)];
+      octets.push_back(header);
+      std::size_t n = header >= 0xC1 && header <= 0xC4 ? (header - 0xC0) * 2048u : 0;
+      if (random() % 5 == 0) n = random() % (n + 1);  // a cut fragment
+      for (std::size_t k = 0; k < n; ++k) octets.push_back(static_cast<std::uint8_t>(random()));
+    }
+    for (int k = static_cast<int>(random() % 4); k > 0; --k) {  // a final length, or junk
+      octets.push_back(static_cast<std::uint8_t>(random() % 2 ? random() : random() % 0x40));
+    }
+    // The octets `lead` bits into the input.
+    const unsigned lead = random() % 8;
+    std::vector<std::uint8_t> input(octets.size() + (lead ? 1 : 0));
+    for (std::size_t k = 0; k < octets.size(); ++k) {
+      input[k] |= static_cast<std::uint8_t>(octets[k] >> lead);
+      if (lead) input[k + 1] = static_cast<std::uint8_t>(octets[k] << (8 - lead));
+    }
+    TypeDecoder decoder(input, false);
+    std::uint32_t skipped = 0;
+    ASSERT_EQ(ReadPerBits(decoder.Context().cursor, lead, &skipped), ASN_OK);
+    TmOctets value{};
+    if (decoder.Decode(kBitsUnconstrained, &value) != ASN_OK) continue;
+    ++decoded;
+    ASSERT_LE(decoder.BitsConsumed(), 8ull * input.size());
+    if (value.ulLen == 0) {
+      EXPECT_EQ(value.puc, nullptr);
+      continue;
+    }
+    // The value is the one block taken: ceil(count / 8) bytes, rounded to the chain's granule.
+    ASSERT_NE(value.puc, nullptr);
+    const std::size_t bytes = (value.ulLen + 7) / 8;
+    EXPECT_EQ(
+        decoder.Context().chain.cursor - reinterpret_cast<std::byte*>(value.puc),
+        static_cast<std::ptrdiff_t>((bytes + kBlockGranule - 1) / kBlockGranule * kBlockGranule));
+  }
+  EXPECT_GT(decoded, 50);  // the run reaches the reader, not only the look-ahead
+}
+
 }  // namespace
 }  // namespace sigunpack::testing

@@ -1,14 +1,21 @@
 // The trace server's windows, offscreen, over a real server on a simulated modem.
 #include "portmux/ui/portmux_dialog.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -16,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/tests/test_support.h"
 #include "testkit/relay_client.h"
 #include "testkit/sim_modem.h"
 
@@ -38,6 +46,15 @@ QString Cell(QTableWidget* table, int row, int column) {
   return item ? item->text() : QString();
 }
 
+// Waits until a row of the App Log page holds `line`.
+bool WaitLogLine(QTableWidget* table, const QString& line) {
+  return WaitFor([&] {
+    for (int row = 0; row < table->rowCount(); ++row)
+      if (Cell(table, row, 1) == line) return true;
+    return false;
+  });
+}
+
 class PortmuxDialogTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -47,19 +64,20 @@ class PortmuxDialogTest : public ::testing::Test {
     static QApplication app(argc, argv);
   }
   // Each test its own COM number, so parallel runs never share a server port.
-  void Start(int com_no) {
+  // `tray`: whether the desktop shows tray icons; nullopt asks the (offscreen) desktop.
+  void Start(int com_no, std::optional<bool> tray = std::nullopt) {
     ASSERT_TRUE(modem_.Ok());
     home_ = std::filesystem::temp_directory_path() /
             ("portmux_ui_" + std::to_string(com_no) + "_" + std::to_string(getpid()));
     std::filesystem::create_directories(home_);
-    setenv("QN_HOME", home_.c_str(), 1);
+    home_env_ = std::make_unique<qn::testing::ScopedEnv>("QN_HOME", home_.string());
     server_port_ = 23323 + com_no;
     std::ofstream(home_ / kIniFileName)
         << "[serverInfor]\nserverPort=" << server_port_ << "\n[DevInfo]\nComNo=" << com_no
         << "\nBaut=921600\nPortName=SimModem\n[PortMap]\nCom" << com_no << "="
         << modem_.DevicePath() << "\n";
     ini_ = std::make_unique<IniFile>(home_ / kIniFileName);
-    dialog_ = std::make_unique<CPortmuxDlg>(PortmuxSettings::Load(*ini_), *ini_);
+    dialog_ = std::make_unique<CPortmuxDlg>(PortmuxSettings::Load(*ini_), *ini_, tray);
   }
   void TearDown() override {
     dialog_.reset();
@@ -70,6 +88,7 @@ class PortmuxDialogTest : public ::testing::Test {
 
   testkit::SimModem modem_;
   std::filesystem::path home_;
+  std::unique_ptr<qn::testing::ScopedEnv> home_env_;
   int server_port_ = 0;
   std::unique_ptr<IniFile> ini_;
   std::unique_ptr<CPortmuxDlg> dialog_;
@@ -128,12 +147,31 @@ TEST_F(PortmuxDialogTest, RelayLinesReachTheAppLog) {
   Start(7305);
   testkit::RelayClient client;
   ASSERT_TRUE(client.Connect(std::uint16_t(server_port_), "viewer"));
-  QTableWidget* table = dialog_->log_table();
-  EXPECT_TRUE(WaitFor([&] {
-    for (int row = 0; row < table->rowCount(); ++row)
-      if (Cell(table, row, 1) == "client viewer arrived") return true;
-    return false;
-  }));
+  EXPECT_TRUE(WaitLogLine(dialog_->log_table(), "client viewer arrived"));
+}
+
+TEST_F(PortmuxDialogTest, AppLogSaysWhereTheServerListens) {
+  Start(7310);
+  EXPECT_TRUE(WaitLogLine(dialog_->log_table(),
+                          QString("listening on 127.0.0.1:%1").arg(server_port_)));
+  EXPECT_EQ(dialog_->listen_error(), nullptr);
+}
+
+TEST_F(PortmuxDialogTest, PortThatCannotBeListenedOnIsShown) {
+  const int holder = socket(AF_INET, SOCK_STREAM, 0);  // another program holds the port
+  ASSERT_GE(holder, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(23323 + 7311);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(holder, 1), 0);
+  Start(7311);
+  ASSERT_NE(dialog_->listen_error(), nullptr);
+  EXPECT_TRUE(dialog_->listen_error()->isVisible());
+  EXPECT_TRUE(dialog_->listen_error()->text().startsWith("cannot listen on serverPort 30634"));
+  dialog_.reset();
+  close(holder);
 }
 
 TEST_F(PortmuxDialogTest, ParseCheckSumIsCheckedByTheSettingAndFlipsIt) {
@@ -149,12 +187,23 @@ TEST_F(PortmuxDialogTest, ParseCheckSumIsCheckedByTheSettingAndFlipsIt) {
 }
 
 TEST_F(PortmuxDialogTest, CloseBoxHidesTheWindowAndTheServerRunsOn) {
-  Start(7307);
+  Start(7307, /*tray=*/true);
   dialog_->show();
   dialog_->close();
   EXPECT_FALSE(dialog_->isVisible());
   testkit::RelayClient client;
   EXPECT_TRUE(client.Connect(std::uint16_t(server_port_), "late"));
+}
+
+// A hidden window without a tray icon could never be shown again.
+TEST_F(PortmuxDialogTest, WithoutATrayTheCloseBoxEndsTheProgram) {
+  Start(7309, /*tray=*/false);
+  EXPECT_FALSE(dialog_->HasTray());
+  QSignalSpy finished(dialog_.get(), &QDialog::finished);
+  dialog_->show();
+  dialog_->close();
+  ASSERT_EQ(finished.count(), 1);
+  EXPECT_EQ(finished.front().front().toInt(), QDialog::Rejected);  // as the tray's Exit
 }
 
 TEST_F(PortmuxDialogTest, ModifySavesThePortAndTheStatePageShowsIt) {
@@ -184,6 +233,44 @@ TEST_F(AddNewPortTest, TypedPortWithoutSelectionIsTaken) {
   EXPECT_EQ(dialog.Choice().ComNo, 12);
   EXPECT_EQ(dialog.Choice().Baut, 115200);
   EXPECT_EQ(dialog.Choice().PortName, "bench modem");
+}
+
+// Driven as a user would: the dialog is shown, the port list takes the focus (and with it a
+// current row), and OK is pressed without touching anything.
+TEST_F(AddNewPortTest, ShowAndOkChangesNothing) {
+  ASSERT_TRUE(modem_.Ok());
+  PortmuxSettings current;
+  current.ComNo = 7;
+  current.PortName = "bench";
+  current.Baut = 115200;
+  CAddNewPort dialog(current, PortCatalogue({{"Com950", modem_.DevicePath()}}));
+  ASSERT_GE(dialog.port_list()->count(), 1);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  dialog.port_list()->setFocus();
+  QCoreApplication::processEvents();
+  dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Choice().ComNo, 7);
+  EXPECT_EQ(dialog.Choice().Baut, 115200);
+  EXPECT_EQ(dialog.Choice().PortName, "bench");
+}
+
+// Selecting a listed port fills the fields; a port typed after that is the one taken.
+TEST_F(AddNewPortTest, SelectedPortFillsTheFieldsAndTypedTextWins) {
+  ASSERT_TRUE(modem_.Ok());
+  CAddNewPort dialog(PortmuxSettings{}, PortCatalogue({{"Com950", modem_.DevicePath()}}));
+  const QList<QListWidgetItem*> items =
+      dialog.port_list()->findItems("COM950 ", Qt::MatchStartsWith);
+  ASSERT_EQ(items.size(), 1);
+  dialog.port_list()->setCurrentItem(items.front());
+  EXPECT_EQ(dialog.port_edit()->text(), "COM950");
+  EXPECT_EQ(dialog.label_edit()->text().toStdString(), modem_.DevicePath());
+  dialog.OnOkClicked();
+  EXPECT_EQ(dialog.Choice().ComNo, 950);
+  dialog.port_edit()->setText("COM12");
+  dialog.OnOkClicked();
+  EXPECT_EQ(dialog.Choice().ComNo, 12);
 }
 
 TEST_F(AddNewPortTest, PortTextWithoutComIsRefused) {

@@ -1,8 +1,12 @@
 // The portmux program as scripts run it (--headless): one instance per server port, relaying
 // a simulated modem, ending with its last client or SIGTERM.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,21 +27,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A program folder with an ini naming `com_no` (mapped to the modem's line) and its port.
+// `server_port_text`, when given, is written as serverPort instead of 23323 + com_no.
 class ServerHome {
  public:
-  ServerHome(int com_no, const std::string& device_path) : server_port_(23323 + com_no) {
+  ServerHome(int com_no, const std::string& device_path, const std::string& server_port_text = "")
+      : server_port_(23323 + com_no) {
     path_ = std::filesystem::temp_directory_path() /
             ("portmux_prog_" + std::to_string(com_no) + "_" + std::to_string(getpid()));
     std::filesystem::create_directories(path_);
     std::ofstream(path_ / "qnDownLoadCfg.ini")
-        << "[serverInfor]\nserverPort=" << server_port_ << "\n[DevInfo]\nComNo=" << com_no
-        << "\nBaut=921600\n[PortMap]\nCom" << com_no << "=" << device_path << "\n";
+        << "[serverInfor]\nserverPort="
+        << (server_port_text.empty() ? std::to_string(server_port_) : server_port_text)
+        << "\n[DevInfo]\nComNo=" << com_no << "\nBaut=921600\n[PortMap]\nCom" << com_no << "="
+        << device_path << "\n";
   }
   ~ServerHome() { std::filesystem::remove_all(path_); }
   std::uint16_t server_port() const { return std::uint16_t(server_port_); }
+  // What the program wrote to its standard output and error (each start overwrites them).
+  std::string Out() const { return ReadText(path_ / "stdout.txt"); }
+  std::string Err() const { return ReadText(path_ / "stderr.txt"); }
 
-  // Starts `portmux --headless` with this folder as program folder and lock folder.
-  pid_t Spawn() const {
+  // Starts `portmux` with `args` and this folder as program folder and lock folder.
+  pid_t Spawn(std::vector<std::string> args = {"--headless"}) const {
     std::vector<std::string> env_text = {"QN_HOME=" + path_.string(),
                                          "XDG_RUNTIME_DIR=" + path_.string()};
     std::vector<char*> env;
@@ -49,13 +60,25 @@ class ServerHome {
     }
     env.push_back(nullptr);
     char program[] = PORTMUX_BIN;
-    char headless[] = "--headless";
-    char* argv[] = {program, headless, nullptr};
+    std::vector<char*> argv = {program};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = (path_ / "stdout.txt").string(), err = (path_ / "stderr.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    return posix_spawn(&pid, program, nullptr, nullptr, argv, env.data()) == 0 ? pid : -1;
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
   }
 
  private:
+  static std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   int server_port_;
   std::filesystem::path path_;
 };
@@ -119,15 +142,34 @@ TEST(PortmuxProgram, RelaysTheModemBothWaysAndEndsWithItsLastClient) {
   ASSERT_TRUE(second.Connect(home.server_port(), "second", std::chrono::seconds(10)));
 
   // Both clients see every frame; the one that stays sees frames after the other left.
-  const Bytes message = testkit::SizedModemMessage(200, 1);
-  std::vector<Bytes> items;
-  for (int attempt = 0; attempt < 50 && items.empty(); ++attempt) {
-    // The clients may be registered a moment after their hello was sent.
-    ASSERT_TRUE(modem.Play(testkit::ModemFrame(message)));
-    second.Receive(1, items, std::chrono::milliseconds(200));
+  // The clients may be registered a moment after their hello was sent: a warm-up frame is
+  // played until each has one, then every numbered frame must reach both, in order.
+  const Bytes warm_up = testkit::SizedModemMessage(200, 1);
+  std::vector<Bytes> first_items, items;
+  for (int attempt = 0; attempt < 50 && (first_items.empty() || items.empty()); ++attempt) {
+    ASSERT_TRUE(modem.Play(testkit::ModemFrame(warm_up)));
+    first.Receive(first_items.size() + 1, first_items, std::chrono::milliseconds(100));
+    second.Receive(items.size() + 1, items, std::chrono::milliseconds(100));
   }
+  ASSERT_FALSE(first_items.empty());
   ASSERT_FALSE(items.empty());
-  EXPECT_EQ(Bytes(items[0].begin() + 16, items[0].end()), message);
+  EXPECT_EQ(Bytes(items[0].begin() + 16, items[0].end()), warm_up);
+  std::vector<Bytes> numbered;
+  for (std::uint16_t seq = 10; seq < 30; ++seq) {
+    numbered.push_back(testkit::SizedModemMessage(100 + seq, seq));
+    ASSERT_TRUE(modem.Play(testkit::ModemFrame(numbered.back())));
+  }
+  for (testkit::RelayClient* client : {&first, &second}) {
+    SCOPED_TRACE(client == &first ? "first client" : "second client");
+    std::vector<Bytes> got, seen;
+    for (int i = 0; i < 100 && seen.size() < numbered.size(); ++i) {
+      if (!client->Receive(got.size() + 1, got, std::chrono::seconds(2))) break;
+      const Bytes message(got.back().begin() + 16, got.back().end());
+      if (message != warm_up) seen.push_back(message);  // late warm-up copies are skipped
+    }
+    EXPECT_EQ(seen, numbered);
+  }
+  items.clear();
 
   const Bytes command = {0, 0, 0, 0, 10, 0, 9, 0, 0x66, 0, 0x50, 0, 0, 0, 0, 0};
   ASSERT_TRUE(second.SendToDevice(command));
@@ -158,6 +200,62 @@ TEST(PortmuxProgram, TerminationSignalStopsAHeadlessServer) {
   kill(server.pid, SIGTERM);
   EXPECT_EQ(server.WaitExit(std::chrono::seconds(10)), 0);
   EXPECT_TRUE(client.WaitClosed(std::chrono::seconds(5)));
+}
+
+TEST(PortmuxProgram, HelpPrintsTheUsageAndEndsWithZero) {
+  ServerHome home(7405, "/dev/qn-no-such-tty");
+  ServerProcess help(home.Spawn({"--help"}));
+  ASSERT_GT(help.pid, 0);
+  EXPECT_EQ(help.WaitExit(std::chrono::seconds(10)), 0);
+  EXPECT_NE(home.Out().find("usage: portmux [--headless]"), std::string::npos) << home.Out();
+  ServerProcess unknown(home.Spawn({"--bogus"}));
+  EXPECT_EQ(unknown.WaitExit(std::chrono::seconds(10)), 2);
+  EXPECT_NE(home.Err().find("unknown argument: --bogus"), std::string::npos) << home.Err();
+}
+
+TEST(PortmuxProgram, ServerPortOutsideTheTcpRangeIsRefused) {
+  for (const char* value : {"0", "65536", "70000", "-5"}) {
+    SCOPED_TRACE(value);
+    ServerHome home(7406, "/dev/qn-no-such-tty", value);
+    ServerProcess server(home.Spawn());
+    ASSERT_GT(server.pid, 0);
+    EXPECT_EQ(server.WaitExit(std::chrono::seconds(10)), 2);
+    EXPECT_NE(home.Err().find(std::string("serverPort ") + value), std::string::npos) << home.Err();
+  }
+}
+
+TEST(PortmuxProgram, HeadlessServerThatCannotListenEndsWithAnError) {
+  ServerHome home(7407, "/dev/qn-no-such-tty");
+  // Another program holds the server port.
+  const int holder = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(home.server_port());
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(holder, 1), 0);
+  ServerProcess server(home.Spawn());
+  ASSERT_GT(server.pid, 0);
+  EXPECT_EQ(server.WaitExit(std::chrono::seconds(10)), 3);
+  EXPECT_NE(home.Err().find("cannot listen on 127.0.0.1:30730"), std::string::npos) << home.Err();
+  close(holder);
+}
+
+// The modem is not plugged in: the server says where it listens, tells that the port did not
+// open, takes clients and waits for the device.
+TEST(PortmuxProgram, MissingDeviceLeavesTheServerListening) {
+  ServerHome home(7408, "/dev/qn-no-such-tty");
+  ServerProcess server(home.Spawn());
+  ASSERT_GT(server.pid, 0);
+  testkit::RelayClient client;
+  ASSERT_TRUE(client.Connect(home.server_port(), "viewer", std::chrono::seconds(10)));
+  EXPECT_EQ(server.WaitExit(std::chrono::seconds(0)), ServerProcess::kRunning);
+  kill(server.pid, SIGTERM);
+  EXPECT_EQ(server.WaitExit(std::chrono::seconds(10)), 0);
+  const std::string err = home.Err();
+  EXPECT_NE(err.find("listening on 127.0.0.1:30731"), std::string::npos) << err;
+  EXPECT_NE(err.find("COM7408 open fail "), std::string::npos) << err;
 }
 
 }  // namespace

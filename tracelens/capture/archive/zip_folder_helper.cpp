@@ -100,7 +100,10 @@ class UnpackTransaction {
   // Creates the missing levels of the target folder itself.
   ArchiveStatus MakeTarget() {
     fs::path level;
-    for (const fs::path& part : fs::absolute(target_)) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(target_, ec);
+    if (ec) return ArchiveStatus::kCreateFolderFailed;
+    for (const fs::path& part : absolute) {
       level /= part;
       if (FolderExists(level)) continue;
       if (!MakeLevel(level)) return ArchiveStatus::kCreateFolderFailed;

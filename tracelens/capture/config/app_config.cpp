@@ -16,6 +16,9 @@ constexpr const SharedIniKey& kStoreFiles = SharedKey("LogInfo", "StoreFiles");
 constexpr const SharedIniKey& kCycDown = SharedKey("LogInfo", "CycDown");
 constexpr const SharedIniKey& kCompress = SharedKey("LogInfo", "Compress");
 constexpr const SharedIniKey& kTmpForderDir = SharedKey("DevInfo", "TmpForderDir");
+// The store options' keys, in StoreOptions order.
+constexpr const SharedIniKey* kStoreOptionKeys[] = {&kLogSize, &kLogMinute, &kStoreFiles, &kCycDown,
+                                                    &kCompress};
 
 // "Print.ini" names its one section in two spellings; the ini layer matches them as one.
 constexpr std::string_view kWidthSection = "COLINFO";
@@ -34,14 +37,15 @@ std::unique_ptr<CAppConfig> g_instance;
 
 }  // namespace
 
-StoreOptions ClampStoreOptions(StoreOptions o) {
-  o.LogSize = std::clamp(o.LogSize, kMinLogSizeMb, kMaxLogSizeMb);
-  o.LogMinute = std::clamp(o.LogMinute, kMinLogMinutes, kMaxLogMinutes);
-  o.StoreFiles = std::clamp(o.StoreFiles, kMinStoreFiles, kMaxStoreFiles);
-  o.CycDown = o.CycDown != 0;
-  o.Compress = o.Compress != 0;
-  return o;
+int RollOverSizeMb(int log_size, int compress) {
+  if (compress != 0) return kCompressedLogSizeMb;
+  if (log_size < 0 || log_size >= kMaxLogSizeMb) return kMaxLogSizeMb;
+  return std::max(log_size, 1);
 }
+
+int RollOverMinutes(int log_minute) { return std::max(log_minute, 1); }
+
+std::size_t KeptFileLimit(int store_files) { return std::size_t(std::max(store_files, 0)); }
 
 CAppConfig::CAppConfig() : m_colNames(std::begin(kColumnNames), std::end(kColumnNames)) {
   Load();
@@ -60,8 +64,14 @@ void CAppConfig::ReleaseInstance() {
 }
 
 void CAppConfig::Load() {
-  SetStoreOptions({ReadSharedInt(kLogSize), ReadSharedInt(kLogMinute), ReadSharedInt(kStoreFiles),
-                   ReadSharedInt(kCycDown), ReadSharedInt(kCompress)});
+  const IniFile shared(SharedIniPath());
+  for (std::size_t i = 0; i < std::size(kStoreOptionKeys); ++i) {
+    const SharedIniKey& key = *kStoreOptionKeys[i];
+    present_[i] = !shared.GetString(key.section, key.key, "").empty();
+  }
+  loaded_ = {ReadSharedInt(kLogSize), ReadSharedInt(kLogMinute), ReadSharedInt(kStoreFiles),
+             ReadSharedInt(kCycDown), ReadSharedInt(kCompress)};
+  SetStoreOptions(loaded_);
   LoadColumns();
 }
 
@@ -82,14 +92,14 @@ void CAppConfig::LoadColumns() {
 
 std::error_code CAppConfig::Save() const {
   const StoreOptions o = GetStoreOptions();
-  const std::pair<const SharedIniKey*, int> values[] = {{&kLogSize, o.LogSize},
-                                                        {&kLogMinute, o.LogMinute},
-                                                        {&kStoreFiles, o.StoreFiles},
-                                                        {&kCycDown, o.CycDown},
-                                                        {&kCompress, o.Compress}};
+  const int values[] = {o.LogSize, o.LogMinute, o.StoreFiles, o.CycDown, o.Compress};
+  const int loaded[] = {loaded_.LogSize, loaded_.LogMinute, loaded_.StoreFiles, loaded_.CycDown,
+                        loaded_.Compress};
   std::error_code first;
-  for (const auto& [key, value] : values) {
-    if (auto ec = WriteSharedInt(*key, value); ec && !first) first = ec;
+  for (std::size_t i = 0; i < std::size(kStoreOptionKeys); ++i) {
+    // What the user wrote in the file stays unless it was changed here.
+    if (present_[i] && values[i] == loaded[i]) continue;
+    if (auto ec = WriteSharedInt(*kStoreOptionKeys[i], values[i]); ec && !first) first = ec;
   }
   if (auto ec = SaveColumns(); ec && !first) first = ec;
   return first;
@@ -119,8 +129,7 @@ StoreOptions CAppConfig::GetStoreOptions() const {
           m_bCompress.load()};
 }
 
-void CAppConfig::SetStoreOptions(const StoreOptions& options) {
-  const StoreOptions o = ClampStoreOptions(options);
+void CAppConfig::SetStoreOptions(const StoreOptions& o) {
   m_nLogSize = o.LogSize;
   m_nLogMinute = o.LogMinute;
   m_nStoreFiles = o.StoreFiles;

@@ -1,17 +1,20 @@
 // CAppConfig: the viewer's settings: log-store options, the main list's column layout and
 // row colours, the run-state flags shared between threads, and the version texts.
 // Invariants:
-//   (1) Store options hold clamped values only (ClampStoreOptions): no limit of 0 or below
-//       reaches the store's roll-over, whatever the ini file says.
+//   (1) Store options hold the values as the ini file or the user gave them; the roll-over
+//       rules apply at use (RollOverSizeMb, RollOverMinutes, KeptFileLimit), so a value the
+//       store cannot use is never written back in place of the user's own.
 //   (2) Store options and run-state flags are atomics: the store's threads read them on every
 //       pass while the user-interface thread writes them. Each write sets a whole value.
 //   (3) The column layout (m_colWidths, m_colNames, m_traceColours), the version texts and
 //       StatusBarPane belong to the user-interface thread.
 //   (4) Load reads "qnDownLoadCfg.ini" and "Print.ini" of the program folder; Save writes them
-//       back. The singleton saves when it is released.
+//       back: of the store options only those changed since Load or missing from the file.
+//       The singleton saves when it is released.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,13 +30,10 @@ inline constexpr int kDefaultColumnWidth = 100;
 // A damaged "Print.ini" must not make Load read colour pairs for ever.
 inline constexpr int kMaxColourPairs = 4096;
 
-// Ranges the store options are clamped into at load.
-inline constexpr int kMinLogSizeMb = 1;
-inline constexpr int kMaxLogSizeMb = 4096;  // the roll-over treats larger values as 4096
-inline constexpr int kMinLogMinutes = 1;
-inline constexpr int kMaxLogMinutes = 366 * 1440;
-inline constexpr int kMinStoreFiles = 1;
-inline constexpr int kMaxStoreFiles = 1000000;
+// The roll-over's size limit for LogSize values outside 0..4095, in MB.
+inline constexpr int kMaxLogSizeMb = 4096;
+// The size limit whatever LogSize says while finished files are zipped.
+inline constexpr int kCompressedLogSizeMb = 100;
 
 struct StoreOptions {
   int LogSize = 50;       // MB
@@ -43,8 +43,14 @@ struct StoreOptions {
   int Compress = 0;       // zip finished files
 };
 
-// Brings every option into its range; flags become 0 or 1.
-StoreOptions ClampStoreOptions(StoreOptions options);
+// The rules the store's roll-over applies to the options.
+// Size limit in MB: kCompressedLogSizeMb while compressing, else LogSize when it is 1..4095,
+// 4096 when it lies outside 0..4095; 0 counts as 1 (a limit of 0 would split at every pass).
+int RollOverSizeMb(int log_size, int compress);
+// Age limit in minutes: LogMinute, at least 1 (0 or less would split at every pass).
+int RollOverMinutes(int log_minute);
+// Finished files (or archives) kept: StoreFiles, and none when it is 0 or below.
+std::size_t KeptFileLimit(int store_files);
 
 // One status-bar pane of the layout file "AppConfig.xml". A new item has every int 0 and every
 // text empty.
@@ -84,7 +90,6 @@ class CAppConfig {
   std::error_code Save() const;
 
   StoreOptions GetStoreOptions() const;
-  // Stores the options clamped, as Load does.
   void SetStoreOptions(const StoreOptions& options);
 
   // Root of the capture folders: "DevInfo" "TmpForderDir", else the user's Documents folder.
@@ -92,7 +97,7 @@ class CAppConfig {
   // Written where start-up reads it, so the store-settings dialog's choice outlives the run.
   static std::error_code SetStoreRoot(std::string_view root);
 
-  // Store options (clamped; see invariant 1).
+  // Store options (as given; see invariant 1).
   std::atomic<int> m_nLogSize{2048};
   std::atomic<int> m_nLogMinute{1440};
   std::atomic<int> m_nStoreFiles{100};
@@ -119,6 +124,9 @@ class CAppConfig {
  private:
   void LoadColumns();
   std::error_code SaveColumns() const;
+
+  StoreOptions loaded_;   // the store options as Load found them
+  bool present_[5] = {};  // which of them the file held, in StoreOptions order
 };
 
 }  // namespace qn

@@ -95,6 +95,8 @@ MeasurementStore& GetMeasurementStore() {
   return store;
 }
 
+void ClearIndexTimeMap() { GetMeasurementStore().ClearIndexTimeMap(); }
+
 void RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, int index_id) {
   GetMeasurementStore().RecordIndexTime(pc_date, pc_time, index_id);
 }

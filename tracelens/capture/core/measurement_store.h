@@ -78,5 +78,8 @@ MeasurementStore& GetMeasurementStore();
 void RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, int index_id);
 bool PushCellMeas(std::span<const std::uint8_t> cell_block, int index_id);
 void ClearCellMeas();
+// IndexIds restart in every store file: the store clears the map when it makes a file, the
+// replay when it opens one.
+void ClearIndexTimeMap();
 
 }  // namespace qn

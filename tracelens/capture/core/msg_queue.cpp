@@ -109,8 +109,10 @@ void MsgQueue::DropFrontLocked() {
   ++dropped_;
 }
 
+// Half of what is held, not half the capacity: when the byte budget is what is full, far
+// fewer messages are held than the capacity counts.
 void MsgQueue::DropHalfLocked(std::size_t len) {
-  const std::size_t half = std::max<std::size_t>(limits_.capacity / 2, 1);
+  const std::size_t half = std::max<std::size_t>(count_ / 2, 1);
   for (std::size_t i = 0; i < half && count_ != 0; ++i) DropFrontLocked();
   while (count_ != 0 && bytes_ + len > limits_.byte_budget) DropFrontLocked();
   not_full_.notify_all();

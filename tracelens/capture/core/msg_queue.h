@@ -53,13 +53,14 @@ inline constexpr std::size_t kRecordPopBufferSize = kMaxDiagItemSize;
 
 // What a push into a full queue does.
 enum class FullMode : int {
-  kDropOldestHalf = 0,  // discard the oldest capacity / 2 messages, then store (never blocks)
+  kDropOldestHalf = 0,  // discard the oldest half of the messages held, then more until the
+                        // new one fits; then store (never blocks)
   kBlock = -1,          // wait for room (bounded by the push's max_wait)
 };
 
 enum class FullPolicy {
   kViewer,  // as the push's FullMode says
-  kServer,  // discard the oldest capacity / 2 messages, log "mq_maxmsgs ful", refuse
+  kServer,  // discard as kDropOldestHalf does, log "mq_maxmsgs ful", refuse
 };
 
 inline constexpr std::chrono::milliseconds kWaitForever{-1};  // until it can go on or Shutdown

@@ -3,7 +3,6 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,8 +28,6 @@ constexpr SignalName kCrashSignals[] = {
     {SIGFPE, "SIGFPE"},   {SIGABRT, "SIGABRT"},
 };
 
-// Large enough for the handler, backtrace and the sanitizers' own frames.
-constexpr std::size_t kAltStackBytes = 256 * 1024;
 constexpr int kMaxFrames = 64;
 
 // Fixed at install time, read by the handler.
@@ -194,34 +191,13 @@ bool MakeFolder(const std::string& folder) {
 
 }  // namespace
 
-CrashAltStack::CrashAltStack() {
-  void* stack = mmap(nullptr, kAltStackBytes, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (stack == MAP_FAILED) return;
-  stack_t alt{};
-  alt.ss_sp = stack;
-  alt.ss_size = kAltStackBytes;
-  if (sigaltstack(&alt, nullptr) != 0) {
-    munmap(stack, kAltStackBytes);
-    return;
-  }
-  stack_ = stack;
-}
-
-CrashAltStack::~CrashAltStack() {
-  if (stack_ == nullptr) return;
-  stack_t off{};
-  off.ss_flags = SS_DISABLE;
-  sigaltstack(&off, nullptr);
-  munmap(stack_, kAltStackBytes);
-}
-
 CrashInstallStatus InstallCrashHandler(const CrashHandlerConfig& config) {
   if (config.dump_folder.empty()) return CrashInstallStatus::kNoFolder;
   std::string base = config.dump_folder;
   if (base.back() != '/') base += '/';
   const std::string dump_base = base + config.dump_stem;
-  if (dump_base.size() >= kCrashPathMax || config.text_written.size() >= kCrashTextMax ||
+  if (dump_base.size() >= kCrashPathMax || config.dump_stem.size() > kCrashStemMax ||
+      config.text_written.size() >= kCrashTextMax ||
       config.text_not_written.size() >= kCrashTextMax)
     return CrashInstallStatus::kTooLong;
   if (!MakeFolder(base)) return CrashInstallStatus::kFolderNotCreated;
@@ -247,6 +223,7 @@ CrashInstallStatus InstallCrashHandler(const CrashHandlerConfig& config) {
 }
 
 bool SetCrashWorkName(std::string_view work_name) {
+  if (work_name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) return false;
   std::lock_guard lock(g_setter_mutex);
   const int next = g_work_name_index.load(std::memory_order_relaxed) == 0 ? 1 : 0;
   if (!CopyBounded(g_work_names[next].text, kCrashWorkNameMax, work_name)) return false;

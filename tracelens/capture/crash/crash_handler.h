@@ -26,10 +26,11 @@
 #pragma once
 
 #include <atomic>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "tracelens/capture/crash/thread_alt_stack.h"
 
 namespace qn {
 
@@ -50,15 +51,21 @@ enum class CrashInstallStatus {
 };
 
 inline constexpr std::size_t kCrashPathMax = 4096;
-inline constexpr std::size_t kCrashWorkNameMax = 256;
+// The dump's file name (stem, work name, "_<pid>", ".dmp") must stay one file-name component
+// of at most 255 bytes (NAME_MAX): stems are at most 40 bytes, a pid at most 10 digits.
+inline constexpr std::size_t kCrashStemMax = 40;
+inline constexpr std::size_t kCrashWorkNameMax = 200;
+static_assert(kCrashStemMax + (kCrashWorkNameMax - 1) + 11 + 4 <= 255);
 inline constexpr std::size_t kCrashTextMax = 256;
 
 // Installs the handlers for the calling process and an alternate signal stack for the calling
-// thread. Call once at start-up from the main thread, before worker threads start.
+// thread (every thread started later gets its own: thread_alt_stack.h). Call once at start-up
+// from the main thread.
 CrashInstallStatus InstallCrashHandler(const CrashHandlerConfig& config);
 
-// The name the capture was last started with (for example "_7"); empty before. False when it
-// is longer than kCrashWorkNameMax - 1 (the old name stays).
+// The name the capture was last started with (for example "_7"); empty before. It becomes
+// part of the dump's file name, so it is refused (and the old name stays) when it is longer
+// than kCrashWorkNameMax - 1 or holds a '/' or a NUL: the dump never leaves its folder.
 bool SetCrashWorkName(std::string_view work_name);
 
 // The record being decoded, which the handler writes best-effort to `path` at a crash as one
@@ -69,19 +76,5 @@ bool SetCrashWorkName(std::string_view work_name);
 bool SetCrashPendingRecord(const std::uint8_t* bytes, const std::atomic<std::size_t>* length,
                            std::size_t capacity, std::string_view path);
 void ClearCrashPendingRecord();
-
-// An alternate signal stack for a worker thread, so that a stack overflow there is reported
-// too. Make one at the top of the thread function; it is released when the thread leaves it.
-class CrashAltStack {
- public:
-  CrashAltStack();
-  ~CrashAltStack();
-  CrashAltStack(const CrashAltStack&) = delete;
-  CrashAltStack& operator=(const CrashAltStack&) = delete;
-  bool Active() const { return stack_ != nullptr; }
-
- private:
-  void* stack_ = nullptr;
-};
 
 }  // namespace qn

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/program_folder.h"
+
 namespace qn {
 namespace {
 
@@ -81,18 +83,41 @@ void CDecodeDict::ReleaseInstance() {
 void CDecodeDict::Init(const DecodeDictSources& sources) {
   std::unique_lock lock(mutex_);
   sources_ = sources;
-  LoadLogInfoLocked();
+  LoadLogInfoLocked(FormatsToLoadLocked());
   LoadEnumsLocked();
   LoadMiniEnumsLocked();
 }
 
 int CDecodeDict::LoadLogInfo() {
   std::unique_lock lock(mutex_);
-  return LoadLogInfoLocked();
+  return LoadLogInfoLocked(FormatsToLoadLocked());
 }
 
-int CDecodeDict::LoadLogInfoLocked() {
-  std::ifstream in(sources_.program_dir / "loginfo.info", std::ios::binary);
+int CDecodeDict::LoadLogInfoFrom(const std::filesystem::path& path) {
+  std::unique_lock lock(mutex_);
+  return LoadLogInfoLocked(path);
+}
+
+std::filesystem::path CDecodeDict::ActiveLogInfoPath() const {
+  std::shared_lock lock(mutex_);
+  return ActiveLogInfoPathLocked();
+}
+
+// The active format file, or the program folder's shipped one while there is none.
+std::filesystem::path CDecodeDict::ActiveLogInfoPathLocked() const {
+  std::filesystem::path active = sources_.active_log_info;
+  if (active.empty()) active = std::filesystem::path(AppDataDir()) / "loginfo.info";
+  return active;
+}
+
+std::filesystem::path CDecodeDict::FormatsToLoadLocked() const {
+  const std::filesystem::path active = ActiveLogInfoPathLocked();
+  std::error_code error;
+  return std::filesystem::exists(active, error) ? active : sources_.program_dir / "loginfo.info";
+}
+
+int CDecodeDict::LoadLogInfoLocked(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) return 0;
   m_formats.clear();
   std::string raw;

@@ -43,7 +43,10 @@ constexpr int PrimitiveListId(int module, int primitive) {
 // Where the dictionary reads from; the application object fills it from the decode-library
 // loader (DecodeLibraryLoader) and the program folder.
 struct DecodeDictSources {
-  std::filesystem::path program_dir;    // holds loginfo.info
+  std::filesystem::path program_dir;  // holds the shipped loginfo.info
+  // The active format file, which the version switch writes; empty: AppDataDir() +
+  // "loginfo.info". The shipped file of the program folder is read while it does not exist.
+  std::filesystem::path active_log_info;
   std::filesystem::path all_tmp_path;   // full definition XML; empty when none was written
   std::filesystem::path mini_tmp_path;  // mini definition XML
   bool mini_decode_lib = false;         // mini mode: also load the mini enumerations
@@ -65,8 +68,15 @@ class CDecodeDict {
   // LoadLogInfo, LoadEnums, and in mini mode LoadMiniEnums, from `sources`, which are kept
   // for later LoadLogInfo calls.
   void Init(const DecodeDictSources& sources);
-  // 1 when loginfo.info of the program folder was read, 0 when it could not be opened.
+  // 1 when the active format file (else the program folder's loginfo.info) was read, 0 when
+  // it could not be opened.
   int LoadLogInfo();
+  // Reads the formats of the format file `path` (the rebuild's chosen file); 1 when read, 0
+  // when it cannot be opened (the loaded formats then stay). LoadLogInfo puts the active
+  // formats back.
+  int LoadLogInfoFrom(const std::filesystem::path& path);
+  // Where the version switch writes the active format file.
+  std::filesystem::path ActiveLogInfoPath() const;
 
   std::string GetFormat(int id) const;
   std::string GetPrimitiveName(int module, int primitive) const;
@@ -88,7 +98,9 @@ class CDecodeDict {
   std::vector<MsgIdName> PrimList() const;
 
  private:
-  int LoadLogInfoLocked();
+  int LoadLogInfoLocked(const std::filesystem::path& path);
+  std::filesystem::path ActiveLogInfoPathLocked() const;
+  std::filesystem::path FormatsToLoadLocked() const;
   void LoadEnumsLocked();
   void LoadMiniEnumsLocked();
   void BuildPrimitiveListLocked();

@@ -23,8 +23,8 @@ class DumpRecorder {
   // inside `folder`.
   virtual void SetTarget(std::string_view name, const std::string& folder) = 0;
   virtual void Append(std::span<const std::uint8_t> data) = 0;
-  // Writes the bytes held to a new file and empties the buffer.
-  virtual void Save() = 0;
+  // Writes the bytes held to a new file and empties the buffer; says whether it was written.
+  virtual DumpSaveResult Save() = 0;
   // Empties the buffer without writing it.
   virtual void Discard() = 0;
 };
@@ -36,7 +36,7 @@ class RawDumpRecorder final : public DumpRecorder {
   explicit RawDumpRecorder(CRawRecorder& recorder) : recorder_(recorder) {}
   void SetTarget(std::string_view name, const std::string& folder) override;
   void Append(std::span<const std::uint8_t> data) override;
-  void Save() override;
+  DumpSaveResult Save() override;
   void Discard() override;
 
  private:

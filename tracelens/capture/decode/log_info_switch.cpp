@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/program_folder.h"
+
 namespace qn {
 namespace {
 
@@ -52,8 +54,11 @@ LogInfoSwitchResult SwitchLogInfoVersion(CDecodeDict& dict,
     result.refused = true;
     return result;
   }
-  result.copied = ReplaceFile(program_dir / version / kLogInfoFileName,
-                              program_dir / kLogInfoFileName);
+  // The shipped file of the program folder stays as installed: the version's file becomes
+  // the active one in the data folder.
+  const std::filesystem::path active = dict.ActiveLogInfoPath();
+  result.copied = MakeDirPath(active.parent_path()) &&
+                  ReplaceFile(program_dir / version / kLogInfoFileName, active);
   dict.LoadLogInfo();
   result.confirmed = dict.LogInfoVersion() == version;
   return result;

@@ -2,7 +2,9 @@
 //
 // A version report carries the modem's version text. When it differs from the version of the
 // loaded "loginfo.info", the format file of that version, "loginfo.info" in the program-folder
-// sub-folder named like the version, is copied over the program folder's own and reloaded.
+// sub-folder named like the version, becomes the dictionary's active format file (copied to
+// CDecodeDict::ActiveLogInfoPath, in the writable data folder) and is reloaded. The program
+// folder's own "loginfo.info" is never written.
 //
 // The version text comes from the device, so it names a folder only when it is one path
 // component of a safe character set: letters, digits, '.', '_', '-' and '+', not starting

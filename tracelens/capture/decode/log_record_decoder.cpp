@@ -61,7 +61,12 @@ struct LogRecordDecoder::Frame {
 
 DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) {
   DiagItem item;
-  if (reader_.Read(record, item) != RecordStatus::kOk) return {};
+  if (reader_.Read(record, item) != RecordStatus::kOk) {
+    // Its fields cannot be trusted, but its bytes are kept for whoever looks into it.
+    InsertOwnRow(sink, std::string(kMalformedContent), services_.dict.LevId("WARN_LOG"),
+                 record.first(std::min(record.size(), kMaxDiagItemSize)));
+    return {};
+  }
   const DeviceMessage& message = item.message;
   if (IsMarkerRecord(message)) return {.dispatch = true};
 
@@ -102,9 +107,9 @@ DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowS
   }
   if (status != RecordStatus::kOk) {
     reader_.Note(status);
-    frame.row = received;  // a malformed row keeps only what the record's header says
+    frame.row = received;  // a malformed row keeps what the record's header says
     frame.row.Content = kMalformedContent;
-    frame.payload = {};
+    frame.payload = message.payload;  // and the payload as it came, for the hex view
     frame.dispatch = false;
   }
   if (services_.config) services_.config->m_bStoreDirty = 1;
@@ -130,8 +135,8 @@ RecordStatus LogRecordDecoder::DecodeStringLog(ByteSpan payload, Frame& frame) {
   ByteReader in(payload);
   std::uint8_t src_id = 0, log_lev = 0, arg_len = 0, log_flags = 0;
   std::uint16_t total_len = 0;
-  if (!in.ReadU8(src_id) || !in.ReadU8(log_lev) || !in.ReadU8(arg_len) ||
-      !in.ReadU8(log_flags) || !in.ReadU16(total_len)) {
+  if (!in.ReadU8(src_id) || !in.ReadU8(log_lev) || !in.ReadU8(arg_len) || !in.ReadU8(log_flags) ||
+      !in.ReadU16(total_len)) {
     return RecordStatus::kShort;
   }
   const CDecodeDict& dict = services_.dict;
@@ -173,7 +178,7 @@ RecordStatus LogRecordDecoder::DecodeFormatLog(ByteSpan payload, Frame& frame) {
   frame.row.TraceId = format_id;
   std::string format = dict.GetFormat(format_id);
   if (format.size() > kMaxFormatText) {
-    format.resize(kFormatCut);
+    format.resize(TextCutLength(format, kFormatCut));
     format += " ...";
   }
   if (!format.empty()) {
@@ -191,8 +196,10 @@ RecordStatus LogRecordDecoder::DecodePrimitive(ByteSpan payload, RowSink& sink, 
       status != RecordStatus::kOk) {
     return status;
   }
-  const int module = static_cast<int>(primitive.ModuleId & 0xFF);
-  const int prim = static_cast<int>(primitive.PrimId & 0xFF);
+  // Names are looked up, and unknown pairs shown, by the ids as sent; only the TraceId takes
+  // their low bytes.
+  const int module = static_cast<int>(primitive.ModuleId);
+  const int prim = static_cast<int>(primitive.PrimId);
   frame.row.SrcId = primitive.SrcId;
   frame.row.DstId = primitive.DstId;
   frame.row.LogLev = 0;
@@ -229,15 +236,14 @@ RecordStatus LogRecordDecoder::DecodeAirMsg(ByteSpan payload, Frame& frame) {
       break;
     case 1: {
       int msg_index = -1;
-      const unsigned char result = services_.nas.Decode(air.message.data(), nullptr, length,
-                                                        &msg_index, air.ucPdu, 1);
+      const unsigned char result =
+          services_.nas.Decode(air.message.data(), nullptr, length, &msg_index, air.ucPdu, 1);
       frame.row.Content = result == kNasDecoded ? services_.nas.NasMsgName(msg_index, air.ucPdu)
                                                 : std::string(kUnknownNasMessage);
       break;
     }
     default:
-      frame.row.Content =
-          services_.binding.GetRRCMsgTypePer(air.ucPdu, air.message.data(), length);
+      frame.row.Content = services_.binding.GetRRCMsgTypePer(air.ucPdu, air.message.data(), length);
       break;
   }
   frame.payload = payload.first(4 + std::size_t{air.usLen});
@@ -293,8 +299,13 @@ RecordStatus LogRecordDecoder::DecodeMemoryDump(ByteSpan payload, RowSink& sink)
     services_.recorder->Append(dump.body);
   }
   if (dump.IsLastBlock()) {
-    if (services_.recorder) services_.recorder->Save();
-    InsertOwnRow(sink, std::string(kDumpStop), dict.LevId("DEBUG_LOG"));
+    const DumpSaveResult saved = services_.recorder ? services_.recorder->Save() : DumpSaveResult{};
+    if (saved.status == DumpSaveResult::Status::kFailed) {
+      InsertOwnRow(sink, std::string(kDumpNotWritten) + DisplayText(saved.reason),
+                   dict.LevId("WARN_LOG"));
+    } else {
+      InsertOwnRow(sink, std::string(kDumpStop), dict.LevId("DEBUG_LOG"));
+    }
     m_bDumping = false;
   }
   if (block != 0 && last_dump_block_valid_ && block != last_dump_block_ + 1) {
@@ -330,10 +341,9 @@ void LogRecordDecoder::CheckSequence(RowSink& sink, int stream, int sqeNum) {
   if (sqeNum != 0 && last != -1 && last != kSeqUnchecked) {
     const int step = (sqeNum - last) & kSeqMask;
     if (step == 0 || step > kSeqHalfRange) {
-      InsertOwnRow(sink,
-                   Printf("cordId %d, sequence number restart, from %d to %d", stream, last,
-                          sqeNum),
-                   services_.dict.LevId("WARN_LOG"));
+      InsertOwnRow(
+          sink, Printf("cordId %d, sequence number restart, from %d to %d", stream, last, sqeNum),
+          services_.dict.LevId("WARN_LOG"));
     } else if (step != 1) {
       InsertOwnRow(sink,
                    Printf("cordId %d, lost data %d items, sequence number from %d to %d", stream,
@@ -344,7 +354,8 @@ void LogRecordDecoder::CheckSequence(RowSink& sink, int stream, int sqeNum) {
   last = sqeNum;
 }
 
-void LogRecordDecoder::InsertOwnRow(RowSink& sink, const std::string& text, int level) {
+void LogRecordDecoder::InsertOwnRow(RowSink& sink, const std::string& text, int level,
+                                    ByteSpan payload) {
   PcStamp now;
   PackPcTime(now);
   LogRowInfo row;
@@ -358,7 +369,7 @@ void LogRecordDecoder::InsertOwnRow(RowSink& sink, const std::string& text, int 
   row.TraceId = -1;
   row.TimeInfo = 0;
   row.Content = text;
-  const int index_id = sink.InsertRow(row, {});
+  const int index_id = sink.InsertRow(row, payload);
   if (index_id > 0 && sink.MiniMode()) sink.InsertMiniRow(index_id);
 }
 

@@ -3,7 +3,8 @@
 // rows about sequence gaps and memory dumps; the record itself is rewritten for dispatch.
 //
 // Per record, in this order:
-//   1. A record whose length fields disagree with its bytes makes no row and is counted.
+//   1. A record whose length fields disagree with its bytes is counted and makes only an own
+//      row (class 11, WARN_LOG) kMalformedContent that keeps the record's bytes.
 //   2. A marker record (SqeNum 0xFFFF, TimeInfo 0x0000FFFF) is dispatched as it is: no row,
 //      no sequence check, no rewrite.
 //   3. The class decoder fills the row:
@@ -19,7 +20,8 @@
 // Invariants:
 //   (1) Nothing is read outside the record: every length field is checked against the bytes
 //       present first. A record whose fields point past its payload is stored with Content
-//       kMalformedContent and no payload, is not dispatched, and is counted by reason.
+//       kMalformedContent and its payload as received, is not dispatched, and is counted by
+//       reason.
 //   (2) Device and format-file text never reaches printf as a format (FormatStringLog).
 //   (3) Text is stored as the modem sent it (quotes included), made valid UTF-8.
 //   (4) The decoder numbers no rows itself: the sink does (RowSink).
@@ -52,6 +54,8 @@ inline constexpr std::string_view kDumpWithoutStart = "No Rev First Dump Data St
 inline constexpr std::string_view kDumpStartSuffix = " Memory Dump Data Start";
 inline constexpr std::string_view kDumpStop = "Memory Dump Data Stop";
 inline constexpr std::string_view kDumpIncomplete = "previous dump incomplete";
+// Stands in for the stop row when the dump's file could not be written; the reason follows.
+inline constexpr std::string_view kDumpNotWritten = "Memory Dump Data Stop, file not written: ";
 
 // Format ids whose text is longer than this are cut to kFormatCut characters and " ...".
 inline constexpr std::size_t kMaxFormatText = 1024;
@@ -82,8 +86,9 @@ class LogRecordDecoder final : public RecordDecoder {
   // Gap check of one sequence stream (0: main, 1: second stream of class-1 logs). The
   // difference is taken modulo 65536; a step back (or a repeat) is reported as a restart.
   void CheckSequence(RowSink& sink, int stream, int sqeNum);
-  // A row of the store's own (class 11) at `level`.
-  void InsertOwnRow(RowSink& sink, const std::string& text, int level);
+  // A row of the store's own (class 11) at `level`, with `payload` stored.
+  void InsertOwnRow(RowSink& sink, const std::string& text, int level,
+                    std::span<const std::uint8_t> payload = {});
 
   // Records counted as malformed: whole records (length fields) and payload faults.
   std::uint64_t Malformed() const { return reader_.TotalRejected(); }
@@ -94,8 +99,7 @@ class LogRecordDecoder final : public RecordDecoder {
 
   RecordStatus DecodeStringLog(std::span<const std::uint8_t> payload, Frame& frame);
   RecordStatus DecodeFormatLog(std::span<const std::uint8_t> payload, Frame& frame);
-  RecordStatus DecodePrimitive(std::span<const std::uint8_t> payload, RowSink& sink,
-                               Frame& frame);
+  RecordStatus DecodePrimitive(std::span<const std::uint8_t> payload, RowSink& sink, Frame& frame);
   RecordStatus DecodeAirMsg(std::span<const std::uint8_t> payload, Frame& frame);
   RecordStatus DecodeReport(const DeviceMessage& message, Frame& frame);
   RecordStatus DecodeMemoryDump(std::span<const std::uint8_t> payload, RowSink& sink);

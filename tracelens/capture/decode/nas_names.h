@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "tracelens/capture/decode/nas_decode.h"
+#include "tracelens/capture/nas/nas_decode.h"
 
 namespace qn {
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/byte_reader.h"
+#include "platform/display_text.h"
 
 namespace qn {
 namespace {
@@ -219,7 +220,7 @@ std::string FormatStringLog(std::string_view format, std::span<const std::uint8_
     }
     i = next;
   }
-  if (out.size() > kMaxFormattedLength) out.resize(kMaxFormattedLength);
+  out.resize(TextCutLength(out, kMaxFormattedLength));
   return out;
 }
 

@@ -54,9 +54,14 @@ std::optional<int> ParsePortMapKey(std::string_view key) {
 }
 
 PortCatalogue::PortCatalogue(const std::map<std::string, std::string>& port_map_entries) {
+  std::map<int, std::string> entries;
   for (const auto& [key, path] : port_map_entries) {
     const auto number = ParsePortMapKey(key);
-    if (number && !path.empty()) overrides_[*number] = path;
+    if (number && !path.empty()) entries[*number] = path;
+  }
+  // In ascending number order: a device named twice keeps its lower number only.
+  for (auto& [number, path] : entries) {
+    if (numbers_.emplace(path, number).second) overrides_.emplace(number, std::move(path));
   }
 }
 
@@ -64,15 +69,16 @@ std::optional<std::string> PortCatalogue::PathFor(int com_number) const {
   if (const auto it = overrides_.find(com_number); it != overrides_.end()) return it->second;
   for (const auto& family : kFamilies) {
     const int index = com_number - family.first_number;
-    if (index >= 0 && index <= family.max_index)
-      return std::string(kDevDir) + std::string(family.prefix) + std::to_string(index);
+    if (index < 0 || index > family.max_index) continue;
+    std::string path = std::string(kDevDir) + std::string(family.prefix) + std::to_string(index);
+    if (numbers_.contains(path)) return std::nullopt;  // an entry gave the device its number
+    return path;
   }
   return std::nullopt;
 }
 
 std::optional<int> PortCatalogue::NumberFor(std::string_view device_path) const {
-  for (const auto& [number, path] : overrides_)
-    if (path == device_path) return number;
+  if (const auto it = numbers_.find(device_path); it != numbers_.end()) return it->second;
   if (!device_path.starts_with(kDevDir)) return std::nullopt;
   const auto number = RuleComNumber(device_path.substr(kDevDir.size()));
   if (number && overrides_.contains(*number)) return std::nullopt;  // number given elsewhere

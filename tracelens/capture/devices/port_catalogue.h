@@ -7,8 +7,11 @@
 // Override entries (key "Com<n>", value a device path, as in the PortMap section of the
 // download configuration) add numbers, such as pseudo-terminals, or replace the rule's device
 // for a number. Invariants:
-//   (1) PathFor and NumberFor agree: NumberFor(*PathFor(n)) == n for every mapped n.
+//   (1) PathFor and NumberFor agree both ways: NumberFor(*PathFor(n)) == n for every mapped
+//       n, and PathFor(*NumberFor(p)) == p for every numbered p.
 //   (2) A device whose rule number is overridden with another path has no number.
+//   (3) An entry takes its device away from the rule's number (Com5=/dev/ttyUSB0 leaves
+//       COM 100 without a device); two entries naming one device keep the lower number.
 #pragma once
 
 #include <map>
@@ -33,6 +36,7 @@ class PortCatalogue {
 
  private:
   std::map<int, std::string> overrides_;
+  std::map<std::string, int, std::less<>> numbers_;  // override path -> its number
 };
 
 // The catalogue of a download configuration file: the rule plus its section "PortMap".

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "tracelens/capture/devices/serial_speed.h"
+
 namespace qn {
 namespace {
 
@@ -21,7 +23,7 @@ struct BaudSpeed {
   int baud;
   speed_t speed;
 };
-// Every speed this platform's termios can set; any other rate is refused.
+// Every speed that has a termios constant; any other rate is set through termios2.
 constexpr BaudSpeed kBaudSpeeds[] = {
     {50, B50},           {75, B75},           {110, B110},         {134, B134},
     {150, B150},         {200, B200},         {300, B300},         {600, B600},
@@ -73,7 +75,7 @@ void SetFlow(termios& tio, int flow) {
 SerialStatus Configure(int fd, int baud, int flow, char parity, int data_bits, int stop_bits) {
   const auto speed = TermiosSpeedFor(baud);
   termios tio{};
-  if (!speed) return SerialStatus::kBadSetting;
+  if (baud <= 0) return SerialStatus::kBadSetting;
   if (tcgetattr(fd, &tio) != 0) return SerialStatus::kIoError;
   cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD;
@@ -82,9 +84,11 @@ SerialStatus Configure(int fd, int baud, int flow, char parity, int data_bits, i
   SetFlow(tio, flow);
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
-  if (cfsetispeed(&tio, *speed) != 0 || cfsetospeed(&tio, *speed) != 0)
+  if (speed && (cfsetispeed(&tio, *speed) != 0 || cfsetospeed(&tio, *speed) != 0))
     return SerialStatus::kBadSetting;
   if (tcsetattr(fd, TCSANOW, &tio) != 0) return SerialStatus::kIoError;
+  // A rate without a termios constant goes through the arbitrary-rate interface.
+  if (!speed && !SetArbitraryLineSpeed(fd, baud)) return SerialStatus::kBadSetting;
   tcflush(fd, TCIOFLUSH);
   // Modem lines and exclusive use where the driver has them (a pseudo-terminal has no lines).
   int dtr = TIOCM_DTR, rts = TIOCM_RTS;
@@ -151,6 +155,12 @@ void CSerialPort::Close() {
 bool CSerialPort::IsOpen() const {
   std::shared_lock lock(io_mutex_);
   return fd_ >= 0 && !lost_;
+}
+
+std::optional<int> CSerialPort::LineSpeed() const {
+  std::shared_lock lock(io_mutex_);
+  if (fd_ < 0 || lost_) return std::nullopt;
+  return QueryLineSpeed(fd_);
 }
 
 void CSerialPort::MarkLost() {

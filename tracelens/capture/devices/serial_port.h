@@ -34,7 +34,8 @@ struct IoResult {
   std::size_t count = 0;
 };
 
-// The termios speed constant of a baud rate; none when termios has no such speed.
+// The termios speed constant of a baud rate; none when termios has no such speed (Open then
+// sets the rate through the arbitrary-rate interface).
 std::optional<unsigned> TermiosSpeedFor(int baud);
 
 class CSerialPort {
@@ -56,6 +57,8 @@ class CSerialPort {
   void Close();
   bool IsOpen() const;
   int Baud() const { return baud_.load(); }
+  // The speed the driver holds for the open line; none when closed or the query fails.
+  std::optional<int> LineSpeed() const;
 
   // Reads exactly buffer.size() bytes unless the time-out passes or the port closes.
   IoResult Read(std::span<std::uint8_t> buffer, int timeout_ms);

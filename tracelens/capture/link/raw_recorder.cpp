@@ -10,18 +10,19 @@ namespace qn {
 namespace {
 
 bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '.' || c == '-';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '.' || c == '-';
 }
 
 }  // namespace
 
 std::string SanitiseDumpName(std::string_view name) {
-  std::string out(name);
+  std::string out(name.substr(0, kMaxDumpName));
   for (char& c : out) {
     if (!IsNameChar(c)) c = '_';
   }
   if (out.empty() || out == "." || out == "..") return "dump";
+  if (out.front() == '.') out.front() = '_';  // no hidden file
   return out;
 }
 
@@ -78,14 +79,22 @@ DumpSaveResult CRawRecorder::Save(const std::tm& when) {
   const fs::path folder(folder_);
   const std::string stem = DumpFileStem(name_, when);
   fs::path path = folder / (stem + ".bin");
-  for (int n = 1; fs::exists(path); ++n) path = folder / (stem + "_" + std::to_string(n) + ".bin");
+  std::error_code error;
+  for (int n = 1; fs::exists(path, error) && !error; ++n) {
+    path = folder / (stem + "_" + std::to_string(n) + ".bin");
+  }
+  if (error) return {DumpSaveResult::Status::kFailed, path, error.message()};
   if (!MakeDirPath(folder)) return {DumpSaveResult::Status::kFailed, path, "no folder"};
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) return {DumpSaveResult::Status::kFailed, path, "write failed"};
-  return {truncated ? DumpSaveResult::Status::kTruncated : DumpSaveResult::Status::kWritten, path,
-          {}};
+  if (!out) {
+    fs::remove(path, error);  // no partial dump is left to pass for a whole one
+    return {DumpSaveResult::Status::kFailed, path, "write failed"};
+  }
+  return {
+      truncated ? DumpSaveResult::Status::kTruncated : DumpSaveResult::Status::kWritten, path, {}};
 }
 
 }  // namespace qn

@@ -7,11 +7,15 @@
 //
 // Invariants:
 //   (1) The dump name comes from the device: every character outside [A-Za-z0-9_.-] becomes
-//       '_', and "", "." and ".." become "dump", so the file always lands inside the folder.
+//       '_', the name is cut to kMaxDumpName bytes, "", "." and ".." become "dump"
+//       and any other leading '.' becomes '_', so the file always lands inside the folder and its
+//       name stays a valid length.
 //   (2) One limit, kMaxDumpBytes, bounds what is held; a block beyond it is dropped and the
-//       dump is marked truncated. Blocks of up to kMaxDumpBlock bytes are taken.
+//       dump is marked truncated. Blocks of up to kMaxDumpBlock bytes (the largest body a
+//       memory-dump record can carry) are taken.
 //   (3) Save reports what happened: written (and truncated or not), or failed. A dump that
-//       could not be written is never reported as written.
+//       could not be written is never reported as written, and its partial file is removed.
+//       No filesystem error escapes as an exception: the path holds device text.
 //   (4) mutex_ guards everything: the store's writer appends while another thread may save.
 #pragma once
 
@@ -24,11 +28,16 @@
 #include <string_view>
 #include <vector>
 
+#include "tracelens/capture/core/trace_record.h"
+
 namespace qn {
 
 inline constexpr std::size_t kMaxDumpBytes = 10485760;
-// A memory-dump payload holds 4 bytes of head and at most 4060 bytes of data.
-inline constexpr std::size_t kMaxDumpBlock = 4060;
+// A memory-dump payload holds 4 bytes of head (DumpSeq, BodyLen) and the block's body.
+inline constexpr std::size_t kMaxDumpBlock = kMaxPayloadSize - 4;
+static_assert(kMaxDumpBlock == 4075);
+// Room for "_<stamp>_<n>.bin" behind the name within a 255-byte file name.
+inline constexpr std::size_t kMaxDumpName = 200;
 
 // `name` made safe as one file-name component (invariant 1).
 std::string SanitiseDumpName(std::string_view name);
@@ -36,7 +45,7 @@ std::string SanitiseDumpName(std::string_view name);
 std::string DumpFileStem(const std::string& name, const std::tm& when);
 
 struct DumpSaveResult {
-  enum class Status { kWritten, kTruncated, kFailed } status;
+  enum class Status { kWritten, kTruncated, kFailed } status = Status::kWritten;
   std::string path;    // the file written, or the one that failed
   std::string reason;  // why it failed
 };

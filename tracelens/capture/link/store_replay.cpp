@@ -41,6 +41,7 @@ bool CStoreReplay::Open(const std::string& path) {
     return false;
   }
   ExtractAutoTestFile();
+  ClearIndexTimeMap();  // the opened file's IndexIds start again at 1
   rows_dispatched_.store(0);
   rows_too_long_.store(0);
   finished_.store(false);

@@ -27,14 +27,15 @@
 #include "platform/worker_thread.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/msg_queue.h"
+#include "tracelens/capture/core/trace_record.h"
 
 namespace qn {
 
 inline constexpr std::size_t kReplayPageRows = 1000;
 inline constexpr std::chrono::milliseconds kReplayPoll{50};
 inline constexpr std::size_t kMaxAutoTestBlob = 10485760;
-// The store never writes a payload above 4064 bytes; a replayed record carries at most that.
-inline constexpr std::size_t kMaxReplayPayload = 4064;
+// A stored payload is at most what the largest record carries; a replayed record takes that.
+inline constexpr std::size_t kMaxReplayPayload = kMaxPayloadSize;
 
 class CStoreReplay {
  public:

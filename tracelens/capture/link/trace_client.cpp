@@ -130,13 +130,11 @@ bool TraceClient::SendTcpData(std::span<const std::uint8_t> data) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       const int ready = PollUntil(fd, POLLOUT, deadline);
       if (ready > 0) continue;
-      if (ready == 0 && sent == 0) {
-        SetError("send timed out");
-        return false;
-      }
-      // Part of the record went out: the server would read the next one as its tail.
+      // A server that took no byte for kSendTimeout is stuck, and after part of a record the
+      // server would read the next one as its tail: either way the connection is over, so
+      // that a failed send always means a lost link.
       if (ready == 0) {
-        MarkClosed("send timed out inside a record");
+        MarkClosed(sent == 0 ? "send timed out" : "send timed out inside a record");
         return false;
       }
     }

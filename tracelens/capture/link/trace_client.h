@@ -61,6 +61,7 @@ class TraceClient {
   void StopConnect();
 
   // Writes `data` whole; false when not connected, on a socket error or after kSendTimeout.
+  // Every failure of a connected client ends the connection (RecvTcpData then says kClosed).
   bool SendTcpData(std::span<const std::uint8_t> data);
   // Waits at most `wait` for one record; `out` holds at least kMaxRelayRecord bytes.
   RecvStatus RecvTcpData(std::span<std::uint8_t> out, std::size_t& length,

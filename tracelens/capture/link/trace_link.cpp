@@ -78,12 +78,32 @@ void CTraceLink::Disconnect() {
   client_.StopConnect();  // wakes the receive thread at once
   StopWorker(recv_thread_);
   StopWorker(send_thread_);
+  LogRejections(true);
+}
+
+void CTraceLink::LogRejections(bool now_anyway) {
+  const std::uint64_t total = client_.Splitter().TotalRejected();
+  if (total == rejections_logged_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!now_anyway && now - rejections_logged_at_ < kRejectLogSpacing) return;
+  std::string reasons;
+  for (std::size_t i = 0; i < kRelayRejectCount; ++i) {
+    const auto reason = static_cast<RelayReject>(i);
+    if (const std::uint64_t n = client_.Splitter().Rejected(reason)) {
+      reasons += "; " + std::string(RelayRejectName(reason)) + " " + std::to_string(n);
+    }
+  }
+  WriteJotline("link refused %llu records so far%s", static_cast<unsigned long long>(total),
+               reasons.c_str());
+  rejections_logged_ = total;
+  rejections_logged_at_ = now;
 }
 
 void CTraceLink::ReceiveLoop(WorkerThread& self) {
   std::vector<std::uint8_t> buffer(kMaxRelayRecord);
   std::size_t length = 0;
   while (self.Running()) {
+    LogRejections(false);
     switch (client_.RecvTcpData(buffer, length, kRecvPoll)) {
       case RecvStatus::kRecord:
         bytes_received_.fetch_add(length, std::memory_order_relaxed);
@@ -107,15 +127,17 @@ void CTraceLink::SendLoop(WorkerThread& self) {
     if (!client_.SendTcpData({buffer.data(), length})) {
       send_failures_.fetch_add(1, std::memory_order_relaxed);
       ReportLinkLost("send failed: " + client_.LastError());
-      continue;
+      return;  // the link is over: nothing later is claimed as sent
     }
     bytes_sent_.fetch_add(length, std::memory_order_relaxed);
     records_sent_.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
+// Lost means stopped: the connection is ended, so the other thread stops too.
 void CTraceLink::ReportLinkLost(const std::string& reason) {
   link_up_.store(false);
+  client_.StopConnect();
   if (stopping_.load() || loss_reported_.exchange(true)) return;
   WriteJotline("link to the trace server lost: %s", reason.c_str());
   host_.OnLinkLost(reason);

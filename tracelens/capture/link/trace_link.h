@@ -12,13 +12,16 @@
 //       send thread waits at most kSendPoll on its queue. A join that passes kLinkJoinBound
 //       writes one application-log line and goes on waiting.
 //   (2) The loss of the connection (the server closed it, a socket error, a failed send) is
-//       written to the application log and told to the host once per connection; from then
-//       on IsLinkUp() is false and no send is claimed as done.
+//       written to the application log and told to the host once per connection; it ends the
+//       connection and both link threads: from then on IsLinkUp() is false, nothing more is
+//       received and no send is claimed as done.
 //   (3) The counters are atomics, each written by one thread.
 //   (4) The replay and the link threads are stopped and joined, and the queues shut down,
 //       before the queues are freed: the queues are declared first, so they die last.
 //   (5) A record is accepted from the link only whole and with agreeing length fields
-//       (RelayBatchSplitter); the rejected ones are counted (RecordsRejected).
+//       (RelayBatchSplitter); the rejected ones are counted (RecordsRejected), and the count
+//       goes to the application log at the end of a connection and every kRejectLogSpacing
+//       while it grows.
 #pragma once
 
 #include <atomic>
@@ -41,6 +44,7 @@ namespace qn {
 inline constexpr std::chrono::milliseconds kRecvPoll{50};
 inline constexpr std::chrono::milliseconds kSendPoll{10};
 inline constexpr std::chrono::milliseconds kLinkJoinBound{1000};
+inline constexpr std::chrono::minutes kRejectLogSpacing{1};
 // The name the viewer gives itself in the name block.
 inline constexpr std::string_view kClientName = "Tracelens";
 
@@ -125,6 +129,9 @@ class CTraceLink {
   void ReceiveLoop(WorkerThread& self);
   void SendLoop(WorkerThread& self);
   void ReportLinkLost(const std::string& reason);
+  // Writes the count of records the link refused when it grew (at most every
+  // kRejectLogSpacing unless `now_anyway`). Receive thread, or the caller once it is joined.
+  void LogRejections(bool now_anyway);
   std::uint16_t ServerPort() const;
 
   // Declared first: destroyed last (invariant 4).
@@ -150,6 +157,8 @@ class CTraceLink {
   std::atomic<std::uint64_t> bytes_sent_{0};
   std::atomic<std::uint64_t> records_sent_{0};
   std::atomic<std::uint64_t> send_failures_{0};
+  std::uint64_t rejections_logged_ = 0;  // the count of the last line written
+  std::chrono::steady_clock::time_point rejections_logged_at_{};
 };
 
 }  // namespace qn

@@ -12,6 +12,7 @@
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/capture/store/default_record_decoder.h"
+#include "tracelens/capture/store/folder_tree.h"
 #include "tracelens/capture/store/store_names.h"
 #include "tracelens/capture/store/store_schema.h"
 
@@ -108,8 +109,15 @@ std::chrono::steady_clock::time_point CLogStore::StoreCreatedAt() const {
 // ---- start and stop -------------------------------------------------------------------
 
 int CLogStore::Start(MsgQueue* recv_queue, std::string name) {
+  return StartWriter(recv_queue, std::move(name), false);
+}
+
+// A running writer is refused before anything changes: a refused rebuild never marks the
+// running capture (or rebuild) as rebuilding or not.
+int CLogStore::StartWriter(MsgQueue* recv_queue, std::string name, bool rebuild) {
   std::lock_guard lock(request_mutex_);
   if (writer_running_ || !recv_queue) return 0;
+  rebuilding_ = rebuild;
   {
     // Whatever file a former run left open is finished before the new capture.
     DbLock db_lock(db_);
@@ -131,20 +139,13 @@ int CLogStore::Start(MsgQueue* recv_queue, std::string name) {
   return 1;
 }
 
-int CLogStore::StartRebuild(MsgQueue* recv_queue) {
-  rebuilding_ = true;
-  const int started = Start(recv_queue, "");
-  if (!started) rebuilding_ = false;
-  return started;
-}
+int CLogStore::StartRebuild(MsgQueue* recv_queue) { return StartWriter(recv_queue, "", true); }
 
 void CLogStore::Stop() {
   if (!m_pWriterThread.joinable()) return;
   const auto drain_until = std::chrono::steady_clock::now() + kStopDrainBound;
-  auto draining = [this] {
-    const int state = m_nState;
-    return (state == kTaking || state == kOpening) && m_pRecvQueue->Count() != 0;
-  };
+  // Splitting is a passing state: the writer takes records again right after it.
+  auto draining = [this] { return m_nState != kClosed && m_pRecvQueue->Count() != 0; };
   while (draining() && std::chrono::steady_clock::now() < drain_until) {
     std::this_thread::sleep_for(kWriterPoll);
   }
@@ -303,7 +304,8 @@ bool CLogStore::NewCapture() {
   const std::string store_folder = StoreFolderPath(root);
   std::time_t when = std::time(nullptr);
   std::string folder = store_folder + CaptureFolderName(name, when) + "/";
-  while (std::filesystem::exists(folder)) {
+  std::error_code error;  // a name the folder cannot take is reported below, never thrown
+  while (std::filesystem::exists(folder, error)) {
     folder = store_folder + CaptureFolderName(name, ++when) + "/";
   }
   if (!MakeDirPath(folder)) {
@@ -313,6 +315,7 @@ bool CLogStore::NewCapture() {
   {
     std::lock_guard lock(names_mutex_);
     m_strCaptureDir = folder;
+    capture_store_folder_ = store_folder;
     m_storedFiles.clear();
   }
   CreateStore();
@@ -326,6 +329,9 @@ bool CLogStore::CreateStore() {
   m_nNextIndexId = 1;
   m_nFirstIndexId = -1;
   m_nLastIndexId = -1;
+  // The rows of the new file are numbered from 1 again: earlier times would name them. A
+  // rebuild dispatches nothing and leaves what the views show alone.
+  if (!rebuilding_) ClearIndexTimeMap();
 
   const std::string folder = CaptureDir();
   // Names in a capture folder only grow (NextStoreTime): two files made within one second, or
@@ -429,9 +435,16 @@ void CLogStore::CloseStoreFile() {
 void CLogStore::DeleteCaptureFolder(const std::string& folder) const {
   if (folder.empty()) return;
   if (ReadSharedInt(SharedKey("sysCfg", "delCatch")) != 0) return;
-  std::error_code ec;
-  std::filesystem::remove_all(folder, ec);
-  if (ec) WriteJotline("delete capture folder %s failed: %s", folder.c_str(), ec.message().c_str());
+  std::string store_folder;
+  {
+    std::lock_guard lock(names_mutex_);
+    store_folder = capture_store_folder_;
+  }
+  // Only a folder that (links resolved) lies under the store folder is ever deleted.
+  if (!DeleteFolderTree(folder, store_folder)) {
+    WriteJotline("capture folder %s not deleted: outside %s or not removable", folder.c_str(),
+                 store_folder.c_str());
+  }
 }
 
 void CLogStore::WriteTotalCount() {

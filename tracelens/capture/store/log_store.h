@@ -159,6 +159,7 @@ class CLogStore final : private RowSink {
     bool done = false;
   };
 
+  int StartWriter(MsgQueue* recv_queue, std::string name, bool rebuild);
   void WriterThread();
   // Takes a batch of records and stores every one of them; false when none came.
   bool TakeRecords();
@@ -210,6 +211,7 @@ class CLogStore final : private RowSink {
   // Owned by the owner of the files; read by others under names_mutex_.
   mutable std::mutex names_mutex_;  // guards the strings and lists below
   std::string store_root_;
+  std::string capture_store_folder_;  // the store folder the current capture was made in
   std::string m_strCaptureName;
   std::string m_strCaptureDir;
   std::string m_strStorePath;

@@ -4,20 +4,13 @@
 
 #include <string>
 
+#include "tracelens/capture/store/format_file_loader.h"
 #include "tracelens/capture/store/store_rebuild.h"
 
 namespace qn {
 
 class CLogStore;
 class StoreMaintenance;
-
-// Loads a string-log format file for a while and puts the former formats back.
-class FormatFileLoader {
- public:
-  virtual ~FormatFileLoader() = default;
-  virtual bool Load(const std::string& path) = 0;
-  virtual void Restore() = 0;
-};
 
 class LogStoreRebuildHost final : public RebuildHost {
  public:

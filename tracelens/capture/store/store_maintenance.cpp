@@ -83,10 +83,8 @@ void StoreMaintenance::SyncWithStore() {
 }
 
 bool StoreMaintenance::RollOverDue(std::uint64_t size) const {
-  const int size_mb = config_.m_bCompress
-                          ? kCompressedLogSizeMb
-                          : std::clamp(config_.m_nLogSize.load(), kMinLogSizeMb, kMaxLogSizeMb);
-  const int minutes = std::max(config_.m_nLogMinute.load(), kMinLogMinutes);
+  const int size_mb = RollOverSizeMb(config_.m_nLogSize, config_.m_bCompress);
+  const int minutes = RollOverMinutes(config_.m_nLogMinute);
   const auto age = std::chrono::duration_cast<std::chrono::minutes>(clock_.Now() - created_at_);
   return age.count() >= minutes || size >= std::uint64_t(size_mb) * kMiB;
 }
@@ -111,7 +109,7 @@ MaintenancePass StoreMaintenance::RunPass() {
 
 std::string StoreMaintenance::DropOldest() {
   std::deque<std::string>& kept = config_.m_bCompress ? archived_ : stored_;
-  const std::size_t limit = std::size_t(std::max(config_.m_nStoreFiles.load(), kMinStoreFiles));
+  const std::size_t limit = KeptFileLimit(config_.m_nStoreFiles);
   if (kept.size() <= limit) return {};
   std::string oldest = std::move(kept.front());
   kept.pop_front();
@@ -121,26 +119,39 @@ std::string StoreMaintenance::DropOldest() {
   return oldest;
 }
 
+// A file whose archive fails stays first in the list and is tried again at the next pass;
+// its failure is logged once, not at every pass.
 std::string StoreMaintenance::ArchiveOldest() {
   if (stored_.empty()) return {};
-  const std::string oldest = std::move(stored_.front());
+  const std::string oldest = stored_.front();
+  const StoreArchive made = PackAndClean(oldest, capture_dir_);
+  if (!made) {
+    if (oldest != failed_archive_) LogArchiveFailure(oldest, made.status);
+    failed_archive_ = oldest;
+    return {};
+  }
+  failed_archive_.clear();
   stored_.pop_front();
-  const fs::path archive = ArchiveFile(oldest, capture_dir_);
-  if (archive.empty()) return {};
-  archived_.push_back(archive.string());
-  return archive.string();
+  archived_.push_back(made.archive.string());
+  return made.archive.string();
 }
 
 fs::path StoreMaintenance::ArchiveFile(const fs::path& store_path, const fs::path& folder) {
-  const StoreArchive made = PackStoreArchive(store_path, folder, clock_.WallNow());
-  if (!made) {
-    // The packer put the store back: it stays a finished file of the capture.
-    WriteJotline("archive %s failed: %s", store_path.c_str(),
-                 std::string(ArchiveStatusText(made.status)).c_str());
-    return {};
-  }
-  DeleteWorkFolder(made.folder, folder);
+  const StoreArchive made = PackAndClean(store_path, folder);
+  if (!made) LogArchiveFailure(store_path, made.status);
   return made.archive;
+}
+
+// The packer puts the store back when it fails: it stays a finished file of the capture.
+StoreArchive StoreMaintenance::PackAndClean(const fs::path& store_path, const fs::path& folder) {
+  StoreArchive made = PackStoreArchive(store_path, folder, clock_.WallNow());
+  if (made) DeleteWorkFolder(made.folder, folder);
+  return made;
+}
+
+void StoreMaintenance::LogArchiveFailure(const fs::path& store_path, ArchiveStatus status) {
+  WriteJotline("archive %s failed: %s", store_path.c_str(),
+               std::string(ArchiveStatusText(status)).c_str());
 }
 
 bool StoreMaintenance::DeleteWorkFolder(const fs::path& folder, const fs::path& within) {
@@ -207,8 +218,8 @@ SaveResult StoreMaintenance::MoveStoreFolder(const fs::path& from, const fs::pat
   }
   std::vector<fs::path> files;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(from, ec)) {
-    if (entry.is_regular_file(ec) && !entry.is_symlink(ec)) files.push_back(entry.path());
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec) && !it->is_symlink(ec)) files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
   for (fs::path file : files) {

@@ -12,7 +12,8 @@
 //   (3) A commit happens only when rows were added since the last one and 500 ms have passed.
 //   (4) A folder that still holds files a save could not move is never deleted by a later
 //       reset or close of that capture; it is left for the user.
-//   (5) An archive that fails leaves its store file where it was; nothing is deleted for it.
+//   (5) An archive that fails leaves its store file where it was and in the list of finished
+//       files, to be tried again at the next pass; nothing is deleted for it.
 // Settings are read from CAppConfig on every pass; "sysCfg" "delCatch" at every deletion.
 #pragma once
 
@@ -38,8 +39,6 @@ class CAppConfig;
 
 inline constexpr std::chrono::milliseconds kMaintenancePass{10};
 inline constexpr std::chrono::milliseconds kCommitSpacing{500};
-// The size limit whatever LogSize says while finished files are zipped.
-inline constexpr int kCompressedLogSizeMb = 100;
 inline constexpr std::string_view kDumpFolderName = "UEDumpFiles";
 
 // What one pass did (tests and statistics).
@@ -112,6 +111,9 @@ class StoreMaintenance {
   bool RollOverDue(std::uint64_t size) const;
   std::string DropOldest();
   std::string ArchiveOldest();
+  StoreArchive PackAndClean(const std::filesystem::path& store_path,
+                            const std::filesystem::path& folder);
+  static void LogArchiveFailure(const std::filesystem::path& store_path, ArchiveStatus status);
   bool CommitDue();
   // "sysCfg" "delCatch" keeps folders that would be deleted.
   bool DeleteWorkFolder(const std::filesystem::path& folder, const std::filesystem::path& within);
@@ -131,6 +133,7 @@ class StoreMaintenance {
   std::size_t seen_stored_ = 0;       // entries of CLogStore::StoredFiles taken over
   std::deque<std::string> stored_;    // finished store files, oldest first
   std::deque<std::string> archived_;  // archives made from them, oldest first
+  std::string failed_archive_;        // the file whose archive failed last (logged once)
   std::chrono::steady_clock::time_point last_commit_{};
   int last_committed_index_ = -1;
   std::set<std::string> unsaved_folders_;  // captures a save could not empty

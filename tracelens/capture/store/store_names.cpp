@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/display_text.h"
+
 namespace qn {
 namespace {
 
@@ -64,12 +66,22 @@ std::time_t NextStoreTime(const std::string& folder, std::time_t now) {
   return when;
 }
 
+std::string CleanCaptureName(std::string_view capture_name) {
+  std::string name(capture_name.substr(0, TextCutLength(capture_name, kMaxCaptureName)));
+  for (char& c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) c = '_';
+  }
+  if (!name.empty() && name.front() == '.') name.front() = '_';
+  return name;
+}
+
 std::string CaptureFolderName(std::string_view capture_name, std::time_t when) {
   const std::tm tm = LocalTime(when);
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "_%02d%02d%02d%02d%02d", tm.tm_mon + 1, tm.tm_mday,
                 tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return std::string(capture_name) + stamp;
+  return CleanCaptureName(capture_name) + stamp;
 }
 
 }  // namespace qn

@@ -7,6 +7,7 @@
 // again: each new name is later than the last one handed out for that folder.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -28,7 +29,15 @@ std::string NewStoreName(std::string_view prefix, std::time_t when);
 // process, and past any file already there. Safe to call from any thread.
 std::time_t NextStoreTime(const std::string& folder, std::time_t now);
 
-// capture name + "_" + month, day, hour, minute, second (2 digits each).
+// The longest capture name kept in a folder name, in bytes.
+inline constexpr std::size_t kMaxCaptureName = 128;
+
+// The capture name made one safe folder-name component: '/', '\\' and control characters
+// become '_', a leading '.' becomes '_', and it is cut to kMaxCaptureName bytes (between UTF-8
+// characters).
+std::string CleanCaptureName(std::string_view capture_name);
+
+// The cleaned capture name + "_" + month, day, hour, minute, second (2 digits each).
 std::string CaptureFolderName(std::string_view capture_name, std::time_t when);
 
 }  // namespace qn

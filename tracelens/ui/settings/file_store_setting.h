@@ -27,6 +27,13 @@ class QSpinBox;
 namespace qn {
 
 inline constexpr int kMaxStoreRootChars = 150;
+// What the dialog lets a user enter: a size the roll-over can use, an age of at least a minute
+// and at most a year, and any number of kept files (0 keeps none).
+inline constexpr int kMinLogSizeMb = 1;
+inline constexpr int kMinLogMinutes = 1;
+inline constexpr int kMaxLogMinutes = 527040;
+inline constexpr int kMinStoreFiles = 0;
+inline constexpr int kMaxStoreFiles = 1000000;
 inline constexpr char kStoreRootTooLong[] = "Temporary Folder To Length! More Than 150.";
 
 struct FileStoreSettingData {

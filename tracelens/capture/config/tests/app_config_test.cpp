@@ -103,32 +103,51 @@ TEST_F(AppConfigTest, HugeColSizeIsCapped) {
   EXPECT_EQ(config.m_traceColours, (std::map<int, int>{{0, 0}, {5, 6}}));
 }
 
-struct ClampCase {
-  const char* name;
-  const char* log_info;  // body of [LogInfo]
-  StoreOptions expected;
-};
+// The options stay as the file says; the roll-over's rules apply where they are used.
+TEST_F(AppConfigTest, StoreOptionsKeepTheFilesValues) {
+  WriteFile("qnDownLoadCfg.ini",
+            "[LogInfo]\nLogSize=-5\nLogMinute=0\nStoreFiles=0\nCycDown=7\nCompress=-1\n");
+  const StoreOptions o = CAppConfig().GetStoreOptions();
+  EXPECT_EQ(o.LogSize, -5);
+  EXPECT_EQ(o.LogMinute, 0);
+  EXPECT_EQ(o.StoreFiles, 0);
+  EXPECT_EQ(o.CycDown, 7);
+  EXPECT_EQ(o.Compress, -1);
+}
 
-TEST_F(AppConfigTest, StoreOptionsAreClampedAtLoad) {
-  const ClampCase cases[] = {
-      {"zero limits would split every pass", "LogSize=0\nLogMinute=0\nStoreFiles=0\n",
-       {1, 1, 1, 1, 0}},
-      {"negative limits", "LogSize=-5\nLogMinute=-1\nStoreFiles=-3\n", {1, 1, 1, 1, 0}},
-      {"size above what the roll-over can use", "LogSize=5000\n", {4096, 1440, 100, 1, 0}},
-      {"flags become 0 or 1", "CycDown=7\nCompress=-1\n", {50, 1440, 100, 1, 1}},
-      {"values in range stay", "LogSize=20\nLogMinute=30\nStoreFiles=4\nCycDown=0\n",
-       {20, 30, 4, 0, 0}},
+TEST(StoreOptionRules, SizeLimitOfTheRollOver) {
+  struct Case {
+    int log_size, compress, size_mb;
   };
+  const Case cases[] = {{50, 0, 50},   {4095, 0, 4095}, {4096, 0, 4096}, {5000, 0, 4096},
+                        {-5, 0, 4096}, {-1, 0, 4096},   {0, 0, 1},       {1, 0, 1},
+                        {50, 1, 100},  {5000, 7, 100}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteFile("qnDownLoadCfg.ini", std::string("[LogInfo]\n") + c.log_info);
-    const StoreOptions o = CAppConfig().GetStoreOptions();
-    EXPECT_EQ(o.LogSize, c.expected.LogSize);
-    EXPECT_EQ(o.LogMinute, c.expected.LogMinute);
-    EXPECT_EQ(o.StoreFiles, c.expected.StoreFiles);
-    EXPECT_EQ(o.CycDown, c.expected.CycDown);
-    EXPECT_EQ(o.Compress, c.expected.Compress);
+    EXPECT_EQ(RollOverSizeMb(c.log_size, c.compress), c.size_mb) << c.log_size << " " << c.compress;
   }
+}
+
+TEST(StoreOptionRules, AgeLimitAndKeptFiles) {
+  EXPECT_EQ(RollOverMinutes(1440), 1440);
+  EXPECT_EQ(RollOverMinutes(0), 1);
+  EXPECT_EQ(RollOverMinutes(-3), 1);
+  EXPECT_EQ(KeptFileLimit(100), 100u);
+  EXPECT_EQ(KeptFileLimit(0), 0u);
+  EXPECT_EQ(KeptFileLimit(-3), 0u);
+}
+
+// Save leaves the user's own values in the file: only a changed option is written.
+TEST_F(AppConfigTest, SaveWritesBackOnlyChangedOptions) {
+  WriteFile("qnDownLoadCfg.ini", "[LogInfo]\nLogSize=-5\nStoreFiles=0\nCompress=9\n");
+  CAppConfig config;
+  config.m_nLogMinute = 30;
+  ASSERT_FALSE(config.Save());
+  const IniFile shared = Ini("qnDownLoadCfg.ini");
+  EXPECT_EQ(shared.GetString("LogInfo", "LogSize", ""), "-5");
+  EXPECT_EQ(shared.GetString("LogInfo", "StoreFiles", ""), "0");
+  EXPECT_EQ(shared.GetString("LogInfo", "Compress", ""), "9");
+  EXPECT_EQ(shared.GetString("LogInfo", "LogMinute", ""), "30");
+  EXPECT_EQ(shared.GetString("LogInfo", "CycDown", ""), "1");  // absent: the default is written
 }
 
 TEST_F(AppConfigTest, StoreRootIsTmpForderDirElseDocuments) {

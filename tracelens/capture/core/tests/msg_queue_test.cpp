@@ -97,10 +97,37 @@ TEST(MsgQueue, ByteBudgetBoundsTheBytesHeld) {
   ASSERT_TRUE(queue.Push(Numbered(1, 100)));
   ASSERT_TRUE(queue.Push(Numbered(2, 100)));
   EXPECT_FALSE(queue.Push(Numbered(3, 100), FullMode::kBlock, false, milliseconds(0)));
-  EXPECT_TRUE(queue.Push(Numbered(3, 100)));  // drops the oldest until it fits
+  EXPECT_TRUE(queue.Push(Numbered(3, 100)));  // drops half of what is held: then it fits
   EXPECT_LE(queue.ByteCount(), 250u);
-  EXPECT_EQ(queue.Dropped(), 2u);
+  EXPECT_EQ(queue.Dropped(), 1u);
+  EXPECT_EQ(PopNumber(queue), 2u);
   EXPECT_EQ(PopNumber(queue), 3u);
+}
+
+// A queue full by its byte budget holds far fewer messages than its capacity: a push drops
+// half of what is held (then more only while the new message does not fit), never the whole
+// backlog. Both policies trim alike; the trace server's queue then refuses the message.
+TEST(MsgQueue, ByteBudgetFullQueueDropsHalfOfWhatItHolds) {
+  struct Case {
+    FullPolicy policy;
+    std::size_t message;  // bytes of the message pushed into the full queue
+    std::uint64_t dropped;
+    std::size_t held;
+  };
+  // 100 messages of 100 bytes fill the 10000-byte budget; capacity 1000 is far away.
+  const Case cases[] = {
+      {FullPolicy::kViewer, 100, 50, 51},
+      {FullPolicy::kViewer, 6000, 60, 41},  // 50 dropped leave 5000 bytes: 10 more go
+      {FullPolicy::kServer, 100, 50, 50},
+  };
+  for (const auto& c : cases) {
+    MsgQueue queue({1000, 8000, 10000}, c.policy);
+    for (std::uint32_t i = 0; i < 100; ++i) ASSERT_TRUE(queue.Push(Numbered(i, 100)));
+    queue.Push(Numbered(100, c.message));
+    EXPECT_EQ(queue.Dropped(), c.dropped) << c.message;
+    EXPECT_EQ(queue.Count(), c.held) << c.message;
+    EXPECT_EQ(PopNumber(queue), std::uint32_t(c.dropped)) << "the oldest kept";
+  }
 }
 
 TEST(MsgQueue, ShutdownWakesBlockedProducersAndConsumers) {

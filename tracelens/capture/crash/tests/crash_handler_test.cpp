@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/tests/test_support.h"
@@ -46,6 +47,10 @@ int Recurse(int depth) {
   return g_keep_recursing ? Recurse(depth + 1) + frame[0] : 0;
 }
 void OverflowStack() { Recurse(0); }
+void OverflowStackOnAWorker() {
+  std::thread worker(OverflowStack);
+  worker.join();
+}
 void Abort() { std::abort(); }
 void RaiseBus() { raise(SIGBUS); }
 void RaiseIll() { raise(SIGILL); }
@@ -82,6 +87,7 @@ const CrashCase kCrashCases[] = {
     {"write to a bad address", WriteToBadAddress, SIGSEGV, "signal 11 SIGSEGV\n"},
     {"stack overflow, reported from the alternate stack", OverflowStack, SIGSEGV,
      "signal 11 SIGSEGV\n"},
+    {"stack overflow on a worker thread", OverflowStackOnAWorker, SIGSEGV, "signal 11 SIGSEGV\n"},
     {"abort", Abort, SIGABRT, "signal 6 SIGABRT\n"},
     {"bus error", RaiseBus, SIGBUS, "signal 7 SIGBUS\n"},
     {"illegal instruction", RaiseIll, SIGILL, "signal 4 SIGILL\n"},
@@ -106,6 +112,18 @@ TEST_F(CrashHandler, WritesTheDumpAndDiesOfTheSameSignal) {
     ASSERT_NE(trace, std::string::npos);
     EXPECT_THAT(dump.substr(trace), HasSubstr("[0x")) << "no frame after the backtrace line";
   }
+}
+
+// A thread does not inherit its creator's alternate stack: each new thread gets its own, large
+// enough for the handler (a smaller one, as a sanitizer makes, does not count).
+TEST(CrashAltStacks, EveryNewThreadHasOneLargeEnough) {
+  stack_t seen{};
+  int result = -1;
+  std::thread worker([&] { result = sigaltstack(nullptr, &seen); });
+  worker.join();
+  ASSERT_EQ(result, 0);
+  EXPECT_FALSE(seen.ss_flags & SS_DISABLE);
+  EXPECT_GE(seen.ss_size, 256u * 1024);
 }
 
 TEST_F(CrashHandler, ReportsTheFaultAddress) {
@@ -202,6 +220,35 @@ TEST_F(CrashHandler, RefusesAWorkNameTooLongForTheHandler) {
   EXPECT_FALSE(SetCrashWorkName(std::string(kCrashWorkNameMax, 'w')));
   EXPECT_TRUE(SetCrashWorkName(std::string(kCrashWorkNameMax - 1, 'w')));
   EXPECT_TRUE(SetCrashWorkName(""));
+}
+
+// The work name becomes part of the dump's file name: it never leads out of the dump folder.
+TEST_F(CrashHandler, RefusesAWorkNameThatIsNoFileName) {
+  for (const std::string name : {std::string("a/b"), std::string("../up"), std::string("/abs"),
+                                 std::string("nul\0inside", 11)}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(SetCrashWorkName(name));
+  }
+  EXPECT_TRUE(SetCrashWorkName("_7"));
+  EXPECT_TRUE(SetCrashWorkName(".._7"));  // dots alone are part of a file name
+  EXPECT_EQ(InstallCrashHandler(
+                {dump_.string() + "/", std::string(kCrashStemMax + 1, 's'), kWritten, kNotWritten}),
+            CrashInstallStatus::kTooLong);
+}
+
+// The longest work name with the longest stem still makes a file name the system takes.
+TEST_F(CrashHandler, LongestWorkNameStillGivesADump) {
+  const std::string stem(kCrashStemMax, 's');
+  const std::string work(kCrashWorkNameMax - 1, 'w');
+  const CrashHandlerConfig config{dump_.string() + "/", stem, kWritten, kNotWritten};
+  EXPECT_EXIT(
+      {
+        if (InstallCrashHandler(config) != CrashInstallStatus::kInstalled) _exit(3);
+        if (!SetCrashWorkName(work)) _exit(4);
+        WriteToBadAddress();
+      },
+      KilledBySignal(SIGSEGV), kWritten);
+  EXPECT_EQ(FileNames(dump_), std::vector<std::string>{stem + work + ".dmp"});
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class DecodeDictTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sources_.program_dir = folder_.Path();
+    sources_.active_log_info = folder_.Path() / "data" / "loginfo.info";  // none: the shipped
     sources_.all_tmp_path = folder_.Path() / "all.tmp";
     WriteFile(sources_.all_tmp_path, kEnumFixtureXml);
   }
@@ -211,12 +212,19 @@ TEST_F(DecodeDictTest, LookupsDuringReloadsAreSafe) {
   for (auto& r : readers) r.join();
 }
 
-TEST(DecodeDictInstance, ReleaseGivesAFreshDictionary) {
-  CDecodeDict* first = CDecodeDict::GetInstance();
-  EXPECT_EQ(first, CDecodeDict::GetInstance());
-  EXPECT_EQ(first->GetFormat(1), "");
+// What one thread loads into the process-wide dictionary, another reads; a release drops it.
+TEST(DecodeDictInstance, OneDictionaryForEveryThreadUntilReleased) {
+  TempDir folder;
+  WriteFile(folder.Path() / "loginfo.info", "$I:1,S:one\n");
+  DecodeDictSources sources;
+  sources.program_dir = folder.Path();
+  sources.active_log_info = folder.Path() / "data" / "loginfo.info";
+  std::thread([&] { CDecodeDict::GetInstance()->Init(sources); }).join();
+  std::string seen;
+  std::thread([&] { seen = CDecodeDict::GetInstance()->GetFormat(1); }).join();
+  EXPECT_EQ(seen, "one");
   CDecodeDict::ReleaseInstance();
-  EXPECT_NE(CDecodeDict::GetInstance(), nullptr);
+  EXPECT_EQ(CDecodeDict::GetInstance()->GetFormat(1), "");
   CDecodeDict::ReleaseInstance();
 }
 

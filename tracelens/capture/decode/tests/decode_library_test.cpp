@@ -22,6 +22,7 @@ namespace qn {
 namespace {
 
 using testing::ReadFile;
+using testing::ScopedEnv;
 using testing::TempDir;
 using testing::WriteBytes;
 using testing::WriteFile;
@@ -78,7 +79,7 @@ class DecodeLibraryLoaderTest : public ::testing::Test {
   void SetUp() override {
     runtime_ = program_.Path() / "runtime";
     std::filesystem::create_directories(runtime_);
-    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    runtime_env_.emplace("XDG_RUNTIME_DIR", runtime_.string());
   }
   void Install(int release_folder_index, const std::vector<std::uint8_t>& file) {
     WriteBytes(DecodeLibraryPath(program_.Path(), release_folder_index), file);
@@ -86,6 +87,7 @@ class DecodeLibraryLoaderTest : public ::testing::Test {
 
   TempDir program_;
   std::filesystem::path runtime_;
+  std::optional<ScopedEnv> runtime_env_;  // restored when the test ends
   RecordingNotifier notifier_;
 };
 
@@ -260,9 +262,9 @@ TEST_F(DecodeLibraryLoaderTest, SwitchToAReleaseWithoutMiniEndsMiniMode) {
 }
 
 TEST_F(DecodeLibraryLoaderTest, NoWritableFolderIsCreateTmpFileFail) {
-  setenv("XDG_RUNTIME_DIR", (program_.Path() / "absent").c_str(), 1);
+  const ScopedEnv runtime("XDG_RUNTIME_DIR", (program_.Path() / "absent").string());
   WriteFile(program_.Path() / "cache-is-a-file", "x");
-  setenv("XDG_CACHE_HOME", (program_.Path() / "cache-is-a-file").c_str(), 1);
+  const ScopedEnv cache("XDG_CACHE_HOME", (program_.Path() / "cache-is-a-file").string());
   Install(1, PackDecodeLibrary(AsBytes("<full/>"), AsBytes("<mini/>"), 0x3C));
   DecodeLibraryLoader loader(notifier_);
   EXPECT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/decode/tests/enum_fixture.h"
 
@@ -93,8 +95,16 @@ TEST(EnumXmlParser, QueriesBeforeAnyLoadFindNothing) {
   EXPECT_EQ(parser.GetDocument(), nullptr);
 }
 
-TEST(EnumXmlParser, ProcessWideInstanceIsOne) {
-  EXPECT_EQ(CEnumXmlParser::GetInstance(), CEnumXmlParser::GetInstance());
+// A file loaded through the process-wide parser on one thread is what every thread reads.
+TEST_F(EnumXmlParserTest, ProcessWideInstanceIsOne) {
+  CEnumXmlParser* shared = CEnumXmlParser::GetInstance();
+  std::thread([&] {
+    EXPECT_EQ(CEnumXmlParser::GetInstance()->LoadFile(folder_.Path() / "all.tmp"), 1);
+  }).join();
+  EXPECT_EQ(shared->IsLoaded(), 1);
+  NameMap out;
+  EXPECT_GT(CEnumXmlParser::GetInstance()->GetEnumMap(&out, "NAS_E"), 0);
+  EXPECT_EQ(out[7], "NAS_ATTACH");
 }
 
 TEST(LeadingDecimal, ReadsLikeAtoi) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/tests/test_support.h"
+#include "tracelens/capture/decode/dict_format_loader.h"
 
 namespace qn {
 namespace {
@@ -45,14 +46,15 @@ class LogInfoSwitchTest : public ::testing::Test {
   void SetUp() override {
     program_ = folder_.Path() / "prog";
     WriteFile(program_ / "loginfo.info", "softVer:V1\n$I:1,S:old %d\n");
-    DecodeDictSources sources;
-    sources.program_dir = program_;
-    dict_.Init(sources);
+    sources_.program_dir = program_;
+    sources_.active_log_info = folder_.Path() / "data" / "loginfo.info";
+    dict_.Init(sources_);
     ASSERT_EQ(dict_.LogInfoVersion(), "V1");
   }
 
   TempDir folder_;
   std::filesystem::path program_;
+  DecodeDictSources sources_;
   CEnumXmlParser parser_;
   CDecodeDict dict_{parser_};
 };
@@ -69,7 +71,28 @@ TEST_F(LogInfoSwitchTest, CopiesTheVersionsFormatFileAndReloads) {
   EXPECT_TRUE(result.confirmed);
   EXPECT_TRUE(result.copied);
   EXPECT_EQ(dict_.GetFormat(1), "new %d");
-  EXPECT_EQ(ReadFile(program_ / "loginfo.info"), "softVer:V2\n$I:1,S:new %d\n");
+  // The version's file is the active one in the data folder; the shipped file stays.
+  EXPECT_EQ(ReadFile(folder_.Path() / "data" / "loginfo.info"), "softVer:V2\n$I:1,S:new %d\n");
+  EXPECT_EQ(ReadFile(program_ / "loginfo.info"), "softVer:V1\n$I:1,S:old %d\n");
+  CDecodeDict next_run(parser_);
+  next_run.Init(sources_);
+  EXPECT_EQ(next_run.LogInfoVersion(), "V2");
+}
+
+// A rebuild's chosen format file is loaded for the rebuild only: Restore brings back the
+// formats in force, and no file changes.
+TEST_F(LogInfoSwitchTest, ChosenFormatFileIsLoadedUntilRestored) {
+  WriteFile(folder_.Path() / "chosen.info", "softVer:C\n$I:1,S:chosen %d\n");
+  DictFormatFileLoader loader(dict_);
+  ASSERT_TRUE(loader.Load((folder_.Path() / "chosen.info").string()));
+  EXPECT_EQ(dict_.GetFormat(1), "chosen %d");
+  loader.Restore();
+  EXPECT_EQ(dict_.GetFormat(1), "old %d");
+  EXPECT_EQ(dict_.LogInfoVersion(), "V1");
+  EXPECT_FALSE(loader.Load((folder_.Path() / "missing.info").string()));
+  EXPECT_FALSE(loader.Load(""));
+  EXPECT_EQ(dict_.GetFormat(1), "old %d");
+  EXPECT_EQ(ReadFile(program_ / "loginfo.info"), "softVer:V1\n$I:1,S:old %d\n");
 }
 
 TEST_F(LogInfoSwitchTest, MissingVersionFolderKeepsFormatsUnconfirmed) {

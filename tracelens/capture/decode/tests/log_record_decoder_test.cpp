@@ -44,8 +44,8 @@ class RecordDecoderTest : public ::testing::Test {
   }
   // A class-1 log on stream 0, or on stream 1 (flag 1 from a module at WIRESHARK_M3).
   void StringLog(std::uint16_t sqe_num, bool second_stream = false) {
-    const Bytes payload = BuildStringLogPayload(second_stream ? kWireshark : 3, 2,
-                                                second_stream ? 1 : 0, {}, "line");
+    const Bytes payload =
+        BuildStringLogPayload(second_stream ? kWireshark : 3, 2, second_stream ? 1 : 0, {}, "line");
     DecodeClass(kClassStringLog, 1, payload, sqe_num);
   }
   std::vector<std::string> OwnRows() const {
@@ -69,7 +69,10 @@ class RecordDecoderTest : public ::testing::Test {
 
 TEST_F(RecordDecoderTest, StringLogsGetTheirText) {
   const std::string long_format(1100, 'y');
-  LoadRecordDictionary(folder_.Path(), dict_, false, "$I:5,S:" + long_format + "\n");
+  std::string chinese;  // "xy" and 400 x "中" (E4 B8 AD): byte 1000 falls inside the 333rd
+  for (int i = 0; i < 400; ++i) chinese += "\xE4\xB8\xAD";
+  LoadRecordDictionary(folder_.Path(), dict_, false,
+                       "$I:5,S:" + long_format + "\n$I:6,S:xy" + chinese + "\n");
   Bytes no_nul = BuildStringLogPayload(3, 2, 0, {}, "abc");
   no_nul.pop_back();
   const struct {
@@ -91,16 +94,18 @@ TEST_F(RecordDecoderTest, StringLogsGetTheirText) {
       {"text of 1023 bytes is kept", 1, BuildStringLogPayload(3, 2, 0, {}, std::string(1022, 'x')),
        std::string(1022, 'x'), -1},
       {"format by id", 2, BuildFormatLogPayload(3, 2, 1, kArgs12), "a=1, b=2 end", 1},
-      {"text argument by id", 2, BuildFormatLogPayload(3, 2, 2, Of({'a', 'b', 0, 0, 0x34, 0x12, 0, 0})),
-       "ab=00001234", 2},
+      {"text argument by id", 2,
+       BuildFormatLogPayload(3, 2, 2, Of({'a', 'b', 0, 0, 0x34, 0x12, 0, 0})), "ab=00001234", 2},
       {"quotes of the format stay", 2, BuildFormatLogPayload(3, 2, 4, Of({5, 0, 0, 0})),
        "say 'hi' 5", 4},
       {"argument length past the payload is clamped", 2,
-       Patched(BuildFormatLogPayload(3, 2, 1, Of({1, 0, 0, 0})), 6, 0xFFFF),
-       "error format message", 1},
+       Patched(BuildFormatLogPayload(3, 2, 1, Of({1, 0, 0, 0})), 6, 0xFFFF), "error format message",
+       1},
       {"unknown format id stores no text", 2, BuildFormatLogPayload(3, 2, 77, kArgs12), "", 77},
       {"format over 1024 characters is cut", 2, BuildFormatLogPayload(3, 2, 5, {}),
        std::string(1000, 'y') + " ...", 5},
+      {"long UTF-8 format is cut between characters", 2, BuildFormatLogPayload(3, 2, 6, {}),
+       "xy" + chinese.substr(0, 332 * 3) + " ...", 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,18 +139,53 @@ struct ClassCase {
   bool malformed;
 };
 
+// NAS rows (air messages of kind 1) are named by the codec's message index and the direction.
+TEST_F(RecordDecoderTest, NamesNasRowsByTheDecodedIndex) {
+  struct NasRowCase {
+    Bytes message;
+    std::uint8_t direction;
+    std::string content;
+  };
+  const NasRowCase cases[] = {
+      {Of({0x07, 0x41, 0x71}), 0, "Attach_Req"},
+      {Of({0x07, 0x42, 0x01, 0x21}), 1, "Attach_Accept"},
+      {Of({0x07, 0x42, 0x01, 0x21}), 0, "unkonwn nas message"},  // no uplink type 0x42
+      {Of({0x07, 0x45, 0x01, 0x53}), 1, "Detach_Requester"},
+      {Of({0x07, 0x45, 0x09}), 0, "Detach_Requeori"},
+      {Of({0x27, 0xAA, 0xBB, 0xCC, 0xDD, 0x05, 0x07, 0x5E}), 1, "Secur_Protected_Nas_msg"},
+      {Of({0xC7, 0x12, 0x34, 0x56}), 0, "SERVICE_REQ"},
+      {Of({0x52, 0x01, 0xC1}), 1, "Activate_Default_Eps_Bearer_Context_Req"},
+      {Of({0x52, 0x00, 0xEB, 0x00, 0x00}), 0, "Esm_Data_Trans"},
+      {Of({0x0F, 0x84, 0x02}), 1, "Ltc_Activate_Temode"},
+      {Of({0x0B, 0x3B, 0x1C, 0x00}), 1, "register_network_to_ms"},
+      {Of({0x0B, 0x3B, 0x1C, 0x00}), 0, "register_ms_to_network"},
+      {Of({0x0B, 0x3C, 0x00, 0x00}), 0, "unkonwn nas message"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    decoder_.OnNewCapture();  // every record has SqeNum 1: no sequence rows
+    MemorySink sink;
+    Bytes record = MakeRecord(kClassProtocol, 0, BuildAirMsgPayload(1, c.direction, c.message));
+    decoder_.DecodeFrame(record, sink);
+    ASSERT_EQ(sink.rows.size(), 1u);
+    EXPECT_EQ(sink.rows[0].row.Content, c.content);
+  }
+}
+
 TEST_F(RecordDecoderTest, DecodesEachRecordClass) {
   const Bytes air_body = Of({0x40, 0x12});
   const ClassCase cases[] = {
-      {"named primitive", 4, kReceivedTraceId, BuildPrimitivePayload(3, 4, 18, 52, Of({0xAA, 0xBB})),
-       true, "RRC_CONN_REQ", 0x41234, 3, 4, 0, 14, true, 0x412344, false},
-      {"primitive ids count by their low byte", 4, kReceivedTraceId,
-       BuildPrimitivePayload(3, 4, 0x112, 0x1034, {}), true, "RRC_CONN_REQ", 0x41234, 3, 4, 0, 12,
-       true, 0x412344, false},
+      {"named primitive", 4, kReceivedTraceId,
+       BuildPrimitivePayload(3, 4, 18, 52, Of({0xAA, 0xBB})), true, "RRC_CONN_REQ", 0x41234, 3, 4,
+       0, 14, true, 0x412344, false},
+      {"primitive TraceId takes the low bytes, the name the ids as sent", 4, kReceivedTraceId,
+       BuildPrimitivePayload(3, 4, 0x112, 0x1034, {}), true, "unknow primitive class 274 Id 4148",
+       0x41234, 3, 4, 0, 12, true, 0x412344, false},
       {"unknown primitive", 4, kReceivedTraceId, BuildPrimitivePayload(3, 4, 5, 9, {}), true,
        "unknow primitive class 5 Id 9", 0x40509, 3, 4, 0, 12, true, 0x405094, false},
-      {"RRC message without decoder library", 5, kReceivedTraceId, BuildAirMsgPayload(0, 3, air_body),
-       true, "", 0x50000, kLayer2, kPcTool, -1, 10, true, 0x500005, false},
+      {"RRC message without decoder library", 5, kReceivedTraceId,
+       BuildAirMsgPayload(0, 3, air_body), true, "", 0x50000, kLayer2, kPcTool, -1, 10, true,
+       0x500005, false},
       {"NAS message the codec does not take", 5, kReceivedTraceId,
        BuildAirMsgPayload(1, 0, Of({0x00, 0x01})), true, "unkonwn nas message", 0x50001, kLayer2,
        kPcTool, -1, 10, true, 0x500015, false},
@@ -171,23 +211,34 @@ TEST_F(RecordDecoderTest, DecodesEachRecordClass) {
        0x7773, false},
       {"command to the modem makes no row", 6, kReceivedTraceId, Bytes(6, 1), false, "", 0, 0, 0, 0,
        0, false, 0x7776, false},
-      {"own-row class from the device makes no row", 11, kReceivedTraceId, Bytes(6, 1), false, "", 0,
-       0, 0, 0, 0, false, 0x777B, false},
+      {"own-row class from the device makes no row", 11, kReceivedTraceId, Bytes(6, 1), false, "",
+       0, 0, 0, 0, 0, false, 0x777B, false},
       {"primitive body past the payload", 4, kReceivedTraceId,
        Patched(BuildPrimitivePayload(3, 4, 18, 52, Of({1, 2})), 0, 50), true, "malformed record",
-       0x777, -1, -1, -1, 0, false, 0x7774, true},
+       0x777, -1, -1, -1, 14, false, 0x7774, true},
       {"air message past the payload", 5, kReceivedTraceId,
        Patched(BuildAirMsgPayload(0, 3, air_body), 6, 200), true, "malformed record", 0x777, -1, -1,
-       -1, 0, false, 0x7775, true},
-      {"empty air message", 5, kReceivedTraceId, {}, true, "malformed record", 0x777, -1, -1, -1, 0,
-       false, 0x7775, true},
-      {"report body past the payload", 7, 0x60009,
-       Patched(BuildReportPayload(2, Of({1})), 2, 9), true, "malformed record", 0x60009, -1, -1, -1,
-       0, false, 0x600097, true},
+       -1, 10, false, 0x7775, true},
+      {"empty air message",
+       5,
+       kReceivedTraceId,
+       {},
+       true,
+       "malformed record",
+       0x777,
+       -1,
+       -1,
+       -1,
+       0,
+       false,
+       0x7775,
+       true},
+      {"report body past the payload", 7, 0x60009, Patched(BuildReportPayload(2, Of({1})), 2, 9),
+       true, "malformed record", 0x60009, -1, -1, -1, 5, false, 0x600097, true},
       {"string log shorter than its header", 1, kReceivedTraceId, Of({1, 2, 3}), true,
-       "malformed record", 0x777, -1, -1, -1, 0, false, 0x7771, true},
+       "malformed record", 0x777, -1, -1, -1, 3, false, 0x7771, true},
       {"format log shorter than its header", 2, kReceivedTraceId, Of({1, 2, 3, 4, 5}), true,
-       "malformed record", 0x777, -1, -1, -1, 0, false, 0x7772, true},
+       "malformed record", 0x777, -1, -1, -1, 5, false, 0x7772, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,8 +276,7 @@ TEST_F(RecordDecoderTest, StoredPayloadIsTheLayoutsHeadAndBody) {
   const Bytes payload = BuildPrimitivePayload(3, 4, 18, 52, Of({0xAA, 0xBB}));
   DecodeClass(kClassPrimitive, 0, payload);
   ASSERT_EQ(sink_.rows.size(), 1u);
-  EXPECT_EQ(sink_.rows[0].payload,
-            Of({2, 0, 3, 4, 18, 0, 0, 0, 52, 0, 0, 0, 0xAA, 0xBB}));
+  EXPECT_EQ(sink_.rows[0].payload, Of({2, 0, 3, 4, 18, 0, 0, 0, 52, 0, 0, 0, 0xAA, 0xBB}));
 }
 
 TEST_F(RecordDecoderTest, AirMessagesAreNamedThroughTheDecoderLibrary) {
@@ -257,11 +307,18 @@ TEST_F(RecordDecoderTest, RecordCarriesItsRowNumber) {
   EXPECT_EQ(RecordTraceWord(last_record_), 0xFFFFFFF1u);
 }
 
-TEST_F(RecordDecoderTest, BrokenLengthFieldsMakeNoRowAndAreCounted) {
+// A record whose length fields disagree cannot be decoded, but it leaves a trace: an own
+// row that keeps its bytes, besides the count.
+TEST_F(RecordDecoderTest, BrokenLengthFieldsMakeANoteWithTheRecordsBytes) {
   Bytes record = MakeRecord(kClassStringLog, 1, BuildStringLogPayload(3, 2, 0, {}, "x"));
   record[4] += 1;  // DiagItem.Length no longer matches the bytes
+  const Bytes received = record;
   EXPECT_FALSE(decoder_.DecodeFrame(record, sink_).dispatch);
-  EXPECT_TRUE(sink_.rows.empty());
+  ASSERT_EQ(sink_.rows.size(), 1u);
+  EXPECT_EQ(sink_.rows[0].row.Content, "malformed record");
+  EXPECT_EQ(sink_.rows[0].row.RecordClass, kClassOwnRow);
+  EXPECT_EQ(sink_.rows[0].row.LogLev, kWarnLog);
+  EXPECT_EQ(sink_.rows[0].payload, received);
   EXPECT_EQ(decoder_.Malformed(RecordStatus::kLengthMismatch), 1u);
 }
 
@@ -272,16 +329,22 @@ TEST_F(RecordDecoderTest, SequenceGapsAndRestartsGetOwnRows) {
     std::vector<std::string> own_rows;
   } cases[] = {
       {"consecutive numbers", {{5, false}, {6, false}, {7, false}}, {}},
-      {"gap", {{5, false}, {9, false}}, {"cordId 0, lost data 3 items, sequence number from 5 to 9"}},
-      {"gap across the wrap", {{65534, false}, {1, false}},
+      {"gap",
+       {{5, false}, {9, false}},
+       {"cordId 0, lost data 3 items, sequence number from 5 to 9"}},
+      {"gap across the wrap",
+       {{65534, false}, {1, false}},
        {"cordId 0, lost data 2 items, sequence number from 65534 to 1"}},
-      {"step back is a restart", {{100, false}, {5, false}},
+      {"step back is a restart",
+       {{100, false}, {5, false}},
        {"cordId 0, sequence number restart, from 100 to 5"}},
-      {"repeated number is a restart", {{7, false}, {7, false}},
+      {"repeated number is a restart",
+       {{7, false}, {7, false}},
        {"cordId 0, sequence number restart, from 7 to 7"}},
       {"number 0 is not checked", {{5, false}, {0, false}, {1, false}}, {}},
       {"nothing is checked after 0xFFFF", {{65535, false}, {3, false}}, {}},
-      {"streams are checked apart", {{1, false}, {10, true}, {2, false}, {12, true}},
+      {"streams are checked apart",
+       {{1, false}, {10, true}, {2, false}, {12, true}},
        {"cordId 1, lost data 1 items, sequence number from 10 to 12"}},
   };
   for (const auto& c : cases) {
@@ -337,8 +400,10 @@ TEST_F(RecordDecoderTest, MemoryDumpsGoToTheRecorderWithNotes) {
         {"Memory Dump Data Stop", kDebugLog},
         {"Memory Dump Lost Data 1 Items, Sequence Number From 1 To 1", kWarnLog}},
        {"target m /captures/c1", "append 01", "append 02", "save"}},
-      {"block without a first block", {{1, Of({0xCC})}},
-       {{"No Rev First Dump Data Start", kDebugLog}}, {}},
+      {"block without a first block",
+       {{1, Of({0xCC})}},
+       {{"No Rev First Dump Data Start", kDebugLog}},
+       {}},
       {"block after the last one",
        {{0x8000, Of({'m', 0, 0x01})}, {1, Of({0x02})}},
        {{"m Memory Dump Data Start", kDebugLog},
@@ -357,7 +422,8 @@ TEST_F(RecordDecoderTest, MemoryDumpsGoToTheRecorderWithNotes) {
        {{0x8000, Of({'.', '.', '/', '.', '.', '/', 'x', 0, 0x01})}},
        {{"../../x Memory Dump Data Start", kDebugLog}, {"Memory Dump Data Stop", kDebugLog}},
        {"target ../../x /captures/c1", "append 01", "save"}},
-      {"name without its NUL", {{0x8000, Text("abc")}},
+      {"name without its NUL",
+       {{0x8000, Text("abc")}},
        {{"abc Memory Dump Data Start", kDebugLog}, {"Memory Dump Data Stop", kDebugLog}},
        {"target abc /captures/c1", "save"}},
   };
@@ -460,8 +526,40 @@ TEST_F(RecordDecoderTest, DumpFilesStayInTheCaptureFolder) {
   }
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].parent_path(), folder_.Path() / "capture");
-  EXPECT_EQ(files[0].filename().string().rfind(".._.._x_", 0), 0u);
+  EXPECT_EQ(files[0].filename().string().rfind("_._.._x_", 0), 0u);
   EXPECT_EQ(ReadFile(files[0]), std::string("\x01\x02", 2));
+}
+
+// The largest record (4111 bytes) carries a dump block of 4075 bytes; every byte of it lands
+// in the file.
+TEST_F(RecordDecoderTest, LargestDumpBlocksReachTheFile) {
+  CRawRecorder raw;
+  RawDumpRecorder recorder(raw);
+  LogRecordDecoder decoder({dict_, binding_, nas_, &recorder, nullptr});
+  sink_.capture_dir = folder_.Path().string();
+  Bytes first = Of({'m', 0});
+  first.resize(4075, 0x31);
+  const std::pair<std::uint16_t, Bytes> blocks[] = {{0, first}, {0x8001, Bytes(4075, 0x32)}};
+  for (const auto& [dump_seq, body] : blocks) {
+    Bytes record = MakeRecord(kClassMemoryDump, 0, BuildMemoryDumpPayload(dump_seq, body));
+    ASSERT_EQ(record.size(), 4111u);
+    decoder.DecodeFrame(record, sink_);
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+    if (entry.path().extension() == ".bin") files.push_back(entry.path());
+  }
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ReadFile(files[0]), std::string(4073, '1') + std::string(4075, '2'));
+}
+
+// A dump whose file could not be written says so in its stop row, with the reason.
+TEST_F(RecordDecoderTest, DumpThatFailedToWriteIsNotStoredAsStopped) {
+  recorder_.save_result = {DumpSaveResult::Status::kFailed, "/captures/c1/m.bin", "no folder"};
+  DecodeClass(kClassMemoryDump, 0, BuildMemoryDumpPayload(0x8000, Of({'m', 0, 1})));
+  ASSERT_EQ(sink_.rows.size(), 2u);
+  EXPECT_EQ(sink_.rows[1].row.Content, "Memory Dump Data Stop, file not written: no folder");
+  EXPECT_EQ(sink_.rows[1].row.LogLev, kWarnLog);
 }
 
 }  // namespace

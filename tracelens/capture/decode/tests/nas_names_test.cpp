@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace qn {
 namespace {
 
@@ -62,12 +64,16 @@ TEST(NasNames, NamesDirections) {
   EXPECT_EQ(names.NasDirName(2), "Unknown_Dir");
 }
 
-TEST(NasNames, DecodeReportsNotDecodedAndPresetsTheIndex) {
+TEST(NasNames, DecodeForwardsToTheCodecAndPresetsTheIndex) {
   const CNasNames names;
   const unsigned char attach_request[] = {0x07, 0x41, 0x71};
+  const unsigned char unknown_discriminator[] = {0x05, 0x41, 0x71};
   int index = 17;
   EXPECT_EQ(names.Decode(attach_request, nullptr, sizeof attach_request, &index, 0, 1),
-            kNasNotHandled);
+            kNasDecoded);
+  EXPECT_EQ(index, 0);
+  index = 17;
+  EXPECT_EQ(names.Decode(unknown_discriminator, nullptr, 3, &index, 0, 1), kNasNotHandled);
   EXPECT_EQ(index, -1);
   EXPECT_EQ(names.Decode(nullptr, nullptr, 3, &index, 0, 1), kNasBadArguments);
   EXPECT_EQ(names.Decode(attach_request, nullptr, -5, &index, 0, 1), kNasBadArguments);
@@ -75,8 +81,13 @@ TEST(NasNames, DecodeReportsNotDecodedAndPresetsTheIndex) {
   names.Free(nullptr);
 }
 
+// Every thread reaches the same instance; after a release a new one names messages again.
 TEST(NasNames, ProcessWideInstance) {
-  EXPECT_EQ(CNasNames::GetInstance(), CNasNames::GetInstance());
+  const CNasNames* from_thread = nullptr;
+  std::thread([&] { from_thread = CNasNames::GetInstance(); }).join();
+  EXPECT_EQ(from_thread, CNasNames::GetInstance());
+  CNasNames::ReleaseInstance();
+  EXPECT_EQ(CNasNames::GetInstance()->NasMsgName(242, 0), "release_complete");
   CNasNames::ReleaseInstance();
 }
 

@@ -18,7 +18,10 @@ namespace {
 using namespace testing_support;
 using testing::TempDir;
 
-constexpr int kCases = 200000;  // a few seconds under the sanitizers; raise locally for a longer search
+// 1,000,000 records in five shards of their own seed, which ctest runs side by side (each
+// takes about ten seconds under the sanitizers).
+constexpr int kShards = 5;
+constexpr int kCases = 200000;  // per shard
 constexpr std::uint32_t kSeed = 20240305;
 
 // Formats a hostile device or format file could hold.
@@ -49,7 +52,7 @@ class SizeCheckingRecorder : public DumpRecorder {
  public:
   void SetTarget(std::string_view, const std::string&) override {}
   void Append(std::span<const std::uint8_t> data) override { EXPECT_LE(data.size(), max_block); }
-  void Save() override {}
+  DumpSaveResult Save() override { return {}; }
   void Discard() override {}
   std::size_t max_block = 0;
 };
@@ -127,7 +130,9 @@ class RecordFuzzer {
   std::mt19937 rng_;
 };
 
-TEST(RecordDecodeFuzz, RandomAndMutatedRecordsStayInBounds) {
+class RecordDecodeFuzz : public ::testing::TestWithParam<int> {};
+
+TEST_P(RecordDecodeFuzz, RandomAndMutatedRecordsStayInBounds) {
   TempDir folder;
   CEnumXmlParser parser;
   CDecodeDict dict(parser);
@@ -137,21 +142,24 @@ TEST(RecordDecodeFuzz, RandomAndMutatedRecordsStayInBounds) {
   SizeCheckingRecorder recorder;
   LogRecordDecoder decoder({dict, binding, nas, &recorder, nullptr});
   CheckingSink sink;
-  RecordFuzzer fuzzer(kSeed);
+  RecordFuzzer fuzzer(kSeed + static_cast<std::uint32_t>(GetParam()));
   for (int i = 0; i < kCases; ++i) {
     const Bytes made = fuzzer.Next();
     // Each record sits alone in a buffer of its exact size, so ASan sees any read past it.
     const auto buffer = std::make_unique<std::uint8_t[]>(made.size());
     std::copy(made.begin(), made.end(), buffer.get());
     const std::span<std::uint8_t> record(buffer.get(), made.size());
-    sink.max_payload = made.size() > 32 ? made.size() - 32 : 0;
-    recorder.max_block = sink.max_payload;
+    // A malformed record's note keeps its bytes; no row keeps more than the record carried.
+    sink.max_payload = made.size();
+    recorder.max_block = made.size() > 32 ? made.size() - 32 : 0;
     sink.mini = (i & 1) != 0;
     decoder.DecodeFrame(record, sink);
     if (::testing::Test::HasFailure()) FAIL() << "case " << i;
   }
   EXPECT_GT(sink.rows, kCases / 4);  // most records were decoded, not rejected up front
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, RecordDecodeFuzz, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace qn

@@ -55,13 +55,14 @@ inline constexpr int kDebugLog = 2;
 inline constexpr int kWarnLog = 3;
 
 // Writes the fixture files into `folder` and loads `dict` from them.
-inline void LoadRecordDictionary(const std::filesystem::path& folder, CDecodeDict& dict,
-                                 bool mini, const std::string& extra_formats = "") {
+inline void LoadRecordDictionary(const std::filesystem::path& folder, CDecodeDict& dict, bool mini,
+                                 const std::string& extra_formats = "") {
   testing::WriteFile(folder / "all.tmp", kRecordEnumXml);
   testing::WriteFile(folder / "mini.tmp", kRecordMiniXml);
   testing::WriteFile(folder / "loginfo.info", kRecordLogInfo + extra_formats);
   DecodeDictSources sources;
   sources.program_dir = folder;
+  sources.active_log_info = folder / "data" / "loginfo.info";  // none: the shipped file
   sources.all_tmp_path = folder / "all.tmp";
   sources.mini_tmp_path = folder / "mini.tmp";
   sources.mini_decode_lib = mini;
@@ -119,10 +120,14 @@ class CallRecorder : public DumpRecorder {
     }
     calls.push_back(hex);
   }
-  void Save() override { calls.push_back("save"); }
+  DumpSaveResult Save() override {
+    calls.push_back("save");
+    return save_result;
+  }
   void Discard() override { calls.push_back("discard"); }
 
   std::vector<std::string> calls;
+  DumpSaveResult save_result;  // what every Save reports
 };
 
 inline constexpr std::uint32_t kTestPcDate = 2024u << 16 | 3u << 8 | 5u;

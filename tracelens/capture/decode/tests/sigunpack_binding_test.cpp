@@ -168,10 +168,16 @@ TEST_F(SigunpackBindingTest, BindsTheDecoderLibrary) {
   EXPECT_EQ(binding_.Unload(), 1);
 }
 
-TEST(SigunpackBindingInstance, ProcessWideBindingStartsEmpty) {
-  CSigunpackBinding* binding = CSigunpackBinding::GetInstance();
-  EXPECT_EQ(binding, CSigunpackBinding::GetInstance());
-  EXPECT_FALSE(binding->IsLoaded());
+// A library bound through the process-wide binding on one thread is bound for every thread;
+// a release unbinds it, and the next instance starts empty.
+TEST_F(SigunpackBindingTest, ProcessWideBindingIsSharedUntilReleased) {
+  EXPECT_FALSE(CSigunpackBinding::GetInstance()->IsLoaded());
+  const auto path = Install(FAKE_SIGUNPACK_FULL);
+  std::thread([&] { EXPECT_EQ(CSigunpackBinding::GetInstance()->Load(path), 1); }).join();
+  EXPECT_TRUE(CSigunpackBinding::GetInstance()->IsLoaded());
+  EXPECT_EQ(CSigunpackBinding::GetInstance()->GetPDUStr(3), "rrc pdu 3");
+  CSigunpackBinding::ReleaseInstance();
+  EXPECT_FALSE(CSigunpackBinding::GetInstance()->IsLoaded());
   CSigunpackBinding::ReleaseInstance();
 }
 

@@ -117,5 +117,19 @@ TEST_F(StoreDecodeTest, DispatchedRecordsCarryRowNumberAndDecodersTraceId) {
             (std::vector<std::string>{"it's", "unkonwn nas message"}));
 }
 
+// The simulated modem's NAS row (an attach request header, TS 24.301 8.2.4) and a downlink
+// attach accept reach the store under the names the NAS codec gives them.
+TEST_F(StoreDecodeTest, NasRowsAreStoredUnderTheirMessageNames) {
+  ASSERT_EQ(store_.Start(&recv_, "COM3"), 1);
+  const Bytes attach_request{0x07, 0x41, 0x71, 0x08, 0x09, 0x10, 0x10, 0x32, 0x54};
+  const Bytes attach_accept{0x07, 0x42, 0x01, 0x21};
+  PushAndWait({MakeRecord(kClassProtocol, 0, BuildAirMsgPayload(1, 0, attach_request), 1),
+               MakeRecord(kClassProtocol, 0, BuildAirMsgPayload(1, 1, attach_accept), 2)},
+              2);
+  store_.Stop();
+  EXPECT_EQ(Texts(store_.StorePath(), "select Content from Tracelens order by IndexId"),
+            (std::vector<std::string>{"Attach_Req", "Attach_Accept"}));
+}
+
 }  // namespace
 }  // namespace qn

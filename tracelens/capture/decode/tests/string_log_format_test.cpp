@@ -97,6 +97,15 @@ TEST(FormatStringLog, CapsTheTextLength) {
   EXPECT_EQ(FormatStringLog(format, args).size(), kMaxFormattedLength);
 }
 
+// 8192 = 2 + 2730 x 3: "ab" and UTF-8 "中" (E4 B8 AD) fill the cap exactly; "a" and the same
+// text reach it inside the 2731st character, which is left out whole.
+TEST(FormatStringLog, CapsUtf8TextBetweenCharacters) {
+  std::string chinese;
+  for (int i = 0; i < 3000; ++i) chinese += "\xE4\xB8\xAD";
+  EXPECT_EQ(FormatStringLog("ab" + chinese, {}), "ab" + chinese.substr(0, 2730 * 3));
+  EXPECT_EQ(FormatStringLog("a" + chinese, {}), "a" + chinese.substr(0, 2730 * 3));
+}
+
 // Random formats and blocks, run under the sanitizers: no crash, no read outside the block,
 // and results stay bounded.
 TEST(FormatStringLog, SurvivesRandomInput) {
@@ -107,7 +116,7 @@ TEST(FormatStringLog, SurvivesRandomInput) {
   std::uniform_int_distribution<int> byte(0, 255);
   std::string format;
   Args args;
-  for (int n = 0; n < 200'000; ++n) {
+  for (int n = 0; n < 1'000'000; ++n) {
     format.resize(length(rng));
     for (char& c : format) c = kAlphabet[pick(rng)];
     args.resize(length(rng));

@@ -41,16 +41,42 @@ TEST(PortCatalogue, LeavesOtherDevicesWithoutANumber) {
 
 TEST(PortCatalogue, OverrideEntriesAddAndReplaceNumbers) {
   const PortCatalogue catalogue({{"Com7", "/dev/pts/4"},        // adds a pseudo-terminal
-                                 {"COM100", "/dev/ttyACM1"},   // replaces ttyUSB0
-                                 {"com300", "/dev/ttyUSB5"}}); // a second number for ttyUSB5?
+                                 {"COM100", "/dev/ttyACM1"},    // replaces ttyUSB0
+                                 {"com300", "/dev/ttyUSB5"}});  // moves ttyUSB5 to 300
   EXPECT_EQ(catalogue.PathFor(7), "/dev/pts/4");
   EXPECT_EQ(catalogue.NumberFor("/dev/pts/4"), 7);
   EXPECT_EQ(catalogue.PathFor(100), "/dev/ttyACM1");
   EXPECT_EQ(catalogue.NumberFor("/dev/ttyACM1"), 100);
   EXPECT_FALSE(catalogue.NumberFor("/dev/ttyUSB0"));  // its number now names another device
   EXPECT_EQ(catalogue.NumberFor("/dev/ttyUSB5"), 300);  // the entry wins over the rule's 105
-  EXPECT_EQ(catalogue.PathFor(105), "/dev/ttyUSB5");
-  EXPECT_EQ(catalogue.PathFor(201), "/dev/ttyACM1");  // the rule still holds for 201
+  EXPECT_FALSE(catalogue.PathFor(105));                 // the entry took ttyUSB5 away from 105
+  EXPECT_FALSE(catalogue.PathFor(201));                 // and ttyACM1 away from 201
+  EXPECT_EQ(catalogue.PathFor(202), "/dev/ttyACM2");    // the rule still holds elsewhere
+}
+
+// Whatever the entries, no number names two devices and no device has two numbers.
+TEST(PortCatalogue, BothDirectionsAgreeForEveryNumber) {
+  const std::map<std::string, std::string> cases[] = {
+      {{"Com5", "/dev/ttyUSB0"}},
+      {{"Com5", "/dev/pts/4"}, {"Com6", "/dev/pts/4"}},  // one device named twice
+      {{"Com100", "/dev/ttyUSB1"}, {"Com101", "/dev/ttyUSB0"}},
+      {{"Com1", "/dev/ttyS0"}, {"Com250", "/dev/ttyS0"}},
+  };
+  for (const auto& entries : cases) {
+    SCOPED_TRACE(entries.begin()->first + "=" + entries.begin()->second);
+    const PortCatalogue catalogue(entries);
+    for (int n = 0; n < 400; ++n) {
+      const auto path = catalogue.PathFor(n);
+      if (path) EXPECT_EQ(catalogue.NumberFor(*path), n) << *path;
+    }
+  }
+  const PortCatalogue moved(cases[0]);
+  EXPECT_EQ(moved.PathFor(5), "/dev/ttyUSB0");
+  EXPECT_EQ(moved.NumberFor("/dev/ttyUSB0"), 5);
+  EXPECT_FALSE(moved.PathFor(100));
+  const PortCatalogue twice(cases[1]);
+  EXPECT_EQ(twice.NumberFor("/dev/pts/4"), 5);
+  EXPECT_EQ(twice.PathFor(6), "/dev/ttyS5");  // the second entry is not taken
 }
 
 TEST(PortCatalogue, IgnoresEntriesThatAreNotComNumbers) {

@@ -156,8 +156,7 @@ TEST_F(SerialPortPty, RefusesSettingsTheLineCannotTake) {
     char parity;
     int data_bits, stop_bits;
   };
-  constexpr BadCase kCases[] = {{"rate termios lacks", 250000, 'N', 8, 1},
-                                {"zero rate", 0, 'N', 8, 1},
+  constexpr BadCase kCases[] = {{"zero rate", 0, 'N', 8, 1},
                                 {"negative rate", -9600, 'N', 8, 1},
                                 {"unknown parity letter", 9600, 'X', 8, 1},
                                 {"nine data bits", 9600, 'N', 9, 1},
@@ -169,6 +168,16 @@ TEST_F(SerialPortPty, RefusesSettingsTheLineCannotTake) {
                          c.data_bits, c.stop_bits),
               SerialStatus::kBadSetting);
     EXPECT_FALSE(port_.IsOpen());
+  }
+}
+
+// Every rate the trace server's port dialog offers opens, those without a termios constant
+// included, and the line then runs at that rate.
+TEST_F(SerialPortPty, OpensAtEveryOfferedRate) {
+  for (int baud : {9600, 57600, 115200, 128000, 250000, 256000, 460800, 921600, 1843200}) {
+    SCOPED_TRACE(baud);
+    ASSERT_EQ(OpenN81(port_, pty_, baud), SerialStatus::kOk);
+    EXPECT_EQ(port_.LineSpeed(), baud);
   }
 }
 

@@ -259,4 +259,18 @@ void FakeTraceServer::CloseClient() {
   if (fd >= 0) shutdown(fd, SHUT_RDWR);
 }
 
+SilentPeer::SilentPeer() {
+  listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listen_fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  listen(listen_fd_, 1);
+  socklen_t length = sizeof address;
+  getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
+}
+
+SilentPeer::~SilentPeer() { close(listen_fd_); }
+
 }  // namespace qn::test

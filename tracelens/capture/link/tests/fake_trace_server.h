@@ -103,4 +103,18 @@ class FakeTraceServer {
   std::atomic<bool> stream_done_{false};
 };
 
+// A peer that listens and never accepts nor reads: a client's sends fill the socket buffers.
+class SilentPeer {
+ public:
+  SilentPeer();
+  ~SilentPeer();
+  SilentPeer(const SilentPeer&) = delete;
+  SilentPeer& operator=(const SilentPeer&) = delete;
+  std::uint16_t Port() const { return port_; }
+
+ private:
+  int listen_fd_ = -1;
+  std::uint16_t port_ = 0;
+};
+
 }  // namespace qn::test

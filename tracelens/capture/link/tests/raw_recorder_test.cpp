@@ -1,8 +1,12 @@
 #include "tracelens/capture/link/raw_recorder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/tests/test_support.h"
 
@@ -63,10 +67,27 @@ TEST(DumpName, KeepsTheNameInsideTheFolder) {
     const char* name;
     const char* safe;
   };
-  const Case cases[] = {{"mem", "mem"},           {"../../etc/x", ".._.._etc_x"},
-                        {"a b\\c", "a_b_c"},      {"..", "dump"},
-                        {"", "dump"},             {"core.v1-2_x", "core.v1-2_x"}};
+  const Case cases[] = {
+      {"mem", "mem"}, {"../../etc/x", "_._.._etc_x"}, {"a b\\c", "a_b_c"},    {"..", "dump"},
+      {"", "dump"},   {"core.v1-2_x", "core.v1-2_x"}, {".hidden", "_hidden"}, {".", "dump"}};
   for (const auto& c : cases) EXPECT_EQ(SanitiseDumpName(c.name), c.safe) << c.name;
+}
+
+// The name comes from the device unbounded; a file name is at most 255 bytes.
+TEST_F(RawRecorderTest, LongDeviceNameIsCutAndTheDumpStillWritten) {
+  for (const std::size_t length : {199u, 200u, 201u, 237u, 300u, 4000u}) {
+    recorder_.SetTarget(std::string(length, 'n'), dir_.string());
+    const std::vector<std::uint8_t> block = {7};
+    ASSERT_TRUE(recorder_.Append(block));
+    const auto result = recorder_.Save(CalendarTime(2021, 12, 25, 23, 59, 59));
+    ASSERT_EQ(result.status, DumpSaveResult::Status::kWritten) << length << result.reason;
+    EXPECT_EQ(fs::path(result.path).parent_path(), dir_);
+    EXPECT_EQ(
+        fs::path(result.path).filename().string().substr(0, std::min<std::size_t>(length, 200)),
+        std::string(std::min<std::size_t>(length, 200), 'n'));
+    EXPECT_EQ(ReadBytes(result.path), block) << length;
+  }
+  EXPECT_EQ(SanitiseDumpName(std::string(201, 'n')).size(), 200u);
 }
 
 TEST_F(RawRecorderTest, BlocksBeyondTheLimitMarkTheDumpTruncated) {
@@ -82,8 +103,9 @@ TEST_F(RawRecorderTest, BlocksBeyondTheLimitMarkTheDumpTruncated) {
 
 TEST_F(RawRecorderTest, TakesBlocksUpToTheLargestPayload) {
   recorder_.SetTarget("b", dir_.string());
-  EXPECT_TRUE(recorder_.Append(std::vector<std::uint8_t>(4060, 1)));
-  EXPECT_FALSE(recorder_.Append(std::vector<std::uint8_t>(4061, 1)));
+  // 4111-byte record: 16 + 16 bytes of headers, 4 of dump head, 4075 of body.
+  EXPECT_TRUE(recorder_.Append(std::vector<std::uint8_t>(4075, 1)));
+  EXPECT_FALSE(recorder_.Append(std::vector<std::uint8_t>(4076, 1)));
   EXPECT_FALSE(recorder_.Append({}));
 }
 
@@ -94,6 +116,26 @@ TEST_F(RawRecorderTest, DumpThatCannotBeWrittenIsReportedAsFailed) {
   recorder_.Append(block);
   const auto result = recorder_.Save(CalendarTime(2021, 3, 5, 7, 8, 9));
   EXPECT_EQ(result.status, DumpSaveResult::Status::kFailed);
+}
+
+// A write cut short (here by the file-size limit, as a full disk would) leaves no partial
+// file that could pass for the dump.
+TEST_F(RawRecorderTest, DumpCutShortByTheDiskLeavesNoPartialFile) {
+  recorder_.SetTarget("mem", dir_.string());
+  const std::vector<std::uint8_t> block(kMaxDumpBlock, 0x11);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(recorder_.Append(block));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto result = recorder_.Save(CalendarTime(2021, 3, 5, 7, 8, 9));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(result.status, DumpSaveResult::Status::kFailed);
+  EXPECT_FALSE(result.reason.empty());
+  EXPECT_FALSE(fs::exists(result.path));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/byte_reader.h"
 #include "platform/tests/test_support.h"
+#include "tracelens/capture/core/measurement_store.h"
 
 namespace qn {
 namespace {
@@ -45,8 +46,10 @@ class StoreReplayTest : public ::testing::Test {
       insert.BindInt(4, 2021 << 16 | 3 << 8 | 5);
       insert.BindInt(5, row.index_id);
       const Bytes payload(row.payload_size, 0x33);
-      if (payload.empty()) insert.BindNull(6);
-      else insert.BindBlob(6, payload);
+      if (payload.empty())
+        insert.BindNull(6);
+      else
+        insert.BindBlob(6, payload);
       EXPECT_EQ(insert.ExecDML(), 1);
     }
     db.CommitTransaction();
@@ -73,10 +76,15 @@ class StoreReplayTest : public ::testing::Test {
 };
 
 TEST_F(StoreReplayTest, ReplaysAirAndMeasurementRowsWhateverTheirIds) {
-  const std::string path = MakeStore(
-      "gaps.qnl", {{1, 5, 0x50001, 12}, {2, 1, 0xFFFFFFF, 8}, {7, 9, 0x80001, 28},
-                   {100000, 5, 0x50000, 30}, {100001, 7, 0x60009, 8}, {250000, 5, 0x50002, 9},
-                   {250001, 5, 0x50001, 0}, {900000, 4, 0x40101, 16}, {900001, 9, 0x80001, 28}});
+  const std::string path = MakeStore("gaps.qnl", {{1, 5, 0x50001, 12},
+                                                  {2, 1, 0xFFFFFFF, 8},
+                                                  {7, 9, 0x80001, 28},
+                                                  {100000, 5, 0x50000, 30},
+                                                  {100001, 7, 0x60009, 8},
+                                                  {250000, 5, 0x50002, 9},
+                                                  {250001, 5, 0x50001, 0},
+                                                  {900000, 4, 0x40101, 16},
+                                                  {900001, 9, 0x80001, 28}});
   CStoreReplay replay(&db_);
   replay.SetDispatchQueue(&queue_);
   ASSERT_TRUE(replay.Open(path));
@@ -93,9 +101,9 @@ TEST_F(StoreReplayTest, RebuildsTheRecordFromTheRow) {
   ASSERT_TRUE(replay.WaitFinished(kWait));
   std::vector<std::uint8_t> buffer(8192);
   const std::size_t length = queue_.Pop(buffer);
-  const Bytes expected = {42, 0, 0, 0, 19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                          0, 0, 0, 0, 13, 0, 0, 0, 0x15, 0x00, 0x50, 0x00, 0, 0, 0, 0,
-                          0x33, 0x33, 0x33};
+  const Bytes expected = {42,   0,    0,    0,    19, 0, 0, 0, 0,    0,    0,   0,
+                          0,    0,    0,    0,    0,  0, 0, 0, 13,   0,    0,   0,
+                          0x15, 0x00, 0x50, 0x00, 0,  0, 0, 0, 0x33, 0x33, 0x33};
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), expected);
 }
 
@@ -114,7 +122,8 @@ TEST_F(StoreReplayTest, RowsAboveTheRowCountAndManyPagesAreAllReplayed) {
 }
 
 TEST_F(StoreReplayTest, OversizedPayloadIsSkippedAndCounted) {
-  const std::string path = MakeStore("big.qnl", {{1, 5, 0x50001, 4065}, {2, 5, 0x50001, 4064}});
+  // 4079 = 4111 - 16 - 16: the largest payload the live store keeps.
+  const std::string path = MakeStore("big.qnl", {{1, 5, 0x50001, 4080}, {2, 5, 0x50001, 4079}});
   CStoreReplay replay(&db_);
   replay.SetDispatchQueue(&queue_);
   ASSERT_TRUE(replay.Open(path));
@@ -136,6 +145,21 @@ TEST_F(StoreReplayTest, OpeningAnotherFileStopsTheRunningReplay) {
   small.Clear();                     // what the first replay got in before it stopped
   ASSERT_TRUE(replay.WaitFinished(kWait));
   EXPECT_EQ(DispatchedIds(small), std::vector<std::uint32_t>{1000});
+}
+
+// The opened file's rows are numbered from 1 again: times of the file seen before are gone,
+// and the file's own rows bring theirs (PCTime is the IndexId in these files).
+TEST_F(StoreReplayTest, OpeningAFileClearsTheIndexTimesOfTheOneBefore) {
+  RecordIndexTime(1, 0xDEAD, 3);
+  const std::string path = MakeStore("times.qnl", {{1, 5, 0x50001, 4}});
+  CStoreReplay replay(&db_);
+  replay.SetDispatchQueue(&queue_);
+  ASSERT_TRUE(replay.Open(path));
+  ASSERT_TRUE(replay.WaitFinished(kWait));
+  PcStamp stamp;
+  EXPECT_FALSE(GetMeasurementStore().LookupIndexTime(3, stamp));
+  ASSERT_TRUE(GetMeasurementStore().LookupIndexTime(1, stamp));
+  EXPECT_EQ(stamp.PCTime, 1u);
 }
 
 TEST_F(StoreReplayTest, FileWithoutTheTableIsRefused) {

@@ -16,6 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeTraceServer;
 using test::MakeTraceRecord;
+using test::SilentPeer;
 
 constexpr auto kWait = 5000ms;  // generous: only a fault makes a test wait this long
 
@@ -132,28 +133,6 @@ TEST(TraceClient, FailsToConnectWhereNoServerListens) {
   std::size_t length = 0;
   EXPECT_EQ(client.RecvTcpData(buffer, length, 1ms), RecvStatus::kClosed);
 }
-
-// A peer that accepts and then never reads: the client's sends fill the socket buffers.
-class SilentPeer {
- public:
-  SilentPeer() {
-    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listen_fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    listen(listen_fd_, 1);
-    socklen_t length = sizeof address;
-    getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentPeer() { close(listen_fd_); }
-  std::uint16_t Port() const { return port_; }
-
- private:
-  int listen_fd_ = -1;
-  std::uint16_t port_ = 0;
-};
 
 TEST(TraceClient, SendCutShortByItsTimeOutEndsTheConnection) {
   SilentPeer peer;

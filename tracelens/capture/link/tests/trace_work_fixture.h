@@ -99,6 +99,7 @@ class TraceWorkTest : public ::testing::Test {
     WriteLogInfo(program_dir_, "V100");
     DecodeDictSources sources;
     sources.program_dir = program_dir_;
+    sources.active_log_info = program_dir_ / "data" / "loginfo.info";
     dict_.Init(sources);
     config_ = std::make_unique<CAppConfig>();
     store_ = std::make_unique<LogCaptureStore>(

@@ -130,7 +130,9 @@ TEST_F(TraceWorkStoreTest, CrashWritesThePendingRecordOfTheRunningCapture) {
   // program folder before it crashes.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const fs::path dump = program_dir_ / "dump";
-  ::setenv("QN_LINK_CRASH_DUMP", dump.c_str(), 0);
+  const char* inherited = ::getenv("QN_LINK_CRASH_DUMP");  // the child keeps the parent's
+  const testing::ScopedEnv crash_dump("QN_LINK_CRASH_DUMP",
+                                      inherited ? std::string(inherited) : dump.string());
   EXPECT_EXIT(
       {
         const fs::path child_dump = ::getenv("QN_LINK_CRASH_DUMP");
@@ -146,7 +148,6 @@ TEST_F(TraceWorkStoreTest, CrashWritesThePendingRecordOfTheRunningCapture) {
         std::abort();
       },
       ::testing::KilledBySignal(SIGABRT), "written");
-  ::unsetenv("QN_LINK_CRASH_DUMP");
   EXPECT_EQ(testing::ReadFile(dump / "stem_7_srcData.qn"), kPlainReportHex);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jotline/jotline_test_hooks.h"
 #include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/core/record_payloads.h"
@@ -60,6 +61,41 @@ TEST_F(TraceWorkTest, LostConnectionIsReportedOnceAndCommandsFailAtOnce) {
   EXPECT_EQ(outcome.result, UeCommandResult::kNotConnected);
   std::this_thread::sleep_for(50ms);  // room for a second report, which must not come
   EXPECT_EQ(host_.Get(&RecordingHost::lost).size(), 1u);
+}
+
+// A record the link refuses leaves a counted line in the application log, with its reason.
+TEST_F(TraceWorkTest, RecordsTheLinkRefusesAreCountedInTheApplicationLog) {
+  StartConnected();
+  Bytes bad = MakeTraceRecord(0x12, Bytes(4, 0x44));
+  bad[20] = 13;  // the device message's Length one short of the record's
+  ASSERT_TRUE(server_.SendRecords({bad, MakeTraceRecord(0x12, Bytes(4, 0x45))}));
+  ASSERT_TRUE(WaitUntil([&] { return work_->GetStats().records_received == 1; }));
+  work_->StopWork();
+  EXPECT_EQ(work_->RecordsRejected(), 1u);
+  ASSERT_TRUE(WaitJotlineIdleForTest(5s));
+  std::string log;
+  for (const auto& entry : fs::recursive_directory_iterator(program_dir_ / "LogTmpData")) {
+    if (entry.is_regular_file()) log += testing::ReadFile(entry.path());
+  }
+  EXPECT_NE(log.find("link refused 1 records so far; device message length disagrees with the "
+                     "record length 1"),
+            std::string::npos)
+      << log;
+}
+
+// A send that fails (here: a server that reads nothing, so a send times out) ends the link:
+// it is reported once, and the send thread stops instead of failing every queued frame.
+TEST_F(TraceWorkTest, FailedSendEndsTheLinkAndIsReportedOnce) {
+  test::SilentPeer peer;
+  work_->SetServerPort(peer.Port());
+  ASSERT_TRUE(work_->StartWork("Com3"));
+  const Bytes frame = MakeTraceRecord(0x6, Bytes(4000, 1));
+  for (int i = 0; i < 4000; ++i) work_->SendFrame(frame);  // 16 MB: more than loopback holds
+  ASSERT_TRUE(WaitUntil([&] { return !host_.Get(&RecordingHost::lost).empty(); }));
+  EXPECT_FALSE(work_->IsConnected());
+  std::this_thread::sleep_for(50ms);  // room for more failures or reports, which must not come
+  EXPECT_EQ(host_.Get(&RecordingHost::lost).size(), 1u);
+  EXPECT_EQ(work_->SendFailures(), 1u);
 }
 
 TEST_F(TraceWorkTest, CommandAcknowledgedAtOnceIsSentOnce) {

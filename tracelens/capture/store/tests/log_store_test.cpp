@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "platform/byte_writer.h"
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/capture/core/msg_queue.h"
 #include "tracelens/capture/core/trace_record.h"
 
@@ -222,6 +224,22 @@ TEST_F(LogStoreTest, MiniModeTablesDependOnRebuild) {
   }
 }
 
+// A second start is refused before it changes anything: a running rebuild stays a rebuild
+// (no dispatch), a running capture stays a capture.
+TEST_F(LogStoreTest, RefusedStartLeavesTheRunningWritersKind) {
+  MsgQueue other;
+  MakeStore().StartRebuild(&recv_);
+  EXPECT_EQ(store_->StartRebuild(&other), 0);
+  EXPECT_TRUE(store_->Rebuilding());
+  EXPECT_EQ(store_->Start(&other, "COM3"), 0);
+  EXPECT_TRUE(store_->Rebuilding());
+  store_->Stop();
+  ASSERT_EQ(store_->Start(&recv_, "COM3"), 1);
+  EXPECT_EQ(store_->StartRebuild(&other), 0);
+  EXPECT_FALSE(store_->Rebuilding());
+  store_->Stop();
+}
+
 TEST_F(LogStoreTest, AutoTestFileIsStoredWhole) {
   const Bytes xml = {'<', 'a', '/', '>', 0, 0xFF};
   std::ofstream(home_ / "AutoTest.xml", std::ios::binary)
@@ -286,6 +304,29 @@ TEST_F(LogStoreTest, StopWithThousandQueuedRecordsStoresAllAndWritesTotalCount) 
 
 // ---- numbering ---------------------------------------------------------------------------
 
+// Splits asked for by another thread while Stop drains: the writer is briefly splitting, and
+// Stop must go on draining through it rather than leave the queue unwritten.
+TEST_F(LogStoreTest, StopDrainsTheQueueWhileSplitsComeIn) {
+  constexpr int kRecords = 20000;
+  constexpr int kRounds = 4;  // a split seen by Stop is a matter of timing: look more than once
+  MakeStore();
+  for (int round = 0; round < kRounds; ++round) {
+    store_->Start(&recv_, "COM3");
+    for (int i = 1; i <= kRecords; ++i) Push(Record(1, 7, static_cast<std::uint16_t>(i)));
+    std::atomic<bool> splitting{true};
+    std::thread splitter([&] {
+      while (splitting) {
+        store_->RequestFileSwitch(FileRequest::kSplit);
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+    store_->Stop();
+    splitting = false;
+    splitter.join();
+    ASSERT_EQ(recv_.Count(), 0u) << "round " << round;
+  }
+}
+
 TEST_F(LogStoreTest, RowsAreNumberedFromOneWithoutGapsWhileSplitsAreRequested) {
   constexpr int kRecords = 3000;
   constexpr int kSplits = 8;
@@ -348,6 +389,19 @@ TEST_F(LogStoreTest, MarkersAndRowlessClassesTakeNoNumber) {
   out.resize(n);
   EXPECT_EQ(out, expected);
   EXPECT_EQ(dispatch_.Count(), 0u);
+}
+
+// Rows of every store file are numbered from 1: the time of row 1 of the file before never
+// names row 1 of the next one.
+TEST_F(LogStoreTest, NewStoreFileClearsTheIndexTimes) {
+  MakeStore().Start(&recv_, "COM3");
+  PushAndWait({Record(4, 0x40102, 1)}, 1);  // a dispatched primitive: row 1 gets its time
+  PcStamp stamp;
+  ASSERT_TRUE(GetMeasurementStore().LookupIndexTime(1, stamp));
+  EXPECT_EQ(stamp.PCTime, kPcTime);
+  ASSERT_TRUE(store_->RequestFileSwitch(FileRequest::kSplit).executed);
+  EXPECT_FALSE(GetMeasurementStore().LookupIndexTime(1, stamp));
+  store_->Stop();
 }
 
 // ---- mini mode ---------------------------------------------------------------------------
@@ -468,6 +522,25 @@ TEST_F(LogStoreTest, RenewDiscardsTheCaptureAndDetachKeepsIt) {
   EXPECT_FALSE(store_->RequestFileSwitch(FileRequest::kSplit).executed);
   store_->Stop();
   EXPECT_TRUE(fs::exists(detached.store_path));
+}
+
+// A capture name cannot climb out of the store root, and closing a capture deletes nothing
+// outside it, even when its folder has been replaced by a link to elsewhere.
+TEST_F(LogStoreTest, CaptureFoldersStayUnderTheStoreRoot) {
+  MakeStore().Start(&recv_, "../../escape");
+  PushAndWait({Record(1, 7, 1)}, 1);
+  store_->Stop();
+  const fs::path capture = fs::path(store_->CaptureDir()).parent_path();
+  EXPECT_EQ(capture.parent_path(), fs::path(root_) / "QnTracelens");
+  EXPECT_EQ(capture.filename().string().rfind("_._.._escape_", 0), 0u);
+
+  store_->RequestFileSwitch(FileRequest::kDetach);
+  const fs::path outside = home_ / "outside";
+  testing::WriteFile(outside / "precious", "keep");
+  fs::rename(capture, home_ / "moved");
+  fs::create_directory_symlink(outside, capture);
+  EXPECT_TRUE(store_->RequestFileSwitch(FileRequest::kClose).executed);
+  EXPECT_EQ(testing::ReadFile(outside / "precious"), "keep");
 }
 
 TEST_F(LogStoreTest, FileRequestsWithoutWriterRunOnTheCaller) {

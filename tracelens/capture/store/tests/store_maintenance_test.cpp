@@ -115,6 +115,15 @@ TEST_F(StoreMaintenanceTest, KeptFileLimitDeletesTheOldestOnePerPass) {
   EXPECT_EQ(first_records, (std::vector<std::int64_t>{5, 7}));
 }
 
+// StoreFiles 0 keeps no finished file: only the current one stays.
+TEST_F(StoreMaintenanceTest, KeptFileLimitOfZeroKeepsNoFinishedFile) {
+  config_.m_nStoreFiles = 0;
+  FeedAndSplit(2);
+  FeedAndSplit(2);
+  EXPECT_EQ(FilesIn(store_->CaptureDir()),
+            std::vector<std::string>{fs::path(store_->StorePath()).filename().string()});
+}
+
 TEST_F(StoreMaintenanceTest, CompressionArchivesOneFinishedFilePerPassWithDistinctNames) {
   config_.m_bCompress = 1;
   FeedAndSplit(5);  // the split pass archives the first file already
@@ -134,6 +143,26 @@ TEST_F(StoreMaintenanceTest, CompressionArchivesOneFinishedFilePerPassWithDistin
   EXPECT_EQ(ReadFeedRows(first.store.string()).size(), 5u);
   EXPECT_EQ(second.store, home_ / "u2" / "qnl20190312101530_1" / "qnl20190312101530_1.qnl");
   EXPECT_EQ(ReadFeedRows(second.store.string()).size(), 7u);
+}
+
+// A finished file whose archive fails (here: it is briefly away) stays listed and is
+// archived at a later pass.
+TEST_F(StoreMaintenanceTest, FailedArchiveIsTriedAgainAtTheNextPass) {
+  FeedAndSplit(3);
+  ASSERT_EQ(store_->StoredFiles().size(), 1u);
+  const fs::path finished = store_->StoredFiles()[0];
+  const fs::path away = home_ / "away.qnl";
+  fs::rename(finished, away);
+  config_.m_bCompress = 1;
+  EXPECT_TRUE(maintenance_->RunPass().archived.empty());
+  EXPECT_TRUE(maintenance_->RunPass().archived.empty());
+  fs::rename(away, finished);
+  const std::string archive = maintenance_->RunPass().archived;
+  ASSERT_FALSE(archive.empty());
+  EXPECT_FALSE(fs::exists(finished));
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(archive, home_ / "u");
+  ASSERT_TRUE(unpacked);
+  EXPECT_EQ(ReadFeedRows(unpacked.store.string()).size(), 3u);
 }
 
 TEST_F(StoreMaintenanceTest, DelCatchKeepsTheArchiveWorkFolder) {

@@ -27,6 +27,33 @@ TEST(StoreNames, CaptureFolderIsNameAndTenDigits) {
   EXPECT_EQ(CaptureFolderName("", LocalMoment()), "_0305070809");
 }
 
+std::string Repeat(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// The capture name is a single folder-name component whatever the user typed.
+TEST(StoreNames, CaptureNameIsCleanedLikeAFileName) {
+  struct Case {
+    std::string name;
+    std::string clean;
+  };
+  const Case cases[] = {
+      {"COM7", "COM7"},
+      {"../../etc", "_._.._etc"},
+      {"a\\b/c", "a_b_c"},
+      {".hidden", "_hidden"},
+      {"tab\tx\n", "tab_x_"},
+      {"\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},  // UTF-8 stays
+      {std::string(300, 'n'), std::string(128, 'n')},
+      // 1 + 42 x 3 = 127 bytes: the 43rd "中" would end at byte 130.
+      {"x" + Repeat("\xE4\xB8\xAD", 50), "x" + Repeat("\xE4\xB8\xAD", 42)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CleanCaptureName(c.name), c.clean) << c.name;
+  EXPECT_EQ(CaptureFolderName("../x", LocalMoment()), "_._x_0305070809");
+}
+
 // Makes the file NextStoreTime named and returns its name.
 std::string MakeNextStore(const std::string& folder, std::time_t now) {
   const std::string name = NewStoreName("qnl", NextStoreTime(folder, now));

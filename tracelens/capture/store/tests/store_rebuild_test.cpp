@@ -5,6 +5,10 @@
 
 #include <fstream>
 
+#include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/core/record_payloads.h"
+#include "tracelens/capture/decode/dict_format_loader.h"
+#include "tracelens/capture/decode/log_record_decoder.h"
 #include "tracelens/capture/store/log_store_rebuild_host.h"
 #include "tracelens/capture/store/store_maintenance.h"
 #include "tracelens/capture/store/tests/storelife_fixtures.h"
@@ -111,15 +115,11 @@ TEST_F(StoreRebuildTest, FeedsBatchesWithTheirProgressPositions) {
 }
 
 TEST_F(StoreRebuildTest, ChosenFormatFileIsUsedForTheRebuildOnly) {
-  std::ofstream(home_ / "loginfo.info") << "shipped formats";
   RecordingHost host;
   const std::string target = (home_ / "out").string();
   ASSERT_TRUE(Run({MakeSource(3), "other.info", target, false}, host));
   EXPECT_EQ(host.calls, (std::vector<std::string>{"use other.info", "start", "stop", "restore",
                                                   "save " + target}));
-  std::string shipped;
-  std::getline(std::ifstream(home_ / "loginfo.info"), shipped);
-  EXPECT_EQ(shipped, "shipped formats");
 
   RecordingHost refused;
   const RebuildRequest missing{MakeSource(3), "missing.info", target, false};
@@ -180,6 +180,50 @@ TEST_F(StoreRebuildTest, AWriterThatDiesEndsTheWaitWithAnError) {
 
 // The rebuild through the real log store: every raw record becomes one row of the saved store.
 // 50,000 records by default (the sanitiser build); QN_STORELIFE_ROWS=1000000 for the full size.
+// Through the real store, decoder and dictionary: the rows of the rebuilt capture read with
+// the chosen format file, the dictionary has its own formats back afterwards, and the
+// program folder's format file is as shipped.
+TEST_F(StoreRebuildTest, RebuiltRowsReadWithTheChosenFormats) {
+  const std::string shipped = "softVer:V1\n$I:1,S:shipped %d\n";
+  WriteFile(home_ / "loginfo.info", shipped);
+  WriteFile(home_ / "chosen.info", "softVer:V2\n$I:1,S:chosen %d\n");
+  CEnumXmlParser parser;
+  CDecodeDict dict(parser);
+  DecodeDictSources sources;
+  sources.program_dir = home_;
+  sources.active_log_info = home_ / "data" / "loginfo.info";
+  dict.Init(sources);
+  CSigunpackBinding binding;
+  CNasNames nas;
+  LogRecordDecoder decoder({dict, binding, nas, nullptr, nullptr});
+  CAppConfig config;
+  CppSQLite3DB db;
+  StoreHostStub store_host;
+  CLogStore store(store_host, db, &decoder, &config);
+  store.SetStoreRoot(root_.string());
+  StoreMaintenance maintenance(store, config);
+  DictFormatFileLoader formats(dict);
+  LogStoreRebuildHost host(store, maintenance, &formats);
+
+  const Bytes args = {7, 0, 0, 0};
+  const Bytes record = BuildDiagItem(BuildDeviceMessage({0xEFFEA55A, 1, MakeTraceWord(2, 0), 0},
+                                                        BuildFormatLogPayload(3, 2, 1, args)));
+  const fs::path target = home_ / "rebuilt";
+  const RebuildRequest request{MakeSource(0, {record}), (home_ / "chosen.info").string(),
+                               target.string(), false};
+  const RebuildResult result = Run(request, host);
+  ASSERT_TRUE(result) << RebuildMessage(request, result);
+  const std::vector<std::string> saved = FilesIn(target);
+  ASSERT_EQ(saved.size(), 1u);
+  CppSQLite3DB rebuilt;
+  ASSERT_TRUE(rebuilt.Open((target / saved[0]).string(), true));
+  auto rows = rebuilt.ExecQuery("select Content from Tracelens where TRaceId = 2");
+  ASSERT_FALSE(rows.IsEof());
+  EXPECT_EQ(std::string(rows.GetFieldText(0)), "chosen 7");
+  EXPECT_EQ(dict.GetFormat(1), "shipped %d");
+  EXPECT_EQ(ReadFile(home_ / "loginfo.info"), shipped);
+}
+
 TEST_F(StoreRebuildTest, LargeRebuildThroughTheLogStoreMatchesACount) {
   const int n = LargeRows();
   const std::string source = MakeSource(n);

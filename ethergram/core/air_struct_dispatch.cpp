@@ -1,0 +1,136 @@
+#include "ethergram/core/air_struct_dispatch.h"
+
+#include <array>
+
+#include "ethergram/core/root_dumper.h"
+
+namespace qn::ethergram {
+namespace {
+
+struct DispatchEntry {
+  std::string_view name;
+  RootDumper dump;
+};
+
+// The structure names in the order they are compared, each with its top-level dumper. Until the
+// RRC (DumpBcchBchMsgNb .. DumpUlDcchMsgNb), positioning (DumpLppMsg, DumpLppMsgDyn, the six
+// LCS ...Ber dumpers) and NAS trees are built, their rows show the placeholder tree.
+constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
+    // NB-IoT RRC
+    {"ST_BCCH_BCH_MSG_NB", DumpPlaceholder},
+    {"ST_BCCH_DL_SCH_MSG_NB", DumpPlaceholder},
+    {"ST_PCCH_MSG_NB", DumpPlaceholder},
+    {"ST_DL_CCCH_MSG_NB", DumpPlaceholder},
+    {"ST_DL_DCCH_MSG_NB", DumpPlaceholder},
+    {"ST_UL_CCCH_MSG_NB", DumpPlaceholder},
+    {"ST_UL_DCCH_MSG_NB", DumpPlaceholder},
+    // LPP
+    {"ST_LPP_MSG", DumpPlaceholder},
+    {"ST_LPP_MSG_DYN", DumpPlaceholder},
+    // LCS; the seventh operation is a one-byte structure that always shows the placeholder
+    {"STB_LCS_MOLR_ARG", DumpPlaceholder},
+    {"STB_LCS_MOLR_RES", DumpPlaceholder},
+    {"STB_LOCAT_NOTIFICATION_ARG", DumpPlaceholder},
+    {"STB_LOCAT_NOTIFICATION_RES", DumpPlaceholder},
+    {"STB_LCS_PERIOD_LOCAT_CANCELLATION_ARG", DumpPlaceholder},
+    {"STB_LCS_PERIOD_TRIGGERED_INVOKE_ARG", DumpPlaceholder},
+    {"STB_LCS_PERIOD_TRIGGERED_INVOKE_RES", DumpPlaceholder},
+    // ESM
+    {"ST_LTE_PDN_CONNECTIVITY_REQ", DumpPlaceholder},
+    {"ST_LTE_PDN_CONNECTIVITY_REJECT", DumpPlaceholder},
+    {"ST_LTE_PDN_DISCONNECT_REJECT", DumpPlaceholder},
+    {"ST_LTE_PDN_DISCONNECT_REQ", DumpPlaceholder},
+    // EMM
+    {"ST_LTE_TRACKING_AREA_UPDATE_REQ", DumpPlaceholder},
+    {"ST_LTE_TRACKING_AREA_UPDATE_ACCEPT", DumpPlaceholder},
+    {"ST_LTE_TAU_COMPLETE", DumpPlaceholder},
+    {"ST_LTE_TRACKING_AREA_UPDATE_REJECT", DumpPlaceholder},
+    {"ST_LTE_ATTACH_REJECT", DumpPlaceholder},
+    {"ST_LTE_ATTACH_REQ", DumpPlaceholder},
+    {"ST_LTE_ATTACH_ACCEPT", DumpPlaceholder},
+    {"ST_LTE_ATTACH_COMPLETE", DumpPlaceholder},
+    {"ST_LTE_DETACH_REQUEST_TER", DumpPlaceholder},
+    {"ST_LTE_DETACH_REQUEST_ORI", DumpPlaceholder},
+    {"ST_LTE_DETACH_ACCEPT_ORI", DumpPlaceholder},
+    {"ST_LTE_DETACH_ACCEPT_TER", DumpPlaceholder},
+    {"ST_LTE_EXTENDED_SERVICE_REQ", DumpPlaceholder},
+    {"ST_LTE_CTRL_PLANE_SERV_REQ", DumpPlaceholder},
+    {"ST_LTE_SERV_REJECT", DumpPlaceholder},
+    {"ST_LTE_SERV_ACCEPT", DumpPlaceholder},
+    {"ST_LTE_GUTI_REALLOCATION_COMMAND", DumpPlaceholder},
+    {"ST_LTE_GUTI_REALLOCATION_COMPLETE", DumpPlaceholder},
+    {"ST_LTE_AUTHENTICATION_REQUEST", DumpPlaceholder},
+    {"ST_LTE_AUTHENTICATION_RESPONSE", DumpPlaceholder},
+    {"ST_LTE_AUTHENTICATION_REJECT", DumpPlaceholder},
+    {"ST_LTE_IDENTITY_REQUEST", DumpPlaceholder},
+    {"ST_LTE_ID_RESPONSE", DumpPlaceholder},
+    {"ST_AUTH_FAIL_IE", DumpPlaceholder},
+    {"ST_LTE_SECUR_MODE_COMMAND", DumpPlaceholder},
+    {"ST_LTE_MSG_SECUR_MODE_CMPL", DumpPlaceholder},
+    {"ST_LTE_SECURITY_MODE_REJECT", DumpPlaceholder},
+    {"ST_LTE_EMM_STATUS", DumpPlaceholder},
+    {"ST_LTE_EMM_INFORMATION", DumpPlaceholder},
+    {"ST_LTE_DOWNLINK_NAS_TRANSPORT", DumpPlaceholder},
+    {"ST_LTE_UL_NAS_TRANSP", DumpPlaceholder},
+    {"ST_LTE_DL_GENERIC_NAS_TRANSP", DumpPlaceholder},
+    {"ST_LTE_UL_GENERIC_NAS_TRANSP", DumpPlaceholder},
+    // ESM
+    {"ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_REQ", DumpPlaceholder},
+    {"ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_ACCEPT", DumpPlaceholder},
+    {"ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_REJECT", DumpPlaceholder},
+    {"ST_LTE_ACTIVATE_DDCTD_EPS_BEARER_CONTEXT_REQ", DumpPlaceholder},
+    {"ST_LTE_ACTIVATE_DDCTD_EPS_BEARER_CONTEXT_ACCEPT", DumpPlaceholder},
+    {"ST_LTE_ACTIVATE_DDCTD_EPS_BEARER_CONTEXT_REJECT", DumpPlaceholder},
+    {"ST_LTE_MODIFY_EPS_BEARER_CONTEXT_REQ", DumpPlaceholder},
+    {"ST_LTE_MODIFY_EPS_BEARER_CONTEXT_ACCEPT", DumpPlaceholder},
+    {"ST_LTE_MODIFY_EPS_BEARER_CONTEXT_REJECT", DumpPlaceholder},
+    {"ST_LTE_DEACTIVATE_EPS_BEARER_CONTEXT_REQ", DumpPlaceholder},
+    {"ST_LTE_DEACTIVATE_EPS_BEARER_CONTEXT_ACCEPT", DumpPlaceholder},
+    {"ST_LTE_BEARER_RESOURCE_ALLOC_REQ", DumpPlaceholder},
+    {"ST_LTE_BEARER_RESOURCE_ALLOC_REJECT", DumpPlaceholder},
+    {"ST_LTE_BEARER_RESOURCE_MODIFICATION_REQ", DumpPlaceholder},
+    {"ST_LTE_BEARER_RESOURCE_MODIFICATION_REJECT", DumpPlaceholder},
+    {"ST_LTE_ESM_INFO_REQ", DumpPlaceholder},
+    {"ST_LTE_ESM_INFO_RESPONSE", DumpPlaceholder},
+    {"ST_LTE_NOTIFICATION_IE", DumpPlaceholder},
+    {"ST_LTE_ESM_DUMMY_MSG", DumpPlaceholder},
+    {"ST_LTE_ESM_STA", DumpPlaceholder},
+    {"ST_LTE_ESM_DATA_TRANSP", DumpPlaceholder},
+    // EMM
+    {"ST_LTE_SECUR_PROTECTED_NAS_MSG", DumpPlaceholder},
+    {"ST_LTE_SERVICE_REQ", DumpPlaceholder},
+    // UE test loop
+    {"ST_LTC_CLOSE_UE_TEST_LOOP", DumpPlaceholder},
+    {"ST_LTC_CLOSE_UE_TEST_LOOP_COMPLETE", DumpPlaceholder},
+    {"ST_LTC_OPEN_UE_TEST_LOOP", DumpPlaceholder},
+    {"ST_LTC_OPEN_UE_TEST_LOOP_COMPLETE", DumpPlaceholder},
+    {"ST_LTC_ACTIVATE_TEST_MODE", DumpPlaceholder},
+    {"ST_LTC_ACTIVATE_TEST_MODE_COMPLETE", DumpPlaceholder},
+    {"ST_LTC_DEACTIVATE_TEST_MODE", DumpPlaceholder},
+    {"ST_LTC_DEACTIVATE_TEST_MODE_COMPLETE", DumpPlaceholder},
+    // supplementary services
+    {"ST_LTE_MSG_REGISTER_MS_TO_NETWORK", DumpPlaceholder},
+    {"ST_LTE_MSG_REGISTER_NETWORK_TO_MS", DumpPlaceholder},
+    {"ST_LTE_MSG_FACILITY", DumpPlaceholder},
+    {"ST_LTE_MSG_RELEASE_COMPLETE", DumpPlaceholder},
+}};
+
+}  // namespace
+
+int AirStructPosition(std::string_view struct_name) {
+  for (std::size_t i = 0; i < kDispatch.size(); ++i)
+    if (kDispatch[i].name == struct_name) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+int DispatchAirStruct(std::string_view struct_name, const std::uint8_t* data, AirStructRoot& root,
+                      const DumpContext& context) {
+  const int position = AirStructPosition(struct_name);
+  if (position == 0 || data == nullptr) return 0;
+  const DispatchEntry& entry = kDispatch[position - 1];
+  root.name = entry.name;
+  entry.dump(data, root, context);
+  return 1;
+}
+
+}  // namespace qn::ethergram

@@ -1,0 +1,257 @@
+// The viewer program: its command line, its start with a program folder of its own, its exit.
+#include "tracelens/app/tracelens_app.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/tests/test_support.h"
+#include "tracelens/app/viewer_engine.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/decode/decode_library_file.h"
+#include "tracelens/capture/store/store_schema.h"
+#include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/shell/record_pane.h"
+#include "tracelens/ui/shell/tests/shell_test_support.h"
+
+extern char** environ;
+
+namespace qn {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+TEST(TracelensCommandLine, ParsesHelpFileAndErrors) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool help;
+    std::string file;
+    bool error;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false, "", false},
+      {"help", {"--help"}, true, "", false},
+      {"short help", {"-h"}, true, "", false},
+      {"absolute store", {"/data/a.qnl"}, false, "/data/a.qnl", false},
+      {"relative archive", {"x/../b.qnz"}, false, (fs::current_path() / "b.qnz").string(), false},
+      {"file after --",
+       {"--", "-odd.qnl"},
+       false,
+       (fs::current_path() / "-odd.qnl").string(),
+       false},
+      {"unknown option", {"--bogus"}, false, "", true},
+      {"two files", {"a.qnl", "b.qnl"}, false, (fs::current_path() / "a.qnl").string(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.help, c.help);
+    EXPECT_EQ(line.file, c.file);
+    EXPECT_EQ(!line.error.empty(), c.error);
+  }
+}
+
+// A program folder with the shared ini and a Release14 decode library, and private XDG folders.
+class TracelensProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::qn::testing::WriteFile(home_.Path() / "qnDownLoadCfg.ini",
+                             "[DownInfo]\nReleaseVer3GPP=1\n[DevInfo]\nShowBle=1\n");
+    const std::string xml = "<full/>";
+    const std::vector<std::uint8_t> full(xml.begin(), xml.end());
+    fs::create_directories(home_.Path() / "DecodeLibrary/R14");
+    ::qn::testing::WriteBytes(home_.Path() / "DecodeLibrary/R14/qnDecode",
+                              PackDecodeLibrary(full, std::nullopt, kDefaultDecodeScrambleKey));
+    fs::create_directories(xdg_.Path() / "run");
+    fs::permissions(xdg_.Path() / "run", fs::perms::owner_all);
+  }
+
+  // Starts the program with `args`, its output into "out.txt" of the program folder.
+  pid_t Start(const std::vector<std::string>& args) {
+    std::vector<std::string> argv_text = {QN_TRACELENS_EXE};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = (home_.Path() / "out.txt").string();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  // The exit status, or -1 when the program did not end within the bound (it is then killed so
+  // the test does not hang).
+  static int WaitExit(pid_t pid, std::chrono::seconds bound = 20s) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > until) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  bool LogHas(const std::string& text) const {
+    const fs::path logs = home_.Path() / "LogTmpData";
+    if (!fs::exists(logs)) return false;
+    for (const auto& entry : fs::recursive_directory_iterator(logs)) {
+      if (entry.is_regular_file() &&
+          ::qn::testing::ReadFile(entry.path()).find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::size_t FilesBelow(const fs::path& dir, const std::string& name) const {
+    std::size_t count = 0;
+    if (!fs::exists(dir)) return 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      if (name.empty() || entry.path().filename() == name) ++count;
+    }
+    return count;
+  }
+
+  ::qn::testing::TempDir home_, xdg_;
+  ::qn::testing::ScopedEnv qn_home_{"QN_HOME", home_.Dir()};
+  ::qn::testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", xdg_.Dir() + "run"};
+  ::qn::testing::ScopedEnv config_{"XDG_CONFIG_HOME", xdg_.Dir() + "config"};
+  ::qn::testing::ScopedEnv documents_{"XDG_DOCUMENTS_DIR", xdg_.Dir() + "Documents"};
+  ::qn::testing::ScopedEnv platform_{"QT_QPA_PLATFORM", "offscreen"};
+};
+
+TEST_F(TracelensProgramTest, StartsOffscreenAndEndsCleanly) {
+  const pid_t pid = Start({});
+  ASSERT_GT(pid, 0);
+  bool started = false;
+  for (int i = 0; i < 1000 && !started; ++i) {
+    std::this_thread::sleep_for(20ms);
+    started = LogHas("tracelens started");
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0)
+        << "ended during start-up: " << ::qn::testing::ReadFile(home_.Path() / "out.txt");
+  }
+  ASSERT_TRUE(started);
+  EXPECT_EQ(FilesBelow(xdg_.Path() / "run", "all.tmp"), 1u);  // the unpacked library
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(WaitExit(pid), 0) << ::qn::testing::ReadFile(home_.Path() / "out.txt");
+  EXPECT_EQ(FilesBelow(xdg_.Path() / "run", "all.tmp"), 0u);
+  EXPECT_EQ(FilesBelow(home_.Path() / "dump", ""), 0u);
+}
+
+TEST_F(TracelensProgramTest, HelpAndWrongArguments) {
+  EXPECT_EQ(WaitExit(Start({"--help"})), 0);
+  EXPECT_NE(::qn::testing::ReadFile(home_.Path() / "out.txt").find("usage: tracelens"),
+            std::string::npos);
+  EXPECT_EQ(WaitExit(Start({"--bogus"})), 2);
+  EXPECT_NE(::qn::testing::ReadFile(home_.Path() / "out.txt").find("unknown option --bogus"),
+            std::string::npos);
+}
+
+TEST_F(TracelensProgramTest, UnusableDecodeLibraryIsToldAndEndsStartUp) {
+  struct Case {
+    const char* name;
+    const char* ini;
+    bool remove_library;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"library missing", "[DownInfo]\nReleaseVer3GPP=1\n", true, "open fail"},
+      {"release out of range", "[DownInfo]\nReleaseVer3GPP=9\n", false,
+       "ReleaseVer3GPP=9 names no decode library"},
+      // No digits read as 0, as the profile calls do: Release13, which is not installed.
+      {"release not a number", "[DownInfo]\nReleaseVer3GPP=R14\n", false, "R13/qnDecode"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::qn::testing::WriteFile(home_.Path() / "qnDownLoadCfg.ini", c.ini);
+    if (c.remove_library) fs::remove_all(home_.Path() / "DecodeLibrary");
+    testing::ScriptedPrompt prompt;
+    RecordDispatcher dispatcher;
+    CAppConfig config;
+    ViewerEngine engine(prompt, dispatcher, config);
+    EXPECT_FALSE(engine.LoadDecodeLibrary());
+    ASSERT_EQ(prompt.errors.size(), 1u);
+    EXPECT_NE(prompt.errors[0].find(c.told), std::string::npos) << prompt.errors[0];
+  }
+}
+
+// A stored capture opened for viewing is replayed through the engine's control thread and the
+// dispatcher: its air messages reach the Air Message pane on the user-interface thread.
+TEST_F(TracelensProgramTest, OpenedStoreReplaysAirMessagesToTheAirPane) {
+  testing::EnsureApplication();
+  const std::string store = home_.Dir() + "saved.qnl";
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(store, true));
+    db.ExecDML(std::string(schema::kCreateTracelens));
+    CppSQLite3Statement insert = db.Compile(std::string(schema::kInsertRow));
+    struct Row {
+      int record_class;
+      int trace_id;
+    };
+    // Columns TRaceId and ClassId hold the record class and the TraceId.
+    const Row rows[] = {{5, 0x50000}, {1, 77}, {5, 0x50001}, {9, 0x80001}};
+    int index_id = 0;
+    for (const Row& row : rows) {
+      const std::uint8_t payload[] = {0xA1, static_cast<std::uint8_t>(index_id)};
+      insert.BindInt(1, ++index_id);
+      insert.BindInt(2, row.record_class);
+      insert.BindInt(3, row.trace_id);
+      for (int column = 4; column <= 10; ++column) insert.BindInt(column, 0);
+      insert.BindText(11, "");
+      insert.BindBlob(12, payload);
+      ASSERT_EQ(insert.ExecDML(), 1);
+    }
+  }
+  testing::ScriptedPrompt prompt;
+  RecordDispatcher dispatcher;
+  CAppConfig config;
+  QMainWindow frame;
+  auto* view = new TracelensView(frame, dispatcher);
+  frame.setCentralWidget(view);
+  {
+    ViewerEngine engine(prompt, dispatcher, config);
+    ASSERT_TRUE(engine.LoadDecodeLibrary());
+    engine.StartEngine(xdg_.Dir() + "Documents", "");
+    engine.SetView(view);
+    EXPECT_EQ(engine.OpenLogFile(store), "");
+    QElapsedTimer timer;
+    timer.start();
+    while (view->AirWindow()->Received().size() < 2 && timer.elapsed() < 10000) {
+      QCoreApplication::processEvents();
+    }
+    engine.Shutdown();
+  }
+  const auto& received = view->AirWindow()->Received();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].trace_word, 0x500005u);
+  EXPECT_EQ(received[1].trace_word, 0x500015u);
+  EXPECT_TRUE(prompt.errors.empty());
+  ReleaseLogDb();
+}
+
+}  // namespace
+}  // namespace qn

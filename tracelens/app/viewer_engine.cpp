@@ -1,0 +1,166 @@
+#include "tracelens/app/viewer_engine.h"
+
+#include <ctime>
+
+#include "jotline/jotline.h"
+#include "platform/program_folder.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/decode/decode_settings.h"
+#include "tracelens/ui/shell/main_view.h"
+
+namespace qn {
+
+ViewerEngine::ViewerEngine(UserPrompt& prompt, RecordDispatcher& dispatcher, CAppConfig& config)
+    : prompt_(prompt), dispatcher_(dispatcher), config_(config), program_dir_(GetExeDir()) {}
+
+ViewerEngine::~ViewerEngine() { Shutdown(); }
+
+void ViewerEngine::Notify(DecodeNoticeId, const std::string& text) {
+  WriteJotlineText(text);
+  prompt_.TellError(text);
+}
+
+void ViewerEngine::InitDictionary() {
+  DecodeDictSources sources;
+  sources.program_dir = program_dir_;
+  sources.all_tmp_path = loader_.AllTmpPath();
+  sources.mini_tmp_path = loader_.MiniTmpPath();
+  sources.mini_decode_lib = loader_.MiniDecodeLib();
+  dict_.Init(sources);
+}
+
+bool ViewerEngine::LoadDecodeLibrary() {
+  const int release = ReadDecodeLibrarySettings().release;
+  if (ReleaseName(release).empty()) {
+    Notify(DecodeNoticeId::kOpenFail,
+           "qnDownLoadCfg.ini: DownInfo ReleaseVer3GPP=" + std::to_string(release) +
+               " names no decode library (0 Release13, 1 Release14, 2 Master)");
+    return false;
+  }
+  if (LoadConfiguredDecodeLibrary(loader_, program_dir_) != 1) return false;
+  InitDictionary();
+  return true;
+}
+
+bool ViewerEngine::ReloadDecodeLibrary() {
+  if (!LoadDecodeLibrary()) return false;
+  if (store_) store_->SetMiniMode(loader_.MiniDecodeLib());
+  return true;
+}
+
+void ViewerEngine::StartEngine(const std::string& store_root, const std::string& crash_base) {
+  store_ = std::make_unique<LogCaptureStore>(
+      *this,
+      CaptureStoreServices{*GetLogDb(), config_, dict_, binding_, *CNasNames::GetInstance()});
+  store_->SetStoreRoot(store_root);
+  store_->SetMiniMode(loader_.MiniDecodeLib());
+  store_->SetCrashPendingBase(crash_base);
+  work_ = std::make_unique<CTraceWork>(*store_, *this, dict_, program_dir_);
+}
+
+std::string ViewerEngine::OpenLogFile(const std::string& path) {
+  if (!work_) return "open file error";
+  OpenLogResult opened = work_->OpenLogFile(path);
+  if (opened.status == OpenLogStatus::kCaptureOpen) {
+    if (!PromptSaveLogs()) return {};  // the user kept the capture: nothing to tell
+    opened = work_->OpenLogFile(path);
+  }
+  switch (opened.status) {
+    case OpenLogStatus::kOpened:
+      return {};
+    case OpenLogStatus::kWorking:
+      return "Disconnect before opening a log file";
+    case OpenLogStatus::kCaptureOpen:
+      return "The last capture is still open";
+    default:
+      WriteJotline("open %s failed", path.c_str());
+      return std::string(OpenLogStatusText(opened.status));
+  }
+}
+
+void ViewerEngine::SetStoreRoot(const std::string& root) {
+  if (store_) store_->SetStoreRoot(root);
+}
+
+bool ViewerEngine::SaveCaptureAs() {
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
+  const auto target =
+      prompt_.ChooseSaveFile("save log file", std::string("LogFile") + stamp, "Log File (*)");
+  if (!target) return false;
+  if (view_) view_->ResetForNewStore();
+  if (const SaveResult saved = store_->SaveAsData(*target, false); !saved) {
+    const std::string text = "Saving the logs to " + *target + " failed";
+    WriteJotlineText(text);
+    prompt_.TellError(text);
+  }
+  return true;
+}
+
+bool ViewerEngine::PromptSaveLogs() {
+  if (!store_) return true;
+  for (int ask = 0; ask < 2; ++ask) {
+    if (prompt_.Ask("Do you want to save logs", PromptButtons::kYesNo) == PromptAnswer::kYes) {
+      if (!SaveCaptureAs()) return false;
+      config_.m_bSaveable = 0;
+      return true;
+    }
+  }
+  store_->CloseStore();  // no twice: the capture is discarded
+  config_.m_bSaveable = 0;
+  return true;
+}
+
+void ViewerEngine::Shutdown() {
+  if (work_) work_->StopWork();
+  work_.reset();  // joins the control thread: no dispatch after this
+  store_.reset();
+  view_ = nullptr;
+}
+
+void ViewerEngine::PostError(std::string text) {
+  WriteJotlineText(text);
+  QMetaObject::invokeMethod(
+      &ui_context_, [this, text = std::move(text)] { prompt_.TellError(text); },
+      Qt::QueuedConnection);
+}
+
+void ViewerEngine::OnLinkLost(const std::string& reason) {
+  PostError("The connection to the trace server was lost: " + reason);
+}
+
+void ViewerEngine::OnTraceRecord(std::uint32_t trace_word, std::span<const std::uint8_t> record) {
+  dispatcher_.DispatchTraceRecord(trace_word, record);
+}
+
+// The heartbeat and log-filter timers belong to the connection, which this program does not
+// make yet: nothing starts work, so these are never asked for.
+void ViewerEngine::SetViewTimer(int, std::chrono::milliseconds) {}
+void ViewerEngine::KillViewTimer(int) {}
+
+void ViewerEngine::OnUeVersionReport(const std::string& loaded, const std::string& reported) {
+  std::string text = "loginfo version " + loaded + ", UE version " + reported;
+  QMetaObject::invokeMethod(
+      &ui_context_, [this, text = std::move(text)] { prompt_.Tell(text); }, Qt::QueuedConnection);
+}
+
+void ViewerEngine::OnStoreRenewed() {
+  QMetaObject::invokeMethod(
+      &ui_context_,
+      [this] {
+        if (view_) view_->ResetForNewStore();
+      },
+      Qt::QueuedConnection);
+}
+
+// The log list that refreshes comes with the list window.
+void ViewerEngine::OnRefreshLogList() {}
+
+void ViewerEngine::OnStoreUnavailable(const std::string& path, const std::string& reason) {
+  PostError("The log store " + path + " is not available: " + reason);
+}
+
+}  // namespace qn

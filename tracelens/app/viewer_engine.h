@@ -1,0 +1,90 @@
+// ViewerEngine: the capture engine as the viewer program runs it. It owns the decode library,
+// the dictionary, the log store and the trace work object, and turns the engine's
+// notifications into calls on the user-interface thread.
+// Invariants:
+//   (1) Records the control thread dispatches go straight to the RecordDispatcher, which only
+//       queues them; every other notification is posted to the user-interface thread with
+//       copied text, so the engine's threads never wait for a window.
+//   (2) The dispatcher outlives the engine; the trace work object is destroyed (its control
+//       thread joined) in Shutdown or at the latest in the destructor.
+#pragma once
+
+#include <QObject>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/decode/decode_dict.h"
+#include "tracelens/capture/decode/decode_library.h"
+#include "tracelens/capture/decode/nas_names.h"
+#include "tracelens/capture/decode/sigunpack_binding.h"
+#include "tracelens/capture/link/log_capture_store.h"
+#include "tracelens/capture/link/trace_work.h"
+#include "tracelens/ui/shell/record_dispatcher.h"
+#include "tracelens/ui/shell/shell_engine.h"
+#include "tracelens/ui/shell/user_prompt.h"
+
+namespace qn {
+
+class TracelensView;
+
+class ViewerEngine final : public ShellEngine,
+                           public TraceWorkHost,
+                           public StoreHost,
+                           public DecodeNotifier {
+ public:
+  ViewerEngine(UserPrompt& prompt, RecordDispatcher& dispatcher, CAppConfig& config);
+  ~ViewerEngine() override;
+
+  // Loads the decode library the ini names; false when the viewer cannot run (the user was
+  // told why).
+  bool LoadDecodeLibrary();
+  // Makes the store and the work object; after LoadDecodeLibrary succeeded.
+  void StartEngine(const std::string& store_root, const std::string& crash_base);
+  // The view that store renewals reset; nullptr before it exists and after it is gone.
+  void SetView(TracelensView* view) { view_ = view; }
+
+  // ShellEngine
+  bool ReloadDecodeLibrary() override;
+  bool MiniDecodeLib() const override { return loader_.MiniDecodeLib(); }
+  std::string OpenLogFile(const std::string& path) override;
+  void SetStoreRoot(const std::string& root) override;
+  bool PromptSaveLogs() override;
+  void Shutdown() override;
+
+  // TraceWorkHost, StoreHost: engine threads (invariant 1)
+  void OnLinkLost(const std::string& reason) override;
+  void OnTraceRecord(std::uint32_t trace_word, std::span<const std::uint8_t> record) override;
+  void SetViewTimer(int id, std::chrono::milliseconds period) override;
+  void KillViewTimer(int id) override;
+  void OnUeVersionReport(const std::string& loaded, const std::string& reported) override;
+  void OnStoreRenewed() override;
+  void OnRefreshLogList() override;
+  void OnStoreUnavailable(const std::string& path, const std::string& reason) override;
+
+  // DecodeNotifier: the loader's messages, on the user-interface thread.
+  void Notify(DecodeNoticeId id, const std::string& text) override;
+
+  const std::filesystem::path& AllTmpPath() const { return loader_.AllTmpPath(); }
+
+ private:
+  void InitDictionary();
+  void PostError(std::string text);
+  // Asks for a folder and moves the capture there; false when the user cancelled.
+  bool SaveCaptureAs();
+
+  UserPrompt& prompt_;
+  RecordDispatcher& dispatcher_;
+  CAppConfig& config_;
+  const std::filesystem::path program_dir_;
+  QObject ui_context_;  // lives on the user-interface thread: target of posted calls
+  DecodeLibraryLoader loader_{*this};
+  CDecodeDict dict_;
+  CSigunpackBinding binding_;
+  std::unique_ptr<LogCaptureStore> store_;
+  std::unique_ptr<CTraceWork> work_;
+  TracelensView* view_ = nullptr;
+};
+
+}  // namespace qn

@@ -1,0 +1,55 @@
+// Starting the companion programs (Rigdeck, Wavetap, Cellsift, Codeforge, or any program the
+// suite keeps in its program folder): executed directly from the program folder, with no shell
+// and no arguments. A program that cannot be started is a visible error: a warning box through
+// the prompt and one application-log line.
+// Started children are reaped without waiting, at the next start and when the launcher goes,
+// so they do not linger as zombies; the launcher never waits for one to end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tracelens/ui/shell/user_prompt.h"
+
+namespace qn {
+
+struct CompanionProgram {
+  int command;
+  std::string_view file;  // in the program folder
+};
+
+inline constexpr CompanionProgram kCompanionPrograms[] = {
+    {32859, "rigdeck"},
+    {32862, "wavetap"},
+    {32863, "cellsift"},
+    {32868, "codeforge"},
+};
+
+// The program a command starts; nullopt for a command that starts none.
+std::optional<std::string_view> CompanionFile(int command);
+
+// "Cannot start <file>: <reason>" for a failed start.
+std::string StartFailureText(std::string_view file, std::string_view reason);
+
+class ProgramLauncher {
+ public:
+  explicit ProgramLauncher(UserPrompt& prompt) : prompt_(prompt) {}
+  ~ProgramLauncher();
+  ProgramLauncher(const ProgramLauncher&) = delete;
+  ProgramLauncher& operator=(const ProgramLauncher&) = delete;
+
+  // Starts `file` from the program folder; the process id, or -1 after telling the user.
+  pid_t Launch(std::string_view file);
+
+ private:
+  void ReapFinished();
+
+  UserPrompt& prompt_;
+  std::vector<pid_t> children_;
+};
+
+}  // namespace qn

@@ -1,0 +1,440 @@
+#include "tracelens/ui/shell/main_frame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "jotline/jotline.h"
+#include "platform/program_folder.h"
+#include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/decode/decode_library.h"
+#include "tracelens/ui/settings/file_store_setting.h"
+#include "tracelens/ui/settings/item_config_file.h"
+#include "tracelens/ui/shell/app_look.h"
+#include "tracelens/ui/shell/command_ids.h"
+#include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/shell/parsing_library.h"
+#include "tracelens/ui/shell/ribbon_layout.h"
+#include "tracelens/ui/shell/status_bar.h"
+#include "tracelens/ui/unpack_dialog.h"
+
+namespace qn {
+
+namespace {
+
+constexpr int kStateRefreshMs = 250;
+constexpr int kReleaseCount = 3;
+constexpr char kStoreFilter[] = "Log File (*.qnl *.qnz);;All files (*)";
+constexpr char kItemConfigFilter[] = "ItemConfig Xml(*.xml *.XML)";
+
+// Standard icons stand in for the ribbon's images.
+QStyle::StandardPixmap IconFor(int id) {
+  switch (id) {
+    case cmd::kOpenFile:
+      return QStyle::SP_DialogOpenButton;
+    case cmd::kSaveAs:
+      return QStyle::SP_DialogSaveButton;
+    case cmd::kReset:
+      return QStyle::SP_BrowserReload;
+    case cmd::kConnect:
+      return QStyle::SP_DriveNetIcon;
+    case cmd::kExit:
+      return QStyle::SP_DialogCloseButton;
+    case cmd::kUserGuide:
+      return QStyle::SP_DialogHelpButton;
+    case cmd::kSearchDown:
+      return QStyle::SP_ArrowDown;
+    case cmd::kSearchUp:
+      return QStyle::SP_ArrowUp;
+    default:
+      return QStyle::SP_FileIcon;
+  }
+}
+
+QString FileNamePart(const std::string& path) {
+  return QString::fromStdString(std::filesystem::path(path).filename().string());
+}
+
+}  // namespace
+
+MainFrame::MainFrame(ShellContext context, QWidget* parent)
+    : QMainWindow(parent), context_(std::move(context)), launcher_(context_.prompt) {
+  setObjectName("MainFrame");
+  const bool mini = context_.engine.MiniDecodeLib();
+  context_.app.m_bMiniDecodeLib = mini;
+  if (mini) context_.config.m_strToolVer += "_mini";
+  setWindowTitle(QString::fromStdString(context_.config.m_strToolVer));
+
+  BuildHandlers();
+  BuildRibbon();
+  BuildDocumentMenu();
+  status_bar_ = new DefineStatusBar(this);
+  setStatusBar(status_bar_);
+  view_ = new TracelensView(*this, context_.dispatcher, this);
+  setCentralWidget(view_);
+  ShowStatusTexts();
+  UpdateCommandStates();
+
+  auto* refresh = new QTimer(this);
+  connect(refresh, &QTimer::timeout, this, &MainFrame::UpdateCommandStates);
+  refresh->start(kStateRefreshMs);
+  resize(1280, 800);
+}
+
+MainFrame::~MainFrame() = default;
+
+void MainFrame::BuildHandlers() {
+  TracelensView** view = &view_;
+  handlers_[cmd::kOpenFile] = [this] { OpenStore(); };
+  handlers_[cmd::kExit] = [this] { close(); };
+  handlers_[cmd::kMenuExit] = [this] { close(); };
+  handlers_[cmd::kCellMeasure] = [view] { (*view)->ShowMeasureView(); };
+  handlers_[cmd::kAirMessage] = [view] { (*view)->ShowAirMessagePane(); };
+  handlers_[cmd::kAutoTest] = [view] { (*view)->ShowAutoTestPanel(); };
+  handlers_[cmd::kAt] = [view] { (*view)->ShowAtConsole(); };
+  auto ps_phy = [view] {
+    (*view)->OpenLayerTab(0);
+    (*view)->OpenLayerTab(1);
+  };
+  handlers_[cmd::kPsPhy] = ps_phy;
+  handlers_[cmd::kMenuPsPhyLog] = ps_phy;
+  handlers_[cmd::kUserLog] = [view] { (*view)->OpenLayerTab(2); };
+  handlers_[cmd::kCloseUeHeart] = [this] {
+    context_.app.m_bHeartbeat = !context_.app.m_bHeartbeat;
+  };
+  handlers_[cmd::kUserGuide] = [this] { OpenUserGuide(); };
+  handlers_[cmd::kUnCompress] = [this] {
+    UnCompressDlg dialog(
+        this, [this](QWidget*, const QString& text) { context_.prompt.Tell(text.toStdString()); });
+    dialog.exec();
+  };
+  handlers_[cmd::kFileStoreSetting] = [this] { OpenStoreSettings(); };
+  handlers_[cmd::kSaveItemConfig] = [this] { SaveItemConfigFile(); };
+  handlers_[cmd::kLoadItemConfig] = [this] { LoadItemConfigFile(); };
+  handlers_[cmd::kParsingLibrary] = [] {};  // the combo acts through OnParsingLibrary
+  for (const CompanionProgram& program : kCompanionPrograms) {
+    handlers_[program.command] = [this, file = program.file] { launcher_.Launch(file); };
+  }
+  for (const LookEntry& look : StyleMenu()) {
+    handlers_[look.id] = [this, id = look.id] { OnApplicationLook(id); };
+  }
+}
+
+QAction* MainFrame::MakeAction(int id, const QString& text) {
+  auto* action = new QAction(text, this);
+  action->setData(id);
+  connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+  actions_.emplace(id, action);
+  return action;
+}
+
+void MainFrame::BuildRibbon() {
+  auto* top = new QWidget(this);
+  auto* top_layout = new QVBoxLayout(top);
+  top_layout->setContentsMargins(0, 0, 0, 0);
+  top_layout->setSpacing(0);
+  auto* menu_bar = new QMenuBar(top);
+  menu_bar->setObjectName("DocumentMenu");
+  top_layout->addWidget(menu_bar);
+  ribbon_ = new QTabWidget(top);
+  ribbon_->setObjectName("Ribbon");
+  top_layout->addWidget(ribbon_);
+  setMenuWidget(top);
+
+  auto* app_button = new QToolButton(ribbon_);
+  app_button->setText("File");
+  app_button->setPopupMode(QToolButton::InstantPopup);
+  auto* app_menu = new QMenu(app_button);
+  for (const RibbonElement& element : ApplicationMenu()) {
+    app_menu->addAction(
+        MakeAction(element.id, QString::fromUtf8(element.label.data(), element.label.size())));
+  }
+  app_button->setMenu(app_menu);
+  ribbon_->setCornerWidget(app_button, Qt::TopLeftCorner);
+
+  auto* style_button = new QToolButton(ribbon_);
+  style_button->setText("Style");
+  style_button->setPopupMode(QToolButton::InstantPopup);
+  auto* style_menu = new QMenu(style_button);
+  auto* looks = new QActionGroup(style_menu);
+  for (const LookEntry& look : StyleMenu()) {
+    QAction* action = MakeAction(look.id, QString::fromUtf8(look.label.data(), look.label.size()));
+    looks->addAction(action);
+    style_menu->addAction(action);
+  }
+  style_button->setMenu(style_menu);
+  ribbon_->setCornerWidget(style_button, Qt::TopRightCorner);
+
+  const std::vector<std::string> shown = RibbonCategories(context_.app.m_nShowBle);
+  QWidget* page = nullptr;
+  QHBoxLayout* panels = nullptr;
+  QHBoxLayout* panel = nullptr;
+  std::string_view category, panel_name;
+  for (const RibbonElement& element : RibbonElements()) {
+    if (std::find(shown.begin(), shown.end(), element.category) == shown.end()) continue;
+    if (!page || element.category != category) {
+      if (panels) panels->addStretch();
+      page = new QWidget(ribbon_);
+      panels = new QHBoxLayout(page);
+      panels->setContentsMargins(2, 2, 2, 2);
+      ribbon_->addTab(page, QString::fromUtf8(element.category.data(), element.category.size()));
+      category = element.category;
+      panel = nullptr;
+    }
+    if (!panel || element.panel != panel_name) {
+      auto* group = new QGroupBox(QString::fromUtf8(element.panel.data(), element.panel.size()));
+      panel = new QHBoxLayout(group);
+      panels->addWidget(group);
+      panel_name = element.panel;
+    }
+    const QString label = QString::fromUtf8(element.label.data(), element.label.size());
+    switch (element.kind) {
+      case RibbonKind::kLabel:
+        panel->addWidget(new QLabel(label));
+        break;
+      case RibbonKind::kSeparator: {
+        auto* line = new QFrame;
+        line->setFrameShape(QFrame::VLine);
+        panel->addWidget(line);
+        break;
+      }
+      case RibbonKind::kCombo: {
+        parsing_combo_ = new QComboBox;
+        for (int release = 0; release < kReleaseCount; ++release) {
+          const std::string_view name = ReleaseName(release);
+          parsing_combo_->addItem(QString::fromUtf8(name.data(), name.size()));
+        }
+        if (context_.app.m_nReleaseVer3GPP >= 0 && context_.app.m_nReleaseVer3GPP < kReleaseCount)
+          parsing_combo_->setCurrentIndex(context_.app.m_nReleaseVer3GPP);
+        connect(parsing_combo_, &QComboBox::activated, this, &MainFrame::OnParsingLibrary);
+        panel->addWidget(parsing_combo_);
+        MakeAction(element.id, "Release Version");  // carries the combo's enable rule
+        break;
+      }
+      case RibbonKind::kButton:
+      case RibbonKind::kCheck: {
+        QAction* action = MakeAction(element.id, label);
+        action->setIcon(style()->standardIcon(IconFor(element.id)));
+        auto* button = new QToolButton;
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        panel->addWidget(button);
+        break;
+      }
+    }
+  }
+  if (panels) panels->addStretch();
+}
+
+void MainFrame::BuildDocumentMenu() {
+  auto* menu_bar = menuWidget()->findChild<QMenuBar*>("DocumentMenu");
+  std::map<QString, QMenu*> menus;
+  for (const MenuEntry& entry : DocumentMenu()) {
+    const QStringList path = QString::fromUtf8(entry.path.data(), entry.path.size()).split('>');
+    QString key;
+    QMenu* menu = nullptr;
+    for (const QString& part : path) {
+      key += ">" + part;
+      QMenu*& found = menus[key];
+      if (!found) found = menu ? menu->addMenu(part) : menu_bar->addMenu(part);
+      menu = found;
+    }
+    menu->addAction(
+        MakeAction(entry.id, QString::fromUtf8(entry.caption.data(), entry.caption.size())));
+  }
+}
+
+bool MainFrame::ExecuteCommand(int id) {
+  const auto handler = handlers_.find(id);
+  if (handler == handlers_.end()) return false;
+  handler->second();
+  UpdateCommandStates();
+  return true;
+}
+
+FrameState MainFrame::CurrentState() const {
+  return {context_.config.m_bConnected.load() != 0, context_.config.m_bSaveable.load() != 0,
+          context_.app.m_bMiniDecodeLib, context_.app.m_bHeartbeat, context_.app.m_nAppLook};
+}
+
+void MainFrame::UpdateCommandStates() {
+  const FrameState state = CurrentState();
+  for (const auto& [id, action] : actions_) {
+    const CommandState command = CommandStateOf(id, state);
+    action->setEnabled(handlers_.contains(id) && command.enabled);
+    action->setCheckable(command.checkable);
+    if (command.checkable) action->setChecked(command.checked);
+  }
+  if (parsing_combo_) {
+    parsing_combo_->setEnabled(CommandStateOf(cmd::kParsingLibrary, state).enabled);
+  }
+}
+
+std::vector<QAction*> MainFrame::Actions(int id) const {
+  std::vector<QAction*> found;
+  const auto [first, last] = actions_.equal_range(id);
+  for (auto it = first; it != last; ++it) found.push_back(it->second);
+  return found;
+}
+
+QAction* MainFrame::Action(int id) const {
+  const auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainFrame::OnParsingLibrary(int index) {
+  const int current = context_.app.m_nReleaseVer3GPP;
+  if (index == current) return;
+  const LibrarySwitch result = SwitchParsingLibrary(
+      current, index, context_.prompt, [this] { return context_.engine.ReloadDecodeLibrary(); });
+  if (result != LibrarySwitch::kSwitched) {
+    QSignalBlocker block(parsing_combo_);
+    parsing_combo_->setCurrentIndex(current);
+    return;
+  }
+  context_.app.m_nReleaseVer3GPP = index;
+  context_.app.m_bMiniDecodeLib = context_.engine.MiniDecodeLib();
+  if (!context_.app.m_strOpenedStore.empty()) {
+    const std::string failure = context_.engine.OpenLogFile(context_.app.m_strOpenedStore);
+    if (!failure.empty()) context_.prompt.TellError(failure);
+  }
+}
+
+void MainFrame::OnApplicationLook(int look) {
+  context_.app.m_nAppLook = look;
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    ApplyApplicationLook(*app, look);
+  }
+  if (!WriteApplicationLook(look)) {
+    WriteJotline("application look %d not saved to %sregistry.ini", look, ConfigDir().c_str());
+  }
+}
+
+void MainFrame::OpenUserGuide() {
+  const std::string path = GetExeDir() + "UserGuide.pdf";
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    context_.prompt.TellError("Cannot open " + path + ": the file is missing");
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)))) {
+    context_.prompt.TellError("Cannot open " + path + ": no viewer for it");
+  }
+}
+
+void MainFrame::OpenStore() {
+  const auto path = context_.prompt.ChooseOpenFile("OpenFile", "", kStoreFilter);
+  if (!path) return;
+  const std::string failure = context_.engine.OpenLogFile(*path);
+  if (!failure.empty()) {
+    context_.prompt.TellError(failure);
+    return;
+  }
+  context_.app.m_strOpenedStore = *path;
+  view_->ResetForNewStore();
+  SetStatusPaneText(0, FileNamePart(*path).toStdString());
+}
+
+void MainFrame::OpenStoreSettings() {
+  auto choose_folder = [this](QWidget*, const QString& start) {
+    const auto folder = context_.prompt.ChooseFolder("TmpStore", start.toStdString());
+    return folder ? QString::fromStdString(*folder) : QString();
+  };
+  CFileStoreSetting dialog(
+      context_.config, context_.app.m_strStoreRoot, this, choose_folder,
+      [this](QWidget*, const QString& text) { context_.prompt.TellError(text.toStdString()); });
+  if (dialog.exec() != QDialog::Accepted) return;
+  context_.app.m_strStoreRoot = dialog.Data().StoreRoot;
+  context_.engine.SetStoreRoot(context_.app.m_strStoreRoot);
+  if (const std::error_code error = context_.config.Save()) {
+    const std::string text = "The store settings could not be saved: " + error.message();
+    WriteJotlineText(text);
+    context_.prompt.TellError(text);
+  }
+}
+
+void MainFrame::SaveItemConfigFile() {
+  const auto path = context_.prompt.ChooseSaveFile("Save", kItemConfigFileName, kItemConfigFilter);
+  if (!path) return;
+  // The log lists whose bookmarks are saved come with the list windows; none is open yet.
+  const ItemCfg cfg = MakeItemCfg(context_.config, {}, context_.app.m_strOpenedStore);
+  if (const std::error_code error = WriteItemConfigFile(*path, cfg)) {
+    const std::string text =
+        "The item configuration could not be written to " + *path + ": " + error.message();
+    WriteJotlineText(text);
+    context_.prompt.TellError(text);
+  }
+}
+
+void MainFrame::LoadItemConfigFile() {
+  const auto path = context_.prompt.ChooseOpenFile("Load", kItemConfigFileName, kItemConfigFilter);
+  if (!path) return;
+  ItemCfg cfg;
+  ItemCfgLoaded loaded;
+  if (ReadItemConfigFile(*path, cfg, loaded) != kItemConfigRead) {
+    const std::string text = "The item configuration " + *path + " could not be read";
+    WriteJotlineText(text);
+    context_.prompt.TellError(text);
+    return;
+  }
+  ApplyItemCfg(cfg, loaded, FileNamePart(context_.app.m_strOpenedStore).toStdString(),
+               context_.config, nullptr);
+}
+
+void MainFrame::SetStatusPaneText(int type, const std::string& text) {
+  qn::SetStatusPaneText(context_.config.StatusBarPane, type, text, *status_bar_);
+}
+
+void MainFrame::ShowStatusTexts() {
+  SetupStatusPanes(context_.config.StatusBarPane, *status_bar_);
+  const CAppConfig& config = context_.config;
+  SetStatusPaneText(0, config.m_strToolVer);
+  SetStatusPaneText(1, "Soft Version: " + config.m_strSotfVer);
+  SetStatusPaneText(2, "Board Version: " + config.m_strUEVer);
+}
+
+bool MainFrame::RunCloseFlow() {
+  if (context_.prompt.Ask("Do you want to quit?", PromptButtons::kYesNo) != PromptAnswer::kYes) {
+    return false;
+  }
+  if (context_.config.m_bStoreDirty.load() && !context_.engine.PromptSaveLogs()) return false;
+  closing_ = true;
+  context_.engine.Shutdown();
+  view_->Shutdown();
+  return true;
+}
+
+void MainFrame::QuitNow() {
+  if (!closing_) {
+    closing_ = true;
+    context_.engine.Shutdown();
+    view_->Shutdown();
+  }
+  close();
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+  if (closing_ || RunCloseFlow()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+}  // namespace qn

@@ -1,0 +1,96 @@
+// MainFrame: the viewer's main window. A ribbon built from the ribbon table (a tab per category,
+// a group per panel, a tool button per command), the document menu, the "Style" looks, the
+// status bar whose panes come from the layout, and the view as central widget.
+// The layout of the status panes is CAppConfig's StatusBarPane ("AppConfig.xml"), read before
+// the frame is made.
+// Every command is a QAction keyed by its command id; one handler per id serves the ribbon and
+// the menu alike. A command without a handler is shown disabled. The enable and check rules
+// (command_rules.h) are applied to every action of an id by UpdateCommandStates, which a timer
+// runs while the window lives.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "tracelens/ui/shell/app_values.h"
+#include "tracelens/ui/shell/command_rules.h"
+#include "tracelens/ui/shell/companion_launcher.h"
+#include "tracelens/ui/shell/record_dispatcher.h"
+#include "tracelens/ui/shell/shell_engine.h"
+#include "tracelens/ui/shell/status_panes.h"
+#include "tracelens/ui/shell/user_prompt.h"
+
+class QAction;
+class QComboBox;
+class QTabWidget;
+
+namespace qn {
+
+class CAppConfig;
+class DefineStatusBar;
+class TracelensView;
+
+struct ShellContext {
+  AppValues& app;
+  CAppConfig& config;
+  UserPrompt& prompt;
+  ShellEngine& engine;
+  RecordDispatcher& dispatcher;  // outlives the frame: the engine may still dispatch
+};
+
+class MainFrame final : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainFrame(ShellContext context, QWidget* parent = nullptr);
+  ~MainFrame() override;
+
+  // Runs the command as the ribbon would; false when the id has no handler.
+  bool ExecuteCommand(int id);
+  void UpdateCommandStates();
+  // The parsing-library combo was set to `index` by the user.
+  void OnParsingLibrary(int index);
+  void SetStatusPaneText(int type, const std::string& text);
+  // The close question, the offer to save the capture, then the shutdown. True when the
+  // window may close.
+  bool RunCloseFlow();
+  // Closes without the question (the session ends): shutdown, then close.
+  void QuitNow();
+
+  QAction* Action(int id) const;  // the ribbon's action of `id`, else the first of the menu
+  std::vector<QAction*> Actions(int id) const;
+  QTabWidget* Ribbon() const { return ribbon_; }
+  QComboBox* ParsingCombo() const { return parsing_combo_; }
+  DefineStatusBar* StatusBar() const { return status_bar_; }
+  TracelensView* View() const { return view_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildHandlers();
+  void BuildRibbon();
+  void BuildDocumentMenu();
+  QAction* MakeAction(int id, const QString& text);
+  void OnApplicationLook(int look);
+  void OpenUserGuide();
+  void OpenStore();
+  void OpenStoreSettings();
+  void SaveItemConfigFile();
+  void LoadItemConfigFile();
+  void ShowStatusTexts();
+  FrameState CurrentState() const;
+
+  ShellContext context_;
+  ProgramLauncher launcher_;
+  std::map<int, std::function<void()>> handlers_;
+  std::multimap<int, QAction*> actions_;
+  QTabWidget* ribbon_ = nullptr;
+  QComboBox* parsing_combo_ = nullptr;
+  DefineStatusBar* status_bar_ = nullptr;
+  TracelensView* view_ = nullptr;
+  bool closing_ = false;
+};
+
+}  // namespace qn

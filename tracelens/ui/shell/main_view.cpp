@@ -1,0 +1,229 @@
+#include "tracelens/ui/shell/main_view.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "tracelens/ui/shell/record_pane.h"
+
+namespace qn {
+
+namespace {
+
+constexpr const char* kLayerCaptions[] = {"PS Log", "Phy Log", "M3 Log"};
+
+// A tab whose contents come with the log lists and views of their own.
+QWidget* PlaceholderPage(const QString& caption) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* label = new QLabel(caption, page);
+  label->setTextFormat(Qt::PlainText);
+  layout->addWidget(label);
+  layout->addStretch();
+  return page;
+}
+
+bool IsFilterCaption(const QString& caption) {
+  return caption.contains("Filter Table") ||
+         std::ranges::any_of(kLayerCaptions, [&](const char* c) { return caption == c; });
+}
+
+}  // namespace
+
+TracelensView::TracelensView(QMainWindow& frame, RecordDispatcher& dispatcher, QWidget* parent)
+    : QWidget(parent), frame_(frame), dispatcher_(dispatcher), tabs_(new QTabWidget(this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(tabs_);
+  tabs_->setTabsClosable(true);
+  tabs_->setMovable(false);
+  tabs_->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tabs_, &QTabWidget::tabCloseRequested, this, &TracelensView::CloseTab);
+  connect(tabs_, &QTabWidget::tabBarDoubleClicked, this, &TracelensView::CloseTab);
+  connect(tabs_, &QTabWidget::currentChanged, this, &TracelensView::OnTabSelected);
+  connect(tabs_->tabBar(), &QWidget::customContextMenuRequested, this, &TracelensView::ShowTabMenu);
+
+  log_item_tab_ = PlaceholderPage(kLogItemCaption);
+  AddTab(log_item_tab_, kLogItemCaption, 1);
+  tabs_->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
+  tabs_->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
+
+  at_console_ = new RecordPane(dispatcher_, "AT", this);
+  at_console_->setWindowFlag(Qt::Dialog);
+  at_console_->setWindowTitle("AT");
+  at_console_->hide();
+  dispatcher_.SetAtConsole(at_console_);
+  CreateAirPane();
+}
+
+TracelensView::~TracelensView() { Shutdown(); }
+
+std::vector<std::string> TracelensView::TabCaptions() const {
+  std::vector<std::string> captions;
+  for (int i = 0; i < tabs_->count(); ++i) captions.push_back(tabs_->tabText(i).toStdString());
+  return captions;
+}
+
+int TracelensView::AirFlag(QWidget* window) const {
+  const auto it = m_tabAirFlags.find(window);
+  return it == m_tabAirFlags.end() ? 0 : it->second;
+}
+
+void TracelensView::AddTab(QWidget* window, const QString& caption, int air_flag) {
+  m_tabAirFlags[window] = air_flag;
+  const int index = tabs_->addTab(window, caption);
+  tabs_->setCurrentIndex(index);
+  ShowAirPane(air_flag != 0);
+}
+
+void TracelensView::OpenFilterTab(const std::string& caption) {
+  const QString text = caption.empty() ? QStringLiteral("Filter Table %1").arg(tabs_->count())
+                                       : QString::fromStdString(caption);
+  AddTab(PlaceholderPage(text), text, 1);
+}
+
+void TracelensView::OpenLayerTab(int kind) {
+  if (kind < 0 || kind > 2) return;
+  for (int i = 0; i < tabs_->count(); ++i) {
+    if (tabs_->tabText(i) == kLayerCaptions[kind]) return;
+  }
+  OpenFilterTab(kLayerCaptions[kind]);
+}
+
+void TracelensView::OpenMessageWindow() {
+  // Numbers repeat once windows were closed: the count of open ones plus one.
+  const QString caption = QStringLiteral("Message_%1").arg(message_windows_.size() + 1);
+  QWidget* window = PlaceholderPage(caption);
+  AddTab(window, caption, 0);
+  message_windows_.push_back(window);
+}
+
+void TracelensView::ShowMeasureView() {
+  if (measure_view_) return;
+  measure_view_ = PlaceholderPage(kMeasureCaption);
+  AddTab(measure_view_, kMeasureCaption, 0);
+}
+
+void TracelensView::ShowAutoTestPanel() {
+  if (autotest_) return;
+  ShowAirPane(false);
+  autotest_ = new RecordPane(dispatcher_, kAutoTestCaption);
+  tabs_->setCurrentIndex(tabs_->addTab(autotest_, kAutoTestCaption));
+  dispatcher_.SetAutoTest(autotest_);
+}
+
+void TracelensView::ShowAtConsole() {
+  if (!at_console_) return;
+  at_console_->show();
+  at_console_->raise();
+}
+
+void TracelensView::CreateAirPane() {
+  air_pane_ = new QDockWidget(kAirPaneCaption, &frame_);
+  air_pane_->setObjectName("AirMessagePane");
+  air_pane_->setAllowedAreas(Qt::AllDockWidgetAreas);
+  air_window_ = new RecordPane(dispatcher_, kAirPaneCaption, air_pane_);
+  air_pane_->setWidget(air_window_);
+  for (std::uint32_t trace_word : kAirTraceWords) dispatcher_.Subscribe(trace_word, air_window_);
+  frame_.addDockWidget(Qt::BottomDockWidgetArea, air_pane_);
+  // A pane destroyed behind our back must not stay subscribed, and is made anew on demand.
+  connect(air_pane_, &QObject::destroyed, this, [this] {
+    air_pane_ = nullptr;
+    air_window_ = nullptr;
+  });
+}
+
+void TracelensView::ShowAirMessagePane() {
+  if (!air_pane_) CreateAirPane();
+  air_pane_->show();
+  air_pane_->raise();
+}
+
+void TracelensView::ShowAirPane(bool show) {
+  if (air_pane_) air_pane_->setVisible(show);
+}
+
+void TracelensView::OnTabSelected(int index) {
+  if (index < 0) return;
+  ShowAirPane(AirFlag(tabs_->widget(index)) != 0);
+}
+
+void TracelensView::DestroyTabWindow(QWidget* window) {
+  if (window == measure_view_) measure_view_ = nullptr;
+  if (window == autotest_) {
+    dispatcher_.SetAutoTest(nullptr);  // before the window goes (invariant 2)
+    autotest_ = nullptr;
+  }
+  std::erase(message_windows_, window);
+  m_tabAirFlags.erase(window);
+  delete window;
+}
+
+void TracelensView::RemoveTabAt(int index) {
+  QWidget* window = tabs_->widget(index);
+  tabs_->removeTab(index);
+  DestroyTabWindow(window);
+}
+
+void TracelensView::CloseTab(int index) {
+  if (index < 0 || index >= tabs_->count()) return;
+  if (tabs_->widget(index) != log_item_tab_) RemoveTabAt(index);
+  OnTabSelected(tabs_->currentIndex());
+}
+
+void TracelensView::CloseOtherTabs() {
+  QWidget* keep = tabs_->currentWidget();
+  for (int i = tabs_->count() - 1; i >= 0; --i) {
+    QWidget* window = tabs_->widget(i);
+    if (window != log_item_tab_ && window != keep) RemoveTabAt(i);
+  }
+  OnTabSelected(tabs_->currentIndex());
+}
+
+void TracelensView::CloseFilterTabs() {
+  for (int i = tabs_->count() - 1; i >= 0; --i) {
+    if (tabs_->widget(i) != log_item_tab_ && IsFilterCaption(tabs_->tabText(i))) RemoveTabAt(i);
+  }
+}
+
+void TracelensView::ResetForNewStore() {
+  CloseFilterTabs();
+  if (air_window_) air_window_->Clear();
+  if (autotest_) autotest_->Clear();
+}
+
+void TracelensView::Shutdown() {
+  if (!log_item_tab_) return;
+  // Order: "Log Item View", Measure View, Air Message, AutoTest, AT console, message windows.
+  for (QWidget* window : {log_item_tab_, measure_view_}) {
+    if (!window) continue;
+    tabs_->removeTab(tabs_->indexOf(window));
+    DestroyTabWindow(window);
+  }
+  log_item_tab_ = nullptr;
+  delete air_pane_;  // its window unsubscribes as it goes
+  air_pane_ = nullptr;
+  air_window_ = nullptr;
+  if (autotest_) RemoveTabAt(tabs_->indexOf(autotest_));
+  dispatcher_.SetAtConsole(nullptr);
+  delete at_console_;
+  at_console_ = nullptr;
+  while (tabs_->count() > 0) RemoveTabAt(tabs_->count() - 1);
+}
+
+void TracelensView::ShowTabMenu(const QPoint& pos) {
+  if (!log_item_tab_) return;
+  QMenu menu(this);
+  QAction* close_tab = menu.addAction("Close Tab");
+  QAction* close_others = menu.addAction("Close others");
+  QAction* chosen = menu.exec(tabs_->tabBar()->mapToGlobal(pos));
+  if (chosen == close_tab) CloseTab(tabs_->currentIndex());
+  if (chosen == close_others) CloseOtherTabs();
+}
+
+}  // namespace qn

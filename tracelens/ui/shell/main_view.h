@@ -1,0 +1,93 @@
+// TracelensView: the hub of the viewer window. It holds the tab strip ("Log Item View" first
+// and always, then filter tabs, "Message_%d" windows, "Measure View" and "AutoTest View"), the
+// docked "Air Message" pane, shown or hidden with the selected tab, and the hidden AT console.
+// Records from the trace work object reach its panes through the RecordDispatcher.
+// Invariants:
+//   (1) The "Log Item View" tab exists from construction to Shutdown and is never closed.
+//   (2) Every pane that receives records unsubscribes before it is destroyed; the AutoTest and
+//       AT console sinks are cleared before their windows go.
+//   (3) Everything here runs on the user-interface thread, except what the dispatcher calls.
+#pragma once
+
+#include <QWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tracelens/ui/shell/record_dispatcher.h"
+
+class QDockWidget;
+class QMainWindow;
+class QTabWidget;
+
+namespace qn {
+
+class RecordPane;
+
+inline constexpr char kLogItemCaption[] = "Log Item View";
+inline constexpr char kMeasureCaption[] = "Measure View";
+inline constexpr char kAutoTestCaption[] = "AutoTest View";
+inline constexpr char kAirPaneCaption[] = "Air Message";
+// The TraceWords the air-message window takes: air messages of both directions.
+inline constexpr std::uint32_t kAirTraceWords[] = {0x500005, 0x500015};
+
+class TracelensView final : public QWidget {
+  Q_OBJECT
+ public:
+  // The "Air Message" pane docks in `frame`.
+  TracelensView(QMainWindow& frame, RecordDispatcher& dispatcher, QWidget* parent = nullptr);
+  ~TracelensView() override;
+
+  // A filter tab: `caption`, or "Filter Table %d" (the tab count before it) when empty.
+  void OpenFilterTab(const std::string& caption);
+  // kind 0 "PS Log", 1 "Phy Log", 2 "M3 Log", when no tab of that caption is open.
+  void OpenLayerTab(int kind);
+  void OpenMessageWindow();
+  void ShowMeasureView();
+  void ShowAutoTestPanel();
+  void ShowAtConsole();
+  void ShowAirMessagePane();
+
+  void CloseTab(int index);
+  void CloseOtherTabs();
+  void CloseFilterTabs();
+  void ResetForNewStore();
+  // Destroys every child window in order; the view then holds no record receiver.
+  void Shutdown();
+
+  void DispatchTraceRecord(std::uint32_t trace_word, std::span<const std::uint8_t> record) {
+    dispatcher_.DispatchTraceRecord(trace_word, record);
+  }
+
+  QTabWidget* Tabs() const { return tabs_; }
+  QDockWidget* AirPane() const { return air_pane_; }
+  RecordPane* AirWindow() const { return air_window_; }
+  RecordPane* AtConsole() const { return at_console_; }
+  RecordPane* AutoTestPanel() const { return autotest_; }
+  QWidget* LogItemTab() const { return log_item_tab_; }
+  std::vector<std::string> TabCaptions() const;
+
+ private:
+  void AddTab(QWidget* window, const QString& caption, int air_flag);
+  void DestroyTabWindow(QWidget* window);
+  void RemoveTabAt(int index);
+  void CreateAirPane();
+  void ShowAirPane(bool show);
+  void OnTabSelected(int index);
+  void ShowTabMenu(const QPoint& pos);
+  int AirFlag(QWidget* window) const;
+
+  QMainWindow& frame_;
+  RecordDispatcher& dispatcher_;
+  QTabWidget* tabs_;
+  QWidget* log_item_tab_ = nullptr;
+  QWidget* measure_view_ = nullptr;
+  RecordPane* autotest_ = nullptr;
+  RecordPane* at_console_ = nullptr;
+  QDockWidget* air_pane_ = nullptr;
+  RecordPane* air_window_ = nullptr;
+  std::vector<QWidget*> message_windows_;
+  std::map<QWidget*, int> m_tabAirFlags;  // 1: the Air Message pane shows with this tab
+};
+
+}  // namespace qn

@@ -1,0 +1,30 @@
+// DefineStatusBar: the main frame's status bar, one label per pane with a tool tip of its own.
+// Texts are plain (an ampersand shows as it is) and the bar offers no context menu.
+#pragma once
+
+#include <QStatusBar>
+#include <vector>
+
+#include "tracelens/ui/shell/status_panes.h"
+
+class QLabel;
+
+namespace qn {
+
+class DefineStatusBar final : public QStatusBar, public StatusPaneSink {
+  Q_OBJECT
+ public:
+  explicit DefineStatusBar(QWidget* parent = nullptr);
+
+  void SetPaneCount(int count) override;
+  void SetPaneTextAndTip(int pane, const std::string& text, const std::string& tip) override;
+  void SetPaneWidth(int pane, int width) override;
+
+  int PaneCount() const { return static_cast<int>(panes_.size()); }
+  QLabel* Pane(int pane) const;
+
+ private:
+  std::vector<QLabel*> panes_;
+};
+
+}  // namespace qn

@@ -1,0 +1,103 @@
+// Test doubles of the shell: a prompt that answers from a script and records what it was told,
+// a scripted engine, and the QApplication the widget tests need.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tracelens/ui/shell/shell_engine.h"
+#include "tracelens/ui/shell/user_prompt.h"
+
+namespace qn::testing {
+
+// The application lives until the tests end; it is deleted then, before the leak check, so that
+// the font and platform caches it holds are released.
+class ApplicationEnvironment final : public ::testing::Environment {
+ public:
+  void TearDown() override { delete QApplication::instance(); }
+};
+
+inline void EnsureApplication() {
+  static int argc = 1;
+  static char name[] = "shell_tests";
+  static char* argv[] = {name, nullptr};
+  if (QApplication::instance()) return;
+  new QApplication(argc, argv);
+  ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+}
+
+class ScriptedPrompt final : public UserPrompt {
+ public:
+  // Answers given in order; a question beyond the script is answered Cancel / No.
+  std::deque<PromptAnswer> answers;
+  std::deque<std::optional<std::string>> files;  // files and folders chosen, in order
+  std::vector<std::string> questions, told, errors;
+
+  PromptAnswer Ask(const std::string& text, PromptButtons buttons) override {
+    questions.push_back(text);
+    if (answers.empty()) {
+      return buttons == PromptButtons::kYesNo ? PromptAnswer::kNo : PromptAnswer::kCancel;
+    }
+    const PromptAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void Tell(const std::string& text) override { told.push_back(text); }
+  void TellError(const std::string& text) override { errors.push_back(text); }
+  std::optional<std::string> ChooseSaveFile(const std::string&, const std::string&,
+                                            const std::string&) override {
+    return NextFile();
+  }
+  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
+                                            const std::string&) override {
+    return NextFile();
+  }
+  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
+    return NextFile();
+  }
+
+ private:
+  std::optional<std::string> NextFile() {
+    if (files.empty()) return std::nullopt;
+    auto file = files.front();
+    files.pop_front();
+    return file;
+  }
+};
+
+class ScriptedEngine final : public ShellEngine {
+ public:
+  std::deque<bool> reload_results;  // beyond the script: success
+  bool mini = false;
+  bool save_answer = true;
+  int reloads = 0, save_prompts = 0, shutdowns = 0;
+  std::vector<std::string> opened;
+  std::string open_failure;
+  std::string store_root;
+
+  bool ReloadDecodeLibrary() override {
+    ++reloads;
+    if (reload_results.empty()) return true;
+    const bool result = reload_results.front();
+    reload_results.pop_front();
+    return result;
+  }
+  bool MiniDecodeLib() const override { return mini; }
+  std::string OpenLogFile(const std::string& path) override {
+    opened.push_back(path);
+    return open_failure;
+  }
+  void SetStoreRoot(const std::string& root) override { store_root = root; }
+  bool PromptSaveLogs() override {
+    ++save_prompts;
+    return save_answer;
+  }
+  void Shutdown() override { ++shutdowns; }
+};
+
+}  // namespace qn::testing
