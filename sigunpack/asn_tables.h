@@ -163,8 +163,9 @@ struct AsnPduEntry {
   const AsnModuleTables* module;
 };
 
-// The entry for `pdu`, or null when the table has none.
-inline const AsnPduEntry* FindPduEntry(const AsnPduEntry* table, std::uint16_t pdu) {
+// The entry for `pdu`, or null when the table has none (PER and BER PDU tables alike).
+template <typename PduEntry>
+const PduEntry* FindPduEntry(const PduEntry* table, std::uint16_t pdu) {
   for (; table && table->number != kPduTableEnd; ++table) {
     if (table->number == pdu) return table;
   }

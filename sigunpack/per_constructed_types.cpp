@@ -27,6 +27,8 @@ bool BitFieldsFromLsb() {
   return word == 1;
 }
 
+}  // namespace
+
 void SetPresenceFlag(std::uint8_t* words, unsigned j) {
   static const bool from_lsb = BitFieldsFromLsb();
   std::uint8_t* at = words + 4 * (j / 32);
@@ -35,6 +37,8 @@ void SetPresenceFlag(std::uint8_t* words, unsigned j) {
   word |= from_lsb ? 1u << (j % 32) : 0x80000000u >> (j % 32);
   std::memcpy(at, &word, 4);
 }
+
+namespace {
 
 const AsnTypeDescriptor& Descriptor(const DecodeContext* ctx, std::uint32_t type) {
   return ctx->module->types[type];

@@ -44,6 +44,10 @@ int DecodePerSequence(DecodeContext* ctx, void* storage, std::uint16_t type);
 int DecodePerSequenceOf(DecodeContext* ctx, void* storage, std::uint16_t type);
 int DecodePerChoice(DecodeContext* ctx, void* storage, std::uint16_t type);
 
+// Sets presence flag j of the presence words at `words` (bit j mod 32 of word j / 32, in the
+// host's bit-field order).
+void SetPresenceFlag(std::uint8_t* words, unsigned j);
+
 // Stores a pointer into a structure slot.
 void StorePointer(void* slot, const void* pointer);
 

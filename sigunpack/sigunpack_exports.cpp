@@ -1,7 +1,9 @@
 #include <atomic>
 #include <cstdio>
 
+#include "sigunpack/ber_decoder.h"
 #include "sigunpack/decode_blocks.h"
+#include "sigunpack/lcs_tables.h"
 #include "sigunpack/message_names.h"
 #include "sigunpack/pdu_catalogue.h"
 #include "sigunpack/per_decoder.h"
@@ -89,8 +91,16 @@ const char* GetStructNameBer(unsigned short operation) noexcept {
   return OrEmpty(sigunpack::OperationStructName(operation));
 }
 
-int MsgDecodeOnlineBer(unsigned short, const unsigned char*, int, void**) noexcept {
-  return -1;  // the BER engine and the LCS operation tables are not in the library yet
+int MsgDecodeOnlineBer(unsigned short operation, const unsigned char* data, int length,
+                       void** root) noexcept {
+  if (!IsOpen() || !data || !root || length < 0) return -1;
+  const sigunpack::AsnBerPduEntry* table = sigunpack::LcsPduTable();
+  if (sigunpack::DecodeBerPdu(table, operation, root, data, static_cast<std::uint32_t>(length)) !=
+      0) {
+    return -1;
+  }
+  const sigunpack::AsnBerPduEntry* entry = sigunpack::FindPduEntry(table, operation);
+  return static_cast<int>(entry->module->elements[entry->root].ulSize);
 }
 
 int FreeMemBer(void* root) noexcept {

@@ -2,42 +2,16 @@
 // make_outside_encodings.sh) decode to the values that were given to it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "sigunpack/per_result_codes.h"
+#include "sigunpack/tests/outside_encodings.h"
 #include "sigunpack/tests/per_test_support.h"
 
 namespace sigunpack::testing {
 namespace {
-
-struct Encoding {
-  std::uint16_t pdu;
-  std::vector<std::uint8_t> bytes;
-};
-
-std::map<std::string, Encoding> ReadEncodings() {
-  std::map<std::string, Encoding> encodings;
-  std::ifstream file(SIGUNPACK_TEST_DATA "/outside_encodings.txt");
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string name, hex;
-    unsigned pdu = 0;
-    fields >> name >> pdu >> hex;
-    Encoding& e = encodings[name];
-    e.pdu = static_cast<std::uint16_t>(pdu);
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-      e.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-  }
-  return encodings;
-}
 
 void CheckRecords(std::uint32_t count, const TmUeIdentity& first, const TmUeIdentity& second) {
   EXPECT_EQ(count, 2u);
@@ -148,7 +122,8 @@ TEST(PerOutsideReference, IndependentEncodingsDecodeToTheirValues) {
          EXPECT_EQ(probe.wide, 4097);
        }},
   };
-  const std::map<std::string, Encoding> encodings = ReadEncodings();
+  const std::map<std::string, Encoding> encodings =
+      ReadEncodings(SIGUNPACK_TEST_DATA "/outside_encodings.txt");
   ASSERT_EQ(encodings.size(), expectations.size() + 1);
   // The hand encoding of the MIB-like message, whose decoding the type tests check, is the
   // independent encoder's to the bit.

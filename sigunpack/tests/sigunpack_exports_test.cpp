@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,6 +185,65 @@ TEST_F(SigunpackExports, PdusWithoutTablesFailCleanly) {
   EXPECT_EQ(root, nullptr);
   EXPECT_EQ(free_mem(nullptr), 0);
   EXPECT_EQ(free_mem_ber(nullptr), 0);
+}
+
+TEST_F(SigunpackExports, BerDecodeGivesTheRootSize) {
+  const unsigned char response[] = {0x30, 0x03, 0x80, 0x01, 0x02};  // verificationResponse 2
+  void* root = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(decode_ber(3, response, sizeof response, &root), -1);  // not open yet
+  EXPECT_EQ(root, reinterpret_cast<void*>(0x1));
+  ASSERT_EQ(init(), 1);
+  EXPECT_EQ(decode_ber(7, response, sizeof response, &root), -1);
+  EXPECT_EQ(decode_ber(3, nullptr, sizeof response, &root), -1);
+  EXPECT_EQ(decode_ber(3, response, -1, &root), -1);
+  EXPECT_EQ(root, reinterpret_cast<void*>(0x1));
+
+  root = nullptr;
+  ASSERT_EQ(decode_ber(3, response, sizeof response, &root), 8);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(static_cast<const std::uint32_t*>(root)[0], 1u);
+  EXPECT_EQ(static_cast<const std::uint32_t*>(root)[1], 2u);
+  free_mem(root);  // either family's free releases the other's result
+
+  const unsigned char empty[] = {0x30, 0x00};
+  root = nullptr;
+  ASSERT_EQ(decode_ber(6, empty, sizeof empty, &root), 1);
+  free_mem_ber(root);
+  // Sizes of this build: the positioning-protocol PDUs hold pointers.
+  const int molr_size = sizeof(void*) == 8 ? 384 : 356;
+  const unsigned char molr[] = {0x30, 0x03, 0x80, 0x01, 0x00};
+  root = nullptr;
+  ASSERT_EQ(decode_ber(0, molr, sizeof molr, &root), molr_size);
+  free_mem_ber(root);
+  const unsigned char cut[] = {0x30, 0x03, 0x80, 0x01};
+  root = nullptr;
+  EXPECT_EQ(decode_ber(3, cut, sizeof cut, &root), -1);
+  EXPECT_EQ(root, nullptr);
+}
+
+// Every Ber export with random numbers and random bytes: texts are always there, a decode
+// gives its operation's size with a root or -1 without one.
+TEST_F(SigunpackExports, BerExportsUnderRandomArguments) {
+  ASSERT_EQ(init(), 1);
+  const int sizes[] = {sizeof(void*) == 8 ? 384 : 356, 516, 256, 8, 32, 4492, 1};
+  std::mt19937 random(20261218);
+  int wrong = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const auto op = static_cast<unsigned short>(i % 4 ? random() % 9 : random());
+    for (NumberTextFn text : {msg_type_ber, pdu_str_ber, pdu_dir_ber, struct_name_ber}) {
+      if (!text(op)) ++wrong;
+    }
+    std::vector<unsigned char> bytes(random() % 40);
+    for (auto& b : bytes) b = static_cast<unsigned char>(random());
+    if (!bytes.empty() && i % 2) bytes[0] = 0x30;
+    std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes.size()]);
+    std::copy(bytes.begin(), bytes.end(), exact.get());
+    void* root = nullptr;
+    const int result = decode_ber(op, exact.get(), static_cast<int>(bytes.size()), &root);
+    if (result == -1 ? root != nullptr : op > 6 || result != sizes[op] || !root) ++wrong;
+    free_mem_ber(root);
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // The same exports built over the test modules: a decode through the interface.
