@@ -89,6 +89,33 @@ TEST_F(SourceContainerTest, BadConfigurationBlobLeavesNoConfigurationButUnpacks)
   }
 }
 
+// A configuration text padded with comment lines to exactly `size` bytes.
+std::string PaddedIni(const std::string& ini, std::size_t size) {
+  std::string text = ini;
+  while (text.size() < size) {
+    const std::size_t room = size - text.size();
+    text += room == 1 ? std::string("\n")
+                      : ";" + std::string(std::min<std::size_t>(room, 65536) - 2, 'x') + "\n";
+  }
+  return text;
+}
+
+TEST_F(SourceContainerTest, ConfigurationBlobOfTheLargestLengthReadsOnePastDoesNot) {
+  const Bytes image = {1, 2, 3, 4};
+  struct Case {
+    std::size_t main_size;
+    bool read;
+  } cases[] = {{kMaxIniBlob, true}, {kMaxIniBlob + 1, false}};
+  for (const auto& c : cases) {
+    const std::string main = PaddedIni(IniFor({"a.bin"}), c.main_size);
+    ASSERT_EQ(main.size(), c.main_size);
+    const auto unpacked = Unpack(BuildContainer("HEAD", image, main, IniFor({"d"})));
+    ASSERT_TRUE(unpacked) << c.main_size;
+    EXPECT_EQ(unpacked->config.has_value(), c.read) << c.main_size;
+    if (c.read) EXPECT_EQ(unpacked->config->main[0].image_name, "a.bin");
+  }
+}
+
 TEST_F(SourceContainerTest, ConfigurationListEndsAtTheFirstEmptyCore) {
   const auto ini = dir_.Path() / "c.ini";
   qn::testing::WriteFile(ini, "[image0]\nimage_core=\n[image1]\nimage_core=1\nimage_name=x\n");
