@@ -60,6 +60,9 @@ TEST_F(SourceContainerTest, WrongTagMissingFileAndShortImageFail) {
   EXPECT_FALSE(Unpack(wrong));
   EXPECT_TRUE(log_.Has((dir_.Path() / "src.bin").string() + " 文件格式错误\n"));
   EXPECT_FALSE(UnpackSourceContainer(dir_.Path() / "absent", Image(), dir_.Path()));
+  EXPECT_TRUE(log_.Has("file=" + (dir_.Path() / "absent").string() + " is not exist\n"));
+  // A device never ends: it is refused, not read.
+  EXPECT_FALSE(UnpackSourceContainer("/dev/zero", Image(), dir_.Path()));
   Bytes shorter = BuildContainer("HEAD", Bytes(100, 9), "", "");
   shorter.resize(12 + 60);
   EXPECT_FALSE(Unpack(shorter));
@@ -112,7 +115,9 @@ TEST_F(SourceContainerTest, ConfigurationBlobOfTheLargestLengthReadsOnePastDoesN
     const auto unpacked = Unpack(BuildContainer("HEAD", image, main, IniFor({"d"})));
     ASSERT_TRUE(unpacked) << c.main_size;
     EXPECT_EQ(unpacked->config.has_value(), c.read) << c.main_size;
-    if (c.read) EXPECT_EQ(unpacked->config->main[0].image_name, "a.bin");
+    if (c.read) {
+      EXPECT_EQ(unpacked->config->main[0].image_name, "a.bin");
+    }
   }
 }
 
