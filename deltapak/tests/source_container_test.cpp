@@ -141,6 +141,24 @@ TEST_F(SourceContainerTest, ConfigurationListEndsAtTheFirstEmptyCore) {
   EXPECT_FALSE(LoadImageConfig(dir_.Path() / "none.ini"));
 }
 
+TEST_F(SourceContainerTest, ConfigurationStopsAfterImage255AndCutsValuesAt259Bytes) {
+  std::string text;
+  for (int n = 0; n <= 256; ++n) {
+    text +=
+        "[image" + std::to_string(n) + "]\nimage_core=1\nimage_name=n" + std::to_string(n) + "\n";
+    if (n == 0) text += "image_type=" + std::string(259, 't') + "\n";
+    if (n == 1) text += "image_type=" + std::string(260, 'u') + "\n";
+  }
+  const auto ini = dir_.Path() / "c.ini";
+  qn::testing::WriteFile(ini, text);
+  const auto list = LoadImageConfig(ini);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 256u);  // [image0] to [image255]; [image256] is not read
+  EXPECT_EQ(list->back().image_name, "n255");
+  EXPECT_EQ((*list)[0].image_type, std::string(259, 't'));
+  EXPECT_EQ((*list)[1].image_type, std::string(259, 'u'));
+}
+
 TEST(ImageNameTable, DspNamesFirstThenMainNamesWithoutDotImg) {
   auto config = [](std::vector<std::string> main, std::vector<std::string> dsp) {
     ContainerConfig c;
