@@ -85,10 +85,13 @@ TEST_F(SourceContainerTest, BadConfigurationBlobLeavesNoConfigurationButUnpacks)
   Bytes largest = BuildContainer("HEAD", image, IniFor({"a"}), IniFor({"d"}));
   PatchLe<std::uint32_t>(largest, 12 + 4, 0x9FFFFF);  // allowed, but more than the file holds
   for (const Bytes& container : {empty_blob, too_long, cut, largest}) {
+    LogCapture log;
     const auto unpacked = Unpack(container);
     ASSERT_TRUE(unpacked);
     EXPECT_FALSE(unpacked->config);
     EXPECT_EQ(qn::testing::ReadBytes(Image()), image);
+    EXPECT_TRUE(
+        log.Has((dir_.Path() / "src.bin").string() + " has no readable image configuration\n"));
   }
 }
 

@@ -74,6 +74,7 @@ std::optional<UnpackedContainer> UnpackSourceContainer(const std::filesystem::pa
     auto dsp = LoadImageConfig(dsp_ini);
     if (main && dsp) result.config = ContainerConfig{std::move(*main), std::move(*dsp)};
   }
+  if (!result.config) Log("%s has no readable image configuration\n", source.c_str());
   if (!WriteWhole(image_path, image)) return std::nullopt;
   return result;
 }
