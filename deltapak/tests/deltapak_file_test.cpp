@@ -165,12 +165,15 @@ TEST_F(DeltapakFileTest, ResultCodes) {
       {"no name", old_source, no_table, Path("o4"), kDeltapakNoNameTable},
       {"broken new image", old_source, broken, Path("o5"), kDeltapakUpgradeFailed},
       {"downgrade only", old_extra, new_source, Path("o6"), kDeltapakDowngradeFailed},
+      {"output folder missing", old_source, new_source, Path("none/o7"), kDeltapakUpgradeFailed},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DeltapakFile(c.old_source, c.new_source, c.out, keys_), c.expected) << c.what;
     EXPECT_TRUE(TmpIsEmpty()) << c.what;
   }
   EXPECT_FALSE(fs::exists(Path("o5")));
+  EXPECT_FALSE(fs::exists(Path("none")));
+  EXPECT_TRUE(log_.Has(Path("none/o7").string() + " cannot be written\n"));
   EXPECT_TRUE(fs::exists(Path("o6")));
   EXPECT_FALSE(fs::exists(Path("o6_downgrade")));
   EXPECT_STREQ(DeltapakResultText(kDeltapakDowngradeFailed),

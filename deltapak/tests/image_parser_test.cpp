@@ -163,5 +163,30 @@ TEST(ImageParser, RandomInputNeverReadsOutOfBounds) {
   EXPECT_LT(accepted, 4000);
 }
 
+// The nested DSP table damaged inside a sound outer image: its own bounds checks are reached.
+TEST(ImageParser, RandomNestedTablesNeverReadOutOfBounds) {
+  std::mt19937 rng(2405);
+  const Bytes good = BuildAllInOne(5847, kDsp);
+  LogCapture quiet;
+  int accepted = 0;
+  for (int round = 0; round < 1500; ++round) {
+    Bytes nested = good;
+    const int flips = 1 + int(rng() % 6);
+    for (int i = 0; i < flips; ++i) nested[28 + rng() % (nested.size() - 28)] = std::uint8_t(rng());
+    if (rng() % 3 == 0) nested.resize(32 + rng() % (nested.size() - 32));
+    Reseal(nested);
+    std::vector<FixtureImage> main = kMain;
+    main.insert(main.begin() + 1, {7, 0x100, 0x200, 0, "dsp.img", nested});
+    const Bytes file = BuildAllInOne(9527, main);
+    const auto list = ParseAllInOne(file, kTestKey);
+    if (!list) continue;
+    ++accepted;
+    std::size_t total = 0;
+    for (const auto& e : *list) total += e.data.size() + e.image_name.size();
+    EXPECT_LE(total, file.size());
+  }
+  EXPECT_LT(accepted, 1500);
+}
+
 }  // namespace
 }  // namespace qn::deltapak

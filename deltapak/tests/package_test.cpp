@@ -177,6 +177,16 @@ TEST_F(PackageTest, SizeLimitAcceptedAtItsEdgeAndRefusedOnePastLeavingTheOldFile
   EXPECT_EQ(files, 1u);  // no temporary file is left behind
 }
 
+TEST_F(PackageTest, NewPackageIsReadableByOthersAndARebuildKeepsTheOldMode) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(Build());
+  const auto mode = [&] { return fs::status(Out()).permissions() & fs::perms::mask; };
+  EXPECT_EQ(mode(), fs::perms(0644));  // like any other file a build program writes
+  fs::permissions(Out(), fs::perms(0640));
+  ASSERT_TRUE(Build());
+  EXPECT_EQ(mode(), fs::perms(0640));
+}
+
 TEST(PackageLength, FormulaAndDeviceLimit) {
   PackageImage image;
   PackageSegment a, b;

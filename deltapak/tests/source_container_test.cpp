@@ -60,6 +60,9 @@ TEST_F(SourceContainerTest, WrongTagMissingFileAndShortImageFail) {
   EXPECT_FALSE(Unpack(wrong));
   EXPECT_TRUE(log_.Has((dir_.Path() / "src.bin").string() + " 文件格式错误\n"));
   EXPECT_FALSE(UnpackSourceContainer(dir_.Path() / "absent", Image(), dir_.Path()));
+  EXPECT_TRUE(log_.Has("file=" + (dir_.Path() / "absent").string() + " is not exist\n"));
+  // A device never ends: it is refused, not read.
+  EXPECT_FALSE(UnpackSourceContainer("/dev/zero", Image(), dir_.Path()));
   Bytes shorter = BuildContainer("HEAD", Bytes(100, 9), "", "");
   shorter.resize(12 + 60);
   EXPECT_FALSE(Unpack(shorter));
@@ -82,10 +85,42 @@ TEST_F(SourceContainerTest, BadConfigurationBlobLeavesNoConfigurationButUnpacks)
   Bytes largest = BuildContainer("HEAD", image, IniFor({"a"}), IniFor({"d"}));
   PatchLe<std::uint32_t>(largest, 12 + 4, 0x9FFFFF);  // allowed, but more than the file holds
   for (const Bytes& container : {empty_blob, too_long, cut, largest}) {
+    LogCapture log;
     const auto unpacked = Unpack(container);
     ASSERT_TRUE(unpacked);
     EXPECT_FALSE(unpacked->config);
     EXPECT_EQ(qn::testing::ReadBytes(Image()), image);
+    EXPECT_TRUE(
+        log.Has((dir_.Path() / "src.bin").string() + " has no readable image configuration\n"));
+  }
+}
+
+// A configuration text padded with comment lines to exactly `size` bytes.
+std::string PaddedIni(const std::string& ini, std::size_t size) {
+  std::string text = ini;
+  while (text.size() < size) {
+    const std::size_t room = size - text.size();
+    text += room == 1 ? std::string("\n")
+                      : ";" + std::string(std::min<std::size_t>(room, 65536) - 2, 'x') + "\n";
+  }
+  return text;
+}
+
+TEST_F(SourceContainerTest, ConfigurationBlobOfTheLargestLengthReadsOnePastDoesNot) {
+  const Bytes image = {1, 2, 3, 4};
+  struct Case {
+    std::size_t main_size;
+    bool read;
+  } cases[] = {{kMaxIniBlob, true}, {kMaxIniBlob + 1, false}};
+  for (const auto& c : cases) {
+    const std::string main = PaddedIni(IniFor({"a.bin"}), c.main_size);
+    ASSERT_EQ(main.size(), c.main_size);
+    const auto unpacked = Unpack(BuildContainer("HEAD", image, main, IniFor({"d"})));
+    ASSERT_TRUE(unpacked) << c.main_size;
+    EXPECT_EQ(unpacked->config.has_value(), c.read) << c.main_size;
+    if (c.read) {
+      EXPECT_EQ(unpacked->config->main[0].image_name, "a.bin");
+    }
   }
 }
 
@@ -107,6 +142,24 @@ TEST_F(SourceContainerTest, ConfigurationListEndsAtTheFirstEmptyCore) {
   EXPECT_EQ((*list)[0].force_exist, "1");
   EXPECT_EQ((*list)[1].image_name, "y");
   EXPECT_FALSE(LoadImageConfig(dir_.Path() / "none.ini"));
+}
+
+TEST_F(SourceContainerTest, ConfigurationStopsAfterImage255AndCutsValuesAt259Bytes) {
+  std::string text;
+  for (int n = 0; n <= 256; ++n) {
+    text +=
+        "[image" + std::to_string(n) + "]\nimage_core=1\nimage_name=n" + std::to_string(n) + "\n";
+    if (n == 0) text += "image_type=" + std::string(259, 't') + "\n";
+    if (n == 1) text += "image_type=" + std::string(260, 'u') + "\n";
+  }
+  const auto ini = dir_.Path() / "c.ini";
+  qn::testing::WriteFile(ini, text);
+  const auto list = LoadImageConfig(ini);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 256u);  // [image0] to [image255]; [image256] is not read
+  EXPECT_EQ(list->back().image_name, "n255");
+  EXPECT_EQ((*list)[0].image_type, std::string(259, 't'));
+  EXPECT_EQ((*list)[1].image_type, std::string(259, 'u'));
 }
 
 TEST(ImageNameTable, DspNamesFirstThenMainNamesWithoutDotImg) {

@@ -1,6 +1,8 @@
 // flashpad: the download dialog over Flashcore, which it binds from libflashcore.so in the
 // program folder. Without the library every operation says that it is not available.
 #include <QApplication>
+#include <filesystem>
+#include <iostream>
 
 #include "flashtools/flashpad/flashpad_dialog.h"
 #include "platform/flashcore/flashcore_texts.h"
@@ -13,6 +15,10 @@ int main(int argc, char** argv) {
   qn::CFlashpadDlg dialog(library.Api(), folder, [folder] { return qn::SystemPortList(folder); });
   if (!library.Available()) {
     dialog.setWindowTitle(dialog.windowTitle() + " - " + qn::kFlashcoreMissingText);
+    // A library file that is there but cannot be bound: say why.
+    if (std::filesystem::exists(folder + qn::kFlashcoreFileName)) {
+      std::cerr << "flashpad: " << library.Problem() << '\n';
+    }
   }
   dialog.exec();
   return 0;

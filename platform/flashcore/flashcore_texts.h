@@ -23,7 +23,7 @@ std::string_view SplitResultText(int code);
 
 // The text every front-end shows when the library is not available.
 inline constexpr const char* kFlashcoreMissingText =
-    "Flashcore not available: libflashcore.so is not in the program folder";
+    "Flashcore not available: no usable libflashcore.so in the program folder";
 
 // The text of a failed operation: the not-available text for kFlashcoreMissing, else `known`
 // (the library's text for the code) when there is one, else `what` and the code.

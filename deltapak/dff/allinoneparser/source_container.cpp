@@ -4,9 +4,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "deltapak/dff/allinoneparser/all_in_one.h"
 #include "deltapak/dff/allinoneparser/deltapak_log.h"
 #include "platform/byte_reader.h"
-#include "platform/file_bytes.h"
 #include "platform/ini_file.h"
 
 namespace qn::deltapak {
@@ -42,7 +42,8 @@ std::string ConfigText(const IniFile& ini, const std::string& section, const cha
 std::optional<UnpackedContainer> UnpackSourceContainer(const std::filesystem::path& source,
                                                        const std::filesystem::path& image_path,
                                                        const std::filesystem::path& work_dir) {
-  const auto bytes = ReadFileBytes(source);
+  // Only a regular file: a device or a pipe named as the container would be read without end.
+  const auto bytes = ReadWholeFile(source);
   if (!bytes) return std::nullopt;
   // Head bytes the file does not have keep their preset: tag "PASS", skip 0, size 0.
   std::array<std::uint8_t, 12> head{'P', 'A', 'S', 'S'};
@@ -73,6 +74,7 @@ std::optional<UnpackedContainer> UnpackSourceContainer(const std::filesystem::pa
     auto dsp = LoadImageConfig(dsp_ini);
     if (main && dsp) result.config = ContainerConfig{std::move(*main), std::move(*dsp)};
   }
+  if (!result.config) Log("%s has no readable image configuration\n", source.c_str());
   if (!WriteWhole(image_path, image)) return std::nullopt;
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,12 +46,16 @@ void PutTrailerBlock(Bytes& out, std::uint32_t type, std::span<const std::uint8_
   PutBytes(out, data);
 }
 
-// Writes `bytes` to a new temporary file beside `target` and renames it over `target`.
+// Writes `bytes` to a new temporary file beside `target` and renames it over `target`. The
+// package keeps the mode of the file it replaces, else 0644: mkstemp makes the temporary file
+// owner-only, which would hide the package from whoever distributes it.
 bool WriteReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
   std::string temp = target.string() + ".tmp-XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) return false;
-  bool ok = true;
+  struct stat old_file {};
+  const mode_t mode = ::stat(target.c_str(), &old_file) == 0 ? (old_file.st_mode & 07777) : 0644;
+  bool ok = ::fchmod(fd, mode) == 0;
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     ok = n > 0;

@@ -40,6 +40,18 @@ TEST(FlashcoreLibrary, FileWithoutTheExportsIsNotBound) {
   EXPECT_EQ(error, kFlashcoreMissing);
 }
 
+TEST(FlashcoreLibrary, SharedObjectLackingAnExportIsNotBound) {
+  TempDir dir;
+  fs::copy_file(QN_FLASHCORE_PARTIAL, dir.Path() / kFlashcoreFileName);
+  FlashcoreLibrary library(dir.Dir());
+  EXPECT_FALSE(library.Available());
+  EXPECT_NE(library.Problem().find("not every Flashcore export"), std::string::npos)
+      << library.Problem();
+  int error = 0;
+  EXPECT_EQ(library.Api().InitDown("cfg.ini", 2, &error, 1), 0);  // the stand-in, not the partial
+  EXPECT_EQ(error, kFlashcoreMissing);
+}
+
 TEST(FlashcoreLibrary, BindsLibflashcoreFromTheProgramFolder) {
   TempDir dir;
   fs::copy_file(QN_FLASHCORE_FAKE, dir.Path() / kFlashcoreFileName);
