@@ -5,10 +5,14 @@
 #include <iostream>
 
 #include "flashtools/flashpad/flashpad_dialog.h"
+#include "platform/bare_command_line.h"
 #include "platform/flashcore/flashcore_texts.h"
 #include "platform/program_folder.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = qn::AnswerBareCommandLine(argc, argv, "flashpad",
+                                                    "Downloads, merges, splits and diffs firmware images through the Flashcore library, in a window.", std::cout, std::cerr))
+    return *status;
   QApplication app(argc, argv);
   const std::string folder = qn::GetExeDir();
   qn::FlashcoreLibrary library(folder);
