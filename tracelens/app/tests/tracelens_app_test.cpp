@@ -20,6 +20,8 @@
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/store/store_schema.h"
+#include "tracelens/ui/shell/command_ids.h"
+#include "tracelens/ui/shell/companion_launcher.h"
 #include "tracelens/ui/shell/main_view.h"
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
@@ -79,8 +81,10 @@ class TracelensProgramTest : public ::testing::Test {
   }
 
   // Starts the program with `args`, its output into "out.txt" of the program folder.
-  pid_t Start(const std::vector<std::string>& args) {
-    std::vector<std::string> argv_text = {QN_TRACELENS_EXE};
+  pid_t Start(const std::vector<std::string>& args) { return StartProgram(QN_TRACELENS_EXE, args); }
+
+  pid_t StartProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv_text = {program};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argv_text) argv.push_back(arg.data());
@@ -159,6 +163,19 @@ TEST_F(TracelensProgramTest, StartsOffscreenAndEndsCleanly) {
   EXPECT_EQ(WaitExit(pid), 0) << ::qn::testing::ReadFile(home_.Path() / "out.txt");
   EXPECT_EQ(FilesBelow(xdg_.Path() / "run", "all.tmp"), 0u);
   EXPECT_EQ(FilesBelow(home_.Path() / "dump", ""), 0u);
+}
+
+// The companion programs the suite builds itself stand where the viewer's tool commands start
+// them: beside the viewer, under the names of its command table.
+TEST_F(TracelensProgramTest, CompanionProgramsOfTheSuiteStandBesideTheViewer) {
+  const fs::path folder = fs::path(QN_TRACELENS_EXE).parent_path();
+  for (const int command : {cmd::kCellsift, cmd::kCodeforge}) {
+    const std::string file(CompanionFile(command).value_or(""));
+    SCOPED_TRACE(file);
+    ASSERT_EQ(access((folder / file).c_str(), X_OK), 0);
+    EXPECT_EQ(WaitExit(StartProgram((folder / file).string(), {"--help"})), 0);
+    EXPECT_EQ(::qn::testing::ReadFile(home_.Path() / "out.txt").rfind("usage: " + file, 0), 0u);
+  }
 }
 
 TEST_F(TracelensProgramTest, HelpAndWrongArguments) {
