@@ -1,0 +1,376 @@
+// EMM message trees end to end: octets through the NAS codec, the structure through the library
+// as the viewer links it, the tree compared whole with golden text written from the octets.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "ethergram/core/dump_context.h"
+#include "ethergram/core/ethergram.h"
+#include "ethergram/core/tests/air_struct_tree_text.h"
+#include "tracelens/capture/nas/nas_structs.h"
+#include "tracelens/capture/nas/tests/nas_test_support.h"
+
+namespace qn::ethergram {
+namespace {
+
+using qn::ethergram::testing::TreeText;
+using qn::nas::test::Decoded;
+using qn::nas::test::Hex;
+
+std::string DecodedTree(const char* name, const char* octets, unsigned char direction,
+                        int release) {
+  Decoded decoded(Hex(octets), direction);
+  EXPECT_EQ(decoded.result(), 0);
+  if (decoded.result() != 0) return {};
+  AirStructRoot root;
+  EXPECT_EQ(
+      ParseAirStructByName(name, const_cast<char*>(reinterpret_cast<const char*>(decoded.bytes())),
+                           root, release),
+      1);
+  return TreeText(root);
+}
+
+// Every optional element the structure keeps: additional GUTI, last visited TAI, the four
+// one-octet elements, T3324, T3412 extended and the extended DRX parameters.
+constexpr char kAttachRequestFull[] =
+    "07 41 71 08 29 26 00 10 32 54 76 98 07 e0 e0 00 00 00 1c 0b 00 04 02 01 d0 11"
+    " 50 0b f6 64 f0 10 80 01 02 c0 01 02 03 52 64 f0 10 00 01 f3 d1 e1 c1"
+    " 6a 01 21 5e 01 81 6e 01 05";
+
+constexpr char kAttachRequestFullTree[] = R"(ST_LTE_ATTACH_REQ
+  ST_LTE_ATTACH_REQ_MV AttachReqMV
+    ST_LTE_MSG_HEADER MsgHeader
+      UINT8 b4ProtDiscriminator = "7"
+      UINT8 b4SecurHeadType = "0"
+      UINT8 ucMsgType = "65"
+    UINT8 b3EpsAttachType = "1"
+    UINT8 b1Spare = "0"
+    UINT8 b3NasKeySetIdentifier = "7"
+  ST_EPS_MOBILE_IDENTITY_LV EpsMobileIdentity
+    ST_LTE_EPS_MOBILE_ID_IMSI_LV Imsi
+      UINT8 ucLen = "8"
+      UINT8 b3TypeOfId = "1"
+      UINT8 b1OddEvenIndic = "1"
+      UINT8 b4D1 = "2"
+      UINT8[7] aucDigit
+        UINT8 [0] = "38"
+        UINT8 [1] = "0"
+        UINT8 [2] = "16"
+        UINT8 [3] = "50"
+        UINT8 [4] = "84"
+        UINT8 [5] = "118"
+        UINT8 [6] = "152"
+  ST_UE_NW_CAPAB_IE_LV UeNetworkCapability
+    UINT8 ucLen = "7"
+    ST_UE_SECUR_CAPAB_IE_EEA Eea
+      UINT8 b1Eea7 = "0"
+      UINT8 b1Eea6 = "0"
+      UINT8 b1Eea5 = "0"
+      UINT8 b1Eea4 = "0"
+      UINT8 b1Eea3 = "0"
+      UINT8 b1Eea2 = "1"
+      UINT8 b1Eea1 = "1"
+      UINT8 b1Eea0 = "1"
+    ST_UE_SECUR_CAPAB_IE_EIA Eia
+      UINT8 b1Eia7 = "0"
+      UINT8 b1Eia6 = "0"
+      UINT8 b1Eia5 = "0"
+      UINT8 b1Eia4 = "0"
+      UINT8 b1Eia3 = "0"
+      UINT8 b1Eia2 = "1"
+      UINT8 b1Eia1 = "1"
+      UINT8 b1Eia0 = "1"
+    ST_UE_SECUR_CAPAB_IE_UEA Uea
+      UINT8 b1Uea7 = "0"
+      UINT8 b1Uea6 = "0"
+      UINT8 b1Uea5 = "0"
+      UINT8 b1Uea4 = "0"
+      UINT8 b1Uea3 = "0"
+      UINT8 b1Uea2 = "0"
+      UINT8 b1Uea1 = "0"
+      UINT8 b1Uea0 = "0"
+    UINT8 b1Uia7 = "0"
+    UINT8 b1Uia6 = "0"
+    UINT8 b1Uia5 = "0"
+    UINT8 b1Uia4 = "0"
+    UINT8 b1Uia3 = "0"
+    UINT8 b1Uia2 = "0"
+    UINT8 b1Uia1 = "0"
+    UINT8 b1Ucs2 = "0"
+    UINT8 b1Nf = "0"
+    UINT8 b1Srvcc1x = "0"
+    UINT8 b1Lcs = "0"
+    UINT8 b1Lpp = "0"
+    UINT8 b1AccCsfb = "0"
+    UINT8 b1H245Ash = "0"
+    UINT8 b1ProSe = "0"
+    UINT8 b1ProSedd = "0"
+    UINT8 b1ProSedc = "0"
+    UINT8 b1ProseRelay = "0"
+    UINT8 b1CpcIot = "1"
+    UINT8 b1UpcIot = "1"
+    UINT8 b1S1Udata = "1"
+    UINT8 b1ErwoPdn = "0"
+    UINT8 b1HccpcIot = "0"
+    UINT8 b1Epco = "0"
+    UINT8 b1MultipleDRB = "1"
+    UINT8 b1V2xPC5 = "1"
+    UINT8 b1RestrictEC = "0"
+    UINT8 b1CPBackoff = "1"
+  ST_ESM_MESSAGE_CONTAINER_LVE EsmMsgContainer
+    UINT16 usLen = "4"
+    UINT8* pucEsmMessageContainerContents = "02 01 d0 11 "
+  ST_LTE_EPS_MOBILE_ID_GUTI_TLV AddGuti
+    UINT8 ucIei = "80"
+    UINT8 ucLen = "11"
+    UINT8 b3TypeOfIdentity = "6"
+    UINT8 b1OddEvenIndication = "0"
+    UINT8 b4AllOne = "15"
+    UINT8 b4MccDigit1 = "4"
+    UINT8 b4MccDigit2 = "6"
+    UINT8 b4MccDigit3 = "0"
+    UINT8 b4MncDigit3 = "15"
+    UINT8 b4MncDigit1 = "0"
+    UINT8 b4MncDigit2 = "1"
+    UINT8[2] aucDigit
+      UINT8 [0] = "128"
+      UINT8 [1] = "1"
+    UINT8 ucMmeCode = "2"
+    UINT8[4] aucMTmsi
+      UINT8 [0] = "192"
+      UINT8 [1] = "1"
+      UINT8 [2] = "2"
+      UINT8 [3] = "3"
+  ST_TRACKING_AREA_IDENTITY_IE LastVisitedRegisteredTai
+    UINT8 ucIei = "82"
+    UINT8 b4MccD1 = "4"
+    UINT8 b4MccD2 = "6"
+    UINT8 b4MccD3 = "0"
+    UINT8 b4MncD3 = "15"
+    UINT8 b4MncD1 = "0"
+    UINT8 b4MncD2 = "1"
+    UINT8[2] aucTac
+      UINT8 [0] = "0"
+      UINT8 [1] = "1"
+  ST_ADD_UPDATE_TYPE_IE AddUpdateType
+    UINT8 b1Autv = "1"
+    UINT8 b1Saf = "1"
+    UINT8 b2PNBCIoT = "0"
+    UINT8 b4Iei = "15"
+  ST_DEVICE_PROPERTIES_IE DeviceProperties
+    UINT8 b1LowPriority = "1"
+    UINT8 b4Iei = "13"
+  ST_GUTI_TYPE_IE OldGutiType
+    UINT8 b1GutiType = "1"
+    UINT8 b4Iei = "14"
+  ST_MS_NW_FEATURE_SUPPT_IE MsNwFeatureSuppt
+    UINT8 b1ExtPidiTimers = "1"
+    UINT8 b4Iei = "12"
+  ST_GPRS_TIMER2_IE T3324Value
+    UINT8 ucIei = "106"
+    UINT8 ucLen = "1"
+    UINT8 b5TimerValue = "1"
+    UINT8 b3Unit = "1"
+  ST_GPRS_TIMER3_IE T3412ExtendedValue
+    UINT8 ucIei = "94"
+    UINT8 ucLen = "1"
+    UINT8 b5TimerValue = "1"
+    UINT8 b3Unit = "4"
+  ST_EXTENDED_DRX_PARAMS_IE ExtendedDrxParams
+    UINT8 ucIei = "110"
+    UINT8 ucLen = "1"
+    UINT8 b4EdrxValue = "5"
+    UINT8 b4PagingTimeWin = "0"
+)";
+
+// Mandatory elements only: a GUTI identity, a two-octet capability and an empty container.
+constexpr char kAttachRequestMinimal[] =
+    "07 41 02 0b f6 64 f0 10 80 01 02 c0 01 02 03 02 e0 e0 00 00";
+
+constexpr char kAttachRequestMinimalTree[] = R"(ST_LTE_ATTACH_REQ
+  ST_LTE_ATTACH_REQ_MV AttachReqMV
+    ST_LTE_MSG_HEADER MsgHeader
+      UINT8 b4ProtDiscriminator = "7"
+      UINT8 b4SecurHeadType = "0"
+      UINT8 ucMsgType = "65"
+    UINT8 b3EpsAttachType = "2"
+    UINT8 b1Spare = "0"
+    UINT8 b3NasKeySetIdentifier = "0"
+  ST_EPS_MOBILE_IDENTITY_LV EpsMobileIdentity
+    ST_LTE_EPS_MOBILE_ID_GUTI_LV Guti
+      UINT8 ucLen = "11"
+      UINT8 b3TypeOfId = "6"
+      UINT8 b1OddEvenIndic = "0"
+      UINT8 b4Const = "15"
+      UINT8 b4MccD1 = "4"
+      UINT8 b4MccD2 = "6"
+      UINT8 b4MccD3 = "0"
+      UINT8 b4MncD3 = "15"
+      UINT8 b4MncD1 = "0"
+      UINT8 b4MncD2 = "1"
+      UINT8 ucMmeGroupId[2]
+        UINT8 [0] = "128"
+        UINT8 [1] = "1"
+      UINT8 ucMmeCode = "2"
+      UINT8[4] aucMTmsi
+        UINT8 [0] = "192"
+        UINT8 [1] = "1"
+        UINT8 [2] = "2"
+        UINT8 [3] = "3"
+  ST_UE_NW_CAPAB_IE_LV UeNetworkCapability
+    UINT8 ucLen = "2"
+    ST_UE_SECUR_CAPAB_IE_EEA Eea
+      UINT8 b1Eea7 = "0"
+      UINT8 b1Eea6 = "0"
+      UINT8 b1Eea5 = "0"
+      UINT8 b1Eea4 = "0"
+      UINT8 b1Eea3 = "0"
+      UINT8 b1Eea2 = "1"
+      UINT8 b1Eea1 = "1"
+      UINT8 b1Eea0 = "1"
+    ST_UE_SECUR_CAPAB_IE_EIA Eia
+      UINT8 b1Eia7 = "0"
+      UINT8 b1Eia6 = "0"
+      UINT8 b1Eia5 = "0"
+      UINT8 b1Eia4 = "0"
+      UINT8 b1Eia3 = "0"
+      UINT8 b1Eia2 = "1"
+      UINT8 b1Eia1 = "1"
+      UINT8 b1Eia0 = "1"
+    ST_UE_SECUR_CAPAB_IE_UEA Uea
+      UINT8 b1Uea7 = "0"
+      UINT8 b1Uea6 = "0"
+      UINT8 b1Uea5 = "0"
+      UINT8 b1Uea4 = "0"
+      UINT8 b1Uea3 = "0"
+      UINT8 b1Uea2 = "0"
+      UINT8 b1Uea1 = "0"
+      UINT8 b1Uea0 = "0"
+    UINT8 b1Uia7 = "0"
+    UINT8 b1Uia6 = "0"
+    UINT8 b1Uia5 = "0"
+    UINT8 b1Uia4 = "0"
+    UINT8 b1Uia3 = "0"
+    UINT8 b1Uia2 = "0"
+    UINT8 b1Uia1 = "0"
+    UINT8 b1Ucs2 = "0"
+    UINT8 b1Nf = "0"
+    UINT8 b1Srvcc1x = "0"
+    UINT8 b1Lcs = "0"
+    UINT8 b1Lpp = "0"
+    UINT8 b1AccCsfb = "0"
+    UINT8 b1H245Ash = "0"
+    UINT8 b1ProSe = "0"
+    UINT8 b1ProSedd = "0"
+    UINT8 b1ProSedc = "0"
+    UINT8 b1ProseRelay = "0"
+    UINT8 b1CpcIot = "0"
+    UINT8 b1UpcIot = "0"
+    UINT8 b1S1Udata = "0"
+    UINT8 b1ErwoPdn = "0"
+    UINT8 b1HccpcIot = "0"
+    UINT8 b1Epco = "0"
+    UINT8 b1MultipleDRB = "0"
+  ST_ESM_MESSAGE_CONTAINER_LVE EsmMsgContainer
+    UINT16 usLen = "0"
+    UINT8* pucEsmMessageContainerContents = ""
+  ST_LTE_EPS_MOBILE_ID_GUTI_TLV AddGuti
+    UINT8 ucIei = "0"
+    UINT8 ucLen = "0"
+    UINT8 b3TypeOfIdentity = "0"
+    UINT8 b1OddEvenIndication = "0"
+    UINT8 b4AllOne = "0"
+    UINT8 b4MccDigit1 = "0"
+    UINT8 b4MccDigit2 = "0"
+    UINT8 b4MccDigit3 = "0"
+    UINT8 b4MncDigit3 = "0"
+    UINT8 b4MncDigit1 = "0"
+    UINT8 b4MncDigit2 = "0"
+    UINT8[2] aucDigit
+      UINT8 [0] = "0"
+      UINT8 [1] = "0"
+    UINT8 ucMmeCode = "0"
+    UINT8[4] aucMTmsi
+      UINT8 [0] = "0"
+      UINT8 [1] = "0"
+      UINT8 [2] = "0"
+      UINT8 [3] = "0"
+  ST_TRACKING_AREA_IDENTITY_IE LastVisitedRegisteredTai
+    UINT8 ucIei = "0"
+    UINT8 b4MccD1 = "0"
+    UINT8 b4MccD2 = "0"
+    UINT8 b4MccD3 = "0"
+    UINT8 b4MncD3 = "0"
+    UINT8 b4MncD1 = "0"
+    UINT8 b4MncD2 = "0"
+    UINT8[2] aucTac
+      UINT8 [0] = "0"
+      UINT8 [1] = "0"
+  ST_ADD_UPDATE_TYPE_IE AddUpdateType
+    UINT8 b1Autv = "0"
+    UINT8 b1Saf = "0"
+    UINT8 b2PNBCIoT = "0"
+    UINT8 b4Iei = "0"
+  ST_DEVICE_PROPERTIES_IE DeviceProperties
+    UINT8 b1LowPriority = "0"
+    UINT8 b4Iei = "0"
+  ST_GUTI_TYPE_IE OldGutiType
+    UINT8 b1GutiType = "0"
+    UINT8 b4Iei = "0"
+  ST_MS_NW_FEATURE_SUPPT_IE MsNwFeatureSuppt
+    UINT8 b1ExtPidiTimers = "0"
+    UINT8 b4Iei = "0"
+  ST_GPRS_TIMER2_IE T3324Value
+    UINT8 ucIei = "0"
+    UINT8 ucLen = "0"
+    UINT8 b5TimerValue = "0"
+    UINT8 b3Unit = "0"
+  ST_GPRS_TIMER3_IE T3412ExtendedValue
+    UINT8 ucIei = "0"
+    UINT8 ucLen = "0"
+    UINT8 b5TimerValue = "0"
+    UINT8 b3Unit = "0"
+  ST_EXTENDED_DRX_PARAMS_IE ExtendedDrxParams
+    UINT8 ucIei = "0"
+    UINT8 ucLen = "0"
+    UINT8 b4EdrxValue = "0"
+    UINT8 b4PagingTimeWin = "0"
+)";
+
+TEST(NasEmmTree, DecodedMessagesGiveTheirGoldenTrees) {
+  struct Case {
+    const char* name;
+    const char* octets;
+    unsigned char direction;
+    int release;
+    const char* tree;
+  };
+  const Case cases[] = {
+      {"ST_LTE_ATTACH_REQ", kAttachRequestFull, qn::nas::test::kUl, kReleaseMaster,
+       kAttachRequestFullTree},
+      {"ST_LTE_ATTACH_REQ", kAttachRequestMinimal, qn::nas::test::kUl, kRelease13,
+       kAttachRequestMinimalTree},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.octets);
+    EXPECT_EQ(DecodedTree(c.name, c.octets, c.direction, c.release), c.tree);
+  }
+}
+
+// An identity of a type no form names leaves its branch without children.
+TEST(NasEmmTree, AttachRequestWithAnUnknownIdentityTypeKeepsAnEmptyIdentityBranch) {
+  alignas(
+      qn::nas::ST_LTE_ATTACH_REQ) unsigned char structure[sizeof(qn::nas::ST_LTE_ATTACH_REQ)] = {};
+  structure[offsetof(qn::nas::ST_LTE_ATTACH_REQ, EpsMobileIdentity) + 1] = 0xf4;  // TMSI
+  AirStructRoot root;
+  ASSERT_EQ(ParseAirStructByName("ST_LTE_ATTACH_REQ", reinterpret_cast<char*>(structure), root,
+                                 kRelease13),
+            1);
+  ASSERT_EQ(root.items.size(), 13u);
+  EXPECT_EQ(TreeText(root.items[1]), "ST_EPS_MOBILE_IDENTITY_LV EpsMobileIdentity\n");
+}
+
+}  // namespace
+}  // namespace qn::ethergram
