@@ -10,13 +10,6 @@ namespace {
 
 using namespace qn::nas;
 
-// Rows of a table, appended in order.
-template <std::size_t N>
-void Add(const std::array<MemberRow, N>& rows, const std::uint8_t* data, Nodes& out,
-         const DumpContext& context) {
-  AddMemberRows(out, data, rows, context);
-}
-
 constexpr std::array kMsgHeader = {
     Bits("b4ProtDiscriminator", 0, 0, 4),
     Bits("b4SecurHeadType", 0, 4, 4),
@@ -116,6 +109,12 @@ constexpr auto kEia = AlgorithmOctet(
 constexpr auto kUea = AlgorithmOctet(
     {"b1Uea7", "b1Uea6", "b1Uea5", "b1Uea4", "b1Uea3", "b1Uea2", "b1Uea1", "b1Uea0"});
 
+constexpr ChoiceForm kEpsMobileIdentityForms[] = {
+    {1, "ST_LTE_EPS_MOBILE_ID_IMSI_LV", "Imsi", DumpImsiImeiLv},
+    {3, "ST_LTE_EPS_MOBILE_ID_IMEI_LV", "Imei", DumpImsiImeiLv},
+    {6, "ST_LTE_EPS_MOBILE_ID_GUTI_LV", "Guti", DumpGutiLv},
+};
+
 constexpr std::array kTrackingAreaIdentity = {
     U8("ucIei", 0),
     Bits("b4MccD1", 1, 0, 4),
@@ -156,43 +155,31 @@ constexpr std::array kExtendedDrxParams = {
 }  // namespace
 
 void DumpMsgHeader(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kMsgHeader, data, out, context);
+  AddMemberRows(out, data, kMsgHeader, context);
 }
 
 void DumpEpsMobileIdentityLv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
   // The type of identity, bits 0-2 of the octet after the length (TS 24.301 9.9.3.12).
-  switch (BitField(data[1], 0, 3)) {
-    case 1:
-      return AddBranch(out, "ST_LTE_EPS_MOBILE_ID_IMSI_LV", "Imsi",
-                       [&](Nodes& children) { DumpImsiImeiLv(data, children, context); });
-    case 3:
-      return AddBranch(out, "ST_LTE_EPS_MOBILE_ID_IMEI_LV", "Imei",
-                       [&](Nodes& children) { DumpImsiImeiLv(data, children, context); });
-    case 6:
-      return AddBranch(out, "ST_LTE_EPS_MOBILE_ID_GUTI_LV", "Guti",
-                       [&](Nodes& children) { DumpGutiLv(data, children, context); });
-    default:
-      return;
-  }
+  AddChoiceForm(out, data, BitField(data[1], 0, 3), kEpsMobileIdentityForms, context);
 }
 
 void DumpGutiLv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kGutiLv, data, out, context);
+  AddMemberRows(out, data, kGutiLv, context);
 }
 void DumpImsiImeiLv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kImsiImeiLv, data, out, context);
+  AddMemberRows(out, data, kImsiImeiLv, context);
 }
 void DumpUeNwCapabLv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kUeNwCapabLv, data, out, context);
+  AddMemberRows(out, data, kUeNwCapabLv, context);
 }
 void DumpEeaOctet(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kEea, data, out, context);
+  AddMemberRows(out, data, kEea, context);
 }
 void DumpEiaOctet(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kEia, data, out, context);
+  AddMemberRows(out, data, kEia, context);
 }
 void DumpUeaOctet(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kUea, data, out, context);
+  AddMemberRows(out, data, kUea, context);
 }
 
 void DumpEsmMessageContainerLve(const std::uint8_t* data, Nodes& out, const DumpContext&) {
@@ -205,28 +192,28 @@ void DumpEsmMessageContainerLve(const std::uint8_t* data, Nodes& out, const Dump
 }
 
 void DumpGutiTlv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kGutiTlv, data, out, context);
+  AddMemberRows(out, data, kGutiTlv, context);
 }
 void DumpTrackingAreaIdentity(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kTrackingAreaIdentity, data, out, context);
+  AddMemberRows(out, data, kTrackingAreaIdentity, context);
 }
 void DumpAddUpdateType(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kAddUpdateType, data, out, context);
+  AddMemberRows(out, data, kAddUpdateType, context);
 }
 void DumpDeviceProperties(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kDeviceProperties, data, out, context);
+  AddMemberRows(out, data, kDeviceProperties, context);
 }
 void DumpGutiType(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kGutiType, data, out, context);
+  AddMemberRows(out, data, kGutiType, context);
 }
 void DumpMsNwFeatureSupport(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kMsNwFeatureSupport, data, out, context);
+  AddMemberRows(out, data, kMsNwFeatureSupport, context);
 }
 void DumpGprsTimer2(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kGprsTimer2, data, out, context);
+  AddMemberRows(out, data, kGprsTimer2, context);
 }
 void DumpExtendedDrxParams(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  Add(kExtendedDrxParams, data, out, context);
+  AddMemberRows(out, data, kExtendedDrxParams, context);
 }
 
 }  // namespace qn::ethergram::nas

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "ethergram/nas/nas_element_dumpers.h"
+#include "ethergram/nas/nas_update_element_dumpers.h"
 #include "tracelens/capture/nas/nas_structs.h"
 
 namespace qn::ethergram::nas {
@@ -50,7 +51,101 @@ constexpr std::array kAttachReqMv = {
     Bits("b3NasKeySetIdentifier", sizeof(ST_LTE_MSG_HEADER), 4, 3),
 };
 
+#define QN_MEMBER(message, type, member, dump) \
+  Branch(type, #member, offsetof(message, member), dump)
+
+constexpr std::array kTauReq = {
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_LTE_TRACKING_AREA_UPDATE_SUB_MV", TaurMsgSubMV,
+              DumpUpdateSubMv),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_LTE_EPS_MOBILE_ID_GUTI_LV", OldGuti, DumpGutiLv),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_NAS_KEY_SET_IDENTIFIER_IE",
+              NonCurrtNativeNasKeySetIdentifier, DumpNasKeySetIdentifier),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_LTE_EPS_MOBILE_ID_GUTI_TLV", AddGuti,
+              DumpGutiTlv),
+    // The UE's nonce (IEI 0x55) under the name of the MME's.
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_NONCE_IE", NonceMme, DumpNonce),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_UE_NW_CAPAB_IE", UeNwCapab, DumpUeNwCapabIe),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_TRACKING_AREA_IDENTITY_IE",
+              LastVisitedRegisteredTai, DumpTrackingAreaIdentity),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_EPS_BEARER_CONTEXT_STA_IE", EpsBearerContextSta,
+              DumpEpsBearerContextStatus),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_LOCAT_AREA_IDENTIFICATION_IE",
+              OldLocationAreaIdentification, DumpLocationAreaIdentification),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_ADD_UPDATE_TYPE_IE", AddUpdateType,
+              DumpAddUpdateType),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_GUTI_TYPE_IE", OldGutiType, DumpGutiType),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_DEVICE_PROPERTIES_IE", DeviceProperties,
+              DumpDeviceProperties),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_MS_NW_FEATURE_SUPPT_IE", MsNwFeatureSuppt,
+              DumpMsNwFeatureSupport),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_GPRS_TIMER2_IE", T3324Value, DumpGprsTimer2),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_GPRS_TIMER3_IE", T3412ExtendedValue,
+              DumpGprsTimer2),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_EXTENDED_DRX_PARAMS_IE", ExtendedDrxParams,
+              DumpExtendedDrxParams),
+};
+
+// The last four members are shown from Release 14 on.
+constexpr std::array kTauAccept = {
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_LTE_TRACKING_AREA_UPDATE_SUB_MV",
+              TauaMsgSubMV, DumpUpdateSubMv),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_GPRS_TIMER_IE", T3412Value, DumpGprsTimer),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_LTE_EPS_MOBILE_ID_GUTI_TLV", Guti,
+              DumpGutiTlv),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_TRACKING_AREA_IDENTITY_LIST_IE", TaiList,
+              DumpTaiListIe),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_EPS_BEARER_CONTEXT_STA_IE",
+              EpsBearerContextSta, DumpEpsBearerContextStatus),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_MOBILE_ID_IE", MsIdentity, DumpMobileIdIe),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_EMM_CAUSE_IE", EmmCause, DumpCause),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_GPRS_TIMER_IE", T3402Value, DumpGprsTimer),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_GPRS_TIMER_IE", T3423Value, DumpGprsTimer),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_PLMN_LIST_IE", EquivalentPlmNs, DumpPlmnList),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_EPS_NW_FEATURE_SUPPT_IE_OCT3",
+              EpsNwFeatureSuppt, DumpEpsNwFeatureSupport),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_ADD_UPDATE_RESULT_IE", AddUpdateResult,
+              DumpAddUpdateResult),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_GPRS_TIMER3_IE", T3412ExtendedValue,
+              DumpGprsTimer2),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_GPRS_TIMER2_IE", T3324Value, DumpGprsTimer2),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_EXTENDED_DRX_PARAMS_IE", ExtendedDrxParams,
+              DumpExtendedDrxParams),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_HEAD_COMPRESSION_CFG_STA_IE",
+              HeadCompressionCfgSta, DumpEpsBearerContextStatus),
+    FromRelease14(QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_DCN_ID_IE", DCNID, DumpDcnId)),
+    FromRelease14(QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_SMS_SERVICES_STATUS_IE",
+                            SMSServicesStatus, DumpSmsServicesStatus)),
+    FromRelease14(QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT,
+                            "ST_NON3GPP_NW_PROVIDED_POLICIES_IE", Non3GPPAccessProvEmerNumPolicy,
+                            DumpNon3gppNwPolicies)),
+    FromRelease14(QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_ACCEPT, "ST_GPRS_TIMER2_IE", T3448Value,
+                            DumpGprsTimer2)),
+};
+
+constexpr std::array kTauReject = {
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REJECT, "ST_LTE_TRACKING_AREA_UPDATE_REJECT_SUB_V",
+              TaurejectMsgSubMV, DumpRejectSubV),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REJECT, "ST_GPRS_TIMER2_IE", T3346Value, DumpGprsTimer2),
+    QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REJECT, "ST_EXTENDED_EMM_CAUSE_IE", ExtendedEmmCause,
+              DumpExtendedEmmCause),
+};
+
+#undef QN_MEMBER
+
 }  // namespace
+
+void DumpTauReq(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
+  AddMemberRows(root.items, data, kTauReq, context);
+}
+void DumpTauAccept(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
+  AddMemberRows(root.items, data, kTauAccept, context);
+}
+void DumpTauComplete(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
+  DumpMsgHeader(data, root.items, context);
+}
+void DumpTauReject(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
+  AddMemberRows(root.items, data, kTauReject, context);
+}
 
 void DumpAttachReq(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
   AddMemberRows(root.items, data, kAttachReq, context);

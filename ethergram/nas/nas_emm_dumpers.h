@@ -10,6 +10,11 @@
 namespace qn::ethergram::nas {
 
 void DumpAttachReq(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
+void DumpTauReq(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
+void DumpTauAccept(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
+// The header's three leaves straight among the root's items, without a header branch.
+void DumpTauComplete(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
+void DumpTauReject(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
 
 // The mandatory part of ATTACH REQUEST: header, EPS attach type and NAS key set identifier.
 void DumpAttachReqMv(const std::uint8_t* data, Nodes& out, const DumpContext& context);

@@ -33,12 +33,16 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
-// The EMM messages whose trees are built, by message type.
+// The EMM messages whose trees are built, by message type. TRACKING AREA UPDATE REQUEST is left
+// out: the codec does not keep its additional GUTI, whose M-TMSI tshark reports.
 struct TreeName {
   int type;
   const char* name;
 };
-constexpr TreeName kTrees[] = {{0x41, "ST_LTE_ATTACH_REQ"}};
+constexpr TreeName kTrees[] = {
+    {0x41, "ST_LTE_ATTACH_REQ"},
+    {0x4b, "ST_LTE_TRACKING_AREA_UPDATE_REJECT"},
+};
 
 const char* TreeNameOf(int type) {
   for (const TreeName& t : kTrees)
@@ -63,9 +67,9 @@ void Append(std::string& list, const std::string& item) {
   list += (list.empty() ? "" : ",") + item;
 }
 
-// The tree's reading in tshark's fields: EMM type, ESM type, M-TMSI, -, -, -, TACs.
+// The tree's reading in tshark's fields: EMM type, ESM type, M-TMSI, -, EMM cause, -, TACs.
 struct TreeReading {
-  std::string emm_type, esm_type, m_tmsi, tacs;
+  std::string emm_type, esm_type, m_tmsi, emm_cause, tacs;
 };
 
 void Read(const AirStructNode& node, TreeReading& r) {
@@ -74,6 +78,7 @@ void Read(const AirStructNode& node, TreeReading& r) {
     std::snprintf(text, sizeof text, "0x%02x", unsigned(std::stoul(node.value)));
     r.emm_type = text;
   }
+  if (node.name == "ucEmmCause") Append(r.emm_cause, node.value);
   if (node.name == "pucEsmMessageContainerContents" && node.value.size() >= 9)
     r.esm_type = "0x" + node.value.substr(6, 2);
   const AirStructNode* m_tmsi = Child(node, "aucMTmsi");
@@ -111,10 +116,11 @@ TEST(NasReferenceTree, KeyValuesAgreeWithTshark) {
     EXPECT_EQ(ours.emm_type, tshark[0]);
     EXPECT_EQ(ours.esm_type, tshark[1]);
     EXPECT_EQ(ours.m_tmsi, tshark[2]);
+    EXPECT_EQ(ours.emm_cause, tshark[4]);
     EXPECT_EQ(ours.tacs, tshark[6]);
     ++compared;
   }
-  EXPECT_EQ(compared, 1);
+  EXPECT_EQ(compared, 2);
 }
 
 }  // namespace
