@@ -115,15 +115,18 @@ constexpr ChoiceForm kEpsMobileIdentityForms[] = {
     {6, "ST_LTE_EPS_MOBILE_ID_GUTI_LV", "Guti", DumpGutiLv},
 };
 
-constexpr std::array kTrackingAreaIdentity = {
-    U8("ucIei", 0),
-    Bits("b4MccD1", 1, 0, 4),
-    Bits("b4MccD2", 1, 4, 4),
-    Bits("b4MccD3", 2, 0, 4),
-    Bits("b4MncD3", 2, 4, 4),
-    Bits("b4MncD1", 3, 0, 4),
+// The tag and the PLMN identity that open a tracking area identity and a location area
+// identification, followed by the two octets of the area code.
+constexpr std::array kAreaIdentityHead = {
+    U8("ucIei", 0),           Bits("b4MccD1", 1, 0, 4), Bits("b4MccD2", 1, 4, 4),
+    Bits("b4MccD3", 2, 0, 4), Bits("b4MncD3", 2, 4, 4), Bits("b4MncD1", 3, 0, 4),
     Bits("b4MncD2", 3, 4, 4),
+};
+constexpr std::array kTrackingAreaCode = {
     ByteArray("UINT8[2]", "aucTac", offsetof(ST_TRACKING_AREA_IDENTITY_IE, aucTac), 2),
+};
+constexpr std::array kLocationAreaCode = {
+    ByteArray("UINT8[2]", "aucLac", offsetof(ST_LOCAT_AREA_IDENTIFICATION_IE, aucLac), 2),
 };
 
 // One-octet elements: the IEI in the high half, the value in the low half.
@@ -195,7 +198,13 @@ void DumpGutiTlv(const std::uint8_t* data, Nodes& out, const DumpContext& contex
   AddMemberRows(out, data, kGutiTlv, context);
 }
 void DumpTrackingAreaIdentity(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kTrackingAreaIdentity, context);
+  AddMemberRows(out, data, kAreaIdentityHead, context);
+  AddMemberRows(out, data, kTrackingAreaCode, context);
+}
+void DumpLocationAreaIdentification(const std::uint8_t* data, Nodes& out,
+                                    const DumpContext& context) {
+  AddMemberRows(out, data, kAreaIdentityHead, context);
+  AddMemberRows(out, data, kLocationAreaCode, context);
 }
 void DumpAddUpdateType(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
   AddMemberRows(out, data, kAddUpdateType, context);

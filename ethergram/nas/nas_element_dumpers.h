@@ -23,6 +23,8 @@ void DumpUeaOctet(const std::uint8_t* data, Nodes& out, const DumpContext& conte
 void DumpEsmMessageContainerLve(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpGutiTlv(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpTrackingAreaIdentity(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpLocationAreaIdentification(const std::uint8_t* data, Nodes& out,
+                                    const DumpContext& context);
 void DumpAddUpdateType(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpDeviceProperties(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpGutiType(const std::uint8_t* data, Nodes& out, const DumpContext& context);

@@ -114,17 +114,6 @@ constexpr std::array kUeNwCapabIe = {
            offsetof(ST_UE_NW_CAPAB_IE, UeNetworkCapability), DumpUeNwCapabLv),
 };
 
-constexpr std::array kLocationAreaIdentification = {
-    U8("ucIei", 0),
-    Bits("b4MccD1", 1, 0, 4),
-    Bits("b4MccD2", 1, 4, 4),
-    Bits("b4MccD3", 2, 0, 4),
-    Bits("b4MncD3", 2, 4, 4),
-    Bits("b4MncD1", 3, 0, 4),
-    Bits("b4MncD2", 3, 4, 4),
-    ByteArray("UINT8[2]", "aucLac", offsetof(ST_LOCAT_AREA_IDENTIFICATION_IE, aucLac), 2),
-};
-
 // Bits 2-3 are not shown.
 constexpr std::array kExtendedEmmCause = {
     Bits("b1EUtranAllowValue", 0, 0, 1),
@@ -357,10 +346,6 @@ void DumpNasKeySetIdentifier(const std::uint8_t* data, Nodes& out, const DumpCon
 }
 void DumpUeNwCapabIe(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
   AddMemberRows(out, data, kUeNwCapabIe, context);
-}
-void DumpLocationAreaIdentification(const std::uint8_t* data, Nodes& out,
-                                    const DumpContext& context) {
-  AddMemberRows(out, data, kLocationAreaIdentification, context);
 }
 void DumpExtendedEmmCause(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
   AddMemberRows(out, data, kExtendedEmmCause, context);

@@ -36,8 +36,6 @@ void DumpMobileIdStruct(const std::uint8_t* data, Nodes& out, const DumpContext&
 void DumpNasKeySetIdentifier(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 // The UE network capability with its tag (TRACKING AREA UPDATE REQUEST).
 void DumpUeNwCapabIe(const std::uint8_t* data, Nodes& out, const DumpContext& context);
-void DumpLocationAreaIdentification(const std::uint8_t* data, Nodes& out,
-                                    const DumpContext& context);
 // The extended EMM cause of TRACKING AREA UPDATE REJECT.
 void DumpExtendedEmmCause(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 
