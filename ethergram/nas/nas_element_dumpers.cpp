@@ -155,6 +155,20 @@ constexpr std::array kExtendedDrxParams = {
     Bits("b4PagingTimeWin", 2, 4, 4),
 };
 
+constexpr std::array kAttachExtendedEmmCause = {
+    Bits("b1EutranAllowed", 0, 0, 1),
+    Bits("b1EpsOptimizationInfo", 0, 1, 1),
+    Bits("b4Iei", 0, 4, 4),
+};
+
+constexpr std::array kGprsTimerMv = {Bits("b5TimerValue", 0, 0, 5), Bits("b3Unit", 0, 5, 3)};
+
+constexpr std::array kEsmMessageContainerIe = {
+    U8("ucIei", 0),
+    Branch("ST_ESM_MESSAGE_CONTAINER_LVE", "EsmMsgContainer",
+           offsetof(ST_ESM_MESSAGE_CONTAINER_IE, EsmMsgContainer), DumpEsmMessageContainerLve),
+};
+
 }  // namespace
 
 void DumpMsgHeader(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
@@ -223,6 +237,16 @@ void DumpGprsTimer2(const std::uint8_t* data, Nodes& out, const DumpContext& con
 }
 void DumpExtendedDrxParams(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
   AddMemberRows(out, data, kExtendedDrxParams, context);
+}
+
+void DumpAttachExtendedEmmCause(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kAttachExtendedEmmCause, context);
+}
+void DumpGprsTimerMv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kGprsTimerMv, context);
+}
+void DumpEsmMessageContainerIe(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kEsmMessageContainerIe, context);
 }
 
 }  // namespace qn::ethergram::nas

@@ -32,5 +32,11 @@ void DumpMsNwFeatureSupport(const std::uint8_t* data, Nodes& out, const DumpCont
 // GPRS timer 2 and GPRS timer 3 (one layout).
 void DumpGprsTimer2(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpExtendedDrxParams(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// The extended EMM cause of ATTACH REJECT (member names of its own, unlike the TAU reject's).
+void DumpAttachExtendedEmmCause(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// The value octet of a GPRS timer without its tag.
+void DumpGprsTimerMv(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// The ESM message container with its tag.
+void DumpEsmMessageContainerIe(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 
 }  // namespace qn::ethergram::nas

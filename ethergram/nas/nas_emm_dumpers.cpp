@@ -54,6 +54,72 @@ constexpr std::array kAttachReqMv = {
 #define QN_MEMBER(message, type, member, dump) \
   Branch(type, #member, offsetof(message, member), dump)
 
+// ATTACH REJECT shows its header leaves without a header branch, then the EMM cause.
+constexpr std::array kAttachRejectCause = {
+    U8("ucEmmCause", offsetof(ST_LTE_ATTACH_REJECT_SUB_MV, ucEmmCause)),
+};
+void DumpAttachRejectSubMv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  DumpMsgHeader(data, out, context);
+  AddMemberRows(out, data, kAttachRejectCause, context);
+}
+
+constexpr std::array kAttachReject = {
+    QN_MEMBER(ST_LTE_ATTACH_REJECT, "ST_LTE_ATTACH_REJECT_SUB_MV", ATttachrMsgSubMV,
+              DumpAttachRejectSubMv),
+    QN_MEMBER(ST_LTE_ATTACH_REJECT, "ST_ESM_MESSAGE_CONTAINER_IE", EsmMsgContainer,
+              DumpEsmMessageContainerIe),
+    QN_MEMBER(ST_LTE_ATTACH_REJECT, "ST_GPRS_TIMER2_IE", T3346Value, DumpGprsTimer2),
+    QN_MEMBER(ST_LTE_ATTACH_REJECT, "ST_GPRS_TIMER2_IE", T3402Value, DumpGprsTimer2),
+    QN_MEMBER(ST_LTE_ATTACH_REJECT, "ST_LTE_EXTENDED_EMM_CAUSE_IE", ExtendedEmmCause,
+              DumpAttachExtendedEmmCause),
+};
+
+// Bits 4-7 of the octet after the header are spare.
+constexpr std::array kAttachAcceptSubMv = {
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT_SUB_MV, "ST_LTE_MSG_HEADER", MsgHeader, DumpMsgHeader),
+    Bits("b4EpsAttachResult", sizeof(ST_LTE_MSG_HEADER), 0, 4),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT_SUB_MV, "ST_GPRS_TIMER_IE_MV", T3412value, DumpGprsTimerMv),
+};
+void DumpAttachAcceptSubMv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kAttachAcceptSubMv, context);
+}
+
+// The last four members are shown from Release 14 on.
+constexpr std::array kAttachAccept = {
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_LTE_ATTACH_ACCEPT_SUB_MV", ATttachaMsgSubMV,
+              DumpAttachAcceptSubMv),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_TRACKING_AREA_IDENTITY_LIST_LV", TaiList, DumpTaiListLv),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_ESM_MESSAGE_CONTAINER_LVE", EsmMsgContainer,
+              DumpEsmMessageContainerLve),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_LTE_EPS_MOBILE_ID_GUTI_TLV", Guti, DumpGutiTlv),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_MOBILE_ID_IE", MsIdentity, DumpMobileIdIe),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_EMM_CAUSE_IE", EmmCause, DumpCause),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_GPRS_TIMER_IE", T3402Value, DumpGprsTimer),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_GPRS_TIMER_IE", T3423Value, DumpGprsTimer),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_PLMN_LIST_IE", EquivalentPLmNs, DumpPlmnList),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_EPS_NW_FEATURE_SUPPT_IE_OCT3", EpsNwFeatureSuppt,
+              DumpEpsNwFeatureSupport),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_ADD_UPDATE_RESULT_IE", AddUpdateResult,
+              DumpAddUpdateResult),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_GPRS_TIMER3_IE", T3412ExtendedValue, DumpGprsTimer2),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_GPRS_TIMER2_IE", T3324Value, DumpGprsTimer2),
+    QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_EXTENDED_DRX_PARAMS_IE", ExtendedDrxParams,
+              DumpExtendedDrxParams),
+    FromRelease14(QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_DCN_ID_IE", DCNID, DumpDcnId)),
+    FromRelease14(QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_SMS_SERVICES_STATUS_IE", SMSServicesStatus,
+                            DumpSmsServicesStatus)),
+    FromRelease14(QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_NON3GPP_NW_PROVIDED_POLICIES_IE",
+                            Non3GPPAccessProvEmerNumPolicy, DumpNon3gppNwPolicies)),
+    FromRelease14(QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_GPRS_TIMER2_IE", T3448Value, DumpGprsTimer2)),
+};
+
+constexpr std::array kAttachComplete = {
+    QN_MEMBER(ST_LTE_ATTACH_COMPLETE, "ST_LTE_ATTACH_COMPLETE", AttachCompleteMsgSubMV,
+              DumpMsgHeader),
+    QN_MEMBER(ST_LTE_ATTACH_COMPLETE, "ST_ESM_MESSAGE_CONTAINER_LVE", EsmMsgContainer,
+              DumpEsmMessageContainerLve),
+};
+
 constexpr std::array kTauReq = {
     QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REQ, "ST_LTE_TRACKING_AREA_UPDATE_SUB_MV", TaurMsgSubMV,
               DumpUpdateSubMv),
@@ -134,6 +200,15 @@ constexpr std::array kTauReject = {
 
 }  // namespace
 
+void DumpAttachReject(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
+  AddMemberRows(root.items, data, kAttachReject, context);
+}
+void DumpAttachAccept(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
+  AddMemberRows(root.items, data, kAttachAccept, context);
+}
+void DumpAttachComplete(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
+  AddMemberRows(root.items, data, kAttachComplete, context);
+}
 void DumpTauReq(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
   AddMemberRows(root.items, data, kTauReq, context);
 }

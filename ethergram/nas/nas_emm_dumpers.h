@@ -10,6 +10,9 @@
 namespace qn::ethergram::nas {
 
 void DumpAttachReq(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
+void DumpAttachReject(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
+void DumpAttachAccept(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
+void DumpAttachComplete(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
 void DumpTauReq(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
 void DumpTauAccept(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
 // The header's three leaves straight among the root's items, without a header branch.

@@ -578,6 +578,80 @@ constexpr char kTauRejectMinimalTree[] = R"(ST_LTE_TRACKING_AREA_UPDATE_REJECT
     UINT8 b4Iei = "0"
 )";
 
+// Cause 15, an ESM container, T3346 and T3402, extended EMM cause 0xA1.
+constexpr char kAttachRejectFull[] = "07 44 0f 78 00 03 52 01 c1 5f 01 21 16 01 22 a1";
+constexpr char kAttachRejectFullTree[] = R"(ST_LTE_ATTACH_REJECT
+  ST_LTE_ATTACH_REJECT_SUB_MV ATttachrMsgSubMV
+    UINT8 b4ProtDiscriminator = "7"
+    UINT8 b4SecurHeadType = "0"
+    UINT8 ucMsgType = "68"
+    UINT8 ucEmmCause = "15"
+  ST_ESM_MESSAGE_CONTAINER_IE EsmMsgContainer
+    UINT8 ucIei = "120"
+    ST_ESM_MESSAGE_CONTAINER_LVE EsmMsgContainer
+      UINT16 usLen = "3"
+      UINT8* pucEsmMessageContainerContents = "52 01 c1 "
+  ST_GPRS_TIMER2_IE T3346Value
+    UINT8 ucIei = "95"
+    UINT8 ucLen = "1"
+    UINT8 b5TimerValue = "1"
+    UINT8 b3Unit = "1"
+  ST_GPRS_TIMER2_IE T3402Value
+    UINT8 ucIei = "22"
+    UINT8 ucLen = "1"
+    UINT8 b5TimerValue = "2"
+    UINT8 b3Unit = "1"
+  ST_LTE_EXTENDED_EMM_CAUSE_IE ExtendedEmmCause
+    UINT8 b1EutranAllowed = "1"
+    UINT8 b1EpsOptimizationInfo = "0"
+    UINT8 b4Iei = "10"
+)";
+constexpr char kAttachRejectMinimalTree[] = R"(ST_LTE_ATTACH_REJECT
+  ST_LTE_ATTACH_REJECT_SUB_MV ATttachrMsgSubMV
+    UINT8 b4ProtDiscriminator = "7"
+    UINT8 b4SecurHeadType = "0"
+    UINT8 ucMsgType = "68"
+    UINT8 ucEmmCause = "15"
+  ST_ESM_MESSAGE_CONTAINER_IE EsmMsgContainer
+    UINT8 ucIei = "0"
+    ST_ESM_MESSAGE_CONTAINER_LVE EsmMsgContainer
+      UINT16 usLen = "0"
+      UINT8* pucEsmMessageContainerContents = ""
+  ST_GPRS_TIMER2_IE T3346Value
+    UINT8 ucIei = "0"
+    UINT8 ucLen = "0"
+    UINT8 b5TimerValue = "0"
+    UINT8 b3Unit = "0"
+  ST_GPRS_TIMER2_IE T3402Value
+    UINT8 ucIei = "0"
+    UINT8 ucLen = "0"
+    UINT8 b5TimerValue = "0"
+    UINT8 b3Unit = "0"
+  ST_LTE_EXTENDED_EMM_CAUSE_IE ExtendedEmmCause
+    UINT8 b1EutranAllowed = "0"
+    UINT8 b1EpsOptimizationInfo = "0"
+    UINT8 b4Iei = "0"
+)";
+
+constexpr char kAttachCompleteFullTree[] = R"(ST_LTE_ATTACH_COMPLETE
+  ST_LTE_ATTACH_COMPLETE AttachCompleteMsgSubMV
+    UINT8 b4ProtDiscriminator = "7"
+    UINT8 b4SecurHeadType = "0"
+    UINT8 ucMsgType = "67"
+  ST_ESM_MESSAGE_CONTAINER_LVE EsmMsgContainer
+    UINT16 usLen = "3"
+    UINT8* pucEsmMessageContainerContents = "52 00 c2 "
+)";
+constexpr char kAttachCompleteMinimalTree[] = R"(ST_LTE_ATTACH_COMPLETE
+  ST_LTE_ATTACH_COMPLETE AttachCompleteMsgSubMV
+    UINT8 b4ProtDiscriminator = "7"
+    UINT8 b4SecurHeadType = "0"
+    UINT8 ucMsgType = "67"
+  ST_ESM_MESSAGE_CONTAINER_LVE EsmMsgContainer
+    UINT16 usLen = "0"
+    UINT8* pucEsmMessageContainerContents = ""
+)";
+
 TEST(NasEmmTree, DecodedMessagesGiveTheirGoldenTrees) {
   struct Case {
     const char* name;
@@ -593,6 +667,12 @@ TEST(NasEmmTree, DecodedMessagesGiveTheirGoldenTrees) {
        kAttachRequestMinimalTree},
       {"ST_LTE_TRACKING_AREA_UPDATE_REQ", kTauRequestFull, qn::nas::test::kUl, kRelease13,
        kTauRequestFullTree},
+      {"ST_LTE_ATTACH_REJECT", kAttachRejectFull, qn::nas::test::kDl, kRelease13,
+       kAttachRejectFullTree},
+      {"ST_LTE_ATTACH_REJECT", "07 44 0f", qn::nas::test::kDl, kRelease13,
+       kAttachRejectMinimalTree},
+      {"ST_LTE_ATTACH_COMPLETE", "07 43 00 03 52 00 c2", qn::nas::test::kUl, kRelease13,
+       kAttachCompleteFullTree},
       {"ST_LTE_TAU_COMPLETE", "07 4a", qn::nas::test::kUl, kRelease13, kTauCompleteTree},
       {"ST_LTE_TRACKING_AREA_UPDATE_REJECT", kTauRejectFull, qn::nas::test::kDl, kRelease13,
        kTauRejectFullTree},
@@ -666,6 +746,69 @@ TEST(NasEmmTree, TauCompleteShowsTheHeaderAsThreeRootLeaves) {
   EXPECT_EQ(TreeText(root),
             "ST_LTE_TAU_COMPLETE\n  UINT8 b4ProtDiscriminator = \"7\"\n"
             "  UINT8 b4SecurHeadType = \"1\"\n  UINT8 ucMsgType = \"74\"\n");
+}
+
+// ATTACH ACCEPT from octets: the attach result is the low half of the octet after the header
+// (0xf2 → 2), T3412 the next octet; its last four members show from Release 14 on.
+TEST(NasEmmTree, AttachAcceptShowsItsResultAndItsLastFourMembersFromRelease14On) {
+  const qn::nas::test::Bytes octets =
+      Hex("07 42 f2 2a 06 00 64 f0 10 00 01 00 03 52 01 c1 50 0b f6 64 f0 10 80 01 02 c0 01 02 03");
+  Decoded decoded(octets, qn::nas::test::kDl);
+  ASSERT_EQ(decoded.result(), 0);
+  struct Case {
+    int release;
+    std::size_t items;
+    const char* last;
+  };
+  const Case cases[] = {{kRelease13, 14, "ExtendedDrxParams"},
+                        {kRelease14, 18, "T3448Value"},
+                        {kReleaseMaster, 18, "T3448Value"},
+                        {3, 14, "ExtendedDrxParams"},
+                        {-1, 14, "ExtendedDrxParams"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.release);
+    AirStructRoot root;
+    ASSERT_EQ(
+        ParseAirStructByName("ST_LTE_ATTACH_ACCEPT",
+                             const_cast<char*>(reinterpret_cast<const char*>(decoded.bytes())),
+                             root, c.release),
+        1);
+    ASSERT_EQ(root.items.size(), c.items);
+    EXPECT_EQ(root.items.back().name, c.last);
+    EXPECT_EQ(TreeText(root.items[0]),
+              "ST_LTE_ATTACH_ACCEPT_SUB_MV ATttachaMsgSubMV\n"
+              "  ST_LTE_MSG_HEADER MsgHeader\n"
+              "    UINT8 b4ProtDiscriminator = \"7\"\n"
+              "    UINT8 b4SecurHeadType = \"0\"\n"
+              "    UINT8 ucMsgType = \"66\"\n"
+              "  UINT8 b4EpsAttachResult = \"2\"\n"
+              "  ST_GPRS_TIMER_IE_MV T3412value\n"
+              "    UINT8 b5TimerValue = \"10\"\n"
+              "    UINT8 b3Unit = \"1\"\n");
+    EXPECT_EQ(root.items[8].type + " " + root.items[8].name, "ST_PLMN_LIST_IE EquivalentPLmNs");
+    EXPECT_EQ(TreeText(root.items[2]),
+              "ST_ESM_MESSAGE_CONTAINER_LVE EsmMsgContainer\n"
+              "  UINT16 usLen = \"3\"\n"
+              "  UINT8* pucEsmMessageContainerContents = \"52 01 c1 \"\n");
+    // The first partial list: type 0 with one element (PLMN 460-01, TAC 1).
+    const AirStructNode& list = root.items[1].children[1].children[0];
+    EXPECT_EQ(TreeText(list.children[0]) + TreeText(list.children[1]),
+              "UINT8 b5NumOfElements = \"0\"\nUINT8 b2TypeOfList = \"0\"\n");
+    EXPECT_EQ(TreeText(list.children[2].children[6].children[0]),
+              "ST_TAC [0]\n  UINT8[2] aucTac\n    UINT8 [0] = \"0\"\n    UINT8 [1] = \"1\"\n");
+  }
+}
+
+// The codec refuses an ATTACH COMPLETE with an empty container as too short, so the tree of an
+// empty container comes from a structure.
+TEST(NasEmmTree, AttachCompleteWithAnEmptyContainerShowsNoContents) {
+  alignas(qn::nas::ST_LTE_ATTACH_COMPLETE) unsigned char
+      structure[sizeof(qn::nas::ST_LTE_ATTACH_COMPLETE)] = {0x07, 0x43};
+  AirStructRoot root;
+  ASSERT_EQ(ParseAirStructByName("ST_LTE_ATTACH_COMPLETE", reinterpret_cast<char*>(structure), root,
+                                 kRelease13),
+            1);
+  EXPECT_EQ(TreeText(root), kAttachCompleteMinimalTree);
 }
 
 }  // namespace
