@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ethergram/core/root_dumper.h"
+#include "ethergram/nas/nas_emm_dumpers.h"
 
 namespace qn::ethergram {
 namespace {
@@ -14,7 +15,7 @@ struct DispatchEntry {
 
 // The structure names in the order they are compared, each with its top-level dumper. Until the
 // RRC (DumpBcchBchMsgNb .. DumpUlDcchMsgNb), positioning (DumpLppMsg, DumpLppMsgDyn, the six
-// LCS ...Ber dumpers) and NAS trees are built, their rows show the placeholder tree.
+// LCS ...Ber dumpers) and the remaining NAS trees are built, their rows show the placeholder tree.
 constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     // NB-IoT RRC
     {"ST_BCCH_BCH_MSG_NB", DumpPlaceholder},
@@ -41,14 +42,14 @@ constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     {"ST_LTE_PDN_DISCONNECT_REJECT", DumpPlaceholder},
     {"ST_LTE_PDN_DISCONNECT_REQ", DumpPlaceholder},
     // EMM
-    {"ST_LTE_TRACKING_AREA_UPDATE_REQ", DumpPlaceholder},
-    {"ST_LTE_TRACKING_AREA_UPDATE_ACCEPT", DumpPlaceholder},
-    {"ST_LTE_TAU_COMPLETE", DumpPlaceholder},
-    {"ST_LTE_TRACKING_AREA_UPDATE_REJECT", DumpPlaceholder},
-    {"ST_LTE_ATTACH_REJECT", DumpPlaceholder},
-    {"ST_LTE_ATTACH_REQ", DumpPlaceholder},
-    {"ST_LTE_ATTACH_ACCEPT", DumpPlaceholder},
-    {"ST_LTE_ATTACH_COMPLETE", DumpPlaceholder},
+    {"ST_LTE_TRACKING_AREA_UPDATE_REQ", nas::DumpTauReq},
+    {"ST_LTE_TRACKING_AREA_UPDATE_ACCEPT", nas::DumpTauAccept},
+    {"ST_LTE_TAU_COMPLETE", nas::DumpTauComplete},
+    {"ST_LTE_TRACKING_AREA_UPDATE_REJECT", nas::DumpTauReject},
+    {"ST_LTE_ATTACH_REJECT", nas::DumpAttachReject},
+    {"ST_LTE_ATTACH_REQ", nas::DumpAttachReq},
+    {"ST_LTE_ATTACH_ACCEPT", nas::DumpAttachAccept},
+    {"ST_LTE_ATTACH_COMPLETE", nas::DumpAttachComplete},
     {"ST_LTE_DETACH_REQUEST_TER", DumpPlaceholder},
     {"ST_LTE_DETACH_REQUEST_ORI", DumpPlaceholder},
     {"ST_LTE_DETACH_ACCEPT_ORI", DumpPlaceholder},

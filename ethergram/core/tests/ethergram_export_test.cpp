@@ -106,7 +106,7 @@ constexpr std::array<const char*, 88> kNames = {
 };
 
 TEST(ParseAirStructByName, EveryListedNameGivesATree) {
-  char structure[64] = {};
+  alignas(8) char structure[4096] = {};
   for (const char* name : kNames) {
     SCOPED_TRACE(name);
     AirStructRoot root;
@@ -138,7 +138,7 @@ TEST(ParseAirStructByName, OtherNamesGiveZeroAndLeaveTheRoot) {
       "NULL",
       "ST_LTE_ATTACH_REQ\n",
   };
-  char structure[64] = {};
+  alignas(8) char structure[4096] = {};
   const std::string expected = TreeText(Prefilled());
   for (const char* name : names) {
     SCOPED_TRACE(name);
