@@ -3161,6 +3161,2668 @@ typedef struct ST_LPP_MESSAGE {
   ST_LPP_MESSAGEBODY lpp_MessageBody;
 } ST_LPP_MESSAGE;
 
+typedef struct ST_A_GNSS_REQUESTCAPABILITIES {
+  uint8_t gnss_SupportListReq;
+  uint8_t assistanceDataSupportListReq;
+  uint8_t locationVelocityTypesReq;
+} ST_A_GNSS_REQUESTCAPABILITIES;
+
+typedef struct ST_COMMONIESPROVIDECAPABILITIES_GROUP1 {
+  uint32_t OP_segmentationInfo_r14 : 1;
+  uint32_t OP_lpp_message_segmentation_r14 : 1;
+  uint32_t : 30;
+  uint8_t segmentationInfo_r14;
+  struct { uint32_t ulCnt; uint8_t* pucData; } lpp_message_segmentation_r14;
+} ST_COMMONIESPROVIDECAPABILITIES_GROUP1;
+
+typedef struct ST_COMMONIESPROVIDECAPABILITIES {
+  uint32_t OP_group1 : 1;
+  uint32_t : 31;
+  ST_COMMONIESPROVIDECAPABILITIES_GROUP1 group1;
+} ST_COMMONIESPROVIDECAPABILITIES;
+
+typedef struct ST_SUPPORTEDBANDEUTRA {
+  uint8_t bandEUTRA;
+} ST_SUPPORTEDBANDEUTRA;
+
+typedef struct ST_OTDOA_PROVIDECAPABILITIES_SUPPORTEDBANDLISTEUTRA {
+  uint32_t ulCnt;
+  ST_SUPPORTEDBANDEUTRA aElem[64];
+} ST_OTDOA_PROVIDECAPABILITIES_SUPPORTEDBANDLISTEUTRA;
+
+typedef struct ST_SUPPORTEDBANDEUTRA_V9A0 {
+  uint32_t OP_bandEUTRA_v9a0 : 1;
+  uint32_t : 31;
+  uint16_t bandEUTRA_v9a0;
+} ST_SUPPORTEDBANDEUTRA_V9A0;
+
+typedef struct ST_OTDOA_PROVIDECAPABILITIES_SUPPORTEDBANDLISTEUTRA_V9A0 {
+  uint32_t ulCnt;
+  ST_SUPPORTEDBANDEUTRA_V9A0 aElem[64];
+} ST_OTDOA_PROVIDECAPABILITIES_SUPPORTEDBANDLISTEUTRA_V9A0;
+
+typedef struct ST_OTDOA_PROVIDECAPABILITIES {
+  uint32_t OP_supportedBandListEUTRA : 1;
+  uint32_t OP_supportedBandListEUTRA_v9a0 : 1;
+  uint32_t OP_interFreqRSTDmeasurement_r10 : 1;
+  uint32_t OP_additionalNeighbourCellInfoList_r10 : 1;
+  uint32_t OP_prs_id_r14 : 1;
+  uint32_t OP_tp_separation_via_muting_r14 : 1;
+  uint32_t OP_additional_prs_config_r14 : 1;
+  uint32_t OP_prs_based_tbs_r14 : 1;
+  uint32_t OP_additionalPathsReport_r14 : 1;
+  uint32_t OP_densePrsConfig_r14 : 1;
+  uint32_t OP_maxSupportedPrsBandwidth_r14 : 1;
+  uint32_t OP_prsOccGroup_r14 : 1;
+  uint32_t OP_prsFrequencyHopping_r14 : 1;
+  uint32_t OP_maxSupportedPrsConfigs_r14 : 1;
+  uint32_t OP_periodicalReporting_r14 : 1;
+  uint32_t OP_multiPrbNprs_r14 : 1;
+  uint32_t OP_idleStateForMeasurements_r14 : 1;
+  uint32_t OP_numberOfRXantennas_r14 : 1;
+  uint32_t : 14;
+  struct { uint32_t ulCnt; uint8_t ulValue; } otdoa_Mode;
+  ST_OTDOA_PROVIDECAPABILITIES_SUPPORTEDBANDLISTEUTRA supportedBandListEUTRA;
+  ST_OTDOA_PROVIDECAPABILITIES_SUPPORTEDBANDLISTEUTRA_V9A0 supportedBandListEUTRA_v9a0;
+  uint8_t interFreqRSTDmeasurement_r10;
+  uint8_t additionalNeighbourCellInfoList_r10;
+  uint8_t prs_id_r14;
+  uint8_t tp_separation_via_muting_r14;
+  uint8_t additional_prs_config_r14;
+  uint8_t prs_based_tbs_r14;
+  uint8_t additionalPathsReport_r14;
+  uint8_t densePrsConfig_r14;
+  uint32_t maxSupportedPrsBandwidth_r14;
+  uint8_t prsOccGroup_r14;
+  uint8_t prsFrequencyHopping_r14;
+  uint8_t maxSupportedPrsConfigs_r14;
+  uint8_t periodicalReporting_r14;
+  uint8_t multiPrbNprs_r14;
+  uint8_t idleStateForMeasurements_r14;
+  uint32_t numberOfRXantennas_r14;
+} ST_OTDOA_PROVIDECAPABILITIES;
+
+typedef struct ST_ECID_PROVIDECAPABILITIES_GROUP1 {
+  uint32_t OP_ueRxTxSupTDD_r13 : 1;
+  uint32_t : 31;
+  uint8_t ueRxTxSupTDD_r13;
+} ST_ECID_PROVIDECAPABILITIES_GROUP1;
+
+typedef struct ST_ECID_PROVIDECAPABILITIES_GROUP2 {
+  uint32_t OP_periodicalReporting_r14 : 1;
+  uint32_t OP_triggeredReporting_r14 : 1;
+  uint32_t OP_idleStateForMeasurements_r14 : 1;
+  uint32_t : 29;
+  uint8_t periodicalReporting_r14;
+  uint8_t triggeredReporting_r14;
+  uint8_t idleStateForMeasurements_r14;
+} ST_ECID_PROVIDECAPABILITIES_GROUP2;
+
+typedef struct ST_ECID_PROVIDECAPABILITIES {
+  uint32_t OP_group1 : 1;
+  uint32_t OP_group2 : 1;
+  uint32_t : 30;
+  struct { uint32_t ulCnt; uint8_t ulValue; } ecid_MeasSupported;
+  ST_ECID_PROVIDECAPABILITIES_GROUP1 group1;
+  ST_ECID_PROVIDECAPABILITIES_GROUP2 group2;
+} ST_ECID_PROVIDECAPABILITIES;
+
+typedef struct ST_PROVIDECAPABILITIES_R9_IES {
+  uint32_t OP_commonIEsProvideCapabilities : 1;
+  uint32_t OP_a_gnss_ProvideCapabilities : 1;
+  uint32_t OP_otdoa_ProvideCapabilities : 1;
+  uint32_t OP_ecid_ProvideCapabilities : 1;
+  uint32_t OP_epdu_ProvideCapabilities : 1;
+  uint32_t : 27;
+  ST_COMMONIESPROVIDECAPABILITIES commonIEsProvideCapabilities;
+  uint8_t a_gnss_ProvideCapabilities;
+  ST_OTDOA_PROVIDECAPABILITIES otdoa_ProvideCapabilities;
+  ST_ECID_PROVIDECAPABILITIES ecid_ProvideCapabilities;
+  uint8_t epdu_ProvideCapabilities;
+} ST_PROVIDECAPABILITIES_R9_IES;
+
+typedef struct ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_C1 {
+  uint8_t ucChoice;
+  union {
+    ST_PROVIDECAPABILITIES_R9_IES provideCapabilities_r9;
+    uint8_t spare3;
+    uint8_t spare2;
+    uint8_t spare1;
+  } u;
+} ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_C1;
+
+typedef struct ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE {
+  uint8_t ucPlaceholder;
+} ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE;
+
+typedef struct ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS {
+  uint8_t ucChoice;
+  union {
+    ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_C1 c1;
+    ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE criticalExtensionsFuture;
+  } u;
+} ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS;
+
+typedef struct ST_PROVIDECAPABILITIES {
+  ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS criticalExtensions;
+} ST_PROVIDECAPABILITIES;
+
+typedef struct ST_GNSS_ID {
+  uint32_t gnss_id;
+} ST_GNSS_ID;
+
+typedef struct ST_SBAS_IDS {
+  struct { uint32_t ulCnt; uint8_t ulValue; } sbas_IDs;
+} ST_SBAS_IDS;
+
+typedef struct ST_POSITIONINGMODES {
+  struct { uint32_t ulCnt; uint8_t ulValue; } posModes;
+} ST_POSITIONINGMODES;
+
+typedef struct ST_GNSS_SIGNALIDS {
+  uint8_t gnss_SignalIDs;
+} ST_GNSS_SIGNALIDS;
+
+typedef struct ST_ACCESSTYPES {
+  struct { uint32_t ulCnt; uint8_t ulValue; } accessTypes;
+} ST_ACCESSTYPES;
+
+typedef struct ST_GNSS_SUPPORTELEMENT_FTA_MEASSUPPORT {
+  ST_ACCESSTYPES cellTime;
+  ST_POSITIONINGMODES mode;
+} ST_GNSS_SUPPORTELEMENT_FTA_MEASSUPPORT;
+
+typedef struct ST_GNSS_SUPPORTELEMENT {
+  uint32_t OP_sbas_IDs : 1;
+  uint32_t OP_fta_MeasSupport : 1;
+  uint32_t : 30;
+  ST_GNSS_ID gnss_ID;
+  ST_SBAS_IDS sbas_IDs;
+  ST_POSITIONINGMODES agnss_Modes;
+  ST_GNSS_SIGNALIDS gnss_Signals;
+  ST_GNSS_SUPPORTELEMENT_FTA_MEASSUPPORT fta_MeasSupport;
+  uint8_t adr_Support;
+  uint8_t velocityMeasurementSupport;
+} ST_GNSS_SUPPORTELEMENT;
+
+typedef struct ST_GNSS_SUPPORTLIST {
+  uint32_t ulCnt;
+  ST_GNSS_SUPPORTELEMENT aElem[16];
+} ST_GNSS_SUPPORTLIST;
+
+typedef struct ST_GNSS_ID_BITMAP {
+  struct { uint32_t ulCnt; uint16_t ulValue; } gnss_ids;
+} ST_GNSS_ID_BITMAP;
+
+typedef struct ST_GNSS_REFERENCETIMESUPPORT {
+  uint32_t OP_fta_Support : 1;
+  uint32_t : 31;
+  ST_GNSS_ID_BITMAP gnss_SystemTime;
+  ST_ACCESSTYPES fta_Support;
+} ST_GNSS_REFERENCETIMESUPPORT;
+
+typedef struct ST_GNSS_REFERENCELOCATIONSUPPORT {
+  uint8_t ucPlaceholder;
+} ST_GNSS_REFERENCELOCATIONSUPPORT;
+
+typedef struct ST_GNSS_IONOSPHERICMODELSUPPORT {
+  struct { uint32_t ulCnt; uint8_t ulValue; } ionoModel;
+} ST_GNSS_IONOSPHERICMODELSUPPORT;
+
+typedef struct ST_GNSS_EARTHORIENTATIONPARAMETERSSUPPORT {
+  uint8_t ucPlaceholder;
+} ST_GNSS_EARTHORIENTATIONPARAMETERSSUPPORT;
+
+typedef struct ST_GNSS_COMMONASSISTANCEDATASUPPORT {
+  uint32_t OP_gnss_ReferenceTimeSupport : 1;
+  uint32_t OP_gnss_ReferenceLocationSupport : 1;
+  uint32_t OP_gnss_IonosphericModelSupport : 1;
+  uint32_t OP_gnss_EarthOrientationParametersSupport : 1;
+  uint32_t : 28;
+  ST_GNSS_REFERENCETIMESUPPORT gnss_ReferenceTimeSupport;
+  ST_GNSS_REFERENCELOCATIONSUPPORT gnss_ReferenceLocationSupport;
+  ST_GNSS_IONOSPHERICMODELSUPPORT gnss_IonosphericModelSupport;
+  ST_GNSS_EARTHORIENTATIONPARAMETERSSUPPORT gnss_EarthOrientationParametersSupport;
+} ST_GNSS_COMMONASSISTANCEDATASUPPORT;
+
+typedef struct ST_SBAS_ID {
+  uint32_t sbas_id;
+} ST_SBAS_ID;
+
+typedef struct ST_GNSS_TIMEMODELLISTSUPPORT {
+  uint8_t ucPlaceholder;
+} ST_GNSS_TIMEMODELLISTSUPPORT;
+
+typedef struct ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT {
+  ST_GNSS_SIGNALIDS gnssSignalIDs;
+  uint8_t dgnss_ValidityTimeSup;
+} ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT;
+
+typedef struct ST_GNSS_NAVIGATIONMODELSUPPORT {
+  uint32_t OP_clockModel : 1;
+  uint32_t OP_orbitModel : 1;
+  uint32_t : 30;
+  struct { uint32_t ulCnt; uint8_t ulValue; } clockModel;
+  struct { uint32_t ulCnt; uint8_t ulValue; } orbitModel;
+} ST_GNSS_NAVIGATIONMODELSUPPORT;
+
+typedef struct ST_GNSS_REALTIMEINTEGRITYSUPPORT {
+  uint8_t ucPlaceholder;
+} ST_GNSS_REALTIMEINTEGRITYSUPPORT;
+
+typedef struct ST_GNSS_DATABITASSISTANCESUPPORT {
+  uint8_t ucPlaceholder;
+} ST_GNSS_DATABITASSISTANCESUPPORT;
+
+typedef struct ST_GNSS_ACQUISITIONASSISTANCESUPPORT {
+  uint32_t OP_confidenceSupport_r10 : 1;
+  uint32_t OP_dopplerUncertaintyExtSupport_r10 : 1;
+  uint32_t : 30;
+  uint8_t confidenceSupport_r10;
+  uint8_t dopplerUncertaintyExtSupport_r10;
+} ST_GNSS_ACQUISITIONASSISTANCESUPPORT;
+
+typedef struct ST_GNSS_ALMANACSUPPORT {
+  uint32_t OP_almanacModel : 1;
+  uint32_t : 31;
+  struct { uint32_t ulCnt; uint8_t ulValue; } almanacModel;
+} ST_GNSS_ALMANACSUPPORT;
+
+typedef struct ST_GNSS_UTC_MODELSUPPORT {
+  uint32_t OP_utc_Model : 1;
+  uint32_t : 31;
+  struct { uint32_t ulCnt; uint8_t ulValue; } utc_Model;
+} ST_GNSS_UTC_MODELSUPPORT;
+
+typedef struct ST_GNSS_AUXILIARYINFORMATIONSUPPORT {
+  uint8_t ucPlaceholder;
+} ST_GNSS_AUXILIARYINFORMATIONSUPPORT;
+
+typedef struct ST_BDS_DIFFERENTIALCORRECTIONSSUPPORT_R12 {
+  ST_GNSS_SIGNALIDS gnssSignalIDs;
+} ST_BDS_DIFFERENTIALCORRECTIONSSUPPORT_R12;
+
+typedef struct ST_BDS_GRIDMODELSUPPORT_R12 {
+  uint8_t ucPlaceholder;
+} ST_BDS_GRIDMODELSUPPORT_R12;
+
+typedef struct ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_GROUP1 {
+  uint32_t OP_bds_DifferentialCorrectionsSupport_r12 : 1;
+  uint32_t OP_bds_GridModelSupport_r12 : 1;
+  uint32_t : 30;
+  ST_BDS_DIFFERENTIALCORRECTIONSSUPPORT_R12 bds_DifferentialCorrectionsSupport_r12;
+  ST_BDS_GRIDMODELSUPPORT_R12 bds_GridModelSupport_r12;
+} ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_GROUP1;
+
+typedef struct ST_GNSS_GENERICASSISTDATASUPPORTELEMENT {
+  uint32_t OP_sbas_ID : 1;
+  uint32_t OP_gnss_TimeModelsSupport : 1;
+  uint32_t OP_gnss_DifferentialCorrectionsSupport : 1;
+  uint32_t OP_gnss_NavigationModelSupport : 1;
+  uint32_t OP_gnss_RealTimeIntegritySupport : 1;
+  uint32_t OP_gnss_DataBitAssistanceSupport : 1;
+  uint32_t OP_gnss_AcquisitionAssistanceSupport : 1;
+  uint32_t OP_gnss_AlmanacSupport : 1;
+  uint32_t OP_gnss_UTC_ModelSupport : 1;
+  uint32_t OP_gnss_AuxiliaryInformationSupport : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 21;
+  ST_GNSS_ID gnss_ID;
+  ST_SBAS_ID sbas_ID;
+  ST_GNSS_TIMEMODELLISTSUPPORT gnss_TimeModelsSupport;
+  ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT gnss_DifferentialCorrectionsSupport;
+  ST_GNSS_NAVIGATIONMODELSUPPORT gnss_NavigationModelSupport;
+  ST_GNSS_REALTIMEINTEGRITYSUPPORT gnss_RealTimeIntegritySupport;
+  ST_GNSS_DATABITASSISTANCESUPPORT gnss_DataBitAssistanceSupport;
+  ST_GNSS_ACQUISITIONASSISTANCESUPPORT gnss_AcquisitionAssistanceSupport;
+  ST_GNSS_ALMANACSUPPORT gnss_AlmanacSupport;
+  ST_GNSS_UTC_MODELSUPPORT gnss_UTC_ModelSupport;
+  ST_GNSS_AUXILIARYINFORMATIONSUPPORT gnss_AuxiliaryInformationSupport;
+  ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_GROUP1 group1;
+} ST_GNSS_GENERICASSISTDATASUPPORTELEMENT;
+
+typedef struct ST_GNSS_GENERICASSISTANCEDATASUPPORT {
+  uint32_t ulCnt;
+  ST_GNSS_GENERICASSISTDATASUPPORTELEMENT aElem[16];
+} ST_GNSS_GENERICASSISTANCEDATASUPPORT;
+
+typedef struct ST_ASSISTANCEDATASUPPORTLIST {
+  ST_GNSS_COMMONASSISTANCEDATASUPPORT gnss_CommonAssistanceDataSupport;
+  ST_GNSS_GENERICASSISTANCEDATASUPPORT gnss_GenericAssistanceDataSupport;
+} ST_ASSISTANCEDATASUPPORTLIST;
+
+typedef struct ST_A_GNSS_PROVIDECAPABILITIES_GROUP1 {
+  uint32_t OP_periodicalReportingNotSupported_r14 : 1;
+  uint32_t OP_idleStateForMeasurements_r14 : 1;
+  uint32_t : 30;
+  ST_POSITIONINGMODES periodicalReportingNotSupported_r14;
+  uint8_t idleStateForMeasurements_r14;
+} ST_A_GNSS_PROVIDECAPABILITIES_GROUP1;
+
+typedef struct ST_A_GNSS_PROVIDECAPABILITIES {
+  uint32_t OP_gnss_SupportList : 1;
+  uint32_t OP_assistanceDataSupportList : 1;
+  uint32_t OP_locationCoordinateTypes : 1;
+  uint32_t OP_velocityTypes : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 27;
+  ST_GNSS_SUPPORTLIST gnss_SupportList;
+  ST_ASSISTANCEDATASUPPORTLIST assistanceDataSupportList;
+  ST_LOCATIONCOORDINATETYPES locationCoordinateTypes;
+  ST_VELOCITYTYPES velocityTypes;
+  ST_A_GNSS_PROVIDECAPABILITIES_GROUP1 group1;
+} ST_A_GNSS_PROVIDECAPABILITIES;
+
+typedef uint8_t ST_ECGI_MCC_ELEM;
+
+typedef struct ST_ECGI_MCC {
+  ST_ECGI_MCC_ELEM aElem[3];
+} ST_ECGI_MCC;
+
+typedef uint8_t ST_ECGI_MNC_ELEM;
+
+typedef struct ST_ECGI_MNC {
+  uint32_t ulCnt;
+  ST_ECGI_MNC_ELEM aElem[3];
+} ST_ECGI_MNC;
+
+typedef struct ST_ECGI {
+  ST_ECGI_MCC mcc;
+  ST_ECGI_MNC mnc;
+  uint32_t cellidentity;
+} ST_ECGI;
+
+typedef struct ST_COMMONIESREQUESTASSISTANCEDATA_GROUP1 {
+  uint32_t OP_segmentationInfo_r14 : 1;
+  uint32_t : 31;
+  uint8_t segmentationInfo_r14;
+} ST_COMMONIESREQUESTASSISTANCEDATA_GROUP1;
+
+typedef struct ST_COMMONIESREQUESTASSISTANCEDATA {
+  uint32_t OP_primaryCellID : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 30;
+  ST_ECGI primaryCellID;
+  ST_COMMONIESREQUESTASSISTANCEDATA_GROUP1 group1;
+} ST_COMMONIESREQUESTASSISTANCEDATA;
+
+typedef struct ST_OTDOA_REQUESTASSISTANCEDATA_GROUP1 {
+  uint32_t OP_adType_r14 : 1;
+  uint32_t : 31;
+  struct { uint32_t ulCnt; uint8_t ulValue; } adType_r14;
+} ST_OTDOA_REQUESTASSISTANCEDATA_GROUP1;
+
+typedef struct ST_OTDOA_REQUESTASSISTANCEDATA {
+  uint32_t OP_group1 : 1;
+  uint32_t : 31;
+  uint16_t physCellId;
+  ST_OTDOA_REQUESTASSISTANCEDATA_GROUP1 group1;
+} ST_OTDOA_REQUESTASSISTANCEDATA;
+
+typedef struct ST_REQUESTASSISTANCEDATA_R9_IES {
+  uint32_t OP_commonIEsRequestAssistanceData : 1;
+  uint32_t OP_a_gnss_RequestAssistanceData : 1;
+  uint32_t OP_otdoa_RequestAssistanceData : 1;
+  uint32_t OP_epdu_RequestAssistanceData : 1;
+  uint32_t : 28;
+  ST_COMMONIESREQUESTASSISTANCEDATA commonIEsRequestAssistanceData;
+  uint8_t a_gnss_RequestAssistanceData;
+  ST_OTDOA_REQUESTASSISTANCEDATA otdoa_RequestAssistanceData;
+  ST_EPDU_SEQUENCE epdu_RequestAssistanceData;
+} ST_REQUESTASSISTANCEDATA_R9_IES;
+
+typedef struct ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_C1 {
+  uint8_t ucChoice;
+  union {
+    ST_REQUESTASSISTANCEDATA_R9_IES requestAssistanceData_r9;
+    uint8_t spare3;
+    uint8_t spare2;
+    uint8_t spare1;
+  } u;
+} ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_C1;
+
+typedef struct ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE {
+  uint8_t ucPlaceholder;
+} ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE;
+
+typedef struct ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS {
+  uint8_t ucChoice;
+  union {
+    ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_C1 c1;
+    ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE criticalExtensionsFuture;
+  } u;
+} ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS;
+
+typedef struct ST_REQUESTASSISTANCEDATA {
+  ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS criticalExtensions;
+} ST_REQUESTASSISTANCEDATA;
+
+typedef struct ST_GNSS_REFERENCETIMEREQ_GNSS_TIMEREQPREFLIST {
+  uint32_t ulCnt;
+  ST_GNSS_ID aElem[8];
+} ST_GNSS_REFERENCETIMEREQ_GNSS_TIMEREQPREFLIST;
+
+typedef struct ST_GNSS_REFERENCETIMEREQ {
+  uint32_t OP_gps_TOW_assistReq : 1;
+  uint32_t OP_notOfLeapSecReq : 1;
+  uint32_t : 30;
+  ST_GNSS_REFERENCETIMEREQ_GNSS_TIMEREQPREFLIST gnss_TimeReqPrefList;
+  uint8_t gps_TOW_assistReq;
+  uint8_t notOfLeapSecReq;
+} ST_GNSS_REFERENCETIMEREQ;
+
+typedef struct ST_GNSS_REFERENCELOCATIONREQ {
+  uint8_t ucPlaceholder;
+} ST_GNSS_REFERENCELOCATIONREQ;
+
+typedef struct ST_GNSS_IONOSPHERICMODELREQ {
+  uint32_t OP_klobucharModelReq : 1;
+  uint32_t OP_neQuickModelReq : 1;
+  uint32_t : 30;
+  uint8_t klobucharModelReq;
+  uint8_t neQuickModelReq;
+} ST_GNSS_IONOSPHERICMODELREQ;
+
+typedef struct ST_GNSS_EARTHORIENTATIONPARAMETERSREQ {
+  uint8_t ucPlaceholder;
+} ST_GNSS_EARTHORIENTATIONPARAMETERSREQ;
+
+typedef struct ST_GNSS_COMMONASSISTDATAREQ {
+  uint32_t OP_gnss_ReferenceTimeReq : 1;
+  uint32_t OP_gnss_ReferenceLocationReq : 1;
+  uint32_t OP_gnss_IonosphericModelReq : 1;
+  uint32_t OP_gnss_EarthOrientationParametersReq : 1;
+  uint32_t : 28;
+  ST_GNSS_REFERENCETIMEREQ gnss_ReferenceTimeReq;
+  ST_GNSS_REFERENCELOCATIONREQ gnss_ReferenceLocationReq;
+  ST_GNSS_IONOSPHERICMODELREQ gnss_IonosphericModelReq;
+  ST_GNSS_EARTHORIENTATIONPARAMETERSREQ gnss_EarthOrientationParametersReq;
+} ST_GNSS_COMMONASSISTDATAREQ;
+
+typedef struct ST_GNSS_TIMEMODELELEMENTREQ {
+  uint8_t gnss_TO_IDsReq;
+  uint8_t deltaTreq;
+} ST_GNSS_TIMEMODELELEMENTREQ;
+
+typedef struct ST_GNSS_TIMEMODELLISTREQ {
+  uint32_t ulCnt;
+  ST_GNSS_TIMEMODELELEMENTREQ aElem[15];
+} ST_GNSS_TIMEMODELLISTREQ;
+
+typedef struct ST_GNSS_DIFFERENTIALCORRECTIONSREQ {
+  ST_GNSS_SIGNALIDS dgnss_SignalsReq;
+  uint8_t dgnss_ValidityTimeReq;
+} ST_GNSS_DIFFERENTIALCORRECTIONSREQ;
+
+typedef struct ST_SV_ID {
+  uint8_t satellite_id;
+} ST_SV_ID;
+
+typedef struct ST_SATLISTRELATEDDATAELEMENT {
+  uint32_t OP_clockModelID : 1;
+  uint32_t OP_orbitModelID : 1;
+  uint32_t : 30;
+  ST_SV_ID svID;
+  uint16_t iod;
+  uint8_t clockModelID;
+  uint8_t orbitModelID;
+} ST_SATLISTRELATEDDATAELEMENT;
+
+typedef struct ST_SATLISTRELATEDDATALIST {
+  uint32_t ulCnt;
+  ST_SATLISTRELATEDDATAELEMENT aElem[64];
+} ST_SATLISTRELATEDDATALIST;
+
+typedef struct ST_STOREDNAVLISTINFO {
+  uint32_t OP_satListRelatedDataList : 1;
+  uint32_t : 31;
+  uint16_t gnss_WeekOrDay;
+  uint8_t gnss_Toe;
+  uint8_t t_toeLimit;
+  ST_SATLISTRELATEDDATALIST satListRelatedDataList;
+} ST_STOREDNAVLISTINFO;
+
+typedef uint8_t ST_REQNAVLISTINFO_CLOCKMODELID_PREFLIST_ELEM;
+
+typedef struct ST_REQNAVLISTINFO_CLOCKMODELID_PREFLIST {
+  uint32_t ulCnt;
+  ST_REQNAVLISTINFO_CLOCKMODELID_PREFLIST_ELEM aElem[8];
+} ST_REQNAVLISTINFO_CLOCKMODELID_PREFLIST;
+
+typedef uint8_t ST_REQNAVLISTINFO_ORBITMODELID_PREFLIST_ELEM;
+
+typedef struct ST_REQNAVLISTINFO_ORBITMODELID_PREFLIST {
+  uint32_t ulCnt;
+  ST_REQNAVLISTINFO_ORBITMODELID_PREFLIST_ELEM aElem[8];
+} ST_REQNAVLISTINFO_ORBITMODELID_PREFLIST;
+
+typedef struct ST_REQNAVLISTINFO {
+  uint32_t OP_clockModelID_PrefList : 1;
+  uint32_t OP_orbitModelID_PrefList : 1;
+  uint32_t OP_addNavparamReq : 1;
+  uint32_t : 29;
+  uint8_t svReqList[8];
+  ST_REQNAVLISTINFO_CLOCKMODELID_PREFLIST clockModelID_PrefList;
+  ST_REQNAVLISTINFO_ORBITMODELID_PREFLIST orbitModelID_PrefList;
+  uint8_t addNavparamReq;
+} ST_REQNAVLISTINFO;
+
+typedef struct ST_GNSS_NAVIGATIONMODELREQ {
+  uint8_t ucChoice;
+  union {
+    ST_STOREDNAVLISTINFO storedNavList;
+    ST_REQNAVLISTINFO reqNavList;
+  } u;
+} ST_GNSS_NAVIGATIONMODELREQ;
+
+typedef struct ST_GNSS_REALTIMEINTEGRITYREQ {
+  uint8_t ucPlaceholder;
+} ST_GNSS_REALTIMEINTEGRITYREQ;
+
+typedef struct ST_GNSS_DATABITSREQSATELEMENT {
+  ST_SV_ID svID;
+} ST_GNSS_DATABITSREQSATELEMENT;
+
+typedef struct ST_GNSS_DATABITSREQSATLIST {
+  uint32_t ulCnt;
+  ST_GNSS_DATABITSREQSATELEMENT aElem[64];
+} ST_GNSS_DATABITSREQSATLIST;
+
+typedef struct ST_GNSS_DATABITASSISTANCEREQ {
+  uint32_t OP_gnss_TOD_FracReq : 1;
+  uint32_t OP_gnss_DataBitsReq : 1;
+  uint32_t : 30;
+  uint16_t gnss_TOD_Req;
+  uint16_t gnss_TOD_FracReq;
+  uint8_t dataBitInterval;
+  ST_GNSS_SIGNALIDS gnss_SignalType;
+  ST_GNSS_DATABITSREQSATLIST gnss_DataBitsReq;
+} ST_GNSS_DATABITASSISTANCEREQ;
+
+typedef struct ST_GNSS_SIGNALID {
+  uint8_t gnss_SignalID;
+} ST_GNSS_SIGNALID;
+
+typedef struct ST_GNSS_ACQUISITIONASSISTANCEREQ {
+  ST_GNSS_SIGNALID gnss_SignalID_Req;
+} ST_GNSS_ACQUISITIONASSISTANCEREQ;
+
+typedef struct ST_GNSS_ALMANACREQ {
+  uint32_t OP_modelID : 1;
+  uint32_t : 31;
+  uint8_t modelID;
+} ST_GNSS_ALMANACREQ;
+
+typedef struct ST_GNSS_UTC_MODELREQ {
+  uint32_t OP_modelID : 1;
+  uint32_t : 31;
+  uint8_t modelID;
+} ST_GNSS_UTC_MODELREQ;
+
+typedef struct ST_GNSS_AUXILIARYINFORMATIONREQ {
+  uint8_t ucPlaceholder;
+} ST_GNSS_AUXILIARYINFORMATIONREQ;
+
+typedef struct ST_BDS_DIFFERENTIALCORRECTIONSREQ_R12 {
+  ST_GNSS_SIGNALIDS dgnss_SignalsReq;
+} ST_BDS_DIFFERENTIALCORRECTIONSREQ_R12;
+
+typedef struct ST_BDS_GRIDMODELREQ_R12 {
+  uint8_t ucPlaceholder;
+} ST_BDS_GRIDMODELREQ_R12;
+
+typedef struct ST_GNSS_GENERICASSISTDATAREQELEMENT_GROUP1 {
+  uint32_t OP_bds_DifferentialCorrectionsReq_r12 : 1;
+  uint32_t OP_bds_GridModelReq_r12 : 1;
+  uint32_t : 30;
+  ST_BDS_DIFFERENTIALCORRECTIONSREQ_R12 bds_DifferentialCorrectionsReq_r12;
+  ST_BDS_GRIDMODELREQ_R12 bds_GridModelReq_r12;
+} ST_GNSS_GENERICASSISTDATAREQELEMENT_GROUP1;
+
+typedef struct ST_GNSS_GENERICASSISTDATAREQELEMENT {
+  uint32_t OP_sbas_ID : 1;
+  uint32_t OP_gnss_TimeModelsReq : 1;
+  uint32_t OP_gnss_DifferentialCorrectionsReq : 1;
+  uint32_t OP_gnss_NavigationModelReq : 1;
+  uint32_t OP_gnss_RealTimeIntegrityReq : 1;
+  uint32_t OP_gnss_DataBitAssistanceReq : 1;
+  uint32_t OP_gnss_AcquisitionAssistanceReq : 1;
+  uint32_t OP_gnss_AlmanacReq : 1;
+  uint32_t OP_gnss_UTCModelReq : 1;
+  uint32_t OP_gnss_AuxiliaryInformationReq : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 21;
+  ST_GNSS_ID gnss_ID;
+  ST_SBAS_ID sbas_ID;
+  ST_GNSS_TIMEMODELLISTREQ gnss_TimeModelsReq;
+  ST_GNSS_DIFFERENTIALCORRECTIONSREQ gnss_DifferentialCorrectionsReq;
+  ST_GNSS_NAVIGATIONMODELREQ gnss_NavigationModelReq;
+  ST_GNSS_REALTIMEINTEGRITYREQ gnss_RealTimeIntegrityReq;
+  ST_GNSS_DATABITASSISTANCEREQ gnss_DataBitAssistanceReq;
+  ST_GNSS_ACQUISITIONASSISTANCEREQ gnss_AcquisitionAssistanceReq;
+  ST_GNSS_ALMANACREQ gnss_AlmanacReq;
+  ST_GNSS_UTC_MODELREQ gnss_UTCModelReq;
+  ST_GNSS_AUXILIARYINFORMATIONREQ gnss_AuxiliaryInformationReq;
+  ST_GNSS_GENERICASSISTDATAREQELEMENT_GROUP1 group1;
+} ST_GNSS_GENERICASSISTDATAREQELEMENT;
+
+typedef struct ST_GNSS_GENERICASSISTDATAREQ {
+  uint32_t ulCnt;
+  ST_GNSS_GENERICASSISTDATAREQELEMENT aElem[16];
+} ST_GNSS_GENERICASSISTDATAREQ;
+
+typedef struct ST_A_GNSS_REQUESTASSISTANCEDATA {
+  uint32_t OP_gnss_CommonAssistDataReq : 1;
+  uint32_t OP_gnss_GenericAssistDataReq : 1;
+  uint32_t : 30;
+  ST_GNSS_COMMONASSISTDATAREQ gnss_CommonAssistDataReq;
+  ST_GNSS_GENERICASSISTDATAREQ gnss_GenericAssistDataReq;
+} ST_A_GNSS_REQUESTASSISTANCEDATA;
+
+typedef struct ST_COMMONIESPROVIDEASSISTANCEDATA_GROUP1 {
+  uint32_t OP_segmentationInfo_r14 : 1;
+  uint32_t : 31;
+  uint8_t segmentationInfo_r14;
+} ST_COMMONIESPROVIDEASSISTANCEDATA_GROUP1;
+
+typedef struct ST_COMMONIESPROVIDEASSISTANCEDATA {
+  uint32_t OP_group1 : 1;
+  uint32_t : 31;
+  ST_COMMONIESPROVIDEASSISTANCEDATA_GROUP1 group1;
+} ST_COMMONIESPROVIDEASSISTANCEDATA;
+
+typedef struct ST_PRS_INFO_PRS_MUTINGINFO_R9 {
+  uint8_t ucChoice;
+  union {
+    uint8_t po2_r9;
+    uint8_t po4_r9;
+    uint8_t po8_r9;
+    uint16_t po16_r9;
+    uint32_t po32_v1420;
+    uint8_t po64_v1420[8];
+    uint8_t po128_v1420[16];
+    uint8_t po256_v1420[32];
+    uint8_t po512_v1420[64];
+    uint8_t po1024_v1420[128];
+  } u;
+} ST_PRS_INFO_PRS_MUTINGINFO_R9;
+
+typedef uint8_t ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14_NB4_R14_ELEM;
+
+typedef struct ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14_NB4_R14 {
+  ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14_NB4_R14_ELEM aElem[3];
+} ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14_NB4_R14;
+
+typedef struct ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14 {
+  uint8_t ucChoice;
+  union {
+    uint8_t nb2_r14;
+    ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14_NB4_R14 nb4_r14;
+  } u;
+} ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14;
+
+typedef struct ST_PRS_INFO_GROUP1 {
+  uint32_t OP_prsID_r14 : 1;
+  uint32_t OP_add_numDL_Frames_r14 : 1;
+  uint32_t OP_prsOccGroupLen_r14 : 1;
+  uint32_t OP_prsHoppingInfo_r14 : 1;
+  uint32_t : 28;
+  uint16_t prsID_r14;
+  uint8_t add_numDL_Frames_r14;
+  uint32_t prsOccGroupLen_r14;
+  ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14 prsHoppingInfo_r14;
+} ST_PRS_INFO_GROUP1;
+
+typedef struct ST_PRS_INFO {
+  uint32_t OP_prs_MutingInfo_r9 : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 30;
+  uint32_t prs_Bandwidth;
+  uint16_t prs_ConfigurationIndex;
+  uint32_t numDL_Frames;
+  ST_PRS_INFO_PRS_MUTINGINFO_R9 prs_MutingInfo_r9;
+  ST_PRS_INFO_GROUP1 group1;
+} ST_PRS_INFO;
+
+typedef struct ST_OTDOA_REFERENCECELLINFO_GROUP1 {
+  uint32_t OP_earfcnRef_v9a0 : 1;
+  uint32_t : 31;
+  uint32_t earfcnRef_v9a0;
+} ST_OTDOA_REFERENCECELLINFO_GROUP1;
+
+typedef struct ST_OTDOA_REFERENCECELLINFO_GROUP2_ADDPRSCONFIGREF_R14 {
+  uint32_t ulCnt;
+  ST_PRS_INFO aElem[2];
+} ST_OTDOA_REFERENCECELLINFO_GROUP2_ADDPRSCONFIGREF_R14;
+
+typedef struct ST_OTDOA_REFERENCECELLINFO_GROUP2 {
+  uint32_t OP_tpId_r14 : 1;
+  uint32_t OP_cpLengthCRS_r14 : 1;
+  uint32_t OP_sameMBSFNconfigRef_r14 : 1;
+  uint32_t OP_dlBandwidth_r14 : 1;
+  uint32_t OP_addPRSconfigRef_r14 : 1;
+  uint32_t : 27;
+  uint16_t tpId_r14;
+  uint32_t cpLengthCRS_r14;
+  uint8_t sameMBSFNconfigRef_r14;
+  uint8_t dlBandwidth_r14;
+  ST_OTDOA_REFERENCECELLINFO_GROUP2_ADDPRSCONFIGREF_R14 addPRSconfigRef_r14;
+} ST_OTDOA_REFERENCECELLINFO_GROUP2;
+
+typedef struct ST_OTDOA_REFERENCECELLINFO {
+  uint32_t OP_cellGlobalId : 1;
+  uint32_t OP_earfcnRef : 1;
+  uint32_t OP_antennaPortConfig : 1;
+  uint32_t OP_prsInfo : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t OP_group2 : 1;
+  uint32_t : 26;
+  uint16_t physCellId;
+  ST_ECGI cellGlobalId;
+  uint16_t earfcnRef;
+  uint32_t antennaPortConfig;
+  uint32_t cpLength;
+  ST_PRS_INFO prsInfo;
+  ST_OTDOA_REFERENCECELLINFO_GROUP1 group1;
+  ST_OTDOA_REFERENCECELLINFO_GROUP2 group2;
+} ST_OTDOA_REFERENCECELLINFO;
+
+typedef struct ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP1 {
+  uint32_t OP_earfcn_v9a0 : 1;
+  uint32_t : 31;
+  uint32_t earfcn_v9a0;
+} ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP1;
+
+typedef struct ST_ADD_PRSCONFIGNEIGHBOURELEMENT_R14 {
+  uint32_t OP_add_prsInfo_r14 : 1;
+  uint32_t : 31;
+  ST_PRS_INFO add_prsInfo_r14;
+} ST_ADD_PRSCONFIGNEIGHBOURELEMENT_R14;
+
+typedef struct ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2_ADDPRSCONFIGNEIGHBOUR_R14 {
+  uint32_t ulCnt;
+  ST_ADD_PRSCONFIGNEIGHBOURELEMENT_R14 aElem[2];
+} ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2_ADDPRSCONFIGNEIGHBOUR_R14;
+
+typedef struct ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2 {
+  uint32_t OP_tpId_r14 : 1;
+  uint32_t OP_prs_only_tp_r14 : 1;
+  uint32_t OP_cpLengthCRS_r14 : 1;
+  uint32_t OP_sameMBSFNconfigNeighbour_r14 : 1;
+  uint32_t OP_dlBandwidth_r14 : 1;
+  uint32_t OP_addPRSconfigNeighbour_r14 : 1;
+  uint32_t : 26;
+  uint16_t tpId_r14;
+  uint8_t prs_only_tp_r14;
+  uint32_t cpLengthCRS_r14;
+  uint8_t sameMBSFNconfigNeighbour_r14;
+  uint8_t dlBandwidth_r14;
+  ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2_ADDPRSCONFIGNEIGHBOUR_R14 addPRSconfigNeighbour_r14;
+} ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2;
+
+typedef struct ST_OTDOA_NEIGHBOURCELLINFOELEMENT {
+  uint32_t OP_cellGlobalId : 1;
+  uint32_t OP_earfcn : 1;
+  uint32_t OP_cpLength : 1;
+  uint32_t OP_prsInfo : 1;
+  uint32_t OP_antennaPortConfig : 1;
+  uint32_t OP_slotNumberOffset : 1;
+  uint32_t OP_prs_SubframeOffset : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t OP_group2 : 1;
+  uint32_t : 23;
+  uint16_t physCellId;
+  ST_ECGI cellGlobalId;
+  uint16_t earfcn;
+  uint32_t cpLength;
+  ST_PRS_INFO prsInfo;
+  uint32_t antennaPortConfig;
+  uint8_t slotNumberOffset;
+  uint16_t prs_SubframeOffset;
+  uint16_t expectedRSTD;
+  uint16_t expectedRSTD_Uncertainty;
+  ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP1 group1;
+  ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2 group2;
+} ST_OTDOA_NEIGHBOURCELLINFOELEMENT;
+
+typedef struct ST_OTDOA_NEIGHBOURFREQINFO {
+  uint32_t ulCnt;
+  ST_OTDOA_NEIGHBOURCELLINFOELEMENT aElem[24];
+} ST_OTDOA_NEIGHBOURFREQINFO;
+
+typedef struct ST_OTDOA_NEIGHBOURCELLINFOLIST {
+  uint32_t ulCnt;
+  ST_OTDOA_NEIGHBOURFREQINFO aElem[3];
+} ST_OTDOA_NEIGHBOURCELLINFOLIST;
+
+typedef struct ST_OTDOA_LOCATIONSERVERERRORCAUSES {
+  uint32_t cause;
+} ST_OTDOA_LOCATIONSERVERERRORCAUSES;
+
+typedef struct ST_OTDOA_TARGETDEVICEERRORCAUSES {
+  uint32_t cause;
+} ST_OTDOA_TARGETDEVICEERRORCAUSES;
+
+typedef struct ST_OTDOA_ERROR {
+  uint8_t ucChoice;
+  union {
+    ST_OTDOA_LOCATIONSERVERERRORCAUSES locationServerErrorCauses;
+    ST_OTDOA_TARGETDEVICEERRORCAUSES targetDeviceErrorCauses;
+  } u;
+} ST_OTDOA_ERROR;
+
+typedef struct ST_CARRIERFREQ_NB_R14 {
+  uint32_t OP_carrierFreqOffset_r14 : 1;
+  uint32_t : 31;
+  uint32_t carrierFreq_r14;
+  uint8_t carrierFreqOffset_r14;
+} ST_CARRIERFREQ_NB_R14;
+
+typedef struct ST_NPRS_INFO_R14_PARTA_R14_NPRSBITMAP_R14 {
+  uint8_t ucChoice;
+  union {
+    uint16_t subframePattern10_r14;
+    uint8_t subframePattern40_r14[5];
+  } u;
+} ST_NPRS_INFO_R14_PARTA_R14_NPRSBITMAP_R14;
+
+typedef struct ST_NPRS_INFO_R14_PARTA_R14_NPRS_MUTINGINFOA_R14 {
+  uint8_t ucChoice;
+  union {
+    uint8_t po2_r14;
+    uint8_t po4_r14;
+    uint8_t po8_r14;
+    uint16_t po16_r14;
+  } u;
+} ST_NPRS_INFO_R14_PARTA_R14_NPRS_MUTINGINFOA_R14;
+
+typedef struct ST_NPRS_INFO_R14_PARTA_R14 {
+  uint32_t OP_nprs_MutingInfoA_r14 : 1;
+  uint32_t : 31;
+  ST_NPRS_INFO_R14_PARTA_R14_NPRSBITMAP_R14 nprsBitmap_r14;
+  ST_NPRS_INFO_R14_PARTA_R14_NPRS_MUTINGINFOA_R14 nprs_MutingInfoA_r14;
+} ST_NPRS_INFO_R14_PARTA_R14;
+
+typedef struct ST_NPRS_INFO_R14_PARTB_R14_NPRS_MUTINGINFOB_R14 {
+  uint8_t ucChoice;
+  union {
+    uint8_t po2_r14;
+    uint8_t po4_r14;
+    uint8_t po8_r14;
+    uint16_t po16_r14;
+  } u;
+} ST_NPRS_INFO_R14_PARTB_R14_NPRS_MUTINGINFOB_R14;
+
+typedef struct ST_NPRS_INFO_R14_PARTB_R14 {
+  uint32_t OP_nprs_MutingInfoB_r14 : 1;
+  uint32_t : 31;
+  uint32_t nprs_Period_r14;
+  uint32_t nprs_startSF_r14;
+  uint32_t nprs_NumSF_r14;
+  ST_NPRS_INFO_R14_PARTB_R14_NPRS_MUTINGINFOB_R14 nprs_MutingInfoB_r14;
+} ST_NPRS_INFO_R14_PARTB_R14;
+
+typedef struct ST_NPRS_INFO_R14 {
+  uint32_t OP_nprs_carrier_r14 : 1;
+  uint32_t OP_nprsSequenceInfo_r14 : 1;
+  uint32_t OP_nprsID_r14 : 1;
+  uint32_t OP_partA_r14 : 1;
+  uint32_t OP_partB_r14 : 1;
+  uint32_t : 27;
+  uint8_t operationModeInfoNPRS_r14;
+  ST_CARRIERFREQ_NB_R14 nprs_carrier_r14;
+  uint8_t nprsSequenceInfo_r14;
+  uint16_t nprsID_r14;
+  ST_NPRS_INFO_R14_PARTA_R14 partA_r14;
+  ST_NPRS_INFO_R14_PARTB_R14 partB_r14;
+} ST_NPRS_INFO_R14;
+
+typedef struct ST_PRS_INFO_NB_R14 {
+  uint32_t ulCnt;
+  ST_NPRS_INFO_R14 aElem[5];
+} ST_PRS_INFO_NB_R14;
+
+typedef struct ST_OTDOA_REFERENCECELLINFONB_R14_GROUP1 {
+  uint32_t OP_nprsInfo_Type2_v1470 : 1;
+  uint32_t : 31;
+  ST_PRS_INFO_NB_R14 nprsInfo_Type2_v1470;
+} ST_OTDOA_REFERENCECELLINFONB_R14_GROUP1;
+
+typedef struct ST_OTDOA_REFERENCECELLINFONB_R14 {
+  uint32_t OP_physCellIdNB_r14 : 1;
+  uint32_t OP_cellGlobalIdNB_r14 : 1;
+  uint32_t OP_carrierFreqRef_r14 : 1;
+  uint32_t OP_earfcn_r14 : 1;
+  uint32_t OP_eutra_NumCRS_Ports_r14 : 1;
+  uint32_t OP_otdoa_SIB1_NB_repetitions_r14 : 1;
+  uint32_t OP_nprsInfo_r14 : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 24;
+  uint16_t physCellIdNB_r14;
+  ST_ECGI cellGlobalIdNB_r14;
+  ST_CARRIERFREQ_NB_R14 carrierFreqRef_r14;
+  uint32_t earfcn_r14;
+  uint8_t eutra_NumCRS_Ports_r14;
+  uint8_t otdoa_SIB1_NB_repetitions_r14;
+  ST_PRS_INFO_NB_R14 nprsInfo_r14;
+  ST_OTDOA_REFERENCECELLINFONB_R14_GROUP1 group1;
+} ST_OTDOA_REFERENCECELLINFONB_R14;
+
+typedef struct ST_OTDOA_NEIGHBOURCELLINFONB_R14_GROUP1 {
+  uint32_t OP_nprsInfo_Type2_v1470 : 1;
+  uint32_t : 31;
+  ST_PRS_INFO_NB_R14 nprsInfo_Type2_v1470;
+} ST_OTDOA_NEIGHBOURCELLINFONB_R14_GROUP1;
+
+typedef struct ST_OTDOA_NEIGHBOURCELLINFONB_R14 {
+  uint32_t OP_physCellIdNB_r14 : 1;
+  uint32_t OP_cellGlobalIdNB_r14 : 1;
+  uint32_t OP_carrierFreq_r14 : 1;
+  uint32_t OP_earfcn_r14 : 1;
+  uint32_t OP_eutra_NumCRS_Ports_r14 : 1;
+  uint32_t OP_otdoa_SIB1_NB_repetitions_r14 : 1;
+  uint32_t OP_nprsInfo_r14 : 1;
+  uint32_t OP_nprs_slotNumberOffset_r14 : 1;
+  uint32_t OP_nprs_SFN_Offset_r14 : 1;
+  uint32_t OP_nprs_SubframeOffset_r14 : 1;
+  uint32_t OP_expectedRSTD_r14 : 1;
+  uint32_t OP_expectedRSTD_Uncertainty_r14 : 1;
+  uint32_t OP_prsNeighbourCellIndex_r14 : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 18;
+  uint16_t physCellIdNB_r14;
+  ST_ECGI cellGlobalIdNB_r14;
+  ST_CARRIERFREQ_NB_R14 carrierFreq_r14;
+  uint32_t earfcn_r14;
+  uint32_t eutra_NumCRS_Ports_r14;
+  uint8_t otdoa_SIB1_NB_repetitions_r14;
+  ST_PRS_INFO_NB_R14 nprsInfo_r14;
+  uint8_t nprs_slotNumberOffset_r14;
+  uint8_t nprs_SFN_Offset_r14;
+  uint16_t nprs_SubframeOffset_r14;
+  uint16_t expectedRSTD_r14;
+  uint16_t expectedRSTD_Uncertainty_r14;
+  uint8_t prsNeighbourCellIndex_r14;
+  ST_OTDOA_NEIGHBOURCELLINFONB_R14_GROUP1 group1;
+} ST_OTDOA_NEIGHBOURCELLINFONB_R14;
+
+typedef struct ST_OTDOA_NEIGHBOURCELLINFOLISTNB_R14 {
+  uint32_t ulCnt;
+  ST_OTDOA_NEIGHBOURCELLINFONB_R14 aElem[72];
+} ST_OTDOA_NEIGHBOURCELLINFOLISTNB_R14;
+
+typedef struct ST_OTDOA_PROVIDEASSISTANCEDATA_GROUP1 {
+  uint32_t OP_otdoa_ReferenceCellInfoNB_r14 : 1;
+  uint32_t OP_otdoa_NeighbourCellInfoNB_r14 : 1;
+  uint32_t : 30;
+  ST_OTDOA_REFERENCECELLINFONB_R14 otdoa_ReferenceCellInfoNB_r14;
+  ST_OTDOA_NEIGHBOURCELLINFOLISTNB_R14 otdoa_NeighbourCellInfoNB_r14;
+} ST_OTDOA_PROVIDEASSISTANCEDATA_GROUP1;
+
+typedef struct ST_OTDOA_PROVIDEASSISTANCEDATA {
+  uint32_t OP_otdoa_ReferenceCellInfo : 1;
+  uint32_t OP_otdoa_NeighbourCellInfo : 1;
+  uint32_t OP_otdoa_Error : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 28;
+  ST_OTDOA_REFERENCECELLINFO otdoa_ReferenceCellInfo;
+  ST_OTDOA_NEIGHBOURCELLINFOLIST otdoa_NeighbourCellInfo;
+  ST_OTDOA_ERROR otdoa_Error;
+  ST_OTDOA_PROVIDEASSISTANCEDATA_GROUP1 group1;
+} ST_OTDOA_PROVIDEASSISTANCEDATA;
+
+typedef struct ST_PROVIDEASSISTANCEDATA_R9_IES {
+  uint32_t OP_commonIEsProvideAssistanceData : 1;
+  uint32_t OP_a_gnss_ProvideAssistanceData : 1;
+  uint32_t OP_otdoa_ProvideAssistanceData : 1;
+  uint32_t OP_epdu_Provide_Assistance_Data : 1;
+  uint32_t : 28;
+  ST_COMMONIESPROVIDEASSISTANCEDATA commonIEsProvideAssistanceData;
+  uint8_t a_gnss_ProvideAssistanceData;
+  ST_OTDOA_PROVIDEASSISTANCEDATA otdoa_ProvideAssistanceData;
+  uint8_t epdu_Provide_Assistance_Data;
+} ST_PROVIDEASSISTANCEDATA_R9_IES;
+
+typedef struct ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_C1 {
+  uint8_t ucChoice;
+  union {
+    ST_PROVIDEASSISTANCEDATA_R9_IES provideAssistanceData_r9;
+    uint8_t spare3;
+    uint8_t spare2;
+    uint8_t spare1;
+  } u;
+} ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_C1;
+
+typedef struct ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE {
+  uint8_t ucPlaceholder;
+} ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE;
+
+typedef struct ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS {
+  uint8_t ucChoice;
+  union {
+    ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_C1 c1;
+    ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE criticalExtensionsFuture;
+  } u;
+} ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS;
+
+typedef struct ST_PROVIDEASSISTANCEDATA {
+  ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS criticalExtensions;
+} ST_PROVIDEASSISTANCEDATA;
+
+typedef struct ST_GPS_TOW_ASSISTELEMENT {
+  uint8_t satelliteID;
+  uint16_t tlmWord;
+  uint8_t antiSpoof;
+  uint8_t alert;
+  uint8_t tlmRsvdBits;
+} ST_GPS_TOW_ASSISTELEMENT;
+
+typedef struct ST_GPS_TOW_ASSIST {
+  uint32_t ulCnt;
+  ST_GPS_TOW_ASSISTELEMENT aElem[64];
+} ST_GPS_TOW_ASSIST;
+
+typedef struct ST_GNSS_SYSTEMTIME {
+  uint32_t OP_gnss_TimeOfDayFrac_msec : 1;
+  uint32_t OP_notificationOfLeapSecond : 1;
+  uint32_t OP_gps_TOW_Assist : 1;
+  uint32_t : 29;
+  ST_GNSS_ID gnss_TimeID;
+  uint16_t gnss_DayNumber;
+  uint32_t gnss_TimeOfDay;
+  uint16_t gnss_TimeOfDayFrac_msec;
+  uint8_t notificationOfLeapSecond;
+  ST_GPS_TOW_ASSIST gps_TOW_Assist;
+} ST_GNSS_SYSTEMTIME;
+
+typedef uint8_t ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MCC_ELEM;
+
+typedef struct ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MCC {
+  ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MCC_ELEM aElem[3];
+} ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MCC;
+
+typedef uint8_t ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MNC_ELEM;
+
+typedef struct ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MNC {
+  uint32_t ulCnt;
+  ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MNC_ELEM aElem[3];
+} ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MNC;
+
+typedef struct ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY {
+  ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MCC mcc;
+  ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MNC mnc;
+} ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY;
+
+typedef struct ST_CELLGLOBALIDEUTRA_ANDUTRA_CELLIDENTITY {
+  uint8_t ucChoice;
+  union {
+    uint32_t eutra;
+    uint32_t utra;
+  } u;
+} ST_CELLGLOBALIDEUTRA_ANDUTRA_CELLIDENTITY;
+
+typedef struct ST_CELLGLOBALIDEUTRA_ANDUTRA {
+  ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY plmn_Identity;
+  ST_CELLGLOBALIDEUTRA_ANDUTRA_CELLIDENTITY cellIdentity;
+} ST_CELLGLOBALIDEUTRA_ANDUTRA;
+
+typedef struct ST_NETWORKTIME_CELLID_EUTRA_GROUP1 {
+  uint32_t OP_earfcn_v9a0 : 1;
+  uint32_t : 31;
+  uint32_t earfcn_v9a0;
+} ST_NETWORKTIME_CELLID_EUTRA_GROUP1;
+
+typedef struct ST_NETWORKTIME_CELLID_EUTRA {
+  uint32_t OP_cellGlobalIdEUTRA : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 30;
+  uint16_t physCellId;
+  ST_CELLGLOBALIDEUTRA_ANDUTRA cellGlobalIdEUTRA;
+  uint16_t earfcn;
+  ST_NETWORKTIME_CELLID_EUTRA_GROUP1 group1;
+} ST_NETWORKTIME_CELLID_EUTRA;
+
+typedef struct ST_NETWORKTIME_CELLID_UTRA_MODE_FDD {
+  uint16_t primary_CPICH_Info;
+} ST_NETWORKTIME_CELLID_UTRA_MODE_FDD;
+
+typedef struct ST_NETWORKTIME_CELLID_UTRA_MODE_TDD {
+  uint8_t cellParameters;
+} ST_NETWORKTIME_CELLID_UTRA_MODE_TDD;
+
+typedef struct ST_NETWORKTIME_CELLID_UTRA_MODE {
+  uint8_t ucChoice;
+  union {
+    ST_NETWORKTIME_CELLID_UTRA_MODE_FDD fdd;
+    ST_NETWORKTIME_CELLID_UTRA_MODE_TDD tdd;
+  } u;
+} ST_NETWORKTIME_CELLID_UTRA_MODE;
+
+typedef struct ST_NETWORKTIME_CELLID_UTRA {
+  uint32_t OP_cellGlobalIdUTRA : 1;
+  uint32_t : 31;
+  ST_NETWORKTIME_CELLID_UTRA_MODE mode;
+  ST_CELLGLOBALIDEUTRA_ANDUTRA cellGlobalIdUTRA;
+  uint16_t uarfcn;
+} ST_NETWORKTIME_CELLID_UTRA;
+
+typedef uint8_t ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MCC_ELEM;
+
+typedef struct ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MCC {
+  ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MCC_ELEM aElem[3];
+} ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MCC;
+
+typedef uint8_t ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MNC_ELEM;
+
+typedef struct ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MNC {
+  uint32_t ulCnt;
+  ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MNC_ELEM aElem[3];
+} ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MNC;
+
+typedef struct ST_CELLGLOBALIDGERAN_PLMN_IDENTITY {
+  ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MCC mcc;
+  ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MNC mnc;
+} ST_CELLGLOBALIDGERAN_PLMN_IDENTITY;
+
+typedef struct ST_CELLGLOBALIDGERAN {
+  ST_CELLGLOBALIDGERAN_PLMN_IDENTITY plmn_Identity;
+  uint16_t locationAreaCode;
+  uint16_t cellIdentity;
+} ST_CELLGLOBALIDGERAN;
+
+typedef struct ST_NETWORKTIME_CELLID_GSM {
+  uint32_t OP_cellGlobalIdGERAN : 1;
+  uint32_t : 31;
+  uint16_t bcchCarrier;
+  uint8_t bsic;
+  ST_CELLGLOBALIDGERAN cellGlobalIdGERAN;
+} ST_NETWORKTIME_CELLID_GSM;
+
+typedef struct ST_NETWORKTIME_CELLID_NBIOT_R14 {
+  uint32_t OP_nbCellGlobalId_r14 : 1;
+  uint32_t : 31;
+  uint16_t nbPhysCellId_r14;
+  ST_ECGI nbCellGlobalId_r14;
+  ST_CARRIERFREQ_NB_R14 nbCarrierFreq_r14;
+} ST_NETWORKTIME_CELLID_NBIOT_R14;
+
+typedef struct ST_NETWORKTIME_CELLID {
+  uint8_t ucChoice;
+  union {
+    ST_NETWORKTIME_CELLID_EUTRA eUTRA;
+    ST_NETWORKTIME_CELLID_UTRA uTRA;
+    ST_NETWORKTIME_CELLID_GSM gSM;
+    ST_NETWORKTIME_CELLID_NBIOT_R14 nBIoT_r14;
+  } u;
+} ST_NETWORKTIME_CELLID;
+
+typedef struct ST_NETWORKTIME {
+  uint32_t OP_frameDrift : 1;
+  uint32_t : 31;
+  uint16_t secondsFromFrameStructureStart;
+  uint32_t fractionalSecondsFromFrameStructureStart;
+  int8_t frameDrift;
+  ST_NETWORKTIME_CELLID cellID;
+} ST_NETWORKTIME;
+
+typedef struct ST_GNSS_REFERENCETIMEFORONECELL {
+  uint32_t OP_bsAlign : 1;
+  uint32_t : 31;
+  ST_NETWORKTIME networkTime;
+  uint8_t referenceTimeUnc;
+  uint8_t bsAlign;
+} ST_GNSS_REFERENCETIMEFORONECELL;
+
+typedef struct ST_GNSS_REFERENCETIME_GNSS_REFERENCETIMEFORCELLS {
+  uint32_t ulCnt;
+  ST_GNSS_REFERENCETIMEFORONECELL aElem[16];
+} ST_GNSS_REFERENCETIME_GNSS_REFERENCETIMEFORCELLS;
+
+typedef struct ST_GNSS_REFERENCETIME {
+  uint32_t OP_referenceTimeUnc : 1;
+  uint32_t OP_gnss_ReferenceTimeForCells : 1;
+  uint32_t : 30;
+  ST_GNSS_SYSTEMTIME gnss_SystemTime;
+  uint8_t referenceTimeUnc;
+  ST_GNSS_REFERENCETIME_GNSS_REFERENCETIMEFORCELLS gnss_ReferenceTimeForCells;
+} ST_GNSS_REFERENCETIME;
+
+typedef struct ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID {
+  uint8_t latitudeSign;
+  uint32_t degreesLatitude;
+  int32_t degreesLongitude;
+  uint8_t altitudeDirection;
+  uint16_t altitude;
+  uint8_t uncertaintySemiMajor;
+  uint8_t uncertaintySemiMinor;
+  uint8_t orientationMajorAxis;
+  uint8_t uncertaintyAltitude;
+  uint8_t confidence;
+} ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID;
+
+typedef struct ST_GNSS_REFERENCELOCATION {
+  ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID threeDlocation;
+} ST_GNSS_REFERENCELOCATION;
+
+typedef struct ST_KLOBUCHARMODELPARAMETER {
+  uint8_t dataID;
+  int8_t alfa0;
+  int8_t alfa1;
+  int8_t alfa2;
+  int8_t alfa3;
+  int8_t beta0;
+  int8_t beta1;
+  int8_t beta2;
+  int8_t beta3;
+} ST_KLOBUCHARMODELPARAMETER;
+
+typedef struct ST_NEQUICKMODELPARAMETER {
+  uint32_t OP_ionoStormFlag1 : 1;
+  uint32_t OP_ionoStormFlag2 : 1;
+  uint32_t OP_ionoStormFlag3 : 1;
+  uint32_t OP_ionoStormFlag4 : 1;
+  uint32_t OP_ionoStormFlag5 : 1;
+  uint32_t : 27;
+  uint16_t ai0;
+  int16_t ai1;
+  int16_t ai2;
+  uint8_t ionoStormFlag1;
+  uint8_t ionoStormFlag2;
+  uint8_t ionoStormFlag3;
+  uint8_t ionoStormFlag4;
+  uint8_t ionoStormFlag5;
+} ST_NEQUICKMODELPARAMETER;
+
+typedef struct ST_GNSS_IONOSPHERICMODEL {
+  uint32_t OP_klobucharModel : 1;
+  uint32_t OP_neQuickModel : 1;
+  uint32_t : 30;
+  ST_KLOBUCHARMODELPARAMETER klobucharModel;
+  ST_NEQUICKMODELPARAMETER neQuickModel;
+} ST_GNSS_IONOSPHERICMODEL;
+
+typedef struct ST_GNSS_EARTHORIENTATIONPARAMETERS {
+  uint16_t teop;
+  int32_t pmX;
+  int16_t pmXdot;
+  int32_t pmY;
+  int16_t pmYdot;
+  int32_t deltaUT1;
+  int32_t deltaUT1dot;
+} ST_GNSS_EARTHORIENTATIONPARAMETERS;
+
+typedef struct ST_GNSS_COMMONASSISTDATA {
+  uint32_t OP_gnss_ReferenceTime : 1;
+  uint32_t OP_gnss_ReferenceLocation : 1;
+  uint32_t OP_gnss_IonosphericModel : 1;
+  uint32_t OP_gnss_EarthOrientationParameters : 1;
+  uint32_t : 28;
+  ST_GNSS_REFERENCETIME gnss_ReferenceTime;
+  ST_GNSS_REFERENCELOCATION gnss_ReferenceLocation;
+  ST_GNSS_IONOSPHERICMODEL gnss_IonosphericModel;
+  ST_GNSS_EARTHORIENTATIONPARAMETERS gnss_EarthOrientationParameters;
+} ST_GNSS_COMMONASSISTDATA;
+
+typedef struct ST_GNSS_TIMEMODELELEMENT {
+  uint32_t OP_tA1 : 1;
+  uint32_t OP_tA2 : 1;
+  uint32_t OP_weekNumber : 1;
+  uint32_t OP_deltaT : 1;
+  uint32_t : 28;
+  uint16_t gnss_TimeModelRefTime;
+  int32_t tA0;
+  int16_t tA1;
+  int8_t tA2;
+  uint8_t gnss_TO_ID;
+  uint16_t weekNumber;
+  int8_t deltaT;
+} ST_GNSS_TIMEMODELELEMENT;
+
+typedef struct ST_GNSS_TIMEMODELLIST {
+  uint32_t ulCnt;
+  ST_GNSS_TIMEMODELELEMENT aElem[15];
+} ST_GNSS_TIMEMODELLIST;
+
+typedef struct ST_DGNSS_CORRECTIONSELEMENT {
+  uint32_t OP_udreGrowthRate : 1;
+  uint32_t OP_udreValidityTime : 1;
+  uint32_t : 30;
+  ST_SV_ID svID;
+  uint16_t iod;
+  uint8_t udre;
+  int16_t pseudoRangeCor;
+  int8_t rangeRateCor;
+  uint8_t udreGrowthRate;
+  uint8_t udreValidityTime;
+} ST_DGNSS_CORRECTIONSELEMENT;
+
+typedef struct ST_DGNSS_SATLIST {
+  uint32_t ulCnt;
+  ST_DGNSS_CORRECTIONSELEMENT aElem[64];
+} ST_DGNSS_SATLIST;
+
+typedef struct ST_DGNSS_SGNTYPEELEMENT {
+  ST_GNSS_SIGNALID gnss_SignalID;
+  uint8_t gnss_StatusHealth;
+  ST_DGNSS_SATLIST dgnss_SatList;
+} ST_DGNSS_SGNTYPEELEMENT;
+
+typedef struct ST_DGNSS_SGNTYPELIST {
+  uint32_t ulCnt;
+  ST_DGNSS_SGNTYPEELEMENT aElem[3];
+} ST_DGNSS_SGNTYPELIST;
+
+typedef struct ST_GNSS_DIFFERENTIALCORRECTIONS {
+  uint16_t dgnss_RefTime;
+  ST_DGNSS_SGNTYPELIST dgnss_SgnTypeList;
+} ST_GNSS_DIFFERENTIALCORRECTIONS;
+
+typedef struct ST_STANDARDCLOCKMODELELEMENT {
+  uint32_t OP_stanClockTgd : 1;
+  uint32_t OP_stanModelID : 1;
+  uint32_t : 30;
+  uint16_t stanClockToc;
+  int8_t stanClockAF2;
+  int32_t stanClockAF1;
+  int32_t stanClockAF0;
+  int16_t stanClockTgd;
+  uint8_t sisa;
+  uint8_t stanModelID;
+} ST_STANDARDCLOCKMODELELEMENT;
+
+typedef struct ST_STANDARDCLOCKMODELLIST {
+  uint32_t ulCnt;
+  ST_STANDARDCLOCKMODELELEMENT aElem[2];
+} ST_STANDARDCLOCKMODELLIST;
+
+typedef struct ST_NAV_CLOCKMODEL {
+  uint16_t navToc;
+  int8_t navaf2;
+  int16_t navaf1;
+  int32_t navaf0;
+  int8_t navTgd;
+} ST_NAV_CLOCKMODEL;
+
+typedef struct ST_CNAV_CLOCKMODEL {
+  uint32_t OP_cnavISCl1cp : 1;
+  uint32_t OP_cnavISCl1cd : 1;
+  uint32_t OP_cnavISCl1ca : 1;
+  uint32_t OP_cnavISCl2c : 1;
+  uint32_t OP_cnavISCl5i5 : 1;
+  uint32_t OP_cnavISCl5q5 : 1;
+  uint32_t : 26;
+  uint16_t cnavToc;
+  uint16_t cnavTop;
+  int8_t cnavURA0;
+  uint8_t cnavURA1;
+  uint8_t cnavURA2;
+  int16_t cnavAf2;
+  int32_t cnavAf1;
+  int32_t cnavAf0;
+  int16_t cnavTgd;
+  int16_t cnavISCl1cp;
+  int16_t cnavISCl1cd;
+  int16_t cnavISCl1ca;
+  int16_t cnavISCl2c;
+  int16_t cnavISCl5i5;
+  int16_t cnavISCl5q5;
+} ST_CNAV_CLOCKMODEL;
+
+typedef struct ST_GLONASS_CLOCKMODEL {
+  uint32_t OP_gloDeltaTau : 1;
+  uint32_t : 31;
+  int32_t gloTau;
+  int16_t gloGamma;
+  int8_t gloDeltaTau;
+} ST_GLONASS_CLOCKMODEL;
+
+typedef struct ST_SBAS_CLOCKMODEL {
+  uint16_t sbasTo;
+  int16_t sbasAgfo;
+  int8_t sbasAgf1;
+} ST_SBAS_CLOCKMODEL;
+
+typedef struct ST_BDS_CLOCKMODEL_R12 {
+  uint8_t bdsAODC_r12;
+  uint32_t bdsToc_r12;
+  int32_t bdsA0_r12;
+  int32_t bdsA1_r12;
+  int16_t bdsA2_r12;
+  int16_t bdsTgd1_r12;
+} ST_BDS_CLOCKMODEL_R12;
+
+typedef struct ST_GNSS_CLOCKMODEL {
+  uint8_t ucChoice;
+  union {
+    ST_STANDARDCLOCKMODELLIST standardClockModelList;
+    ST_NAV_CLOCKMODEL nav_ClockModel;
+    ST_CNAV_CLOCKMODEL cnav_ClockModel;
+    ST_GLONASS_CLOCKMODEL glonass_ClockModel;
+    ST_SBAS_CLOCKMODEL sbas_ClockModel;
+    ST_BDS_CLOCKMODEL_R12 bds_ClockModel_r12;
+  } u;
+} ST_GNSS_CLOCKMODEL;
+
+typedef struct ST_NAVMODELKEPLERIANSET {
+  uint16_t keplerToe;
+  int32_t keplerW;
+  int16_t keplerDeltaN;
+  int32_t keplerM0;
+  int32_t keplerOmegaDot;
+  uint32_t keplerE;
+  int16_t keplerIDot;
+  uint32_t keplerAPowerHalf;
+  int32_t keplerI0;
+  int32_t keplerOmega0;
+  int16_t keplerCrs;
+  int16_t keplerCis;
+  int16_t keplerCus;
+  int16_t keplerCrc;
+  int16_t keplerCic;
+  int16_t keplerCuc;
+} ST_NAVMODELKEPLERIANSET;
+
+typedef struct ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM_EPHEMSF1RSVD {
+  uint32_t reserved1;
+  uint32_t reserved2;
+  uint32_t reserved3;
+  uint16_t reserved4;
+} ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM_EPHEMSF1RSVD;
+
+typedef struct ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM {
+  uint8_t ephemCodeOnL2;
+  uint8_t ephemL2Pflag;
+  ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM_EPHEMSF1RSVD ephemSF1Rsvd;
+  uint8_t ephemAODA;
+} ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM;
+
+typedef struct ST_NAVMODELNAV_KEPLERIANSET {
+  uint32_t OP_addNAVparam : 1;
+  uint32_t : 31;
+  uint8_t navURA;
+  uint8_t navFitFlag;
+  uint16_t navToe;
+  int32_t navOmega;
+  int16_t navDeltaN;
+  int32_t navM0;
+  int32_t navOmegaADot;
+  uint32_t navE;
+  int16_t navIDot;
+  uint32_t navAPowerHalf;
+  int32_t navI0;
+  int32_t navOmegaA0;
+  int16_t navCrs;
+  int16_t navCis;
+  int16_t navCus;
+  int16_t navCrc;
+  int16_t navCic;
+  int16_t navCuc;
+  ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM addNAVparam;
+} ST_NAVMODELNAV_KEPLERIANSET;
+
+typedef struct ST_NAVMODELCNAV_KEPLERIANSET {
+  uint16_t cnavTop;
+  int8_t cnavURAindex;
+  int32_t cnavDeltaA;
+  int32_t cnavAdot;
+  int32_t cnavDeltaNo;
+  int32_t cnavDeltaNoDot;
+  int64_t cnavMo;
+  uint8_t cnavE[5];
+  int64_t cnavOmega;
+  int64_t cnavOMEGA0;
+  int32_t cnavDeltaOmegaDot;
+  int64_t cnavIo;
+  int16_t cnavIoDot;
+  int16_t cnavCis;
+  int16_t cnavCic;
+  int32_t cnavCrs;
+  int32_t cnavCrc;
+  int32_t cnavCus;
+  int32_t cnavCuc;
+} ST_NAVMODELCNAV_KEPLERIANSET;
+
+typedef struct ST_NAVMODEL_GLONASS_ECEF {
+  uint8_t gloEn;
+  uint8_t gloP1;
+  uint8_t gloP2;
+  uint8_t gloM;
+  int32_t gloX;
+  int32_t gloXdot;
+  int8_t gloXdotdot;
+  int32_t gloY;
+  int32_t gloYdot;
+  int8_t gloYdotdot;
+  int32_t gloZ;
+  int32_t gloZdot;
+  int8_t gloZdotdot;
+} ST_NAVMODEL_GLONASS_ECEF;
+
+typedef struct ST_NAVMODEL_SBAS_ECEF {
+  uint32_t OP_sbasTo : 1;
+  uint32_t : 31;
+  uint16_t sbasTo;
+  uint8_t sbasAccuracy;
+  int32_t sbasXg;
+  int32_t sbasYg;
+  int32_t sbasZg;
+  int32_t sbasXgDot;
+  int32_t sbasYgDot;
+  int32_t sbasZgDot;
+  int16_t sbasXgDotDot;
+  int16_t sbagYgDotDot;
+  int16_t sbasZgDotDot;
+} ST_NAVMODEL_SBAS_ECEF;
+
+typedef struct ST_NAVMODEL_BDS_KEPLERIANSET_R12 {
+  uint8_t bdsAODE_r12;
+  uint8_t bdsURAI_r12;
+  uint32_t bdsToe_r12;
+  uint32_t bdsAPowerHalf_r12;
+  uint32_t bdsE_r12;
+  int32_t bdsW_r12;
+  int16_t bdsDeltaN_r12;
+  int32_t bdsM0_r12;
+  int32_t bdsOmega0_r12;
+  int32_t bdsOmegaDot_r12;
+  int32_t bdsI0_r12;
+  int16_t bdsIDot_r12;
+  int32_t bdsCuc_r12;
+  int32_t bdsCus_r12;
+  int32_t bdsCrc_r12;
+  int32_t bdsCrs_r12;
+  int32_t bdsCic_r12;
+  int32_t bdsCis_r12;
+} ST_NAVMODEL_BDS_KEPLERIANSET_R12;
+
+typedef struct ST_GNSS_ORBITMODEL {
+  uint8_t ucChoice;
+  union {
+    ST_NAVMODELKEPLERIANSET keplerianSet;
+    ST_NAVMODELNAV_KEPLERIANSET nav_KeplerianSet;
+    ST_NAVMODELCNAV_KEPLERIANSET cnav_KeplerianSet;
+    ST_NAVMODEL_GLONASS_ECEF glonass_ECEF;
+    ST_NAVMODEL_SBAS_ECEF sbas_ECEF;
+    ST_NAVMODEL_BDS_KEPLERIANSET_R12 bds_KeplerianSet_r12;
+  } u;
+} ST_GNSS_ORBITMODEL;
+
+typedef struct ST_GNSS_NAVMODELSATELLITEELEMENT_GROUP1 {
+  uint32_t OP_svHealthExt_v1240 : 1;
+  uint32_t : 31;
+  uint8_t svHealthExt_v1240;
+} ST_GNSS_NAVMODELSATELLITEELEMENT_GROUP1;
+
+typedef struct ST_GNSS_NAVMODELSATELLITEELEMENT {
+  uint32_t OP_group1 : 1;
+  uint32_t : 31;
+  ST_SV_ID svID;
+  uint8_t svHealth;
+  uint16_t iod;
+  ST_GNSS_CLOCKMODEL gnss_ClockModel;
+  ST_GNSS_ORBITMODEL gnss_OrbitModel;
+  ST_GNSS_NAVMODELSATELLITEELEMENT_GROUP1 group1;
+} ST_GNSS_NAVMODELSATELLITEELEMENT;
+
+typedef struct ST_GNSS_NAVMODELSATELLITELIST {
+  uint32_t ulCnt;
+  ST_GNSS_NAVMODELSATELLITEELEMENT aElem[64];
+} ST_GNSS_NAVMODELSATELLITELIST;
+
+typedef struct ST_GNSS_NAVIGATIONMODEL {
+  uint8_t nonBroadcastIndFlag;
+  ST_GNSS_NAVMODELSATELLITELIST gnss_SatelliteList;
+} ST_GNSS_NAVIGATIONMODEL;
+
+typedef struct ST_BADSIGNALELEMENT {
+  uint32_t OP_badSignalID : 1;
+  uint32_t : 31;
+  ST_SV_ID badSVID;
+  ST_GNSS_SIGNALIDS badSignalID;
+} ST_BADSIGNALELEMENT;
+
+typedef struct ST_GNSS_BADSIGNALLIST {
+  uint32_t ulCnt;
+  ST_BADSIGNALELEMENT aElem[64];
+} ST_GNSS_BADSIGNALLIST;
+
+typedef struct ST_GNSS_REALTIMEINTEGRITY {
+  ST_GNSS_BADSIGNALLIST gnss_BadSignalList;
+} ST_GNSS_REALTIMEINTEGRITY;
+
+typedef struct ST_GNSS_DATABITSSGNELEMENT {
+  ST_GNSS_SIGNALID gnss_SignalType;
+  struct { uint32_t ulCnt; uint8_t aucData[128]; } gnss_DataBits;
+} ST_GNSS_DATABITSSGNELEMENT;
+
+typedef struct ST_GNSS_DATABITSSGNLIST {
+  uint32_t ulCnt;
+  ST_GNSS_DATABITSSGNELEMENT aElem[8];
+} ST_GNSS_DATABITSSGNLIST;
+
+typedef struct ST_GNSS_DATABITSSATELEMENT {
+  ST_SV_ID svID;
+  ST_GNSS_DATABITSSGNLIST gnss_DataBitsSgnList;
+} ST_GNSS_DATABITSSATELEMENT;
+
+typedef struct ST_GNSS_DATABITSSATLIST {
+  uint32_t ulCnt;
+  ST_GNSS_DATABITSSATELEMENT aElem[64];
+} ST_GNSS_DATABITSSATLIST;
+
+typedef struct ST_GNSS_DATABITASSISTANCE {
+  uint32_t OP_gnss_TODfrac : 1;
+  uint32_t : 31;
+  uint16_t gnss_TOD;
+  uint16_t gnss_TODfrac;
+  ST_GNSS_DATABITSSATLIST gnss_DataBitsSatList;
+} ST_GNSS_DATABITASSISTANCE;
+
+typedef struct ST_GNSS_ACQUISITIONASSISTELEMENT {
+  uint32_t OP_codePhase1023 : 1;
+  uint32_t OP_dopplerUncertaintyExt_r10 : 1;
+  uint32_t : 30;
+  ST_SV_ID svID;
+  int16_t doppler0;
+  uint8_t doppler1;
+  uint8_t dopplerUncertainty;
+  uint16_t codePhase;
+  uint8_t intCodePhase;
+  uint8_t codePhaseSearchWindow;
+  uint16_t azimuth;
+  uint8_t elevation;
+  uint8_t codePhase1023;
+  uint32_t dopplerUncertaintyExt_r10;
+} ST_GNSS_ACQUISITIONASSISTELEMENT;
+
+typedef struct ST_GNSS_ACQUISITIONASSISTLIST {
+  uint32_t ulCnt;
+  ST_GNSS_ACQUISITIONASSISTELEMENT aElem[64];
+} ST_GNSS_ACQUISITIONASSISTLIST;
+
+typedef struct ST_GNSS_ACQUISITIONASSISTANCE {
+  uint32_t OP_confidence_r10 : 1;
+  uint32_t : 31;
+  ST_GNSS_SIGNALID gnss_SignalID;
+  ST_GNSS_ACQUISITIONASSISTLIST gnss_AcquisitionAssistList;
+  uint8_t confidence_r10;
+} ST_GNSS_ACQUISITIONASSISTANCE;
+
+typedef struct ST_ALMANACKEPLERIANSET {
+  uint32_t OP_kepSV_StatusFNAV : 1;
+  uint32_t : 31;
+  ST_SV_ID svID;
+  uint16_t kepAlmanacE;
+  int16_t kepAlmanacDeltaI;
+  int16_t kepAlmanacOmegaDot;
+  uint8_t kepSV_StatusINAV;
+  uint8_t kepSV_StatusFNAV;
+  int16_t kepAlmanacAPowerHalf;
+  int16_t kepAlmanacOmega0;
+  int16_t kepAlmanacW;
+  int16_t kepAlmanacM0;
+  int16_t kepAlmanacAF0;
+  int16_t kepAlmanacAF1;
+} ST_ALMANACKEPLERIANSET;
+
+typedef struct ST_ALMANACNAV_KEPLERIANSET {
+  ST_SV_ID svID;
+  uint16_t navAlmE;
+  int16_t navAlmDeltaI;
+  int16_t navAlmOMEGADOT;
+  uint8_t navAlmSVHealth;
+  uint32_t navAlmSqrtA;
+  int32_t navAlmOMEGAo;
+  int32_t navAlmOmega;
+  int32_t navAlmMo;
+  int16_t navAlmaf0;
+  int16_t navAlmaf1;
+} ST_ALMANACNAV_KEPLERIANSET;
+
+typedef struct ST_ALMANACREDUCEDKEPLERIANSET {
+  ST_SV_ID svID;
+  int8_t redAlmDeltaA;
+  int8_t redAlmOmega0;
+  int8_t redAlmPhi0;
+  uint8_t redAlmL1Health;
+  uint8_t redAlmL2Health;
+  uint8_t redAlmL5Health;
+} ST_ALMANACREDUCEDKEPLERIANSET;
+
+typedef struct ST_ALMANACMIDIALMANACSET {
+  ST_SV_ID svID;
+  uint16_t midiAlmE;
+  int16_t midiAlmDeltaI;
+  int16_t midiAlmOmegaDot;
+  uint32_t midiAlmSqrtA;
+  int16_t midiAlmOmega0;
+  int16_t midiAlmOmega;
+  int16_t midiAlmMo;
+  int16_t midiAlmaf0;
+  int16_t midiAlmaf1;
+  uint8_t midiAlmL1Health;
+  uint8_t midiAlmL2Health;
+  uint8_t midiAlmL5Health;
+} ST_ALMANACMIDIALMANACSET;
+
+typedef struct ST_ALMANACGLONASS_ALMANACSET {
+  uint32_t OP_gloAlmMA : 1;
+  uint32_t : 31;
+  uint16_t gloAlm_NA;
+  uint8_t gloAlmnA;
+  uint8_t gloAlmHA;
+  int32_t gloAlmLambdaA;
+  uint32_t gloAlmtlambdaA;
+  int32_t gloAlmDeltaIa;
+  int32_t gloAlmDeltaTA;
+  int8_t gloAlmDeltaTdotA;
+  uint16_t gloAlmEpsilonA;
+  int16_t gloAlmOmegaA;
+  int16_t gloAlmTauA;
+  uint8_t gloAlmCA;
+  uint8_t gloAlmMA;
+} ST_ALMANACGLONASS_ALMANACSET;
+
+typedef struct ST_ALMANACECEF_SBAS_ALMANACSET {
+  uint8_t sbasAlmDataID;
+  ST_SV_ID svID;
+  uint8_t sbasAlmHealth;
+  int16_t sbasAlmXg;
+  int16_t sbasAlmYg;
+  int16_t sbasAlmZg;
+  int8_t sbasAlmXgdot;
+  int8_t sbasAlmYgDot;
+  int8_t sbasAlmZgDot;
+  uint16_t sbasAlmTo;
+} ST_ALMANACECEF_SBAS_ALMANACSET;
+
+typedef struct ST_ALMANACBDS_ALMANACSET_R12 {
+  uint32_t OP_bdsAlmToa_r12 : 1;
+  uint32_t OP_bdsSvHealth_r12 : 1;
+  uint32_t : 30;
+  ST_SV_ID svID;
+  uint8_t bdsAlmToa_r12;
+  uint32_t bdsAlmSqrtA_r12;
+  uint32_t bdsAlmE_r12;
+  int32_t bdsAlmW_r12;
+  int32_t bdsAlmM0_r12;
+  int32_t bdsAlmOmega0_r12;
+  int32_t bdsAlmOmegaDot_r12;
+  int16_t bdsAlmDeltaI_r12;
+  int16_t bdsAlmA0_r12;
+  int16_t bdsAlmA1_r12;
+  uint16_t bdsSvHealth_r12;
+} ST_ALMANACBDS_ALMANACSET_R12;
+
+typedef struct ST_GNSS_ALMANACELEMENT {
+  uint8_t ucChoice;
+  union {
+    ST_ALMANACKEPLERIANSET keplerianAlmanacSet;
+    ST_ALMANACNAV_KEPLERIANSET keplerianNAV_Almanac;
+    ST_ALMANACREDUCEDKEPLERIANSET keplerianReducedAlmanac;
+    ST_ALMANACMIDIALMANACSET keplerianMidiAlmanac;
+    ST_ALMANACGLONASS_ALMANACSET keplerianGLONASS;
+    ST_ALMANACECEF_SBAS_ALMANACSET ecef_SBAS_Almanac;
+    ST_ALMANACBDS_ALMANACSET_R12 keplerianBDS_Almanac_r12;
+  } u;
+} ST_GNSS_ALMANACELEMENT;
+
+typedef struct ST_GNSS_ALMANACLIST {
+  uint32_t ulCnt;
+  ST_GNSS_ALMANACELEMENT aElem[64];
+} ST_GNSS_ALMANACLIST;
+
+typedef struct ST_GNSS_ALMANAC_GROUP1 {
+  uint32_t OP_toa_ext_v1240 : 1;
+  uint32_t OP_ioda_ext_v1240 : 1;
+  uint32_t : 30;
+  uint16_t toa_ext_v1240;
+  uint8_t ioda_ext_v1240;
+} ST_GNSS_ALMANAC_GROUP1;
+
+typedef struct ST_GNSS_ALMANAC {
+  uint32_t OP_weekNumber : 1;
+  uint32_t OP_toa : 1;
+  uint32_t OP_ioda : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 28;
+  uint8_t weekNumber;
+  uint8_t toa;
+  uint8_t ioda;
+  uint8_t completeAlmanacProvided;
+  ST_GNSS_ALMANACLIST gnss_AlmanacList;
+  ST_GNSS_ALMANAC_GROUP1 group1;
+} ST_GNSS_ALMANAC;
+
+typedef struct ST_UTC_MODELSET1 {
+  int32_t gnss_Utc_A1;
+  int32_t gnss_Utc_A0;
+  uint8_t gnss_Utc_Tot;
+  uint8_t gnss_Utc_WNt;
+  int8_t gnss_Utc_DeltaTls;
+  uint8_t gnss_Utc_WNlsf;
+  int8_t gnss_Utc_DN;
+  int8_t gnss_Utc_DeltaTlsf;
+} ST_UTC_MODELSET1;
+
+typedef struct ST_UTC_MODELSET2 {
+  int16_t utcA0;
+  int16_t utcA1;
+  int8_t utcA2;
+  int8_t utcDeltaTls;
+  uint16_t utcTot;
+  uint16_t utcWNot;
+  uint8_t utcWNlsf;
+  uint8_t utcDN;
+  int8_t utcDeltaTlsf;
+} ST_UTC_MODELSET2;
+
+typedef struct ST_UTC_MODELSET3 {
+  uint32_t OP_b1 : 1;
+  uint32_t OP_b2 : 1;
+  uint32_t OP_kp : 1;
+  uint32_t : 29;
+  uint16_t nA;
+  int32_t tauC;
+  int16_t b1;
+  int16_t b2;
+  uint8_t kp;
+} ST_UTC_MODELSET3;
+
+typedef struct ST_UTC_MODELSET4 {
+  int32_t utcA1wnt;
+  int32_t utcA0wnt;
+  uint8_t utcTot;
+  uint8_t utcWNt;
+  int8_t utcDeltaTls;
+  uint8_t utcWNlsf;
+  int8_t utcDN;
+  int8_t utcDeltaTlsf;
+  uint8_t utcStandardID;
+} ST_UTC_MODELSET4;
+
+typedef struct ST_UTC_MODELSET5_R12 {
+  int32_t utcA0_r12;
+  int32_t utcA1_r12;
+  int8_t utcDeltaTls_r12;
+  uint8_t utcWNlsf_r12;
+  uint8_t utcDN_r12;
+  int8_t utcDeltaTlsf_r12;
+} ST_UTC_MODELSET5_R12;
+
+typedef struct ST_GNSS_UTC_MODEL {
+  uint8_t ucChoice;
+  union {
+    ST_UTC_MODELSET1 utcModel1;
+    ST_UTC_MODELSET2 utcModel2;
+    ST_UTC_MODELSET3 utcModel3;
+    ST_UTC_MODELSET4 utcModel4;
+    ST_UTC_MODELSET5_R12 utcModel5_r12;
+  } u;
+} ST_GNSS_UTC_MODEL;
+
+typedef struct ST_GNSS_ID_GPS_SATELEMENT {
+  ST_SV_ID svID;
+  ST_GNSS_SIGNALIDS signalsAvailable;
+} ST_GNSS_ID_GPS_SATELEMENT;
+
+typedef struct ST_GNSS_ID_GPS {
+  uint32_t ulCnt;
+  ST_GNSS_ID_GPS_SATELEMENT aElem[64];
+} ST_GNSS_ID_GPS;
+
+typedef struct ST_GNSS_ID_GLONASS_SATELEMENT {
+  uint32_t OP_channelNumber : 1;
+  uint32_t : 31;
+  ST_SV_ID svID;
+  ST_GNSS_SIGNALIDS signalsAvailable;
+  int8_t channelNumber;
+} ST_GNSS_ID_GLONASS_SATELEMENT;
+
+typedef struct ST_GNSS_ID_GLONASS {
+  uint32_t ulCnt;
+  ST_GNSS_ID_GLONASS_SATELEMENT aElem[64];
+} ST_GNSS_ID_GLONASS;
+
+typedef struct ST_GNSS_AUXILIARYINFORMATION {
+  uint8_t ucChoice;
+  union {
+    ST_GNSS_ID_GPS gnss_ID_GPS;
+    ST_GNSS_ID_GLONASS gnss_ID_GLONASS;
+  } u;
+} ST_GNSS_AUXILIARYINFORMATION;
+
+typedef struct ST_DBDS_CORRECTIONELEMENT_R12 {
+  ST_SV_ID svID;
+  uint8_t bds_UDREI_r12;
+  uint8_t bds_RURAI_r12;
+  int16_t bds_ECC_DeltaT_r12;
+} ST_DBDS_CORRECTIONELEMENT_R12;
+
+typedef struct ST_DBDS_CORRECTIONLIST_R12 {
+  uint32_t ulCnt;
+  ST_DBDS_CORRECTIONELEMENT_R12 aElem[64];
+} ST_DBDS_CORRECTIONLIST_R12;
+
+typedef struct ST_BDS_SGNTYPEELEMENT_R12 {
+  uint32_t OP_gnss_SignalID : 1;
+  uint32_t : 31;
+  ST_GNSS_SIGNALID gnss_SignalID;
+  ST_DBDS_CORRECTIONLIST_R12 dbds_CorrectionList_r12;
+} ST_BDS_SGNTYPEELEMENT_R12;
+
+typedef struct ST_BDS_SGNTYPELIST_R12 {
+  uint32_t ulCnt;
+  ST_BDS_SGNTYPEELEMENT_R12 aElem[3];
+} ST_BDS_SGNTYPELIST_R12;
+
+typedef struct ST_BDS_DIFFERENTIALCORRECTIONS_R12 {
+  uint16_t dbds_RefTime_r12;
+  ST_BDS_SGNTYPELIST_R12 bds_SgnTypeList_r12;
+} ST_BDS_DIFFERENTIALCORRECTIONS_R12;
+
+typedef struct ST_GRIDIONELEMENT_R12 {
+  uint16_t igp_ID_r12;
+  uint16_t dt_r12;
+  uint8_t givei_r12;
+} ST_GRIDIONELEMENT_R12;
+
+typedef struct ST_GRIDIONLIST_R12 {
+  uint32_t ulCnt;
+  ST_GRIDIONELEMENT_R12 aElem[320];
+} ST_GRIDIONLIST_R12;
+
+typedef struct ST_BDS_GRIDMODELPARAMETER_R12 {
+  uint16_t bds_RefTime_r12;
+  ST_GRIDIONLIST_R12 gridIonList_r12;
+} ST_BDS_GRIDMODELPARAMETER_R12;
+
+typedef struct ST_GNSS_GENERICASSISTDATAELEMENT_GROUP1 {
+  uint32_t OP_bds_DifferentialCorrections_r12 : 1;
+  uint32_t OP_bds_GridModel_r12 : 1;
+  uint32_t : 30;
+  ST_BDS_DIFFERENTIALCORRECTIONS_R12 bds_DifferentialCorrections_r12;
+  ST_BDS_GRIDMODELPARAMETER_R12 bds_GridModel_r12;
+} ST_GNSS_GENERICASSISTDATAELEMENT_GROUP1;
+
+typedef struct ST_GNSS_GENERICASSISTDATAELEMENT {
+  uint32_t OP_sbas_ID : 1;
+  uint32_t OP_gnss_TimeModels : 1;
+  uint32_t OP_gnss_DifferentialCorrections : 1;
+  uint32_t OP_gnss_NavigationModel : 1;
+  uint32_t OP_gnss_RealTimeIntegrity : 1;
+  uint32_t OP_gnss_DataBitAssistance : 1;
+  uint32_t OP_gnss_AcquisitionAssistance : 1;
+  uint32_t OP_gnss_Almanac : 1;
+  uint32_t OP_gnss_UTC_Model : 1;
+  uint32_t OP_gnss_AuxiliaryInformation : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 21;
+  ST_GNSS_ID gnss_ID;
+  ST_SBAS_ID sbas_ID;
+  ST_GNSS_TIMEMODELLIST gnss_TimeModels;
+  ST_GNSS_DIFFERENTIALCORRECTIONS gnss_DifferentialCorrections;
+  ST_GNSS_NAVIGATIONMODEL gnss_NavigationModel;
+  ST_GNSS_REALTIMEINTEGRITY gnss_RealTimeIntegrity;
+  ST_GNSS_DATABITASSISTANCE gnss_DataBitAssistance;
+  ST_GNSS_ACQUISITIONASSISTANCE gnss_AcquisitionAssistance;
+  ST_GNSS_ALMANAC gnss_Almanac;
+  ST_GNSS_UTC_MODEL gnss_UTC_Model;
+  ST_GNSS_AUXILIARYINFORMATION gnss_AuxiliaryInformation;
+  ST_GNSS_GENERICASSISTDATAELEMENT_GROUP1 group1;
+} ST_GNSS_GENERICASSISTDATAELEMENT;
+
+typedef struct ST_GNSS_GENERICASSISTDATA {
+  uint32_t ulCnt;
+  ST_GNSS_GENERICASSISTDATAELEMENT aElem[16];
+} ST_GNSS_GENERICASSISTDATA;
+
+typedef struct ST_GNSS_LOCATIONSERVERERRORCAUSES {
+  uint32_t cause;
+} ST_GNSS_LOCATIONSERVERERRORCAUSES;
+
+typedef struct ST_GNSS_TARGETDEVICEERRORCAUSES {
+  uint32_t OP_fineTimeAssistanceMeasurementsNotPossible : 1;
+  uint32_t OP_adrMeasurementsNotPossible : 1;
+  uint32_t OP_multiFrequencyMeasurementsNotPossible : 1;
+  uint32_t : 29;
+  uint32_t cause;
+  uint8_t fineTimeAssistanceMeasurementsNotPossible;
+  uint8_t adrMeasurementsNotPossible;
+  uint8_t multiFrequencyMeasurementsNotPossible;
+} ST_GNSS_TARGETDEVICEERRORCAUSES;
+
+typedef struct ST_A_GNSS_ERROR {
+  uint8_t ucChoice;
+  union {
+    ST_GNSS_LOCATIONSERVERERRORCAUSES locationServerErrorCauses;
+    ST_GNSS_TARGETDEVICEERRORCAUSES targetDeviceErrorCauses;
+  } u;
+} ST_A_GNSS_ERROR;
+
+typedef struct ST_A_GNSS_PROVIDEASSISTANCEDATA {
+  uint32_t OP_gnss_CommonAssistData : 1;
+  uint32_t OP_gnss_GenericAssistData : 1;
+  uint32_t OP_gnss_Error : 1;
+  uint32_t : 29;
+  ST_GNSS_COMMONASSISTDATA gnss_CommonAssistData;
+  ST_GNSS_GENERICASSISTDATA gnss_GenericAssistData;
+  ST_A_GNSS_ERROR gnss_Error;
+} ST_A_GNSS_PROVIDEASSISTANCEDATA;
+
+typedef struct ST_GNSS_POSITIONINGINSTRUCTIONS {
+  ST_GNSS_ID_BITMAP gnss_Methods;
+  uint8_t fineTimeAssistanceMeasReq;
+  uint8_t adrMeasReq;
+  uint8_t multiFreqMeasReq;
+  uint8_t assistanceAvailability;
+} ST_GNSS_POSITIONINGINSTRUCTIONS;
+
+typedef struct ST_A_GNSS_REQUESTLOCATIONINFORMATION {
+  ST_GNSS_POSITIONINGINSTRUCTIONS gnss_PositioningInstructions;
+} ST_A_GNSS_REQUESTLOCATIONINFORMATION;
+
+typedef struct ST_ELLIPSOID_POINT {
+  uint8_t latitudeSign;
+  uint32_t degreesLatitude;
+  int32_t degreesLongitude;
+} ST_ELLIPSOID_POINT;
+
+typedef struct ST_ELLIPSOID_POINTWITHUNCERTAINTYCIRCLE {
+  uint8_t latitudeSign;
+  uint32_t degreesLatitude;
+  int32_t degreesLongitude;
+  uint8_t uncertainty;
+} ST_ELLIPSOID_POINTWITHUNCERTAINTYCIRCLE;
+
+typedef struct ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE {
+  uint8_t latitudeSign;
+  uint32_t degreesLatitude;
+  int32_t degreesLongitude;
+  uint8_t uncertaintySemiMajor;
+  uint8_t uncertaintySemiMinor;
+  uint8_t orientationMajorAxis;
+  uint8_t confidence;
+} ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE;
+
+typedef struct ST_POLYGONPOINTS {
+  uint8_t latitudeSign;
+  uint32_t degreesLatitude;
+  int32_t degreesLongitude;
+} ST_POLYGONPOINTS;
+
+typedef struct ST_POLYGON {
+  uint32_t ulCnt;
+  ST_POLYGONPOINTS aElem[15];
+} ST_POLYGON;
+
+typedef struct ST_ELLIPSOIDPOINTWITHALTITUDE {
+  uint8_t latitudeSign;
+  uint32_t degreesLatitude;
+  int32_t degreesLongitude;
+  uint8_t altitudeDirection;
+  uint16_t altitude;
+} ST_ELLIPSOIDPOINTWITHALTITUDE;
+
+typedef struct ST_ELLIPSOIDARC {
+  uint8_t latitudeSign;
+  uint32_t degreesLatitude;
+  int32_t degreesLongitude;
+  uint16_t innerRadius;
+  uint8_t uncertaintyRadius;
+  uint8_t offsetAngle;
+  uint8_t includedAngle;
+  uint8_t confidence;
+} ST_ELLIPSOIDARC;
+
+typedef struct ST_LOCATIONCOORDINATES {
+  uint8_t ucChoice;
+  union {
+    ST_ELLIPSOID_POINT ellipsoidPoint;
+    ST_ELLIPSOID_POINTWITHUNCERTAINTYCIRCLE ellipsoidPointWithUncertaintyCircle;
+    ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE ellipsoidPointWithUncertaintyEllipse;
+    ST_POLYGON polygon;
+    ST_ELLIPSOIDPOINTWITHALTITUDE ellipsoidPointWithAltitude;
+    ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID ellipsoidPointWithAltitudeAndUncertaintyEllipsoid;
+    ST_ELLIPSOIDARC ellipsoidArc;
+  } u;
+} ST_LOCATIONCOORDINATES;
+
+typedef struct ST_HORIZONTALVELOCITY {
+  uint16_t bearing;
+  uint16_t horizontalSpeed;
+} ST_HORIZONTALVELOCITY;
+
+typedef struct ST_HORIZONTALWITHVERTICALVELOCITY {
+  uint16_t bearing;
+  uint16_t horizontalSpeed;
+  uint8_t verticalDirection;
+  uint8_t verticalSpeed;
+} ST_HORIZONTALWITHVERTICALVELOCITY;
+
+typedef struct ST_HORIZONTALVELOCITYWITHUNCERTAINTY {
+  uint16_t bearing;
+  uint16_t horizontalSpeed;
+  uint8_t uncertaintySpeed;
+} ST_HORIZONTALVELOCITYWITHUNCERTAINTY;
+
+typedef struct ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY {
+  uint16_t bearing;
+  uint16_t horizontalSpeed;
+  uint8_t verticalDirection;
+  uint8_t verticalSpeed;
+  uint8_t horizontalUncertaintySpeed;
+  uint8_t verticalUncertaintySpeed;
+} ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY;
+
+typedef struct ST_VELOCITY {
+  uint8_t ucChoice;
+  union {
+    ST_HORIZONTALVELOCITY horizontalVelocity;
+    ST_HORIZONTALWITHVERTICALVELOCITY horizontalWithVerticalVelocity;
+    ST_HORIZONTALVELOCITYWITHUNCERTAINTY horizontalVelocityWithUncertainty;
+    ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY horizontalWithVerticalVelocityAndUncertainty;
+  } u;
+} ST_VELOCITY;
+
+typedef struct ST_LOCATIONERROR {
+  uint32_t locationfailurecause;
+} ST_LOCATIONERROR;
+
+typedef struct ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP1 {
+  uint32_t OP_earlyFixReport_r12 : 1;
+  uint32_t : 31;
+  uint8_t earlyFixReport_r12;
+} ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP1;
+
+typedef struct ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP2 {
+  uint32_t OP_locationSource_r13 : 1;
+  uint32_t OP_locationTimestamp_r13 : 1;
+  uint32_t : 30;
+  struct { uint32_t ulCnt; uint16_t ulValue; } locationSource_r13;
+  struct { uint32_t ulCnt; uint8_t* pucData; } locationTimestamp_r13;
+} ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP2;
+
+typedef struct ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP3 {
+  uint32_t OP_segmentationInfo_r14 : 1;
+  uint32_t : 31;
+  uint8_t segmentationInfo_r14;
+} ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP3;
+
+typedef struct ST_COMMONIESPROVIDELOCATIONINFORMATION {
+  uint32_t OP_locationEstimate : 1;
+  uint32_t OP_velocityEstimate : 1;
+  uint32_t OP_locationError : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t OP_group2 : 1;
+  uint32_t OP_group3 : 1;
+  uint32_t : 26;
+  ST_LOCATIONCOORDINATES locationEstimate;
+  ST_VELOCITY velocityEstimate;
+  ST_LOCATIONERROR locationError;
+  ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP1 group1;
+  ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP2 group2;
+  ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP3 group3;
+} ST_COMMONIESPROVIDELOCATIONINFORMATION;
+
+typedef struct ST_OTDOA_MEASQUALITY {
+  uint32_t OP_error_NumSamples : 1;
+  uint32_t : 31;
+  uint8_t error_Resolution;
+  uint8_t error_Value;
+  uint8_t error_NumSamples;
+} ST_OTDOA_MEASQUALITY;
+
+typedef struct ST_NEIGHBOURMEASUREMENTELEMENT_GROUP1 {
+  uint32_t OP_earfcnNeighbour_v9a0 : 1;
+  uint32_t : 31;
+  uint32_t earfcnNeighbour_v9a0;
+} ST_NEIGHBOURMEASUREMENTELEMENT_GROUP1;
+
+typedef struct ST_ADDITIONALPATH_R14 {
+  uint32_t OP_path_Quality_r14 : 1;
+  uint32_t : 31;
+  int16_t relativeTimeDifference_r14;
+  ST_OTDOA_MEASQUALITY path_Quality_r14;
+} ST_ADDITIONALPATH_R14;
+
+typedef struct ST_ADDITIONALPATHLIST_R14 {
+  uint32_t ulCnt;
+  ST_ADDITIONALPATH_R14 aElem[2];
+} ST_ADDITIONALPATHLIST_R14;
+
+typedef struct ST_NEIGHBOURMEASUREMENTELEMENT_GROUP2 {
+  uint32_t OP_tpIdNeighbour_r14 : 1;
+  uint32_t OP_prsIdNeighbour_r14 : 1;
+  uint32_t OP_delta_rstd_r14 : 1;
+  uint32_t OP_additionalPathsNeighbour_r14 : 1;
+  uint32_t OP_nprsIdNeighbour_r14 : 1;
+  uint32_t OP_carrierFreqOffsetNB_Neighbour_r14 : 1;
+  uint32_t : 26;
+  uint16_t tpIdNeighbour_r14;
+  uint16_t prsIdNeighbour_r14;
+  uint8_t delta_rstd_r14;
+  ST_ADDITIONALPATHLIST_R14 additionalPathsNeighbour_r14;
+  uint16_t nprsIdNeighbour_r14;
+  uint8_t carrierFreqOffsetNB_Neighbour_r14;
+} ST_NEIGHBOURMEASUREMENTELEMENT_GROUP2;
+
+typedef struct ST_NEIGHBOURMEASUREMENTELEMENT {
+  uint32_t OP_cellGlobalIdNeighbour : 1;
+  uint32_t OP_earfcnNeighbour : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t OP_group2 : 1;
+  uint32_t : 28;
+  uint16_t physCellIdNeighbour;
+  ST_ECGI cellGlobalIdNeighbour;
+  uint16_t earfcnNeighbour;
+  uint16_t rstd;
+  ST_OTDOA_MEASQUALITY rstd_Quality;
+  ST_NEIGHBOURMEASUREMENTELEMENT_GROUP1 group1;
+  ST_NEIGHBOURMEASUREMENTELEMENT_GROUP2 group2;
+} ST_NEIGHBOURMEASUREMENTELEMENT;
+
+typedef struct ST_NEIGHBOURMEASUREMENTLIST {
+  uint32_t ulCnt;
+  ST_NEIGHBOURMEASUREMENTELEMENT aElem[24];
+} ST_NEIGHBOURMEASUREMENTLIST;
+
+typedef struct ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP1 {
+  uint32_t OP_earfcnRef_v9a0 : 1;
+  uint32_t : 31;
+  uint32_t earfcnRef_v9a0;
+} ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP1;
+
+typedef struct ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP2 {
+  uint32_t OP_tpIdRef_r14 : 1;
+  uint32_t OP_prsIdRef_r14 : 1;
+  uint32_t OP_additionalPathsRef_r14 : 1;
+  uint32_t OP_nprsIdRef_r14 : 1;
+  uint32_t OP_carrierFreqOffsetNB_Ref_r14 : 1;
+  uint32_t OP_hyperSFN_r14 : 1;
+  uint32_t : 26;
+  uint16_t tpIdRef_r14;
+  uint16_t prsIdRef_r14;
+  ST_ADDITIONALPATHLIST_R14 additionalPathsRef_r14;
+  uint16_t nprsIdRef_r14;
+  uint8_t carrierFreqOffsetNB_Ref_r14;
+  uint16_t hyperSFN_r14;
+} ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP2;
+
+typedef struct ST_OTDOA_SIGNALMEASUREMENTINFORMATION {
+  uint32_t OP_cellGlobalIdRef : 1;
+  uint32_t OP_earfcnRef : 1;
+  uint32_t OP_referenceQuality : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t OP_group2 : 1;
+  uint32_t : 27;
+  uint16_t systemFrameNumber;
+  uint16_t physCellIdRef;
+  ST_ECGI cellGlobalIdRef;
+  uint16_t earfcnRef;
+  ST_OTDOA_MEASQUALITY referenceQuality;
+  ST_NEIGHBOURMEASUREMENTLIST neighbourMeasurementList;
+  ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP1 group1;
+  ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP2 group2;
+} ST_OTDOA_SIGNALMEASUREMENTINFORMATION;
+
+typedef struct ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14 {
+  uint32_t OP_cellGlobalIdNeighbour_r14 : 1;
+  uint32_t OP_earfcnNeighbour_r14 : 1;
+  uint32_t OP_tpIdNeighbour_r14 : 1;
+  uint32_t OP_prsIdNeighbour_r14 : 1;
+  uint32_t OP_delta_rstd_r14 : 1;
+  uint32_t OP_additionalPathsNeighbour_r14 : 1;
+  uint32_t OP_nprsIdNeighbour_r14 : 1;
+  uint32_t OP_carrierFreqOffsetNB_Neighbour_r14 : 1;
+  uint32_t : 24;
+  uint16_t physCellIdNeighbour_r14;
+  ST_ECGI cellGlobalIdNeighbour_r14;
+  uint32_t earfcnNeighbour_r14;
+  uint16_t rstd_r14;
+  ST_OTDOA_MEASQUALITY rstd_Quality_r14;
+  uint16_t tpIdNeighbour_r14;
+  uint16_t prsIdNeighbour_r14;
+  uint8_t delta_rstd_r14;
+  ST_ADDITIONALPATHLIST_R14 additionalPathsNeighbour_r14;
+  uint16_t nprsIdNeighbour_r14;
+  uint8_t carrierFreqOffsetNB_Neighbour_r14;
+} ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14;
+
+typedef struct ST_NEIGHBOURMEASUREMENTLIST_NB_R14 {
+  uint32_t ulCnt;
+  ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14 aElem[24];
+} ST_NEIGHBOURMEASUREMENTLIST_NB_R14;
+
+typedef struct ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14 {
+  uint32_t OP_cellGlobalIdRef_r14 : 1;
+  uint32_t OP_earfcnRef_r14 : 1;
+  uint32_t OP_referenceQuality_r14 : 1;
+  uint32_t OP_tpIdRef_r14 : 1;
+  uint32_t OP_prsIdRef_r14 : 1;
+  uint32_t OP_additionalPathsRef_r14 : 1;
+  uint32_t OP_nprsIdRef_r14 : 1;
+  uint32_t OP_carrierFreqOffsetNB_Ref_r14 : 1;
+  uint32_t OP_hyperSFN_r14 : 1;
+  uint32_t : 23;
+  uint16_t systemFrameNumber_r14;
+  uint16_t physCellIdRef_r14;
+  ST_ECGI cellGlobalIdRef_r14;
+  uint32_t earfcnRef_r14;
+  ST_OTDOA_MEASQUALITY referenceQuality_r14;
+  ST_NEIGHBOURMEASUREMENTLIST_NB_R14 neighbourMeasurementList_r14;
+  uint16_t tpIdRef_r14;
+  uint16_t prsIdRef_r14;
+  ST_ADDITIONALPATHLIST_R14 additionalPathsRef_r14;
+  uint16_t nprsIdRef_r14;
+  uint8_t carrierFreqOffsetNB_Ref_r14;
+  uint16_t hyperSFN_r14;
+} ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14;
+
+typedef struct ST_OTDOA_PROVIDELOCATIONINFORMATION_GROUP1 {
+  uint32_t OP_otdoaSignalMeasurementInformation_NB_r14 : 1;
+  uint32_t : 31;
+  ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14 otdoaSignalMeasurementInformation_NB_r14;
+} ST_OTDOA_PROVIDELOCATIONINFORMATION_GROUP1;
+
+typedef struct ST_OTDOA_PROVIDELOCATIONINFORMATION {
+  uint32_t OP_otdoaSignalMeasurementInformation : 1;
+  uint32_t OP_otdoa_Error : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 29;
+  ST_OTDOA_SIGNALMEASUREMENTINFORMATION otdoaSignalMeasurementInformation;
+  ST_OTDOA_ERROR otdoa_Error;
+  ST_OTDOA_PROVIDELOCATIONINFORMATION_GROUP1 group1;
+} ST_OTDOA_PROVIDELOCATIONINFORMATION;
+
+typedef struct ST_MEASUREDRESULTSELEMENT_GROUP1 {
+  uint32_t OP_arfcnEUTRA_v9a0 : 1;
+  uint32_t : 31;
+  uint32_t arfcnEUTRA_v9a0;
+} ST_MEASUREDRESULTSELEMENT_GROUP1;
+
+typedef struct ST_MEASUREDRESULTSELEMENT_GROUP2 {
+  uint32_t OP_nrsrp_Result_r14 : 1;
+  uint32_t OP_nrsrq_Result_r14 : 1;
+  uint32_t OP_carrierFreqOffsetNB_r14 : 1;
+  uint32_t OP_hyperSFN_r14 : 1;
+  uint32_t : 28;
+  uint8_t nrsrp_Result_r14;
+  uint8_t nrsrq_Result_r14;
+  uint8_t carrierFreqOffsetNB_r14;
+  uint16_t hyperSFN_r14;
+} ST_MEASUREDRESULTSELEMENT_GROUP2;
+
+typedef struct ST_MEASUREDRESULTSELEMENT_GROUP3 {
+  uint32_t OP_rsrp_Result_v1470 : 1;
+  uint32_t OP_rsrq_Result_v1470 : 1;
+  uint32_t : 30;
+  int8_t rsrp_Result_v1470;
+  int8_t rsrq_Result_v1470;
+} ST_MEASUREDRESULTSELEMENT_GROUP3;
+
+typedef struct ST_MEASUREDRESULTSELEMENT {
+  uint32_t OP_cellGlobalId : 1;
+  uint32_t OP_systemFrameNumber : 1;
+  uint32_t OP_rsrp_Result : 1;
+  uint32_t OP_rsrq_Result : 1;
+  uint32_t OP_ue_RxTxTimeDiff : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t OP_group2 : 1;
+  uint32_t OP_group3 : 1;
+  uint32_t : 24;
+  uint16_t physCellId;
+  ST_CELLGLOBALIDEUTRA_ANDUTRA cellGlobalId;
+  uint16_t arfcnEUTRA;
+  uint16_t systemFrameNumber;
+  uint8_t rsrp_Result;
+  uint8_t rsrq_Result;
+  uint16_t ue_RxTxTimeDiff;
+  ST_MEASUREDRESULTSELEMENT_GROUP1 group1;
+  ST_MEASUREDRESULTSELEMENT_GROUP2 group2;
+  ST_MEASUREDRESULTSELEMENT_GROUP3 group3;
+} ST_MEASUREDRESULTSELEMENT;
+
+typedef struct ST_MEASUREDRESULTSLIST {
+  uint32_t ulCnt;
+  ST_MEASUREDRESULTSELEMENT aElem[32];
+} ST_MEASUREDRESULTSLIST;
+
+typedef struct ST_ECID_SIGNALMEASUREMENTINFORMATION {
+  uint32_t OP_primaryCellMeasuredResults : 1;
+  uint32_t : 31;
+  ST_MEASUREDRESULTSELEMENT primaryCellMeasuredResults;
+  ST_MEASUREDRESULTSLIST measuredResultsList;
+} ST_ECID_SIGNALMEASUREMENTINFORMATION;
+
+typedef struct ST_ECID_LOCATIONSERVERERRORCAUSES {
+  uint32_t cause;
+} ST_ECID_LOCATIONSERVERERRORCAUSES;
+
+typedef struct ST_ECID_TARGETDEVICEERRORCAUSES_GROUP1 {
+  uint32_t OP_nrsrpMeasurementNotPossible_r14 : 1;
+  uint32_t OP_nrsrqMeasurementNotPossible_r14 : 1;
+  uint32_t : 30;
+  uint8_t nrsrpMeasurementNotPossible_r14;
+  uint8_t nrsrqMeasurementNotPossible_r14;
+} ST_ECID_TARGETDEVICEERRORCAUSES_GROUP1;
+
+typedef struct ST_ECID_TARGETDEVICEERRORCAUSES {
+  uint32_t OP_rsrpMeasurementNotPossible : 1;
+  uint32_t OP_rsrqMeasurementNotPossible : 1;
+  uint32_t OP_ueRxTxMeasurementNotPossible : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 28;
+  uint32_t cause;
+  uint8_t rsrpMeasurementNotPossible;
+  uint8_t rsrqMeasurementNotPossible;
+  uint8_t ueRxTxMeasurementNotPossible;
+  ST_ECID_TARGETDEVICEERRORCAUSES_GROUP1 group1;
+} ST_ECID_TARGETDEVICEERRORCAUSES;
+
+typedef struct ST_ECID_ERROR {
+  uint8_t ucChoice;
+  union {
+    ST_ECID_LOCATIONSERVERERRORCAUSES locationServerErrorCauses;
+    ST_ECID_TARGETDEVICEERRORCAUSES targetDeviceErrorCauses;
+  } u;
+} ST_ECID_ERROR;
+
+typedef struct ST_ECID_PROVIDELOCATIONINFORMATION {
+  uint32_t OP_ecid_SignalMeasurementInformation : 1;
+  uint32_t OP_ecid_Error : 1;
+  uint32_t : 30;
+  ST_ECID_SIGNALMEASUREMENTINFORMATION ecid_SignalMeasurementInformation;
+  ST_ECID_ERROR ecid_Error;
+} ST_ECID_PROVIDELOCATIONINFORMATION;
+
+typedef struct ST_PROVIDELOCATIONINFORMATION_R9_IES {
+  uint32_t OP_commonIEsProvideLocationInformation : 1;
+  uint32_t OP_a_gnss_ProvideLocationInformation : 1;
+  uint32_t OP_otdoa_ProvideLocationInformation : 1;
+  uint32_t OP_ecid_ProvideLocationInformation : 1;
+  uint32_t OP_epdu_ProvideLocationInformation : 1;
+  uint32_t : 27;
+  ST_COMMONIESPROVIDELOCATIONINFORMATION commonIEsProvideLocationInformation;
+  uint8_t a_gnss_ProvideLocationInformation;
+  ST_OTDOA_PROVIDELOCATIONINFORMATION otdoa_ProvideLocationInformation;
+  ST_ECID_PROVIDELOCATIONINFORMATION ecid_ProvideLocationInformation;
+  uint8_t epdu_ProvideLocationInformation;
+} ST_PROVIDELOCATIONINFORMATION_R9_IES;
+
+typedef struct ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_C1 {
+  uint8_t ucChoice;
+  union {
+    ST_PROVIDELOCATIONINFORMATION_R9_IES provideLocationInformation_r9;
+    uint8_t spare3;
+    uint8_t spare2;
+    uint8_t spare1;
+  } u;
+} ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_C1;
+
+typedef struct ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE {
+  uint8_t ucPlaceholder;
+} ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE;
+
+typedef struct ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS {
+  uint8_t ucChoice;
+  union {
+    ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_C1 c1;
+    ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE criticalExtensionsFuture;
+  } u;
+} ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS;
+
+typedef struct ST_PROVIDELOCATIONINFORMATION {
+  ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS criticalExtensions;
+} ST_PROVIDELOCATIONINFORMATION;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_NETWORKTIME_EUTRA {
+  uint32_t OP_cellGlobalId : 1;
+  uint32_t : 31;
+  uint16_t physCellId;
+  ST_CELLGLOBALIDEUTRA_ANDUTRA cellGlobalId;
+  uint16_t systemFrameNumber;
+} ST_MEASUREMENTREFERENCETIME_NETWORKTIME_EUTRA;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE_FDD {
+  uint16_t primary_CPICH_Info;
+} ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE_FDD;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE_TDD {
+  uint8_t cellParameters;
+} ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE_TDD;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE {
+  uint8_t ucChoice;
+  union {
+    ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE_FDD fdd;
+    ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE_TDD tdd;
+  } u;
+} ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA {
+  uint32_t OP_cellGlobalId : 1;
+  uint32_t : 31;
+  ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE mode;
+  ST_CELLGLOBALIDEUTRA_ANDUTRA cellGlobalId;
+  uint16_t referenceSystemFrameNumber;
+} ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM_REFERENCEFRAME {
+  uint32_t OP_referenceFNMSB : 1;
+  uint32_t : 31;
+  uint16_t referenceFN;
+  uint8_t referenceFNMSB;
+} ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM_REFERENCEFRAME;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM {
+  uint32_t OP_cellGlobalId : 1;
+  uint32_t OP_deltaGNSS_TOD : 1;
+  uint32_t : 30;
+  uint16_t bcchCarrier;
+  uint8_t bsic;
+  ST_CELLGLOBALIDGERAN cellGlobalId;
+  ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM_REFERENCEFRAME referenceFrame;
+  uint8_t deltaGNSS_TOD;
+} ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_NETWORKTIME_NBIOT_R14 {
+  uint32_t OP_nbCellGlobalId_r14 : 1;
+  uint32_t OP_hyperSFN_r14 : 1;
+  uint32_t : 30;
+  uint16_t nbPhysCellId_r14;
+  ST_ECGI nbCellGlobalId_r14;
+  uint16_t sfn_r14;
+  uint16_t hyperSFN_r14;
+} ST_MEASUREMENTREFERENCETIME_NETWORKTIME_NBIOT_R14;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_NETWORKTIME {
+  uint8_t ucChoice;
+  union {
+    ST_MEASUREMENTREFERENCETIME_NETWORKTIME_EUTRA eUTRA;
+    ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA uTRA;
+    ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM gSM;
+    ST_MEASUREMENTREFERENCETIME_NETWORKTIME_NBIOT_R14 nbIoT_r14;
+  } u;
+} ST_MEASUREMENTREFERENCETIME_NETWORKTIME;
+
+typedef struct ST_MEASUREMENTREFERENCETIME {
+  uint32_t OP_gnss_TOD_frac : 1;
+  uint32_t OP_gnss_TOD_unc : 1;
+  uint32_t OP_networkTime : 1;
+  uint32_t : 29;
+  uint32_t gnss_TOD_msec;
+  uint16_t gnss_TOD_frac;
+  uint8_t gnss_TOD_unc;
+  ST_GNSS_ID gnss_TimeID;
+  ST_MEASUREMENTREFERENCETIME_NETWORKTIME networkTime;
+} ST_MEASUREMENTREFERENCETIME;
+
+typedef struct ST_GNSS_SATMEASELEMENT {
+  uint32_t OP_carrierQualityInd : 1;
+  uint32_t OP_integerCodePhase : 1;
+  uint32_t OP_doppler : 1;
+  uint32_t OP_adr : 1;
+  uint32_t : 28;
+  ST_SV_ID svID;
+  uint8_t cNo;
+  uint32_t mpathDet;
+  uint8_t carrierQualityInd;
+  uint32_t codePhase;
+  uint8_t integerCodePhase;
+  uint8_t codePhaseRMSError;
+  int16_t doppler;
+  uint32_t adr;
+} ST_GNSS_SATMEASELEMENT;
+
+typedef struct ST_GNSS_SATMEASLIST {
+  uint32_t ulCnt;
+  ST_GNSS_SATMEASELEMENT aElem[64];
+} ST_GNSS_SATMEASLIST;
+
+typedef struct ST_GNSS_SGNMEASELEMENT {
+  uint32_t OP_gnss_CodePhaseAmbiguity : 1;
+  uint32_t : 31;
+  ST_GNSS_SIGNALID gnss_SignalID;
+  uint8_t gnss_CodePhaseAmbiguity;
+  ST_GNSS_SATMEASLIST gnss_SatMeasList;
+} ST_GNSS_SGNMEASELEMENT;
+
+typedef struct ST_GNSS_SGNMEASLIST {
+  uint32_t ulCnt;
+  ST_GNSS_SGNMEASELEMENT aElem[8];
+} ST_GNSS_SGNMEASLIST;
+
+typedef struct ST_GNSS_MEASUREMENTFORONEGNSS {
+  ST_GNSS_ID gnss_ID;
+  ST_GNSS_SGNMEASLIST gnss_SgnMeasList;
+} ST_GNSS_MEASUREMENTFORONEGNSS;
+
+typedef struct ST_GNSS_MEASUREMENTLIST {
+  uint32_t ulCnt;
+  ST_GNSS_MEASUREMENTFORONEGNSS aElem[16];
+} ST_GNSS_MEASUREMENTLIST;
+
+typedef struct ST_GNSS_SIGNALMEASUREMENTINFORMATION {
+  ST_MEASUREMENTREFERENCETIME measurementReferenceTime;
+  ST_GNSS_MEASUREMENTLIST gnss_MeasurementList;
+} ST_GNSS_SIGNALMEASUREMENTINFORMATION;
+
+typedef struct ST_GNSS_LOCATIONINFORMATION {
+  ST_MEASUREMENTREFERENCETIME measurementReferenceTime;
+  ST_GNSS_ID_BITMAP agnss_List;
+} ST_GNSS_LOCATIONINFORMATION;
+
+typedef struct ST_A_GNSS_PROVIDELOCATIONINFORMATION {
+  uint32_t OP_gnss_SignalMeasurementInformation : 1;
+  uint32_t OP_gnss_LocationInformation : 1;
+  uint32_t OP_gnss_Error : 1;
+  uint32_t : 29;
+  ST_GNSS_SIGNALMEASUREMENTINFORMATION gnss_SignalMeasurementInformation;
+  ST_GNSS_LOCATIONINFORMATION gnss_LocationInformation;
+  ST_A_GNSS_ERROR gnss_Error;
+} ST_A_GNSS_PROVIDELOCATIONINFORMATION;
+
 typedef struct ST_LPP_TRANSACTIONID_DYN {
   uint32_t initiator;
   uint8_t transactionNumber;
@@ -4348,6 +7010,1857 @@ typedef struct ST_LPP_MESSAGE_DYN {
   ST_ACKNOWLEDGEMENT_DYN* acknowledgement;
   ST_LPP_MESSAGEBODY_DYN* lpp_MessageBody;
 } ST_LPP_MESSAGE_DYN;
+
+typedef struct ST_COMMONIESREQUESTCAPABILITIES_DYN_GROUP1 {
+  uint32_t OP_lpp_message_segmentation_req_r14 : 1;
+  uint32_t : 31;
+  struct { uint32_t ulCnt; uint8_t* pucData; }* lpp_message_segmentation_req_r14;
+} ST_COMMONIESREQUESTCAPABILITIES_DYN_GROUP1;
+
+typedef struct ST_COMMONIESREQUESTCAPABILITIES_DYN {
+  uint32_t OP_group1 : 1;
+  uint32_t : 31;
+  ST_COMMONIESREQUESTCAPABILITIES_DYN_GROUP1* group1;
+} ST_COMMONIESREQUESTCAPABILITIES_DYN;
+
+typedef struct ST_OTDOA_REQUESTCAPABILITIES_DYN {
+  uint8_t ucPlaceholder;
+} ST_OTDOA_REQUESTCAPABILITIES_DYN;
+
+typedef struct ST_ECID_REQUESTCAPABILITIES_DYN {
+  uint8_t ucPlaceholder;
+} ST_ECID_REQUESTCAPABILITIES_DYN;
+
+typedef struct ST_REQUESTCAPABILITIES_R9_IES_DYN {
+  uint32_t OP_commonIEsRequestCapabilities : 1;
+  uint32_t OP_a_gnss_RequestCapabilities : 1;
+  uint32_t OP_otdoa_RequestCapabilities : 1;
+  uint32_t OP_ecid_RequestCapabilities : 1;
+  uint32_t OP_epdu_RequestCapabilities : 1;
+  uint32_t : 27;
+  ST_COMMONIESREQUESTCAPABILITIES_DYN* commonIEsRequestCapabilities;
+  uint8_t a_gnss_RequestCapabilities;
+  ST_OTDOA_REQUESTCAPABILITIES_DYN otdoa_RequestCapabilities;
+  ST_ECID_REQUESTCAPABILITIES_DYN ecid_RequestCapabilities;
+  uint8_t epdu_RequestCapabilities;
+} ST_REQUESTCAPABILITIES_R9_IES_DYN;
+
+typedef struct ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_C1 {
+  uint8_t ucChoice;
+  union {
+    ST_REQUESTCAPABILITIES_R9_IES_DYN* requestCapabilities_r9;
+    uint8_t spare3;
+    uint8_t spare2;
+    uint8_t spare1;
+  } u;
+} ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_C1;
+
+typedef struct ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE {
+  uint8_t ucPlaceholder;
+} ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE;
+
+typedef struct ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS {
+  uint8_t ucChoice;
+  union {
+    ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_C1* c1;
+    ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE criticalExtensionsFuture;
+  } u;
+} ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS;
+
+typedef struct ST_REQUESTCAPABILITIES_DYN {
+  ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS criticalExtensions;
+} ST_REQUESTCAPABILITIES_DYN;
+
+typedef struct ST_A_GNSS_REQUESTCAPABILITIES_DYN {
+  uint8_t gnss_SupportListReq;
+  uint8_t assistanceDataSupportListReq;
+  uint8_t locationVelocityTypesReq;
+} ST_A_GNSS_REQUESTCAPABILITIES_DYN;
+
+typedef struct ST_GNSS_ID_DYN {
+  uint32_t gnss_id;
+} ST_GNSS_ID_DYN;
+
+typedef struct ST_SBAS_IDS_DYN {
+  struct { uint32_t ulCnt; uint8_t ulValue; } sbas_IDs;
+} ST_SBAS_IDS_DYN;
+
+typedef struct ST_POSITIONINGMODES_DYN {
+  struct { uint32_t ulCnt; uint8_t ulValue; } posModes;
+} ST_POSITIONINGMODES_DYN;
+
+typedef struct ST_GNSS_SIGNALIDS_DYN {
+  uint8_t gnss_SignalIDs;
+} ST_GNSS_SIGNALIDS_DYN;
+
+typedef struct ST_ACCESSTYPES_DYN {
+  struct { uint32_t ulCnt; uint8_t ulValue; } accessTypes;
+} ST_ACCESSTYPES_DYN;
+
+typedef struct ST_GNSS_SUPPORTELEMENT_DYN_FTA_MEASSUPPORT {
+  ST_ACCESSTYPES_DYN cellTime;
+  ST_POSITIONINGMODES_DYN mode;
+} ST_GNSS_SUPPORTELEMENT_DYN_FTA_MEASSUPPORT;
+
+typedef struct ST_GNSS_SUPPORTELEMENT_DYN {
+  uint32_t OP_sbas_IDs : 1;
+  uint32_t OP_fta_MeasSupport : 1;
+  uint32_t : 30;
+  ST_GNSS_ID_DYN gnss_ID;
+  ST_SBAS_IDS_DYN* sbas_IDs;
+  ST_POSITIONINGMODES_DYN agnss_Modes;
+  ST_GNSS_SIGNALIDS_DYN gnss_Signals;
+  ST_GNSS_SUPPORTELEMENT_DYN_FTA_MEASSUPPORT* fta_MeasSupport;
+  uint8_t adr_Support;
+  uint8_t velocityMeasurementSupport;
+} ST_GNSS_SUPPORTELEMENT_DYN;
+
+typedef struct ST_GNSS_SUPPORTLIST_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_SUPPORTELEMENT_DYN* pElem;
+} ST_GNSS_SUPPORTLIST_DYN;
+
+typedef struct ST_GNSS_ID_BITMAP_DYN {
+  struct { uint32_t ulCnt; uint16_t ulValue; } gnss_ids;
+} ST_GNSS_ID_BITMAP_DYN;
+
+typedef struct ST_GNSS_REFERENCETIMESUPPORT_DYN {
+  uint32_t OP_fta_Support : 1;
+  uint32_t : 31;
+  ST_GNSS_ID_BITMAP_DYN gnss_SystemTime;
+  ST_ACCESSTYPES_DYN* fta_Support;
+} ST_GNSS_REFERENCETIMESUPPORT_DYN;
+
+typedef struct ST_GNSS_REFERENCELOCATIONSUPPORT_DYN {
+  uint8_t ucPlaceholder;
+} ST_GNSS_REFERENCELOCATIONSUPPORT_DYN;
+
+typedef struct ST_GNSS_IONOSPHERICMODELSUPPORT_DYN {
+  struct { uint32_t ulCnt; uint8_t ulValue; } ionoModel;
+} ST_GNSS_IONOSPHERICMODELSUPPORT_DYN;
+
+typedef struct ST_GNSS_EARTHORIENTATIONPARAMETERSSUPPORT_DYN {
+  uint8_t ucPlaceholder;
+} ST_GNSS_EARTHORIENTATIONPARAMETERSSUPPORT_DYN;
+
+typedef struct ST_GNSS_COMMONASSISTANCEDATASUPPORT_DYN {
+  uint32_t OP_gnss_ReferenceTimeSupport : 1;
+  uint32_t OP_gnss_ReferenceLocationSupport : 1;
+  uint32_t OP_gnss_IonosphericModelSupport : 1;
+  uint32_t OP_gnss_EarthOrientationParametersSupport : 1;
+  uint32_t : 28;
+  ST_GNSS_REFERENCETIMESUPPORT_DYN* gnss_ReferenceTimeSupport;
+  ST_GNSS_REFERENCELOCATIONSUPPORT_DYN gnss_ReferenceLocationSupport;
+  ST_GNSS_IONOSPHERICMODELSUPPORT_DYN* gnss_IonosphericModelSupport;
+  ST_GNSS_EARTHORIENTATIONPARAMETERSSUPPORT_DYN gnss_EarthOrientationParametersSupport;
+} ST_GNSS_COMMONASSISTANCEDATASUPPORT_DYN;
+
+typedef struct ST_SBAS_ID_DYN {
+  uint32_t sbas_id;
+} ST_SBAS_ID_DYN;
+
+typedef struct ST_GNSS_TIMEMODELLISTSUPPORT_DYN {
+  uint8_t ucPlaceholder;
+} ST_GNSS_TIMEMODELLISTSUPPORT_DYN;
+
+typedef struct ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT_DYN {
+  ST_GNSS_SIGNALIDS_DYN gnssSignalIDs;
+  uint8_t dgnss_ValidityTimeSup;
+} ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT_DYN;
+
+typedef struct ST_GNSS_NAVIGATIONMODELSUPPORT_DYN {
+  uint32_t OP_clockModel : 1;
+  uint32_t OP_orbitModel : 1;
+  uint32_t : 30;
+  struct { uint32_t ulCnt; uint8_t ulValue; }* clockModel;
+  struct { uint32_t ulCnt; uint8_t ulValue; }* orbitModel;
+} ST_GNSS_NAVIGATIONMODELSUPPORT_DYN;
+
+typedef struct ST_GNSS_REALTIMEINTEGRITYSUPPORT_DYN {
+  uint8_t ucPlaceholder;
+} ST_GNSS_REALTIMEINTEGRITYSUPPORT_DYN;
+
+typedef struct ST_GNSS_DATABITASSISTANCESUPPORT_DYN {
+  uint8_t ucPlaceholder;
+} ST_GNSS_DATABITASSISTANCESUPPORT_DYN;
+
+typedef struct ST_GNSS_ACQUISITIONASSISTANCESUPPORT_DYN {
+  uint32_t OP_confidenceSupport_r10 : 1;
+  uint32_t OP_dopplerUncertaintyExtSupport_r10 : 1;
+  uint32_t : 30;
+  uint8_t confidenceSupport_r10;
+  uint8_t dopplerUncertaintyExtSupport_r10;
+} ST_GNSS_ACQUISITIONASSISTANCESUPPORT_DYN;
+
+typedef struct ST_GNSS_ALMANACSUPPORT_DYN {
+  uint32_t OP_almanacModel : 1;
+  uint32_t : 31;
+  struct { uint32_t ulCnt; uint8_t ulValue; }* almanacModel;
+} ST_GNSS_ALMANACSUPPORT_DYN;
+
+typedef struct ST_GNSS_UTC_MODELSUPPORT_DYN {
+  uint32_t OP_utc_Model : 1;
+  uint32_t : 31;
+  struct { uint32_t ulCnt; uint8_t ulValue; }* utc_Model;
+} ST_GNSS_UTC_MODELSUPPORT_DYN;
+
+typedef struct ST_GNSS_AUXILIARYINFORMATIONSUPPORT_DYN {
+  uint8_t ucPlaceholder;
+} ST_GNSS_AUXILIARYINFORMATIONSUPPORT_DYN;
+
+typedef struct ST_BDS_DIFFERENTIALCORRECTIONSSUPPORT_R12_DYN {
+  ST_GNSS_SIGNALIDS_DYN gnssSignalIDs;
+} ST_BDS_DIFFERENTIALCORRECTIONSSUPPORT_R12_DYN;
+
+typedef struct ST_BDS_GRIDMODELSUPPORT_R12_DYN {
+  uint8_t ucPlaceholder;
+} ST_BDS_GRIDMODELSUPPORT_R12_DYN;
+
+typedef struct ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN_GROUP1 {
+  uint32_t OP_bds_DifferentialCorrectionsSupport_r12 : 1;
+  uint32_t OP_bds_GridModelSupport_r12 : 1;
+  uint32_t : 30;
+  ST_BDS_DIFFERENTIALCORRECTIONSSUPPORT_R12_DYN* bds_DifferentialCorrectionsSupport_r12;
+  ST_BDS_GRIDMODELSUPPORT_R12_DYN bds_GridModelSupport_r12;
+} ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN_GROUP1;
+
+typedef struct ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN {
+  uint32_t OP_sbas_ID : 1;
+  uint32_t OP_gnss_TimeModelsSupport : 1;
+  uint32_t OP_gnss_DifferentialCorrectionsSupport : 1;
+  uint32_t OP_gnss_NavigationModelSupport : 1;
+  uint32_t OP_gnss_RealTimeIntegritySupport : 1;
+  uint32_t OP_gnss_DataBitAssistanceSupport : 1;
+  uint32_t OP_gnss_AcquisitionAssistanceSupport : 1;
+  uint32_t OP_gnss_AlmanacSupport : 1;
+  uint32_t OP_gnss_UTC_ModelSupport : 1;
+  uint32_t OP_gnss_AuxiliaryInformationSupport : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 21;
+  ST_GNSS_ID_DYN gnss_ID;
+  ST_SBAS_ID_DYN* sbas_ID;
+  ST_GNSS_TIMEMODELLISTSUPPORT_DYN gnss_TimeModelsSupport;
+  ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT_DYN* gnss_DifferentialCorrectionsSupport;
+  ST_GNSS_NAVIGATIONMODELSUPPORT_DYN* gnss_NavigationModelSupport;
+  ST_GNSS_REALTIMEINTEGRITYSUPPORT_DYN gnss_RealTimeIntegritySupport;
+  ST_GNSS_DATABITASSISTANCESUPPORT_DYN gnss_DataBitAssistanceSupport;
+  ST_GNSS_ACQUISITIONASSISTANCESUPPORT_DYN* gnss_AcquisitionAssistanceSupport;
+  ST_GNSS_ALMANACSUPPORT_DYN* gnss_AlmanacSupport;
+  ST_GNSS_UTC_MODELSUPPORT_DYN* gnss_UTC_ModelSupport;
+  ST_GNSS_AUXILIARYINFORMATIONSUPPORT_DYN gnss_AuxiliaryInformationSupport;
+  ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN_GROUP1* group1;
+} ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN;
+
+typedef struct ST_GNSS_GENERICASSISTANCEDATASUPPORT_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN* pElem;
+} ST_GNSS_GENERICASSISTANCEDATASUPPORT_DYN;
+
+typedef struct ST_ASSISTANCEDATASUPPORTLIST_DYN {
+  ST_GNSS_COMMONASSISTANCEDATASUPPORT_DYN gnss_CommonAssistanceDataSupport;
+  ST_GNSS_GENERICASSISTANCEDATASUPPORT_DYN gnss_GenericAssistanceDataSupport;
+} ST_ASSISTANCEDATASUPPORTLIST_DYN;
+
+typedef struct ST_LOCATIONCOORDINATETYPES_DYN {
+  uint8_t ellipsoidPoint;
+  uint8_t ellipsoidPointWithUncertaintyCircle;
+  uint8_t ellipsoidPointWithUncertaintyEllipse;
+  uint8_t polygon;
+  uint8_t ellipsoidPointWithAltitude;
+  uint8_t ellipsoidPointWithAltitudeAndUncertaintyEllipsoid;
+  uint8_t ellipsoidArc;
+} ST_LOCATIONCOORDINATETYPES_DYN;
+
+typedef struct ST_VELOCITYTYPES_DYN {
+  uint8_t horizontalVelocity;
+  uint8_t horizontalWithVerticalVelocity;
+  uint8_t horizontalVelocityWithUncertainty;
+  uint8_t horizontalWithVerticalVelocityAndUncertainty;
+} ST_VELOCITYTYPES_DYN;
+
+typedef struct ST_A_GNSS_PROVIDECAPABILITIES_DYN_GROUP1 {
+  uint32_t OP_periodicalReportingNotSupported_r14 : 1;
+  uint32_t OP_idleStateForMeasurements_r14 : 1;
+  uint32_t : 30;
+  ST_POSITIONINGMODES_DYN* periodicalReportingNotSupported_r14;
+  uint8_t idleStateForMeasurements_r14;
+} ST_A_GNSS_PROVIDECAPABILITIES_DYN_GROUP1;
+
+typedef struct ST_A_GNSS_PROVIDECAPABILITIES_DYN {
+  uint32_t OP_gnss_SupportList : 1;
+  uint32_t OP_assistanceDataSupportList : 1;
+  uint32_t OP_locationCoordinateTypes : 1;
+  uint32_t OP_velocityTypes : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 27;
+  ST_GNSS_SUPPORTLIST_DYN* gnss_SupportList;
+  ST_ASSISTANCEDATASUPPORTLIST_DYN* assistanceDataSupportList;
+  ST_LOCATIONCOORDINATETYPES_DYN* locationCoordinateTypes;
+  ST_VELOCITYTYPES_DYN* velocityTypes;
+  ST_A_GNSS_PROVIDECAPABILITIES_DYN_GROUP1* group1;
+} ST_A_GNSS_PROVIDECAPABILITIES_DYN;
+
+typedef struct ST_GNSS_REFERENCETIMEREQ_DYN_GNSS_TIMEREQPREFLIST {
+  uint32_t ulCnt;
+  ST_GNSS_ID_DYN* pElem;
+} ST_GNSS_REFERENCETIMEREQ_DYN_GNSS_TIMEREQPREFLIST;
+
+typedef struct ST_GNSS_REFERENCETIMEREQ_DYN {
+  uint32_t OP_gps_TOW_assistReq : 1;
+  uint32_t OP_notOfLeapSecReq : 1;
+  uint32_t : 30;
+  ST_GNSS_REFERENCETIMEREQ_DYN_GNSS_TIMEREQPREFLIST gnss_TimeReqPrefList;
+  uint8_t gps_TOW_assistReq;
+  uint8_t notOfLeapSecReq;
+} ST_GNSS_REFERENCETIMEREQ_DYN;
+
+typedef struct ST_GNSS_REFERENCELOCATIONREQ_DYN {
+  uint8_t ucPlaceholder;
+} ST_GNSS_REFERENCELOCATIONREQ_DYN;
+
+typedef struct ST_GNSS_IONOSPHERICMODELREQ_DYN {
+  uint32_t OP_klobucharModelReq : 1;
+  uint32_t OP_neQuickModelReq : 1;
+  uint32_t : 30;
+  uint8_t klobucharModelReq;
+  uint8_t neQuickModelReq;
+} ST_GNSS_IONOSPHERICMODELREQ_DYN;
+
+typedef struct ST_GNSS_EARTHORIENTATIONPARAMETERSREQ_DYN {
+  uint8_t ucPlaceholder;
+} ST_GNSS_EARTHORIENTATIONPARAMETERSREQ_DYN;
+
+typedef struct ST_GNSS_COMMONASSISTDATAREQ_DYN {
+  uint32_t OP_gnss_ReferenceTimeReq : 1;
+  uint32_t OP_gnss_ReferenceLocationReq : 1;
+  uint32_t OP_gnss_IonosphericModelReq : 1;
+  uint32_t OP_gnss_EarthOrientationParametersReq : 1;
+  uint32_t : 28;
+  ST_GNSS_REFERENCETIMEREQ_DYN* gnss_ReferenceTimeReq;
+  ST_GNSS_REFERENCELOCATIONREQ_DYN gnss_ReferenceLocationReq;
+  ST_GNSS_IONOSPHERICMODELREQ_DYN* gnss_IonosphericModelReq;
+  ST_GNSS_EARTHORIENTATIONPARAMETERSREQ_DYN gnss_EarthOrientationParametersReq;
+} ST_GNSS_COMMONASSISTDATAREQ_DYN;
+
+typedef struct ST_GNSS_TIMEMODELELEMENTREQ_DYN {
+  uint8_t gnss_TO_IDsReq;
+  uint8_t deltaTreq;
+} ST_GNSS_TIMEMODELELEMENTREQ_DYN;
+
+typedef struct ST_GNSS_TIMEMODELLISTREQ_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_TIMEMODELELEMENTREQ_DYN* pElem;
+} ST_GNSS_TIMEMODELLISTREQ_DYN;
+
+typedef struct ST_GNSS_DIFFERENTIALCORRECTIONSREQ_DYN {
+  ST_GNSS_SIGNALIDS_DYN dgnss_SignalsReq;
+  uint8_t dgnss_ValidityTimeReq;
+} ST_GNSS_DIFFERENTIALCORRECTIONSREQ_DYN;
+
+typedef struct ST_SV_ID_DYN {
+  uint8_t satellite_id;
+} ST_SV_ID_DYN;
+
+typedef struct ST_SATLISTRELATEDDATAELEMENT_DYN {
+  uint32_t OP_clockModelID : 1;
+  uint32_t OP_orbitModelID : 1;
+  uint32_t : 30;
+  ST_SV_ID_DYN svID;
+  uint16_t iod;
+  uint8_t clockModelID;
+  uint8_t orbitModelID;
+} ST_SATLISTRELATEDDATAELEMENT_DYN;
+
+typedef struct ST_SATLISTRELATEDDATALIST_DYN {
+  uint32_t ulCnt;
+  ST_SATLISTRELATEDDATAELEMENT_DYN* pElem;
+} ST_SATLISTRELATEDDATALIST_DYN;
+
+typedef struct ST_STOREDNAVLISTINFO_DYN {
+  uint32_t OP_satListRelatedDataList : 1;
+  uint32_t : 31;
+  uint16_t gnss_WeekOrDay;
+  uint8_t gnss_Toe;
+  uint8_t t_toeLimit;
+  ST_SATLISTRELATEDDATALIST_DYN* satListRelatedDataList;
+} ST_STOREDNAVLISTINFO_DYN;
+
+typedef uint8_t ST_REQNAVLISTINFO_DYN_CLOCKMODELID_PREFLIST_ELEM;
+
+typedef struct ST_REQNAVLISTINFO_DYN_CLOCKMODELID_PREFLIST {
+  uint32_t ulCnt;
+  ST_REQNAVLISTINFO_DYN_CLOCKMODELID_PREFLIST_ELEM* pElem;
+} ST_REQNAVLISTINFO_DYN_CLOCKMODELID_PREFLIST;
+
+typedef uint8_t ST_REQNAVLISTINFO_DYN_ORBITMODELID_PREFLIST_ELEM;
+
+typedef struct ST_REQNAVLISTINFO_DYN_ORBITMODELID_PREFLIST {
+  uint32_t ulCnt;
+  ST_REQNAVLISTINFO_DYN_ORBITMODELID_PREFLIST_ELEM* pElem;
+} ST_REQNAVLISTINFO_DYN_ORBITMODELID_PREFLIST;
+
+typedef struct ST_REQNAVLISTINFO_DYN {
+  uint32_t OP_clockModelID_PrefList : 1;
+  uint32_t OP_orbitModelID_PrefList : 1;
+  uint32_t OP_addNavparamReq : 1;
+  uint32_t : 29;
+  uint8_t svReqList[8];
+  ST_REQNAVLISTINFO_DYN_CLOCKMODELID_PREFLIST* clockModelID_PrefList;
+  ST_REQNAVLISTINFO_DYN_ORBITMODELID_PREFLIST* orbitModelID_PrefList;
+  uint8_t addNavparamReq;
+} ST_REQNAVLISTINFO_DYN;
+
+typedef struct ST_GNSS_NAVIGATIONMODELREQ_DYN {
+  uint8_t ucChoice;
+  union {
+    ST_STOREDNAVLISTINFO_DYN* storedNavList;
+    ST_REQNAVLISTINFO_DYN* reqNavList;
+  } u;
+} ST_GNSS_NAVIGATIONMODELREQ_DYN;
+
+typedef struct ST_GNSS_REALTIMEINTEGRITYREQ_DYN {
+  uint8_t ucPlaceholder;
+} ST_GNSS_REALTIMEINTEGRITYREQ_DYN;
+
+typedef struct ST_GNSS_DATABITSREQSATELEMENT_DYN {
+  ST_SV_ID_DYN svID;
+} ST_GNSS_DATABITSREQSATELEMENT_DYN;
+
+typedef struct ST_GNSS_DATABITSREQSATLIST_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_DATABITSREQSATELEMENT_DYN* pElem;
+} ST_GNSS_DATABITSREQSATLIST_DYN;
+
+typedef struct ST_GNSS_DATABITASSISTANCEREQ_DYN {
+  uint32_t OP_gnss_TOD_FracReq : 1;
+  uint32_t OP_gnss_DataBitsReq : 1;
+  uint32_t : 30;
+  uint16_t gnss_TOD_Req;
+  uint16_t gnss_TOD_FracReq;
+  uint8_t dataBitInterval;
+  ST_GNSS_SIGNALIDS_DYN gnss_SignalType;
+  ST_GNSS_DATABITSREQSATLIST_DYN* gnss_DataBitsReq;
+} ST_GNSS_DATABITASSISTANCEREQ_DYN;
+
+typedef struct ST_GNSS_SIGNALID_DYN {
+  uint8_t gnss_SignalID;
+} ST_GNSS_SIGNALID_DYN;
+
+typedef struct ST_GNSS_ACQUISITIONASSISTANCEREQ_DYN {
+  ST_GNSS_SIGNALID_DYN gnss_SignalID_Req;
+} ST_GNSS_ACQUISITIONASSISTANCEREQ_DYN;
+
+typedef struct ST_GNSS_ALMANACREQ_DYN {
+  uint32_t OP_modelID : 1;
+  uint32_t : 31;
+  uint8_t modelID;
+} ST_GNSS_ALMANACREQ_DYN;
+
+typedef struct ST_GNSS_UTC_MODELREQ_DYN {
+  uint32_t OP_modelID : 1;
+  uint32_t : 31;
+  uint8_t modelID;
+} ST_GNSS_UTC_MODELREQ_DYN;
+
+typedef struct ST_GNSS_AUXILIARYINFORMATIONREQ_DYN {
+  uint8_t ucPlaceholder;
+} ST_GNSS_AUXILIARYINFORMATIONREQ_DYN;
+
+typedef struct ST_BDS_DIFFERENTIALCORRECTIONSREQ_R12_DYN {
+  ST_GNSS_SIGNALIDS_DYN dgnss_SignalsReq;
+} ST_BDS_DIFFERENTIALCORRECTIONSREQ_R12_DYN;
+
+typedef struct ST_BDS_GRIDMODELREQ_R12_DYN {
+  uint8_t ucPlaceholder;
+} ST_BDS_GRIDMODELREQ_R12_DYN;
+
+typedef struct ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN_GROUP1 {
+  uint32_t OP_bds_DifferentialCorrectionsReq_r12 : 1;
+  uint32_t OP_bds_GridModelReq_r12 : 1;
+  uint32_t : 30;
+  ST_BDS_DIFFERENTIALCORRECTIONSREQ_R12_DYN* bds_DifferentialCorrectionsReq_r12;
+  ST_BDS_GRIDMODELREQ_R12_DYN bds_GridModelReq_r12;
+} ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN_GROUP1;
+
+typedef struct ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN {
+  uint32_t OP_sbas_ID : 1;
+  uint32_t OP_gnss_TimeModelsReq : 1;
+  uint32_t OP_gnss_DifferentialCorrectionsReq : 1;
+  uint32_t OP_gnss_NavigationModelReq : 1;
+  uint32_t OP_gnss_RealTimeIntegrityReq : 1;
+  uint32_t OP_gnss_DataBitAssistanceReq : 1;
+  uint32_t OP_gnss_AcquisitionAssistanceReq : 1;
+  uint32_t OP_gnss_AlmanacReq : 1;
+  uint32_t OP_gnss_UTCModelReq : 1;
+  uint32_t OP_gnss_AuxiliaryInformationReq : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 21;
+  ST_GNSS_ID_DYN gnss_ID;
+  ST_SBAS_ID_DYN* sbas_ID;
+  ST_GNSS_TIMEMODELLISTREQ_DYN* gnss_TimeModelsReq;
+  ST_GNSS_DIFFERENTIALCORRECTIONSREQ_DYN* gnss_DifferentialCorrectionsReq;
+  ST_GNSS_NAVIGATIONMODELREQ_DYN* gnss_NavigationModelReq;
+  ST_GNSS_REALTIMEINTEGRITYREQ_DYN gnss_RealTimeIntegrityReq;
+  ST_GNSS_DATABITASSISTANCEREQ_DYN* gnss_DataBitAssistanceReq;
+  ST_GNSS_ACQUISITIONASSISTANCEREQ_DYN* gnss_AcquisitionAssistanceReq;
+  ST_GNSS_ALMANACREQ_DYN* gnss_AlmanacReq;
+  ST_GNSS_UTC_MODELREQ_DYN* gnss_UTCModelReq;
+  ST_GNSS_AUXILIARYINFORMATIONREQ_DYN gnss_AuxiliaryInformationReq;
+  ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN_GROUP1* group1;
+} ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN;
+
+typedef struct ST_GNSS_GENERICASSISTDATAREQ_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN* pElem;
+} ST_GNSS_GENERICASSISTDATAREQ_DYN;
+
+typedef struct ST_A_GNSS_REQUESTASSISTANCEDATA_DYN {
+  uint32_t OP_gnss_CommonAssistDataReq : 1;
+  uint32_t OP_gnss_GenericAssistDataReq : 1;
+  uint32_t : 30;
+  ST_GNSS_COMMONASSISTDATAREQ_DYN* gnss_CommonAssistDataReq;
+  ST_GNSS_GENERICASSISTDATAREQ_DYN* gnss_GenericAssistDataReq;
+} ST_A_GNSS_REQUESTASSISTANCEDATA_DYN;
+
+typedef struct ST_GPS_TOW_ASSISTELEMENT_DYN {
+  uint8_t satelliteID;
+  uint16_t tlmWord;
+  uint8_t antiSpoof;
+  uint8_t alert;
+  uint8_t tlmRsvdBits;
+} ST_GPS_TOW_ASSISTELEMENT_DYN;
+
+typedef struct ST_GPS_TOW_ASSIST_DYN {
+  uint32_t ulCnt;
+  ST_GPS_TOW_ASSISTELEMENT_DYN* pElem;
+} ST_GPS_TOW_ASSIST_DYN;
+
+typedef struct ST_GNSS_SYSTEMTIME_DYN {
+  uint32_t OP_gnss_TimeOfDayFrac_msec : 1;
+  uint32_t OP_notificationOfLeapSecond : 1;
+  uint32_t OP_gps_TOW_Assist : 1;
+  uint32_t : 29;
+  ST_GNSS_ID_DYN gnss_TimeID;
+  uint16_t gnss_DayNumber;
+  uint32_t gnss_TimeOfDay;
+  uint16_t gnss_TimeOfDayFrac_msec;
+  uint8_t notificationOfLeapSecond;
+  ST_GPS_TOW_ASSIST_DYN* gps_TOW_Assist;
+} ST_GNSS_SYSTEMTIME_DYN;
+
+typedef struct ST_NETWORKTIME_DYN_CELLID_EUTRA_GROUP1 {
+  uint32_t OP_earfcn_v9a0 : 1;
+  uint32_t : 31;
+  uint32_t earfcn_v9a0;
+} ST_NETWORKTIME_DYN_CELLID_EUTRA_GROUP1;
+
+typedef struct ST_NETWORKTIME_DYN_CELLID_EUTRA {
+  uint32_t OP_cellGlobalIdEUTRA : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 30;
+  uint16_t physCellId;
+  ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN* cellGlobalIdEUTRA;
+  uint16_t earfcn;
+  ST_NETWORKTIME_DYN_CELLID_EUTRA_GROUP1* group1;
+} ST_NETWORKTIME_DYN_CELLID_EUTRA;
+
+typedef struct ST_NETWORKTIME_DYN_CELLID_UTRA_MODE_FDD {
+  uint16_t primary_CPICH_Info;
+} ST_NETWORKTIME_DYN_CELLID_UTRA_MODE_FDD;
+
+typedef struct ST_NETWORKTIME_DYN_CELLID_UTRA_MODE_TDD {
+  uint8_t cellParameters;
+} ST_NETWORKTIME_DYN_CELLID_UTRA_MODE_TDD;
+
+typedef struct ST_NETWORKTIME_DYN_CELLID_UTRA_MODE {
+  uint8_t ucChoice;
+  union {
+    ST_NETWORKTIME_DYN_CELLID_UTRA_MODE_FDD* fdd;
+    ST_NETWORKTIME_DYN_CELLID_UTRA_MODE_TDD* tdd;
+  } u;
+} ST_NETWORKTIME_DYN_CELLID_UTRA_MODE;
+
+typedef struct ST_NETWORKTIME_DYN_CELLID_UTRA {
+  uint32_t OP_cellGlobalIdUTRA : 1;
+  uint32_t : 31;
+  ST_NETWORKTIME_DYN_CELLID_UTRA_MODE mode;
+  ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN* cellGlobalIdUTRA;
+  uint16_t uarfcn;
+} ST_NETWORKTIME_DYN_CELLID_UTRA;
+
+typedef uint8_t ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MCC_ELEM;
+
+typedef struct ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MCC {
+  ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MCC_ELEM aElem[3];
+} ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MCC;
+
+typedef uint8_t ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MNC_ELEM;
+
+typedef struct ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MNC {
+  uint32_t ulCnt;
+  ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MNC_ELEM* pElem;
+} ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MNC;
+
+typedef struct ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY {
+  ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MCC mcc;
+  ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MNC mnc;
+} ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY;
+
+typedef struct ST_CELLGLOBALIDGERAN_DYN {
+  ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY plmn_Identity;
+  uint16_t locationAreaCode;
+  uint16_t cellIdentity;
+} ST_CELLGLOBALIDGERAN_DYN;
+
+typedef struct ST_NETWORKTIME_DYN_CELLID_GSM {
+  uint32_t OP_cellGlobalIdGERAN : 1;
+  uint32_t : 31;
+  uint16_t bcchCarrier;
+  uint8_t bsic;
+  ST_CELLGLOBALIDGERAN_DYN* cellGlobalIdGERAN;
+} ST_NETWORKTIME_DYN_CELLID_GSM;
+
+typedef struct ST_NETWORKTIME_DYN_CELLID_NBIOT_R14 {
+  uint32_t OP_nbCellGlobalId_r14 : 1;
+  uint32_t : 31;
+  uint16_t nbPhysCellId_r14;
+  ST_ECGI_DYN* nbCellGlobalId_r14;
+  ST_CARRIERFREQ_NB_R14_DYN nbCarrierFreq_r14;
+} ST_NETWORKTIME_DYN_CELLID_NBIOT_R14;
+
+typedef struct ST_NETWORKTIME_DYN_CELLID {
+  uint8_t ucChoice;
+  union {
+    ST_NETWORKTIME_DYN_CELLID_EUTRA* eUTRA;
+    ST_NETWORKTIME_DYN_CELLID_UTRA* uTRA;
+    ST_NETWORKTIME_DYN_CELLID_GSM* gSM;
+    ST_NETWORKTIME_DYN_CELLID_NBIOT_R14* nBIoT_r14;
+  } u;
+} ST_NETWORKTIME_DYN_CELLID;
+
+typedef struct ST_NETWORKTIME_DYN {
+  uint32_t OP_frameDrift : 1;
+  uint32_t : 31;
+  uint16_t secondsFromFrameStructureStart;
+  uint32_t fractionalSecondsFromFrameStructureStart;
+  int8_t frameDrift;
+  ST_NETWORKTIME_DYN_CELLID cellID;
+} ST_NETWORKTIME_DYN;
+
+typedef struct ST_GNSS_REFERENCETIMEFORONECELL_DYN {
+  uint32_t OP_bsAlign : 1;
+  uint32_t : 31;
+  ST_NETWORKTIME_DYN networkTime;
+  uint8_t referenceTimeUnc;
+  uint8_t bsAlign;
+} ST_GNSS_REFERENCETIMEFORONECELL_DYN;
+
+typedef struct ST_GNSS_REFERENCETIME_DYN_GNSS_REFERENCETIMEFORCELLS {
+  uint32_t ulCnt;
+  ST_GNSS_REFERENCETIMEFORONECELL_DYN* pElem;
+} ST_GNSS_REFERENCETIME_DYN_GNSS_REFERENCETIMEFORCELLS;
+
+typedef struct ST_GNSS_REFERENCETIME_DYN {
+  uint32_t OP_referenceTimeUnc : 1;
+  uint32_t OP_gnss_ReferenceTimeForCells : 1;
+  uint32_t : 30;
+  ST_GNSS_SYSTEMTIME_DYN gnss_SystemTime;
+  uint8_t referenceTimeUnc;
+  ST_GNSS_REFERENCETIME_DYN_GNSS_REFERENCETIMEFORCELLS* gnss_ReferenceTimeForCells;
+} ST_GNSS_REFERENCETIME_DYN;
+
+typedef struct ST_GNSS_REFERENCELOCATION_DYN {
+  ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID_DYN threeDlocation;
+} ST_GNSS_REFERENCELOCATION_DYN;
+
+typedef struct ST_KLOBUCHARMODELPARAMETER_DYN {
+  uint8_t dataID;
+  int8_t alfa0;
+  int8_t alfa1;
+  int8_t alfa2;
+  int8_t alfa3;
+  int8_t beta0;
+  int8_t beta1;
+  int8_t beta2;
+  int8_t beta3;
+} ST_KLOBUCHARMODELPARAMETER_DYN;
+
+typedef struct ST_NEQUICKMODELPARAMETER_DYN {
+  uint32_t OP_ionoStormFlag1 : 1;
+  uint32_t OP_ionoStormFlag2 : 1;
+  uint32_t OP_ionoStormFlag3 : 1;
+  uint32_t OP_ionoStormFlag4 : 1;
+  uint32_t OP_ionoStormFlag5 : 1;
+  uint32_t : 27;
+  uint16_t ai0;
+  int16_t ai1;
+  int16_t ai2;
+  uint8_t ionoStormFlag1;
+  uint8_t ionoStormFlag2;
+  uint8_t ionoStormFlag3;
+  uint8_t ionoStormFlag4;
+  uint8_t ionoStormFlag5;
+} ST_NEQUICKMODELPARAMETER_DYN;
+
+typedef struct ST_GNSS_IONOSPHERICMODEL_DYN {
+  uint32_t OP_klobucharModel : 1;
+  uint32_t OP_neQuickModel : 1;
+  uint32_t : 30;
+  ST_KLOBUCHARMODELPARAMETER_DYN* klobucharModel;
+  ST_NEQUICKMODELPARAMETER_DYN* neQuickModel;
+} ST_GNSS_IONOSPHERICMODEL_DYN;
+
+typedef struct ST_GNSS_EARTHORIENTATIONPARAMETERS_DYN {
+  uint16_t teop;
+  int32_t pmX;
+  int16_t pmXdot;
+  int32_t pmY;
+  int16_t pmYdot;
+  int32_t deltaUT1;
+  int32_t deltaUT1dot;
+} ST_GNSS_EARTHORIENTATIONPARAMETERS_DYN;
+
+typedef struct ST_GNSS_COMMONASSISTDATA_DYN {
+  uint32_t OP_gnss_ReferenceTime : 1;
+  uint32_t OP_gnss_ReferenceLocation : 1;
+  uint32_t OP_gnss_IonosphericModel : 1;
+  uint32_t OP_gnss_EarthOrientationParameters : 1;
+  uint32_t : 28;
+  ST_GNSS_REFERENCETIME_DYN* gnss_ReferenceTime;
+  ST_GNSS_REFERENCELOCATION_DYN* gnss_ReferenceLocation;
+  ST_GNSS_IONOSPHERICMODEL_DYN* gnss_IonosphericModel;
+  ST_GNSS_EARTHORIENTATIONPARAMETERS_DYN* gnss_EarthOrientationParameters;
+} ST_GNSS_COMMONASSISTDATA_DYN;
+
+typedef struct ST_GNSS_TIMEMODELELEMENT_DYN {
+  uint32_t OP_tA1 : 1;
+  uint32_t OP_tA2 : 1;
+  uint32_t OP_weekNumber : 1;
+  uint32_t OP_deltaT : 1;
+  uint32_t : 28;
+  uint16_t gnss_TimeModelRefTime;
+  int32_t tA0;
+  int16_t tA1;
+  int8_t tA2;
+  uint8_t gnss_TO_ID;
+  uint16_t weekNumber;
+  int8_t deltaT;
+} ST_GNSS_TIMEMODELELEMENT_DYN;
+
+typedef struct ST_GNSS_TIMEMODELLIST_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_TIMEMODELELEMENT_DYN* pElem;
+} ST_GNSS_TIMEMODELLIST_DYN;
+
+typedef struct ST_DGNSS_CORRECTIONSELEMENT_DYN {
+  uint32_t OP_udreGrowthRate : 1;
+  uint32_t OP_udreValidityTime : 1;
+  uint32_t : 30;
+  ST_SV_ID_DYN svID;
+  uint16_t iod;
+  uint8_t udre;
+  int16_t pseudoRangeCor;
+  int8_t rangeRateCor;
+  uint8_t udreGrowthRate;
+  uint8_t udreValidityTime;
+} ST_DGNSS_CORRECTIONSELEMENT_DYN;
+
+typedef struct ST_DGNSS_SATLIST_DYN {
+  uint32_t ulCnt;
+  ST_DGNSS_CORRECTIONSELEMENT_DYN* pElem;
+} ST_DGNSS_SATLIST_DYN;
+
+typedef struct ST_DGNSS_SGNTYPEELEMENT_DYN {
+  ST_GNSS_SIGNALID_DYN gnss_SignalID;
+  uint8_t gnss_StatusHealth;
+  ST_DGNSS_SATLIST_DYN dgnss_SatList;
+} ST_DGNSS_SGNTYPEELEMENT_DYN;
+
+typedef struct ST_DGNSS_SGNTYPELIST_DYN {
+  uint32_t ulCnt;
+  ST_DGNSS_SGNTYPEELEMENT_DYN* pElem;
+} ST_DGNSS_SGNTYPELIST_DYN;
+
+typedef struct ST_GNSS_DIFFERENTIALCORRECTIONS_DYN {
+  uint16_t dgnss_RefTime;
+  ST_DGNSS_SGNTYPELIST_DYN dgnss_SgnTypeList;
+} ST_GNSS_DIFFERENTIALCORRECTIONS_DYN;
+
+typedef struct ST_STANDARDCLOCKMODELELEMENT_DYN {
+  uint32_t OP_stanClockTgd : 1;
+  uint32_t OP_stanModelID : 1;
+  uint32_t : 30;
+  uint16_t stanClockToc;
+  int8_t stanClockAF2;
+  int32_t stanClockAF1;
+  int32_t stanClockAF0;
+  int16_t stanClockTgd;
+  uint8_t sisa;
+  uint8_t stanModelID;
+} ST_STANDARDCLOCKMODELELEMENT_DYN;
+
+typedef struct ST_STANDARDCLOCKMODELLIST_DYN {
+  uint32_t ulCnt;
+  ST_STANDARDCLOCKMODELELEMENT_DYN* pElem;
+} ST_STANDARDCLOCKMODELLIST_DYN;
+
+typedef struct ST_NAV_CLOCKMODEL_DYN {
+  uint16_t navToc;
+  int8_t navaf2;
+  int16_t navaf1;
+  int32_t navaf0;
+  int8_t navTgd;
+} ST_NAV_CLOCKMODEL_DYN;
+
+typedef struct ST_CNAV_CLOCKMODEL_DYN {
+  uint32_t OP_cnavISCl1cp : 1;
+  uint32_t OP_cnavISCl1cd : 1;
+  uint32_t OP_cnavISCl1ca : 1;
+  uint32_t OP_cnavISCl2c : 1;
+  uint32_t OP_cnavISCl5i5 : 1;
+  uint32_t OP_cnavISCl5q5 : 1;
+  uint32_t : 26;
+  uint16_t cnavToc;
+  uint16_t cnavTop;
+  int8_t cnavURA0;
+  uint8_t cnavURA1;
+  uint8_t cnavURA2;
+  int16_t cnavAf2;
+  int32_t cnavAf1;
+  int32_t cnavAf0;
+  int16_t cnavTgd;
+  int16_t cnavISCl1cp;
+  int16_t cnavISCl1cd;
+  int16_t cnavISCl1ca;
+  int16_t cnavISCl2c;
+  int16_t cnavISCl5i5;
+  int16_t cnavISCl5q5;
+} ST_CNAV_CLOCKMODEL_DYN;
+
+typedef struct ST_GLONASS_CLOCKMODEL_DYN {
+  uint32_t OP_gloDeltaTau : 1;
+  uint32_t : 31;
+  int32_t gloTau;
+  int16_t gloGamma;
+  int8_t gloDeltaTau;
+} ST_GLONASS_CLOCKMODEL_DYN;
+
+typedef struct ST_SBAS_CLOCKMODEL_DYN {
+  uint16_t sbasTo;
+  int16_t sbasAgfo;
+  int8_t sbasAgf1;
+} ST_SBAS_CLOCKMODEL_DYN;
+
+typedef struct ST_BDS_CLOCKMODEL_R12_DYN {
+  uint8_t bdsAODC_r12;
+  uint32_t bdsToc_r12;
+  int32_t bdsA0_r12;
+  int32_t bdsA1_r12;
+  int16_t bdsA2_r12;
+  int16_t bdsTgd1_r12;
+} ST_BDS_CLOCKMODEL_R12_DYN;
+
+typedef struct ST_GNSS_CLOCKMODEL_DYN {
+  uint8_t ucChoice;
+  union {
+    ST_STANDARDCLOCKMODELLIST_DYN* standardClockModelList;
+    ST_NAV_CLOCKMODEL_DYN* nav_ClockModel;
+    ST_CNAV_CLOCKMODEL_DYN* cnav_ClockModel;
+    ST_GLONASS_CLOCKMODEL_DYN* glonass_ClockModel;
+    ST_SBAS_CLOCKMODEL_DYN* sbas_ClockModel;
+    ST_BDS_CLOCKMODEL_R12_DYN* bds_ClockModel_r12;
+  } u;
+} ST_GNSS_CLOCKMODEL_DYN;
+
+typedef struct ST_NAVMODELKEPLERIANSET_DYN {
+  uint16_t keplerToe;
+  int32_t keplerW;
+  int16_t keplerDeltaN;
+  int32_t keplerM0;
+  int32_t keplerOmegaDot;
+  uint32_t keplerE;
+  int16_t keplerIDot;
+  uint32_t keplerAPowerHalf;
+  int32_t keplerI0;
+  int32_t keplerOmega0;
+  int16_t keplerCrs;
+  int16_t keplerCis;
+  int16_t keplerCus;
+  int16_t keplerCrc;
+  int16_t keplerCic;
+  int16_t keplerCuc;
+} ST_NAVMODELKEPLERIANSET_DYN;
+
+typedef struct ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM_EPHEMSF1RSVD {
+  uint32_t reserved1;
+  uint32_t reserved2;
+  uint32_t reserved3;
+  uint16_t reserved4;
+} ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM_EPHEMSF1RSVD;
+
+typedef struct ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM {
+  uint8_t ephemCodeOnL2;
+  uint8_t ephemL2Pflag;
+  ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM_EPHEMSF1RSVD ephemSF1Rsvd;
+  uint8_t ephemAODA;
+} ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM;
+
+typedef struct ST_NAVMODELNAV_KEPLERIANSET_DYN {
+  uint32_t OP_addNAVparam : 1;
+  uint32_t : 31;
+  uint8_t navURA;
+  uint8_t navFitFlag;
+  uint16_t navToe;
+  int32_t navOmega;
+  int16_t navDeltaN;
+  int32_t navM0;
+  int32_t navOmegaADot;
+  uint32_t navE;
+  int16_t navIDot;
+  uint32_t navAPowerHalf;
+  int32_t navI0;
+  int32_t navOmegaA0;
+  int16_t navCrs;
+  int16_t navCis;
+  int16_t navCus;
+  int16_t navCrc;
+  int16_t navCic;
+  int16_t navCuc;
+  ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM* addNAVparam;
+} ST_NAVMODELNAV_KEPLERIANSET_DYN;
+
+typedef struct ST_NAVMODELCNAV_KEPLERIANSET_DYN {
+  uint16_t cnavTop;
+  int8_t cnavURAindex;
+  int32_t cnavDeltaA;
+  int32_t cnavAdot;
+  int32_t cnavDeltaNo;
+  int32_t cnavDeltaNoDot;
+  int64_t cnavMo;
+  uint8_t cnavE[5];
+  int64_t cnavOmega;
+  int64_t cnavOMEGA0;
+  int32_t cnavDeltaOmegaDot;
+  int64_t cnavIo;
+  int16_t cnavIoDot;
+  int16_t cnavCis;
+  int16_t cnavCic;
+  int32_t cnavCrs;
+  int32_t cnavCrc;
+  int32_t cnavCus;
+  int32_t cnavCuc;
+} ST_NAVMODELCNAV_KEPLERIANSET_DYN;
+
+typedef struct ST_NAVMODEL_GLONASS_ECEF_DYN {
+  uint8_t gloEn;
+  uint8_t gloP1;
+  uint8_t gloP2;
+  uint8_t gloM;
+  int32_t gloX;
+  int32_t gloXdot;
+  int8_t gloXdotdot;
+  int32_t gloY;
+  int32_t gloYdot;
+  int8_t gloYdotdot;
+  int32_t gloZ;
+  int32_t gloZdot;
+  int8_t gloZdotdot;
+} ST_NAVMODEL_GLONASS_ECEF_DYN;
+
+typedef struct ST_NAVMODEL_SBAS_ECEF_DYN {
+  uint32_t OP_sbasTo : 1;
+  uint32_t : 31;
+  uint16_t sbasTo;
+  uint8_t sbasAccuracy;
+  int32_t sbasXg;
+  int32_t sbasYg;
+  int32_t sbasZg;
+  int32_t sbasXgDot;
+  int32_t sbasYgDot;
+  int32_t sbasZgDot;
+  int16_t sbasXgDotDot;
+  int16_t sbagYgDotDot;
+  int16_t sbasZgDotDot;
+} ST_NAVMODEL_SBAS_ECEF_DYN;
+
+typedef struct ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN {
+  uint8_t bdsAODE_r12;
+  uint8_t bdsURAI_r12;
+  uint32_t bdsToe_r12;
+  uint32_t bdsAPowerHalf_r12;
+  uint32_t bdsE_r12;
+  int32_t bdsW_r12;
+  int16_t bdsDeltaN_r12;
+  int32_t bdsM0_r12;
+  int32_t bdsOmega0_r12;
+  int32_t bdsOmegaDot_r12;
+  int32_t bdsI0_r12;
+  int16_t bdsIDot_r12;
+  int32_t bdsCuc_r12;
+  int32_t bdsCus_r12;
+  int32_t bdsCrc_r12;
+  int32_t bdsCrs_r12;
+  int32_t bdsCic_r12;
+  int32_t bdsCis_r12;
+} ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN;
+
+typedef struct ST_GNSS_ORBITMODEL_DYN {
+  uint8_t ucChoice;
+  union {
+    ST_NAVMODELKEPLERIANSET_DYN* keplerianSet;
+    ST_NAVMODELNAV_KEPLERIANSET_DYN* nav_KeplerianSet;
+    ST_NAVMODELCNAV_KEPLERIANSET_DYN* cnav_KeplerianSet;
+    ST_NAVMODEL_GLONASS_ECEF_DYN* glonass_ECEF;
+    ST_NAVMODEL_SBAS_ECEF_DYN* sbas_ECEF;
+    ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN* bds_KeplerianSet_r12;
+  } u;
+} ST_GNSS_ORBITMODEL_DYN;
+
+typedef struct ST_GNSS_NAVMODELSATELLITEELEMENT_DYN_GROUP1 {
+  uint32_t OP_svHealthExt_v1240 : 1;
+  uint32_t : 31;
+  uint8_t svHealthExt_v1240;
+} ST_GNSS_NAVMODELSATELLITEELEMENT_DYN_GROUP1;
+
+typedef struct ST_GNSS_NAVMODELSATELLITEELEMENT_DYN {
+  uint32_t OP_group1 : 1;
+  uint32_t : 31;
+  ST_SV_ID_DYN svID;
+  uint8_t svHealth;
+  uint16_t iod;
+  ST_GNSS_CLOCKMODEL_DYN gnss_ClockModel;
+  ST_GNSS_ORBITMODEL_DYN gnss_OrbitModel;
+  ST_GNSS_NAVMODELSATELLITEELEMENT_DYN_GROUP1* group1;
+} ST_GNSS_NAVMODELSATELLITEELEMENT_DYN;
+
+typedef struct ST_GNSS_NAVMODELSATELLITELIST_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_NAVMODELSATELLITEELEMENT_DYN* pElem;
+} ST_GNSS_NAVMODELSATELLITELIST_DYN;
+
+typedef struct ST_GNSS_NAVIGATIONMODEL_DYN {
+  uint8_t nonBroadcastIndFlag;
+  ST_GNSS_NAVMODELSATELLITELIST_DYN gnss_SatelliteList;
+} ST_GNSS_NAVIGATIONMODEL_DYN;
+
+typedef struct ST_BADSIGNALELEMENT_DYN {
+  uint32_t OP_badSignalID : 1;
+  uint32_t : 31;
+  ST_SV_ID_DYN badSVID;
+  ST_GNSS_SIGNALIDS_DYN* badSignalID;
+} ST_BADSIGNALELEMENT_DYN;
+
+typedef struct ST_GNSS_BADSIGNALLIST_DYN {
+  uint32_t ulCnt;
+  ST_BADSIGNALELEMENT_DYN* pElem;
+} ST_GNSS_BADSIGNALLIST_DYN;
+
+typedef struct ST_GNSS_REALTIMEINTEGRITY_DYN {
+  ST_GNSS_BADSIGNALLIST_DYN gnss_BadSignalList;
+} ST_GNSS_REALTIMEINTEGRITY_DYN;
+
+typedef struct ST_GNSS_DATABITSSGNELEMENT_DYN {
+  ST_GNSS_SIGNALID_DYN gnss_SignalType;
+  struct { uint32_t ulCnt; uint8_t* pucData; } gnss_DataBits;
+} ST_GNSS_DATABITSSGNELEMENT_DYN;
+
+typedef struct ST_GNSS_DATABITSSGNLIST_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_DATABITSSGNELEMENT_DYN* pElem;
+} ST_GNSS_DATABITSSGNLIST_DYN;
+
+typedef struct ST_GNSS_DATABITSSATELEMENT_DYN {
+  ST_SV_ID_DYN svID;
+  ST_GNSS_DATABITSSGNLIST_DYN gnss_DataBitsSgnList;
+} ST_GNSS_DATABITSSATELEMENT_DYN;
+
+typedef struct ST_GNSS_DATABITSSATLIST_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_DATABITSSATELEMENT_DYN* pElem;
+} ST_GNSS_DATABITSSATLIST_DYN;
+
+typedef struct ST_GNSS_DATABITASSISTANCE_DYN {
+  uint32_t OP_gnss_TODfrac : 1;
+  uint32_t : 31;
+  uint16_t gnss_TOD;
+  uint16_t gnss_TODfrac;
+  ST_GNSS_DATABITSSATLIST_DYN gnss_DataBitsSatList;
+} ST_GNSS_DATABITASSISTANCE_DYN;
+
+typedef struct ST_GNSS_ACQUISITIONASSISTELEMENT_DYN {
+  uint32_t OP_codePhase1023 : 1;
+  uint32_t OP_dopplerUncertaintyExt_r10 : 1;
+  uint32_t : 30;
+  ST_SV_ID_DYN svID;
+  int16_t doppler0;
+  uint8_t doppler1;
+  uint8_t dopplerUncertainty;
+  uint16_t codePhase;
+  uint8_t intCodePhase;
+  uint8_t codePhaseSearchWindow;
+  uint16_t azimuth;
+  uint8_t elevation;
+  uint8_t codePhase1023;
+  uint32_t dopplerUncertaintyExt_r10;
+} ST_GNSS_ACQUISITIONASSISTELEMENT_DYN;
+
+typedef struct ST_GNSS_ACQUISITIONASSISTLIST_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_ACQUISITIONASSISTELEMENT_DYN* pElem;
+} ST_GNSS_ACQUISITIONASSISTLIST_DYN;
+
+typedef struct ST_GNSS_ACQUISITIONASSISTANCE_DYN {
+  uint32_t OP_confidence_r10 : 1;
+  uint32_t : 31;
+  ST_GNSS_SIGNALID_DYN gnss_SignalID;
+  ST_GNSS_ACQUISITIONASSISTLIST_DYN gnss_AcquisitionAssistList;
+  uint8_t confidence_r10;
+} ST_GNSS_ACQUISITIONASSISTANCE_DYN;
+
+typedef struct ST_ALMANACKEPLERIANSET_DYN {
+  uint32_t OP_kepSV_StatusFNAV : 1;
+  uint32_t : 31;
+  ST_SV_ID_DYN svID;
+  uint16_t kepAlmanacE;
+  int16_t kepAlmanacDeltaI;
+  int16_t kepAlmanacOmegaDot;
+  uint8_t kepSV_StatusINAV;
+  uint8_t kepSV_StatusFNAV;
+  int16_t kepAlmanacAPowerHalf;
+  int16_t kepAlmanacOmega0;
+  int16_t kepAlmanacW;
+  int16_t kepAlmanacM0;
+  int16_t kepAlmanacAF0;
+  int16_t kepAlmanacAF1;
+} ST_ALMANACKEPLERIANSET_DYN;
+
+typedef struct ST_ALMANACNAV_KEPLERIANSET_DYN {
+  ST_SV_ID_DYN svID;
+  uint16_t navAlmE;
+  int16_t navAlmDeltaI;
+  int16_t navAlmOMEGADOT;
+  uint8_t navAlmSVHealth;
+  uint32_t navAlmSqrtA;
+  int32_t navAlmOMEGAo;
+  int32_t navAlmOmega;
+  int32_t navAlmMo;
+  int16_t navAlmaf0;
+  int16_t navAlmaf1;
+} ST_ALMANACNAV_KEPLERIANSET_DYN;
+
+typedef struct ST_ALMANACREDUCEDKEPLERIANSET_DYN {
+  ST_SV_ID_DYN svID;
+  int8_t redAlmDeltaA;
+  int8_t redAlmOmega0;
+  int8_t redAlmPhi0;
+  uint8_t redAlmL1Health;
+  uint8_t redAlmL2Health;
+  uint8_t redAlmL5Health;
+} ST_ALMANACREDUCEDKEPLERIANSET_DYN;
+
+typedef struct ST_ALMANACMIDIALMANACSET_DYN {
+  ST_SV_ID_DYN svID;
+  uint16_t midiAlmE;
+  int16_t midiAlmDeltaI;
+  int16_t midiAlmOmegaDot;
+  uint32_t midiAlmSqrtA;
+  int16_t midiAlmOmega0;
+  int16_t midiAlmOmega;
+  int16_t midiAlmMo;
+  int16_t midiAlmaf0;
+  int16_t midiAlmaf1;
+  uint8_t midiAlmL1Health;
+  uint8_t midiAlmL2Health;
+  uint8_t midiAlmL5Health;
+} ST_ALMANACMIDIALMANACSET_DYN;
+
+typedef struct ST_ALMANACGLONASS_ALMANACSET_DYN {
+  uint32_t OP_gloAlmMA : 1;
+  uint32_t : 31;
+  uint16_t gloAlm_NA;
+  uint8_t gloAlmnA;
+  uint8_t gloAlmHA;
+  int32_t gloAlmLambdaA;
+  uint32_t gloAlmtlambdaA;
+  int32_t gloAlmDeltaIa;
+  int32_t gloAlmDeltaTA;
+  int8_t gloAlmDeltaTdotA;
+  uint16_t gloAlmEpsilonA;
+  int16_t gloAlmOmegaA;
+  int16_t gloAlmTauA;
+  uint8_t gloAlmCA;
+  uint8_t gloAlmMA;
+} ST_ALMANACGLONASS_ALMANACSET_DYN;
+
+typedef struct ST_ALMANACECEF_SBAS_ALMANACSET_DYN {
+  uint8_t sbasAlmDataID;
+  ST_SV_ID_DYN svID;
+  uint8_t sbasAlmHealth;
+  int16_t sbasAlmXg;
+  int16_t sbasAlmYg;
+  int16_t sbasAlmZg;
+  int8_t sbasAlmXgdot;
+  int8_t sbasAlmYgDot;
+  int8_t sbasAlmZgDot;
+  uint16_t sbasAlmTo;
+} ST_ALMANACECEF_SBAS_ALMANACSET_DYN;
+
+typedef struct ST_ALMANACBDS_ALMANACSET_R12_DYN {
+  uint32_t OP_bdsAlmToa_r12 : 1;
+  uint32_t OP_bdsSvHealth_r12 : 1;
+  uint32_t : 30;
+  ST_SV_ID_DYN svID;
+  uint8_t bdsAlmToa_r12;
+  uint32_t bdsAlmSqrtA_r12;
+  uint32_t bdsAlmE_r12;
+  int32_t bdsAlmW_r12;
+  int32_t bdsAlmM0_r12;
+  int32_t bdsAlmOmega0_r12;
+  int32_t bdsAlmOmegaDot_r12;
+  int16_t bdsAlmDeltaI_r12;
+  int16_t bdsAlmA0_r12;
+  int16_t bdsAlmA1_r12;
+  uint16_t bdsSvHealth_r12;
+} ST_ALMANACBDS_ALMANACSET_R12_DYN;
+
+typedef struct ST_GNSS_ALMANACELEMENT_DYN {
+  uint8_t ucChoice;
+  union {
+    ST_ALMANACKEPLERIANSET_DYN* keplerianAlmanacSet;
+    ST_ALMANACNAV_KEPLERIANSET_DYN* keplerianNAV_Almanac;
+    ST_ALMANACREDUCEDKEPLERIANSET_DYN* keplerianReducedAlmanac;
+    ST_ALMANACMIDIALMANACSET_DYN* keplerianMidiAlmanac;
+    ST_ALMANACGLONASS_ALMANACSET_DYN* keplerianGLONASS;
+    ST_ALMANACECEF_SBAS_ALMANACSET_DYN* ecef_SBAS_Almanac;
+    ST_ALMANACBDS_ALMANACSET_R12_DYN* keplerianBDS_Almanac_r12;
+  } u;
+} ST_GNSS_ALMANACELEMENT_DYN;
+
+typedef struct ST_GNSS_ALMANACLIST_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_ALMANACELEMENT_DYN* pElem;
+} ST_GNSS_ALMANACLIST_DYN;
+
+typedef struct ST_GNSS_ALMANAC_DYN_GROUP1 {
+  uint32_t OP_toa_ext_v1240 : 1;
+  uint32_t OP_ioda_ext_v1240 : 1;
+  uint32_t : 30;
+  uint16_t toa_ext_v1240;
+  uint8_t ioda_ext_v1240;
+} ST_GNSS_ALMANAC_DYN_GROUP1;
+
+typedef struct ST_GNSS_ALMANAC_DYN {
+  uint32_t OP_weekNumber : 1;
+  uint32_t OP_toa : 1;
+  uint32_t OP_ioda : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 28;
+  uint8_t weekNumber;
+  uint8_t toa;
+  uint8_t ioda;
+  uint8_t completeAlmanacProvided;
+  ST_GNSS_ALMANACLIST_DYN gnss_AlmanacList;
+  ST_GNSS_ALMANAC_DYN_GROUP1* group1;
+} ST_GNSS_ALMANAC_DYN;
+
+typedef struct ST_UTC_MODELSET1_DYN {
+  int32_t gnss_Utc_A1;
+  int32_t gnss_Utc_A0;
+  uint8_t gnss_Utc_Tot;
+  uint8_t gnss_Utc_WNt;
+  int8_t gnss_Utc_DeltaTls;
+  uint8_t gnss_Utc_WNlsf;
+  int8_t gnss_Utc_DN;
+  int8_t gnss_Utc_DeltaTlsf;
+} ST_UTC_MODELSET1_DYN;
+
+typedef struct ST_UTC_MODELSET2_DYN {
+  int16_t utcA0;
+  int16_t utcA1;
+  int8_t utcA2;
+  int8_t utcDeltaTls;
+  uint16_t utcTot;
+  uint16_t utcWNot;
+  uint8_t utcWNlsf;
+  uint8_t utcDN;
+  int8_t utcDeltaTlsf;
+} ST_UTC_MODELSET2_DYN;
+
+typedef struct ST_UTC_MODELSET3_DYN {
+  uint32_t OP_b1 : 1;
+  uint32_t OP_b2 : 1;
+  uint32_t OP_kp : 1;
+  uint32_t : 29;
+  uint16_t nA;
+  int32_t tauC;
+  int16_t b1;
+  int16_t b2;
+  uint8_t kp;
+} ST_UTC_MODELSET3_DYN;
+
+typedef struct ST_UTC_MODELSET4_DYN {
+  int32_t utcA1wnt;
+  int32_t utcA0wnt;
+  uint8_t utcTot;
+  uint8_t utcWNt;
+  int8_t utcDeltaTls;
+  uint8_t utcWNlsf;
+  int8_t utcDN;
+  int8_t utcDeltaTlsf;
+  uint8_t utcStandardID;
+} ST_UTC_MODELSET4_DYN;
+
+typedef struct ST_UTC_MODELSET5_R12_DYN {
+  int32_t utcA0_r12;
+  int32_t utcA1_r12;
+  int8_t utcDeltaTls_r12;
+  uint8_t utcWNlsf_r12;
+  uint8_t utcDN_r12;
+  int8_t utcDeltaTlsf_r12;
+} ST_UTC_MODELSET5_R12_DYN;
+
+typedef struct ST_GNSS_UTC_MODEL_DYN {
+  uint8_t ucChoice;
+  union {
+    ST_UTC_MODELSET1_DYN* utcModel1;
+    ST_UTC_MODELSET2_DYN* utcModel2;
+    ST_UTC_MODELSET3_DYN* utcModel3;
+    ST_UTC_MODELSET4_DYN* utcModel4;
+    ST_UTC_MODELSET5_R12_DYN* utcModel5_r12;
+  } u;
+} ST_GNSS_UTC_MODEL_DYN;
+
+typedef struct ST_GNSS_ID_GPS_SATELEMENT_DYN {
+  ST_SV_ID_DYN svID;
+  ST_GNSS_SIGNALIDS_DYN signalsAvailable;
+} ST_GNSS_ID_GPS_SATELEMENT_DYN;
+
+typedef struct ST_GNSS_ID_GPS_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_ID_GPS_SATELEMENT_DYN* pElem;
+} ST_GNSS_ID_GPS_DYN;
+
+typedef struct ST_GNSS_ID_GLONASS_SATELEMENT_DYN {
+  uint32_t OP_channelNumber : 1;
+  uint32_t : 31;
+  ST_SV_ID_DYN svID;
+  ST_GNSS_SIGNALIDS_DYN signalsAvailable;
+  int8_t channelNumber;
+} ST_GNSS_ID_GLONASS_SATELEMENT_DYN;
+
+typedef struct ST_GNSS_ID_GLONASS_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_ID_GLONASS_SATELEMENT_DYN* pElem;
+} ST_GNSS_ID_GLONASS_DYN;
+
+typedef struct ST_GNSS_AUXILIARYINFORMATION_DYN {
+  uint8_t ucChoice;
+  union {
+    ST_GNSS_ID_GPS_DYN* gnss_ID_GPS;
+    ST_GNSS_ID_GLONASS_DYN* gnss_ID_GLONASS;
+  } u;
+} ST_GNSS_AUXILIARYINFORMATION_DYN;
+
+typedef struct ST_DBDS_CORRECTIONELEMENT_R12_DYN {
+  ST_SV_ID_DYN svID;
+  uint8_t bds_UDREI_r12;
+  uint8_t bds_RURAI_r12;
+  int16_t bds_ECC_DeltaT_r12;
+} ST_DBDS_CORRECTIONELEMENT_R12_DYN;
+
+typedef struct ST_DBDS_CORRECTIONLIST_R12_DYN {
+  uint32_t ulCnt;
+  ST_DBDS_CORRECTIONELEMENT_R12_DYN* pElem;
+} ST_DBDS_CORRECTIONLIST_R12_DYN;
+
+typedef struct ST_BDS_SGNTYPEELEMENT_R12_DYN {
+  uint32_t OP_gnss_SignalID : 1;
+  uint32_t : 31;
+  ST_GNSS_SIGNALID_DYN* gnss_SignalID;
+  ST_DBDS_CORRECTIONLIST_R12_DYN dbds_CorrectionList_r12;
+} ST_BDS_SGNTYPEELEMENT_R12_DYN;
+
+typedef struct ST_BDS_SGNTYPELIST_R12_DYN {
+  uint32_t ulCnt;
+  ST_BDS_SGNTYPEELEMENT_R12_DYN* pElem;
+} ST_BDS_SGNTYPELIST_R12_DYN;
+
+typedef struct ST_BDS_DIFFERENTIALCORRECTIONS_R12_DYN {
+  uint16_t dbds_RefTime_r12;
+  ST_BDS_SGNTYPELIST_R12_DYN bds_SgnTypeList_r12;
+} ST_BDS_DIFFERENTIALCORRECTIONS_R12_DYN;
+
+typedef struct ST_GRIDIONELEMENT_R12_DYN {
+  uint16_t igp_ID_r12;
+  uint16_t dt_r12;
+  uint8_t givei_r12;
+} ST_GRIDIONELEMENT_R12_DYN;
+
+typedef struct ST_GRIDIONLIST_R12_DYN {
+  uint32_t ulCnt;
+  ST_GRIDIONELEMENT_R12_DYN* pElem;
+} ST_GRIDIONLIST_R12_DYN;
+
+typedef struct ST_BDS_GRIDMODELPARAMETER_R12_DYN {
+  uint16_t bds_RefTime_r12;
+  ST_GRIDIONLIST_R12_DYN gridIonList_r12;
+} ST_BDS_GRIDMODELPARAMETER_R12_DYN;
+
+typedef struct ST_GNSS_GENERICASSISTDATAELEMENT_DYN_GROUP1 {
+  uint32_t OP_bds_DifferentialCorrections_r12 : 1;
+  uint32_t OP_bds_GridModel_r12 : 1;
+  uint32_t : 30;
+  ST_BDS_DIFFERENTIALCORRECTIONS_R12_DYN* bds_DifferentialCorrections_r12;
+  ST_BDS_GRIDMODELPARAMETER_R12_DYN* bds_GridModel_r12;
+} ST_GNSS_GENERICASSISTDATAELEMENT_DYN_GROUP1;
+
+typedef struct ST_GNSS_GENERICASSISTDATAELEMENT_DYN {
+  uint32_t OP_sbas_ID : 1;
+  uint32_t OP_gnss_TimeModels : 1;
+  uint32_t OP_gnss_DifferentialCorrections : 1;
+  uint32_t OP_gnss_NavigationModel : 1;
+  uint32_t OP_gnss_RealTimeIntegrity : 1;
+  uint32_t OP_gnss_DataBitAssistance : 1;
+  uint32_t OP_gnss_AcquisitionAssistance : 1;
+  uint32_t OP_gnss_Almanac : 1;
+  uint32_t OP_gnss_UTC_Model : 1;
+  uint32_t OP_gnss_AuxiliaryInformation : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 21;
+  ST_GNSS_ID_DYN gnss_ID;
+  ST_SBAS_ID_DYN* sbas_ID;
+  ST_GNSS_TIMEMODELLIST_DYN* gnss_TimeModels;
+  ST_GNSS_DIFFERENTIALCORRECTIONS_DYN* gnss_DifferentialCorrections;
+  ST_GNSS_NAVIGATIONMODEL_DYN* gnss_NavigationModel;
+  ST_GNSS_REALTIMEINTEGRITY_DYN* gnss_RealTimeIntegrity;
+  ST_GNSS_DATABITASSISTANCE_DYN* gnss_DataBitAssistance;
+  ST_GNSS_ACQUISITIONASSISTANCE_DYN* gnss_AcquisitionAssistance;
+  ST_GNSS_ALMANAC_DYN* gnss_Almanac;
+  ST_GNSS_UTC_MODEL_DYN* gnss_UTC_Model;
+  ST_GNSS_AUXILIARYINFORMATION_DYN* gnss_AuxiliaryInformation;
+  ST_GNSS_GENERICASSISTDATAELEMENT_DYN_GROUP1* group1;
+} ST_GNSS_GENERICASSISTDATAELEMENT_DYN;
+
+typedef struct ST_GNSS_GENERICASSISTDATA_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_GENERICASSISTDATAELEMENT_DYN* pElem;
+} ST_GNSS_GENERICASSISTDATA_DYN;
+
+typedef struct ST_GNSS_LOCATIONSERVERERRORCAUSES_DYN {
+  uint32_t cause;
+} ST_GNSS_LOCATIONSERVERERRORCAUSES_DYN;
+
+typedef struct ST_GNSS_TARGETDEVICEERRORCAUSES_DYN {
+  uint32_t OP_fineTimeAssistanceMeasurementsNotPossible : 1;
+  uint32_t OP_adrMeasurementsNotPossible : 1;
+  uint32_t OP_multiFrequencyMeasurementsNotPossible : 1;
+  uint32_t : 29;
+  uint32_t cause;
+  uint8_t fineTimeAssistanceMeasurementsNotPossible;
+  uint8_t adrMeasurementsNotPossible;
+  uint8_t multiFrequencyMeasurementsNotPossible;
+} ST_GNSS_TARGETDEVICEERRORCAUSES_DYN;
+
+typedef struct ST_A_GNSS_ERROR_DYN {
+  uint8_t ucChoice;
+  union {
+    ST_GNSS_LOCATIONSERVERERRORCAUSES_DYN* locationServerErrorCauses;
+    ST_GNSS_TARGETDEVICEERRORCAUSES_DYN* targetDeviceErrorCauses;
+  } u;
+} ST_A_GNSS_ERROR_DYN;
+
+typedef struct ST_A_GNSS_PROVIDEASSISTANCEDATA_DYN {
+  uint32_t OP_gnss_CommonAssistData : 1;
+  uint32_t OP_gnss_GenericAssistData : 1;
+  uint32_t OP_gnss_Error : 1;
+  uint32_t : 29;
+  ST_GNSS_COMMONASSISTDATA_DYN* gnss_CommonAssistData;
+  ST_GNSS_GENERICASSISTDATA_DYN* gnss_GenericAssistData;
+  ST_A_GNSS_ERROR_DYN* gnss_Error;
+} ST_A_GNSS_PROVIDEASSISTANCEDATA_DYN;
+
+typedef struct ST_TRIGGEREDREPORTINGCRITERIA_DYN {
+  uint8_t cellChange;
+  uint8_t reportingDuration;
+} ST_TRIGGEREDREPORTINGCRITERIA_DYN;
+
+typedef struct ST_PERIODICALREPORTINGCRITERIA_DYN {
+  uint32_t OP_reportingAmount : 1;
+  uint32_t : 31;
+  uint8_t reportingAmount;
+  uint8_t reportingInterval;
+} ST_PERIODICALREPORTINGCRITERIA_DYN;
+
+typedef struct ST_HORIZONTALACCURACY_DYN {
+  uint8_t accuracy;
+  uint8_t confidence;
+} ST_HORIZONTALACCURACY_DYN;
+
+typedef struct ST_VERTICALACCURACY_DYN {
+  uint8_t accuracy;
+  uint8_t confidence;
+} ST_VERTICALACCURACY_DYN;
+
+typedef struct ST_RESPONSETIME_DYN_GROUP1 {
+  uint32_t OP_responseTimeEarlyFix_r12 : 1;
+  uint32_t : 31;
+  uint8_t responseTimeEarlyFix_r12;
+} ST_RESPONSETIME_DYN_GROUP1;
+
+typedef struct ST_RESPONSETIME_DYN {
+  uint32_t OP_group1 : 1;
+  uint32_t : 31;
+  uint8_t time;
+  ST_RESPONSETIME_DYN_GROUP1* group1;
+} ST_RESPONSETIME_DYN;
+
+typedef struct ST_RESPONSETIMENB_R14_DYN {
+  uint32_t OP_responseTimeEarlyFixNB_r14 : 1;
+  uint32_t : 31;
+  uint16_t timeNB_r14;
+  uint16_t responseTimeEarlyFixNB_r14;
+} ST_RESPONSETIMENB_R14_DYN;
+
+typedef struct ST_QOS_DYN_GROUP1 {
+  uint32_t OP_responseTimeNB_r14 : 1;
+  uint32_t : 31;
+  ST_RESPONSETIMENB_R14_DYN* responseTimeNB_r14;
+} ST_QOS_DYN_GROUP1;
+
+typedef struct ST_QOS_DYN {
+  uint32_t OP_horizontalAccuracy : 1;
+  uint32_t OP_verticalAccuracy : 1;
+  uint32_t OP_responseTime : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t : 28;
+  ST_HORIZONTALACCURACY_DYN* horizontalAccuracy;
+  uint8_t verticalCoordinateRequest;
+  ST_VERTICALACCURACY_DYN* verticalAccuracy;
+  ST_RESPONSETIME_DYN* responseTime;
+  uint8_t velocityRequest;
+  ST_QOS_DYN_GROUP1* group1;
+} ST_QOS_DYN;
+
+typedef struct ST_MESSAGESIZELIMITNB_R14_DYN {
+  uint32_t OP_measurementLimit_r14 : 1;
+  uint32_t : 31;
+  uint16_t measurementLimit_r14;
+} ST_MESSAGESIZELIMITNB_R14_DYN;
+
+typedef struct ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN_GROUP1 {
+  uint32_t OP_messageSizeLimitNB_r14 : 1;
+  uint32_t : 31;
+  ST_MESSAGESIZELIMITNB_R14_DYN* messageSizeLimitNB_r14;
+} ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN_GROUP1;
+
+typedef struct ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN_GROUP2 {
+  uint32_t OP_segmentationInfo_r14 : 1;
+  uint32_t : 31;
+  uint8_t segmentationInfo_r14;
+} ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN_GROUP2;
+
+typedef struct ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN {
+  uint32_t OP_triggeredReporting : 1;
+  uint32_t OP_periodicalReporting : 1;
+  uint32_t OP_additionalInformation : 1;
+  uint32_t OP_qos : 1;
+  uint32_t OP_environment : 1;
+  uint32_t OP_locationCoordinateTypes : 1;
+  uint32_t OP_velocityTypes : 1;
+  uint32_t OP_group1 : 1;
+  uint32_t OP_group2 : 1;
+  uint32_t : 23;
+  uint32_t locationInformationType;
+  ST_TRIGGEREDREPORTINGCRITERIA_DYN* triggeredReporting;
+  ST_PERIODICALREPORTINGCRITERIA_DYN* periodicalReporting;
+  uint32_t additionalInformation;
+  ST_QOS_DYN* qos;
+  uint32_t environment;
+  ST_LOCATIONCOORDINATETYPES_DYN* locationCoordinateTypes;
+  ST_VELOCITYTYPES_DYN* velocityTypes;
+  ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN_GROUP1* group1;
+  ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN_GROUP2* group2;
+} ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN;
+
+typedef struct ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN_GROUP1 {
+  uint32_t OP_multipathRSTD_r14 : 1;
+  uint32_t OP_maxNoOfRSTDmeas_r14 : 1;
+  uint32_t : 30;
+  uint8_t multipathRSTD_r14;
+  uint8_t maxNoOfRSTDmeas_r14;
+} ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN_GROUP1;
+
+typedef struct ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN {
+  uint32_t OP_group1 : 1;
+  uint32_t : 31;
+  uint8_t assistanceAvailability;
+  ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN_GROUP1* group1;
+} ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN;
+
+typedef struct ST_ECID_REQUESTLOCATIONINFORMATION_DYN {
+  struct { uint32_t ulCnt; uint8_t ulValue; } requestedMeasurements;
+} ST_ECID_REQUESTLOCATIONINFORMATION_DYN;
+
+typedef struct ST_REQUESTLOCATIONINFORMATION_R9_IES_DYN {
+  uint32_t OP_commonIEsRequestLocationInformation : 1;
+  uint32_t OP_a_gnss_RequestLocationInformation : 1;
+  uint32_t OP_otdoa_RequestLocationInformation : 1;
+  uint32_t OP_ecid_RequestLocationInformation : 1;
+  uint32_t OP_epdu_RequestLocationInformation : 1;
+  uint32_t : 27;
+  ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN* commonIEsRequestLocationInformation;
+  uint8_t a_gnss_RequestLocationInformation;
+  ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN* otdoa_RequestLocationInformation;
+  ST_ECID_REQUESTLOCATIONINFORMATION_DYN* ecid_RequestLocationInformation;
+  uint8_t epdu_RequestLocationInformation;
+} ST_REQUESTLOCATIONINFORMATION_R9_IES_DYN;
+
+typedef struct ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_C1 {
+  uint8_t ucChoice;
+  union {
+    ST_REQUESTLOCATIONINFORMATION_R9_IES_DYN* requestLocationInformation_r9;
+    uint8_t spare3;
+    uint8_t spare2;
+    uint8_t spare1;
+  } u;
+} ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_C1;
+
+typedef struct ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE {
+  uint8_t ucPlaceholder;
+} ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE;
+
+typedef struct ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS {
+  uint8_t ucChoice;
+  union {
+    ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_C1* c1;
+    ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE criticalExtensionsFuture;
+  } u;
+} ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS;
+
+typedef struct ST_REQUESTLOCATIONINFORMATION_DYN {
+  ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS criticalExtensions;
+} ST_REQUESTLOCATIONINFORMATION_DYN;
+
+typedef struct ST_GNSS_POSITIONINGINSTRUCTIONS_DYN {
+  ST_GNSS_ID_BITMAP_DYN gnss_Methods;
+  uint8_t fineTimeAssistanceMeasReq;
+  uint8_t adrMeasReq;
+  uint8_t multiFreqMeasReq;
+  uint8_t assistanceAvailability;
+} ST_GNSS_POSITIONINGINSTRUCTIONS_DYN;
+
+typedef struct ST_A_GNSS_REQUESTLOCATIONINFORMATION_DYN {
+  ST_GNSS_POSITIONINGINSTRUCTIONS_DYN gnss_PositioningInstructions;
+} ST_A_GNSS_REQUESTLOCATIONINFORMATION_DYN;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_EUTRA {
+  uint32_t OP_cellGlobalId : 1;
+  uint32_t : 31;
+  uint16_t physCellId;
+  ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN* cellGlobalId;
+  uint16_t systemFrameNumber;
+} ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_EUTRA;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE_FDD {
+  uint16_t primary_CPICH_Info;
+} ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE_FDD;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE_TDD {
+  uint8_t cellParameters;
+} ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE_TDD;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE {
+  uint8_t ucChoice;
+  union {
+    ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE_FDD* fdd;
+    ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE_TDD* tdd;
+  } u;
+} ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA {
+  uint32_t OP_cellGlobalId : 1;
+  uint32_t : 31;
+  ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE mode;
+  ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN* cellGlobalId;
+  uint16_t referenceSystemFrameNumber;
+} ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM_REFERENCEFRAME {
+  uint32_t OP_referenceFNMSB : 1;
+  uint32_t : 31;
+  uint16_t referenceFN;
+  uint8_t referenceFNMSB;
+} ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM_REFERENCEFRAME;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM {
+  uint32_t OP_cellGlobalId : 1;
+  uint32_t OP_deltaGNSS_TOD : 1;
+  uint32_t : 30;
+  uint16_t bcchCarrier;
+  uint8_t bsic;
+  ST_CELLGLOBALIDGERAN_DYN* cellGlobalId;
+  ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM_REFERENCEFRAME referenceFrame;
+  uint8_t deltaGNSS_TOD;
+} ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_NBIOT_R14 {
+  uint32_t OP_nbCellGlobalId_r14 : 1;
+  uint32_t OP_hyperSFN_r14 : 1;
+  uint32_t : 30;
+  uint16_t nbPhysCellId_r14;
+  ST_ECGI_DYN* nbCellGlobalId_r14;
+  uint16_t sfn_r14;
+  uint16_t hyperSFN_r14;
+} ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_NBIOT_R14;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME {
+  uint8_t ucChoice;
+  union {
+    ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_EUTRA* eUTRA;
+    ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA* uTRA;
+    ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM* gSM;
+    ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_NBIOT_R14* nbIoT_r14;
+  } u;
+} ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME;
+
+typedef struct ST_MEASUREMENTREFERENCETIME_DYN {
+  uint32_t OP_gnss_TOD_frac : 1;
+  uint32_t OP_gnss_TOD_unc : 1;
+  uint32_t OP_networkTime : 1;
+  uint32_t : 29;
+  uint32_t gnss_TOD_msec;
+  uint16_t gnss_TOD_frac;
+  uint8_t gnss_TOD_unc;
+  ST_GNSS_ID_DYN gnss_TimeID;
+  ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME* networkTime;
+} ST_MEASUREMENTREFERENCETIME_DYN;
+
+typedef struct ST_GNSS_SATMEASELEMENT_DYN {
+  uint32_t OP_carrierQualityInd : 1;
+  uint32_t OP_integerCodePhase : 1;
+  uint32_t OP_doppler : 1;
+  uint32_t OP_adr : 1;
+  uint32_t : 28;
+  ST_SV_ID_DYN svID;
+  uint8_t cNo;
+  uint32_t mpathDet;
+  uint8_t carrierQualityInd;
+  uint32_t codePhase;
+  uint8_t integerCodePhase;
+  uint8_t codePhaseRMSError;
+  int16_t doppler;
+  uint32_t adr;
+} ST_GNSS_SATMEASELEMENT_DYN;
+
+typedef struct ST_GNSS_SATMEASLIST_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_SATMEASELEMENT_DYN* pElem;
+} ST_GNSS_SATMEASLIST_DYN;
+
+typedef struct ST_GNSS_SGNMEASELEMENT_DYN {
+  uint32_t OP_gnss_CodePhaseAmbiguity : 1;
+  uint32_t : 31;
+  ST_GNSS_SIGNALID_DYN gnss_SignalID;
+  uint8_t gnss_CodePhaseAmbiguity;
+  ST_GNSS_SATMEASLIST_DYN gnss_SatMeasList;
+} ST_GNSS_SGNMEASELEMENT_DYN;
+
+typedef struct ST_GNSS_SGNMEASLIST_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_SGNMEASELEMENT_DYN* pElem;
+} ST_GNSS_SGNMEASLIST_DYN;
+
+typedef struct ST_GNSS_MEASUREMENTFORONEGNSS_DYN {
+  ST_GNSS_ID_DYN gnss_ID;
+  ST_GNSS_SGNMEASLIST_DYN gnss_SgnMeasList;
+} ST_GNSS_MEASUREMENTFORONEGNSS_DYN;
+
+typedef struct ST_GNSS_MEASUREMENTLIST_DYN {
+  uint32_t ulCnt;
+  ST_GNSS_MEASUREMENTFORONEGNSS_DYN* pElem;
+} ST_GNSS_MEASUREMENTLIST_DYN;
+
+typedef struct ST_GNSS_SIGNALMEASUREMENTINFORMATION_DYN {
+  ST_MEASUREMENTREFERENCETIME_DYN measurementReferenceTime;
+  ST_GNSS_MEASUREMENTLIST_DYN gnss_MeasurementList;
+} ST_GNSS_SIGNALMEASUREMENTINFORMATION_DYN;
+
+typedef struct ST_GNSS_LOCATIONINFORMATION_DYN {
+  ST_MEASUREMENTREFERENCETIME_DYN measurementReferenceTime;
+  ST_GNSS_ID_BITMAP_DYN agnss_List;
+} ST_GNSS_LOCATIONINFORMATION_DYN;
+
+typedef struct ST_A_GNSS_PROVIDELOCATIONINFORMATION_DYN {
+  uint32_t OP_gnss_SignalMeasurementInformation : 1;
+  uint32_t OP_gnss_LocationInformation : 1;
+  uint32_t OP_gnss_Error : 1;
+  uint32_t : 29;
+  ST_GNSS_SIGNALMEASUREMENTINFORMATION_DYN* gnss_SignalMeasurementInformation;
+  ST_GNSS_LOCATIONINFORMATION_DYN* gnss_LocationInformation;
+  ST_A_GNSS_ERROR_DYN* gnss_Error;
+} ST_A_GNSS_PROVIDELOCATIONINFORMATION_DYN;
+
+typedef struct ST_COMMONIESABORT_DYN {
+  uint32_t abortCause;
+} ST_COMMONIESABORT_DYN;
+
+typedef struct ST_ABORT_R9_IES_DYN {
+  uint32_t OP_commonIEsAbort : 1;
+  uint32_t OP_epdu_Abort : 1;
+  uint32_t : 30;
+  ST_COMMONIESABORT_DYN* commonIEsAbort;
+  ST_EPDU_SEQUENCE_DYN* epdu_Abort;
+} ST_ABORT_R9_IES_DYN;
+
+typedef struct ST_ABORT_DYN_CRITICALEXTENSIONS_C1 {
+  uint8_t ucChoice;
+  union {
+    ST_ABORT_R9_IES_DYN* abort_r9;
+    uint8_t spare3;
+    uint8_t spare2;
+    uint8_t spare1;
+  } u;
+} ST_ABORT_DYN_CRITICALEXTENSIONS_C1;
+
+typedef struct ST_ABORT_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE {
+  uint8_t ucPlaceholder;
+} ST_ABORT_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE;
+
+typedef struct ST_ABORT_DYN_CRITICALEXTENSIONS {
+  uint8_t ucChoice;
+  union {
+    ST_ABORT_DYN_CRITICALEXTENSIONS_C1* c1;
+    ST_ABORT_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE criticalExtensionsFuture;
+  } u;
+} ST_ABORT_DYN_CRITICALEXTENSIONS;
+
+typedef struct ST_ABORT_DYN {
+  ST_ABORT_DYN_CRITICALEXTENSIONS criticalExtensions;
+} ST_ABORT_DYN;
+
+typedef struct ST_COMMONIESERROR_DYN {
+  uint32_t errorCause;
+} ST_COMMONIESERROR_DYN;
+
+typedef struct ST_ERROR_R9_IES_DYN {
+  uint32_t OP_commonIEsError : 1;
+  uint32_t OP_epdu_Error : 1;
+  uint32_t : 30;
+  ST_COMMONIESERROR_DYN* commonIEsError;
+  ST_EPDU_SEQUENCE_DYN* epdu_Error;
+} ST_ERROR_R9_IES_DYN;
+
+typedef struct ST_ERROR_DYN_CRITICALEXTENSIONSFUTURE {
+  uint8_t ucPlaceholder;
+} ST_ERROR_DYN_CRITICALEXTENSIONSFUTURE;
+
+typedef struct ST_ERROR_DYN {
+  uint8_t ucChoice;
+  union {
+    ST_ERROR_R9_IES_DYN* error_r9;
+    ST_ERROR_DYN_CRITICALEXTENSIONSFUTURE criticalExtensionsFuture;
+  } u;
+} ST_ERROR_DYN;
 
 typedef ST_BCCH_BCH_MESSAGE_NB ST_BCCH_BCH_MSG_NB;
 typedef ST_BCCH_DL_SCH_MESSAGE_NB_DYN ST_BCCH_DL_SCH_MSG_NB;

@@ -1435,6 +1435,1383 @@ static_assert(offsetof(ST_LPP_MESSAGE, endTransaction) == 12);
 static_assert(offsetof(ST_LPP_MESSAGE, sequenceNumber) == 13);
 static_assert(offsetof(ST_LPP_MESSAGE, acknowledgement) == 16);
 static_assert(offsetof(ST_LPP_MESSAGE, lpp_MessageBody) == 24);
+static_assert(sizeof(ST_A_GNSS_REQUESTCAPABILITIES) == 3);
+static_assert(offsetof(ST_A_GNSS_REQUESTCAPABILITIES, gnss_SupportListReq) == 0);
+static_assert(offsetof(ST_A_GNSS_REQUESTCAPABILITIES, assistanceDataSupportListReq) == 1);
+static_assert(offsetof(ST_A_GNSS_REQUESTCAPABILITIES, locationVelocityTypesReq) == 2);
+static_assert(sizeof(ST_COMMONIESPROVIDECAPABILITIES_GROUP1) == 24);
+static_assert(offsetof(ST_COMMONIESPROVIDECAPABILITIES_GROUP1, segmentationInfo_r14) == 4);
+static_assert(offsetof(ST_COMMONIESPROVIDECAPABILITIES_GROUP1, lpp_message_segmentation_r14) == 8);
+static_assert(sizeof(ST_COMMONIESPROVIDECAPABILITIES) == 32);
+static_assert(offsetof(ST_COMMONIESPROVIDECAPABILITIES, group1) == 8);
+static_assert(sizeof(ST_SUPPORTEDBANDEUTRA) == 1);
+static_assert(offsetof(ST_SUPPORTEDBANDEUTRA, bandEUTRA) == 0);
+static_assert(sizeof(ST_OTDOA_PROVIDECAPABILITIES_SUPPORTEDBANDLISTEUTRA) == 68);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES_SUPPORTEDBANDLISTEUTRA, aElem) == 4);
+static_assert(sizeof(ST_SUPPORTEDBANDEUTRA_V9A0) == 8);
+static_assert(offsetof(ST_SUPPORTEDBANDEUTRA_V9A0, bandEUTRA_v9a0) == 4);
+static_assert(sizeof(ST_OTDOA_PROVIDECAPABILITIES_SUPPORTEDBANDLISTEUTRA_V9A0) == 516);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES_SUPPORTEDBANDLISTEUTRA_V9A0, aElem) == 4);
+static_assert(sizeof(ST_OTDOA_PROVIDECAPABILITIES) == 620);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, otdoa_Mode) == 4);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, supportedBandListEUTRA) == 12);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, supportedBandListEUTRA_v9a0) == 80);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, interFreqRSTDmeasurement_r10) == 596);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, additionalNeighbourCellInfoList_r10) == 597);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, prs_id_r14) == 598);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, tp_separation_via_muting_r14) == 599);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, additional_prs_config_r14) == 600);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, prs_based_tbs_r14) == 601);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, additionalPathsReport_r14) == 602);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, densePrsConfig_r14) == 603);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, maxSupportedPrsBandwidth_r14) == 604);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, prsOccGroup_r14) == 608);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, prsFrequencyHopping_r14) == 609);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, maxSupportedPrsConfigs_r14) == 610);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, periodicalReporting_r14) == 611);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, multiPrbNprs_r14) == 612);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, idleStateForMeasurements_r14) == 613);
+static_assert(offsetof(ST_OTDOA_PROVIDECAPABILITIES, numberOfRXantennas_r14) == 616);
+static_assert(sizeof(ST_ECID_PROVIDECAPABILITIES_GROUP1) == 8);
+static_assert(offsetof(ST_ECID_PROVIDECAPABILITIES_GROUP1, ueRxTxSupTDD_r13) == 4);
+static_assert(sizeof(ST_ECID_PROVIDECAPABILITIES_GROUP2) == 8);
+static_assert(offsetof(ST_ECID_PROVIDECAPABILITIES_GROUP2, periodicalReporting_r14) == 4);
+static_assert(offsetof(ST_ECID_PROVIDECAPABILITIES_GROUP2, triggeredReporting_r14) == 5);
+static_assert(offsetof(ST_ECID_PROVIDECAPABILITIES_GROUP2, idleStateForMeasurements_r14) == 6);
+static_assert(sizeof(ST_ECID_PROVIDECAPABILITIES) == 28);
+static_assert(offsetof(ST_ECID_PROVIDECAPABILITIES, ecid_MeasSupported) == 4);
+static_assert(offsetof(ST_ECID_PROVIDECAPABILITIES, group1) == 12);
+static_assert(offsetof(ST_ECID_PROVIDECAPABILITIES, group2) == 20);
+static_assert(sizeof(ST_PROVIDECAPABILITIES_R9_IES) == 696);
+static_assert(offsetof(ST_PROVIDECAPABILITIES_R9_IES, commonIEsProvideCapabilities) == 8);
+static_assert(offsetof(ST_PROVIDECAPABILITIES_R9_IES, a_gnss_ProvideCapabilities) == 40);
+static_assert(offsetof(ST_PROVIDECAPABILITIES_R9_IES, otdoa_ProvideCapabilities) == 44);
+static_assert(offsetof(ST_PROVIDECAPABILITIES_R9_IES, ecid_ProvideCapabilities) == 664);
+static_assert(offsetof(ST_PROVIDECAPABILITIES_R9_IES, epdu_ProvideCapabilities) == 692);
+static_assert(sizeof(ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_C1) == 704);
+static_assert(offsetof(ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_C1, u.provideCapabilities_r9) == 8);
+static_assert(offsetof(ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_C1, u.spare3) == 8);
+static_assert(offsetof(ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_C1, u.spare2) == 8);
+static_assert(offsetof(ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_C1, u.spare1) == 8);
+static_assert(sizeof(ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE) == 1);
+static_assert(sizeof(ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS) == 712);
+static_assert(offsetof(ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS, u.c1) == 8);
+static_assert(offsetof(ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS, u.criticalExtensionsFuture) == 8);
+static_assert(sizeof(ST_PROVIDECAPABILITIES) == 712);
+static_assert(offsetof(ST_PROVIDECAPABILITIES, criticalExtensions) == 0);
+static_assert(sizeof(ST_GNSS_ID) == 4);
+static_assert(offsetof(ST_GNSS_ID, gnss_id) == 0);
+static_assert(sizeof(ST_SBAS_IDS) == 8);
+static_assert(offsetof(ST_SBAS_IDS, sbas_IDs) == 0);
+static_assert(sizeof(ST_POSITIONINGMODES) == 8);
+static_assert(offsetof(ST_POSITIONINGMODES, posModes) == 0);
+static_assert(sizeof(ST_GNSS_SIGNALIDS) == 1);
+static_assert(offsetof(ST_GNSS_SIGNALIDS, gnss_SignalIDs) == 0);
+static_assert(sizeof(ST_ACCESSTYPES) == 8);
+static_assert(offsetof(ST_ACCESSTYPES, accessTypes) == 0);
+static_assert(sizeof(ST_GNSS_SUPPORTELEMENT_FTA_MEASSUPPORT) == 16);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT_FTA_MEASSUPPORT, cellTime) == 0);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT_FTA_MEASSUPPORT, mode) == 8);
+static_assert(sizeof(ST_GNSS_SUPPORTELEMENT) == 48);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT, gnss_ID) == 4);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT, sbas_IDs) == 8);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT, agnss_Modes) == 16);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT, gnss_Signals) == 24);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT, fta_MeasSupport) == 28);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT, adr_Support) == 44);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT, velocityMeasurementSupport) == 45);
+static_assert(sizeof(ST_GNSS_SUPPORTLIST) == 772);
+static_assert(offsetof(ST_GNSS_SUPPORTLIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_ID_BITMAP) == 8);
+static_assert(offsetof(ST_GNSS_ID_BITMAP, gnss_ids) == 0);
+static_assert(sizeof(ST_GNSS_REFERENCETIMESUPPORT) == 20);
+static_assert(offsetof(ST_GNSS_REFERENCETIMESUPPORT, gnss_SystemTime) == 4);
+static_assert(offsetof(ST_GNSS_REFERENCETIMESUPPORT, fta_Support) == 12);
+static_assert(sizeof(ST_GNSS_REFERENCELOCATIONSUPPORT) == 1);
+static_assert(sizeof(ST_GNSS_IONOSPHERICMODELSUPPORT) == 8);
+static_assert(offsetof(ST_GNSS_IONOSPHERICMODELSUPPORT, ionoModel) == 0);
+static_assert(sizeof(ST_GNSS_EARTHORIENTATIONPARAMETERSSUPPORT) == 1);
+static_assert(sizeof(ST_GNSS_COMMONASSISTANCEDATASUPPORT) == 40);
+static_assert(offsetof(ST_GNSS_COMMONASSISTANCEDATASUPPORT, gnss_ReferenceTimeSupport) == 4);
+static_assert(offsetof(ST_GNSS_COMMONASSISTANCEDATASUPPORT, gnss_ReferenceLocationSupport) == 24);
+static_assert(offsetof(ST_GNSS_COMMONASSISTANCEDATASUPPORT, gnss_IonosphericModelSupport) == 28);
+static_assert(offsetof(ST_GNSS_COMMONASSISTANCEDATASUPPORT, gnss_EarthOrientationParametersSupport) == 36);
+static_assert(sizeof(ST_SBAS_ID) == 4);
+static_assert(offsetof(ST_SBAS_ID, sbas_id) == 0);
+static_assert(sizeof(ST_GNSS_TIMEMODELLISTSUPPORT) == 1);
+static_assert(sizeof(ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT) == 2);
+static_assert(offsetof(ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT, gnssSignalIDs) == 0);
+static_assert(offsetof(ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT, dgnss_ValidityTimeSup) == 1);
+static_assert(sizeof(ST_GNSS_NAVIGATIONMODELSUPPORT) == 20);
+static_assert(offsetof(ST_GNSS_NAVIGATIONMODELSUPPORT, clockModel) == 4);
+static_assert(offsetof(ST_GNSS_NAVIGATIONMODELSUPPORT, orbitModel) == 12);
+static_assert(sizeof(ST_GNSS_REALTIMEINTEGRITYSUPPORT) == 1);
+static_assert(sizeof(ST_GNSS_DATABITASSISTANCESUPPORT) == 1);
+static_assert(sizeof(ST_GNSS_ACQUISITIONASSISTANCESUPPORT) == 8);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTANCESUPPORT, confidenceSupport_r10) == 4);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTANCESUPPORT, dopplerUncertaintyExtSupport_r10) == 5);
+static_assert(sizeof(ST_GNSS_ALMANACSUPPORT) == 12);
+static_assert(offsetof(ST_GNSS_ALMANACSUPPORT, almanacModel) == 4);
+static_assert(sizeof(ST_GNSS_UTC_MODELSUPPORT) == 12);
+static_assert(offsetof(ST_GNSS_UTC_MODELSUPPORT, utc_Model) == 4);
+static_assert(sizeof(ST_GNSS_AUXILIARYINFORMATIONSUPPORT) == 1);
+static_assert(sizeof(ST_BDS_DIFFERENTIALCORRECTIONSSUPPORT_R12) == 1);
+static_assert(offsetof(ST_BDS_DIFFERENTIALCORRECTIONSSUPPORT_R12, gnssSignalIDs) == 0);
+static_assert(sizeof(ST_BDS_GRIDMODELSUPPORT_R12) == 1);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_GROUP1) == 8);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_GROUP1, bds_DifferentialCorrectionsSupport_r12) == 4);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_GROUP1, bds_GridModelSupport_r12) == 5);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT) == 84);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT, gnss_ID) == 4);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT, sbas_ID) == 8);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT, gnss_TimeModelsSupport) == 12);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT, gnss_DifferentialCorrectionsSupport) == 13);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT, gnss_NavigationModelSupport) == 16);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT, gnss_RealTimeIntegritySupport) == 36);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT, gnss_DataBitAssistanceSupport) == 37);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT, gnss_AcquisitionAssistanceSupport) == 40);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT, gnss_AlmanacSupport) == 48);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT, gnss_UTC_ModelSupport) == 60);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT, gnss_AuxiliaryInformationSupport) == 72);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT, group1) == 76);
+static_assert(sizeof(ST_GNSS_GENERICASSISTANCEDATASUPPORT) == 1348);
+static_assert(offsetof(ST_GNSS_GENERICASSISTANCEDATASUPPORT, aElem) == 4);
+static_assert(sizeof(ST_ASSISTANCEDATASUPPORTLIST) == 1388);
+static_assert(offsetof(ST_ASSISTANCEDATASUPPORTLIST, gnss_CommonAssistanceDataSupport) == 0);
+static_assert(offsetof(ST_ASSISTANCEDATASUPPORTLIST, gnss_GenericAssistanceDataSupport) == 40);
+static_assert(sizeof(ST_A_GNSS_PROVIDECAPABILITIES_GROUP1) == 16);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES_GROUP1, periodicalReportingNotSupported_r14) == 4);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES_GROUP1, idleStateForMeasurements_r14) == 12);
+static_assert(sizeof(ST_A_GNSS_PROVIDECAPABILITIES) == 2192);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES, gnss_SupportList) == 4);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES, assistanceDataSupportList) == 776);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES, locationCoordinateTypes) == 2164);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES, velocityTypes) == 2171);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES, group1) == 2176);
+static_assert(sizeof(ST_ECGI_MCC_ELEM) == 1);
+static_assert(sizeof(ST_ECGI_MCC) == 3);
+static_assert(sizeof(ST_ECGI_MNC_ELEM) == 1);
+static_assert(sizeof(ST_ECGI_MNC) == 8);
+static_assert(offsetof(ST_ECGI_MNC, aElem) == 4);
+static_assert(sizeof(ST_ECGI) == 16);
+static_assert(offsetof(ST_ECGI, mcc) == 0);
+static_assert(offsetof(ST_ECGI, mnc) == 4);
+static_assert(offsetof(ST_ECGI, cellidentity) == 12);
+static_assert(sizeof(ST_COMMONIESREQUESTASSISTANCEDATA_GROUP1) == 8);
+static_assert(offsetof(ST_COMMONIESREQUESTASSISTANCEDATA_GROUP1, segmentationInfo_r14) == 4);
+static_assert(sizeof(ST_COMMONIESREQUESTASSISTANCEDATA) == 28);
+static_assert(offsetof(ST_COMMONIESREQUESTASSISTANCEDATA, primaryCellID) == 4);
+static_assert(offsetof(ST_COMMONIESREQUESTASSISTANCEDATA, group1) == 20);
+static_assert(sizeof(ST_OTDOA_REQUESTASSISTANCEDATA_GROUP1) == 12);
+static_assert(offsetof(ST_OTDOA_REQUESTASSISTANCEDATA_GROUP1, adType_r14) == 4);
+static_assert(sizeof(ST_OTDOA_REQUESTASSISTANCEDATA) == 20);
+static_assert(offsetof(ST_OTDOA_REQUESTASSISTANCEDATA, physCellId) == 4);
+static_assert(offsetof(ST_OTDOA_REQUESTASSISTANCEDATA, group1) == 8);
+static_assert(sizeof(ST_REQUESTASSISTANCEDATA_R9_IES) == 1088);
+static_assert(offsetof(ST_REQUESTASSISTANCEDATA_R9_IES, commonIEsRequestAssistanceData) == 4);
+static_assert(offsetof(ST_REQUESTASSISTANCEDATA_R9_IES, a_gnss_RequestAssistanceData) == 32);
+static_assert(offsetof(ST_REQUESTASSISTANCEDATA_R9_IES, otdoa_RequestAssistanceData) == 36);
+static_assert(offsetof(ST_REQUESTASSISTANCEDATA_R9_IES, epdu_RequestAssistanceData) == 56);
+static_assert(sizeof(ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_C1) == 1096);
+static_assert(offsetof(ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_C1, u.requestAssistanceData_r9) == 8);
+static_assert(offsetof(ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_C1, u.spare3) == 8);
+static_assert(offsetof(ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_C1, u.spare2) == 8);
+static_assert(offsetof(ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_C1, u.spare1) == 8);
+static_assert(sizeof(ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE) == 1);
+static_assert(sizeof(ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS) == 1104);
+static_assert(offsetof(ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS, u.c1) == 8);
+static_assert(offsetof(ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS, u.criticalExtensionsFuture) == 8);
+static_assert(sizeof(ST_REQUESTASSISTANCEDATA) == 1104);
+static_assert(offsetof(ST_REQUESTASSISTANCEDATA, criticalExtensions) == 0);
+static_assert(sizeof(ST_GNSS_REFERENCETIMEREQ_GNSS_TIMEREQPREFLIST) == 36);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEREQ_GNSS_TIMEREQPREFLIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_REFERENCETIMEREQ) == 44);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEREQ, gnss_TimeReqPrefList) == 4);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEREQ, gps_TOW_assistReq) == 40);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEREQ, notOfLeapSecReq) == 41);
+static_assert(sizeof(ST_GNSS_REFERENCELOCATIONREQ) == 1);
+static_assert(sizeof(ST_GNSS_IONOSPHERICMODELREQ) == 8);
+static_assert(offsetof(ST_GNSS_IONOSPHERICMODELREQ, klobucharModelReq) == 4);
+static_assert(offsetof(ST_GNSS_IONOSPHERICMODELREQ, neQuickModelReq) == 5);
+static_assert(sizeof(ST_GNSS_EARTHORIENTATIONPARAMETERSREQ) == 1);
+static_assert(sizeof(ST_GNSS_COMMONASSISTDATAREQ) == 64);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATAREQ, gnss_ReferenceTimeReq) == 4);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATAREQ, gnss_ReferenceLocationReq) == 48);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATAREQ, gnss_IonosphericModelReq) == 52);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATAREQ, gnss_EarthOrientationParametersReq) == 60);
+static_assert(sizeof(ST_GNSS_TIMEMODELELEMENTREQ) == 2);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENTREQ, gnss_TO_IDsReq) == 0);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENTREQ, deltaTreq) == 1);
+static_assert(sizeof(ST_GNSS_TIMEMODELLISTREQ) == 36);
+static_assert(offsetof(ST_GNSS_TIMEMODELLISTREQ, aElem) == 4);
+static_assert(sizeof(ST_GNSS_DIFFERENTIALCORRECTIONSREQ) == 2);
+static_assert(offsetof(ST_GNSS_DIFFERENTIALCORRECTIONSREQ, dgnss_SignalsReq) == 0);
+static_assert(offsetof(ST_GNSS_DIFFERENTIALCORRECTIONSREQ, dgnss_ValidityTimeReq) == 1);
+static_assert(sizeof(ST_SV_ID) == 1);
+static_assert(offsetof(ST_SV_ID, satellite_id) == 0);
+static_assert(sizeof(ST_SATLISTRELATEDDATAELEMENT) == 12);
+static_assert(offsetof(ST_SATLISTRELATEDDATAELEMENT, svID) == 4);
+static_assert(offsetof(ST_SATLISTRELATEDDATAELEMENT, iod) == 6);
+static_assert(offsetof(ST_SATLISTRELATEDDATAELEMENT, clockModelID) == 8);
+static_assert(offsetof(ST_SATLISTRELATEDDATAELEMENT, orbitModelID) == 9);
+static_assert(sizeof(ST_SATLISTRELATEDDATALIST) == 772);
+static_assert(offsetof(ST_SATLISTRELATEDDATALIST, aElem) == 4);
+static_assert(sizeof(ST_STOREDNAVLISTINFO) == 780);
+static_assert(offsetof(ST_STOREDNAVLISTINFO, gnss_WeekOrDay) == 4);
+static_assert(offsetof(ST_STOREDNAVLISTINFO, gnss_Toe) == 6);
+static_assert(offsetof(ST_STOREDNAVLISTINFO, t_toeLimit) == 7);
+static_assert(offsetof(ST_STOREDNAVLISTINFO, satListRelatedDataList) == 8);
+static_assert(sizeof(ST_REQNAVLISTINFO_CLOCKMODELID_PREFLIST_ELEM) == 1);
+static_assert(sizeof(ST_REQNAVLISTINFO_CLOCKMODELID_PREFLIST) == 12);
+static_assert(offsetof(ST_REQNAVLISTINFO_CLOCKMODELID_PREFLIST, aElem) == 4);
+static_assert(sizeof(ST_REQNAVLISTINFO_ORBITMODELID_PREFLIST_ELEM) == 1);
+static_assert(sizeof(ST_REQNAVLISTINFO_ORBITMODELID_PREFLIST) == 12);
+static_assert(offsetof(ST_REQNAVLISTINFO_ORBITMODELID_PREFLIST, aElem) == 4);
+static_assert(sizeof(ST_REQNAVLISTINFO) == 40);
+static_assert(offsetof(ST_REQNAVLISTINFO, svReqList) == 4);
+static_assert(offsetof(ST_REQNAVLISTINFO, clockModelID_PrefList) == 12);
+static_assert(offsetof(ST_REQNAVLISTINFO, orbitModelID_PrefList) == 24);
+static_assert(offsetof(ST_REQNAVLISTINFO, addNavparamReq) == 36);
+static_assert(sizeof(ST_GNSS_NAVIGATIONMODELREQ) == 784);
+static_assert(offsetof(ST_GNSS_NAVIGATIONMODELREQ, u.storedNavList) == 4);
+static_assert(offsetof(ST_GNSS_NAVIGATIONMODELREQ, u.reqNavList) == 4);
+static_assert(sizeof(ST_GNSS_REALTIMEINTEGRITYREQ) == 1);
+static_assert(sizeof(ST_GNSS_DATABITSREQSATELEMENT) == 1);
+static_assert(offsetof(ST_GNSS_DATABITSREQSATELEMENT, svID) == 0);
+static_assert(sizeof(ST_GNSS_DATABITSREQSATLIST) == 68);
+static_assert(offsetof(ST_GNSS_DATABITSREQSATLIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_DATABITASSISTANCEREQ) == 80);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCEREQ, gnss_TOD_Req) == 4);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCEREQ, gnss_TOD_FracReq) == 6);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCEREQ, dataBitInterval) == 8);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCEREQ, gnss_SignalType) == 9);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCEREQ, gnss_DataBitsReq) == 12);
+static_assert(sizeof(ST_GNSS_SIGNALID) == 1);
+static_assert(offsetof(ST_GNSS_SIGNALID, gnss_SignalID) == 0);
+static_assert(sizeof(ST_GNSS_ACQUISITIONASSISTANCEREQ) == 1);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTANCEREQ, gnss_SignalID_Req) == 0);
+static_assert(sizeof(ST_GNSS_ALMANACREQ) == 8);
+static_assert(offsetof(ST_GNSS_ALMANACREQ, modelID) == 4);
+static_assert(sizeof(ST_GNSS_UTC_MODELREQ) == 8);
+static_assert(offsetof(ST_GNSS_UTC_MODELREQ, modelID) == 4);
+static_assert(sizeof(ST_GNSS_AUXILIARYINFORMATIONREQ) == 1);
+static_assert(sizeof(ST_BDS_DIFFERENTIALCORRECTIONSREQ_R12) == 1);
+static_assert(offsetof(ST_BDS_DIFFERENTIALCORRECTIONSREQ_R12, dgnss_SignalsReq) == 0);
+static_assert(sizeof(ST_BDS_GRIDMODELREQ_R12) == 1);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATAREQELEMENT_GROUP1) == 8);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_GROUP1, bds_DifferentialCorrectionsReq_r12) == 4);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_GROUP1, bds_GridModelReq_r12) == 5);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATAREQELEMENT) == 952);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT, gnss_ID) == 4);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT, sbas_ID) == 8);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT, gnss_TimeModelsReq) == 12);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT, gnss_DifferentialCorrectionsReq) == 48);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT, gnss_NavigationModelReq) == 52);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT, gnss_RealTimeIntegrityReq) == 836);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT, gnss_DataBitAssistanceReq) == 840);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT, gnss_AcquisitionAssistanceReq) == 920);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT, gnss_AlmanacReq) == 924);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT, gnss_UTCModelReq) == 932);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT, gnss_AuxiliaryInformationReq) == 940);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT, group1) == 944);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATAREQ) == 15236);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQ, aElem) == 4);
+static_assert(sizeof(ST_A_GNSS_REQUESTASSISTANCEDATA) == 15304);
+static_assert(offsetof(ST_A_GNSS_REQUESTASSISTANCEDATA, gnss_CommonAssistDataReq) == 4);
+static_assert(offsetof(ST_A_GNSS_REQUESTASSISTANCEDATA, gnss_GenericAssistDataReq) == 68);
+static_assert(sizeof(ST_COMMONIESPROVIDEASSISTANCEDATA_GROUP1) == 8);
+static_assert(offsetof(ST_COMMONIESPROVIDEASSISTANCEDATA_GROUP1, segmentationInfo_r14) == 4);
+static_assert(sizeof(ST_COMMONIESPROVIDEASSISTANCEDATA) == 12);
+static_assert(offsetof(ST_COMMONIESPROVIDEASSISTANCEDATA, group1) == 4);
+static_assert(sizeof(ST_PRS_INFO_PRS_MUTINGINFO_R9) == 132);
+static_assert(offsetof(ST_PRS_INFO_PRS_MUTINGINFO_R9, u.po2_r9) == 4);
+static_assert(offsetof(ST_PRS_INFO_PRS_MUTINGINFO_R9, u.po4_r9) == 4);
+static_assert(offsetof(ST_PRS_INFO_PRS_MUTINGINFO_R9, u.po8_r9) == 4);
+static_assert(offsetof(ST_PRS_INFO_PRS_MUTINGINFO_R9, u.po16_r9) == 4);
+static_assert(offsetof(ST_PRS_INFO_PRS_MUTINGINFO_R9, u.po32_v1420) == 4);
+static_assert(offsetof(ST_PRS_INFO_PRS_MUTINGINFO_R9, u.po64_v1420) == 4);
+static_assert(offsetof(ST_PRS_INFO_PRS_MUTINGINFO_R9, u.po128_v1420) == 4);
+static_assert(offsetof(ST_PRS_INFO_PRS_MUTINGINFO_R9, u.po256_v1420) == 4);
+static_assert(offsetof(ST_PRS_INFO_PRS_MUTINGINFO_R9, u.po512_v1420) == 4);
+static_assert(offsetof(ST_PRS_INFO_PRS_MUTINGINFO_R9, u.po1024_v1420) == 4);
+static_assert(sizeof(ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14_NB4_R14_ELEM) == 1);
+static_assert(sizeof(ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14_NB4_R14) == 3);
+static_assert(sizeof(ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14) == 4);
+static_assert(offsetof(ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14, u.nb2_r14) == 1);
+static_assert(offsetof(ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14, u.nb4_r14) == 1);
+static_assert(sizeof(ST_PRS_INFO_GROUP1) == 16);
+static_assert(offsetof(ST_PRS_INFO_GROUP1, prsID_r14) == 4);
+static_assert(offsetof(ST_PRS_INFO_GROUP1, add_numDL_Frames_r14) == 6);
+static_assert(offsetof(ST_PRS_INFO_GROUP1, prsOccGroupLen_r14) == 8);
+static_assert(offsetof(ST_PRS_INFO_GROUP1, prsHoppingInfo_r14) == 12);
+static_assert(sizeof(ST_PRS_INFO) == 164);
+static_assert(offsetof(ST_PRS_INFO, prs_Bandwidth) == 4);
+static_assert(offsetof(ST_PRS_INFO, prs_ConfigurationIndex) == 8);
+static_assert(offsetof(ST_PRS_INFO, numDL_Frames) == 12);
+static_assert(offsetof(ST_PRS_INFO, prs_MutingInfo_r9) == 16);
+static_assert(offsetof(ST_PRS_INFO, group1) == 148);
+static_assert(sizeof(ST_OTDOA_REFERENCECELLINFO_GROUP1) == 8);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO_GROUP1, earfcnRef_v9a0) == 4);
+static_assert(sizeof(ST_OTDOA_REFERENCECELLINFO_GROUP2_ADDPRSCONFIGREF_R14) == 332);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO_GROUP2_ADDPRSCONFIGREF_R14, aElem) == 4);
+static_assert(sizeof(ST_OTDOA_REFERENCECELLINFO_GROUP2) == 348);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO_GROUP2, tpId_r14) == 4);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO_GROUP2, cpLengthCRS_r14) == 8);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO_GROUP2, sameMBSFNconfigRef_r14) == 12);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO_GROUP2, dlBandwidth_r14) == 13);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO_GROUP2, addPRSconfigRef_r14) == 16);
+static_assert(sizeof(ST_OTDOA_REFERENCECELLINFO) == 556);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO, physCellId) == 4);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO, cellGlobalId) == 8);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO, earfcnRef) == 24);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO, antennaPortConfig) == 28);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO, cpLength) == 32);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO, prsInfo) == 36);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO, group1) == 200);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFO, group2) == 208);
+static_assert(sizeof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP1) == 8);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP1, earfcn_v9a0) == 4);
+static_assert(sizeof(ST_ADD_PRSCONFIGNEIGHBOURELEMENT_R14) == 168);
+static_assert(offsetof(ST_ADD_PRSCONFIGNEIGHBOURELEMENT_R14, add_prsInfo_r14) == 4);
+static_assert(sizeof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2_ADDPRSCONFIGNEIGHBOUR_R14) == 340);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2_ADDPRSCONFIGNEIGHBOUR_R14, aElem) == 4);
+static_assert(sizeof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2) == 356);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2, tpId_r14) == 4);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2, prs_only_tp_r14) == 6);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2, cpLengthCRS_r14) == 8);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2, sameMBSFNconfigNeighbour_r14) == 12);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2, dlBandwidth_r14) == 13);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2, addPRSconfigNeighbour_r14) == 16);
+static_assert(sizeof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT) == 572);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT, physCellId) == 4);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT, cellGlobalId) == 8);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT, earfcn) == 24);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT, cpLength) == 28);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT, prsInfo) == 32);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT, antennaPortConfig) == 196);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT, slotNumberOffset) == 200);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT, prs_SubframeOffset) == 202);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT, expectedRSTD) == 204);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT, expectedRSTD_Uncertainty) == 206);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT, group1) == 208);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOELEMENT, group2) == 216);
+static_assert(sizeof(ST_OTDOA_NEIGHBOURFREQINFO) == 13732);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURFREQINFO, aElem) == 4);
+static_assert(sizeof(ST_OTDOA_NEIGHBOURCELLINFOLIST) == 41200);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOLIST, aElem) == 4);
+static_assert(sizeof(ST_OTDOA_LOCATIONSERVERERRORCAUSES) == 4);
+static_assert(offsetof(ST_OTDOA_LOCATIONSERVERERRORCAUSES, cause) == 0);
+static_assert(sizeof(ST_OTDOA_TARGETDEVICEERRORCAUSES) == 4);
+static_assert(offsetof(ST_OTDOA_TARGETDEVICEERRORCAUSES, cause) == 0);
+static_assert(sizeof(ST_OTDOA_ERROR) == 8);
+static_assert(offsetof(ST_OTDOA_ERROR, u.locationServerErrorCauses) == 4);
+static_assert(offsetof(ST_OTDOA_ERROR, u.targetDeviceErrorCauses) == 4);
+static_assert(sizeof(ST_CARRIERFREQ_NB_R14) == 12);
+static_assert(offsetof(ST_CARRIERFREQ_NB_R14, carrierFreq_r14) == 4);
+static_assert(offsetof(ST_CARRIERFREQ_NB_R14, carrierFreqOffset_r14) == 8);
+static_assert(sizeof(ST_NPRS_INFO_R14_PARTA_R14_NPRSBITMAP_R14) == 8);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTA_R14_NPRSBITMAP_R14, u.subframePattern10_r14) == 2);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTA_R14_NPRSBITMAP_R14, u.subframePattern40_r14) == 2);
+static_assert(sizeof(ST_NPRS_INFO_R14_PARTA_R14_NPRS_MUTINGINFOA_R14) == 4);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTA_R14_NPRS_MUTINGINFOA_R14, u.po2_r14) == 2);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTA_R14_NPRS_MUTINGINFOA_R14, u.po4_r14) == 2);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTA_R14_NPRS_MUTINGINFOA_R14, u.po8_r14) == 2);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTA_R14_NPRS_MUTINGINFOA_R14, u.po16_r14) == 2);
+static_assert(sizeof(ST_NPRS_INFO_R14_PARTA_R14) == 16);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTA_R14, nprsBitmap_r14) == 4);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTA_R14, nprs_MutingInfoA_r14) == 12);
+static_assert(sizeof(ST_NPRS_INFO_R14_PARTB_R14_NPRS_MUTINGINFOB_R14) == 4);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTB_R14_NPRS_MUTINGINFOB_R14, u.po2_r14) == 2);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTB_R14_NPRS_MUTINGINFOB_R14, u.po4_r14) == 2);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTB_R14_NPRS_MUTINGINFOB_R14, u.po8_r14) == 2);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTB_R14_NPRS_MUTINGINFOB_R14, u.po16_r14) == 2);
+static_assert(sizeof(ST_NPRS_INFO_R14_PARTB_R14) == 20);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTB_R14, nprs_Period_r14) == 4);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTB_R14, nprs_startSF_r14) == 8);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTB_R14, nprs_NumSF_r14) == 12);
+static_assert(offsetof(ST_NPRS_INFO_R14_PARTB_R14, nprs_MutingInfoB_r14) == 16);
+static_assert(sizeof(ST_NPRS_INFO_R14) == 60);
+static_assert(offsetof(ST_NPRS_INFO_R14, operationModeInfoNPRS_r14) == 4);
+static_assert(offsetof(ST_NPRS_INFO_R14, nprs_carrier_r14) == 8);
+static_assert(offsetof(ST_NPRS_INFO_R14, nprsSequenceInfo_r14) == 20);
+static_assert(offsetof(ST_NPRS_INFO_R14, nprsID_r14) == 22);
+static_assert(offsetof(ST_NPRS_INFO_R14, partA_r14) == 24);
+static_assert(offsetof(ST_NPRS_INFO_R14, partB_r14) == 40);
+static_assert(sizeof(ST_PRS_INFO_NB_R14) == 304);
+static_assert(offsetof(ST_PRS_INFO_NB_R14, aElem) == 4);
+static_assert(sizeof(ST_OTDOA_REFERENCECELLINFONB_R14_GROUP1) == 308);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFONB_R14_GROUP1, nprsInfo_Type2_v1470) == 4);
+static_assert(sizeof(ST_OTDOA_REFERENCECELLINFONB_R14) == 656);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFONB_R14, physCellIdNB_r14) == 4);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFONB_R14, cellGlobalIdNB_r14) == 8);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFONB_R14, carrierFreqRef_r14) == 24);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFONB_R14, earfcn_r14) == 36);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFONB_R14, eutra_NumCRS_Ports_r14) == 40);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFONB_R14, otdoa_SIB1_NB_repetitions_r14) == 41);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFONB_R14, nprsInfo_r14) == 44);
+static_assert(offsetof(ST_OTDOA_REFERENCECELLINFONB_R14, group1) == 348);
+static_assert(sizeof(ST_OTDOA_NEIGHBOURCELLINFONB_R14_GROUP1) == 308);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14_GROUP1, nprsInfo_Type2_v1470) == 4);
+static_assert(sizeof(ST_OTDOA_NEIGHBOURCELLINFONB_R14) == 672);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, physCellIdNB_r14) == 4);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, cellGlobalIdNB_r14) == 8);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, carrierFreq_r14) == 24);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, earfcn_r14) == 36);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, eutra_NumCRS_Ports_r14) == 40);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, otdoa_SIB1_NB_repetitions_r14) == 44);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, nprsInfo_r14) == 48);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, nprs_slotNumberOffset_r14) == 352);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, nprs_SFN_Offset_r14) == 353);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, nprs_SubframeOffset_r14) == 354);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, expectedRSTD_r14) == 356);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, expectedRSTD_Uncertainty_r14) == 358);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, prsNeighbourCellIndex_r14) == 360);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFONB_R14, group1) == 364);
+static_assert(sizeof(ST_OTDOA_NEIGHBOURCELLINFOLISTNB_R14) == 48388);
+static_assert(offsetof(ST_OTDOA_NEIGHBOURCELLINFOLISTNB_R14, aElem) == 4);
+static_assert(sizeof(ST_OTDOA_PROVIDEASSISTANCEDATA_GROUP1) == 49048);
+static_assert(offsetof(ST_OTDOA_PROVIDEASSISTANCEDATA_GROUP1, otdoa_ReferenceCellInfoNB_r14) == 4);
+static_assert(offsetof(ST_OTDOA_PROVIDEASSISTANCEDATA_GROUP1, otdoa_NeighbourCellInfoNB_r14) == 660);
+static_assert(sizeof(ST_OTDOA_PROVIDEASSISTANCEDATA) == 90816);
+static_assert(offsetof(ST_OTDOA_PROVIDEASSISTANCEDATA, otdoa_ReferenceCellInfo) == 4);
+static_assert(offsetof(ST_OTDOA_PROVIDEASSISTANCEDATA, otdoa_NeighbourCellInfo) == 560);
+static_assert(offsetof(ST_OTDOA_PROVIDEASSISTANCEDATA, otdoa_Error) == 41760);
+static_assert(offsetof(ST_OTDOA_PROVIDEASSISTANCEDATA, group1) == 41768);
+static_assert(sizeof(ST_PROVIDEASSISTANCEDATA_R9_IES) == 90840);
+static_assert(offsetof(ST_PROVIDEASSISTANCEDATA_R9_IES, commonIEsProvideAssistanceData) == 4);
+static_assert(offsetof(ST_PROVIDEASSISTANCEDATA_R9_IES, a_gnss_ProvideAssistanceData) == 16);
+static_assert(offsetof(ST_PROVIDEASSISTANCEDATA_R9_IES, otdoa_ProvideAssistanceData) == 20);
+static_assert(offsetof(ST_PROVIDEASSISTANCEDATA_R9_IES, epdu_Provide_Assistance_Data) == 90836);
+static_assert(sizeof(ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_C1) == 90844);
+static_assert(offsetof(ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_C1, u.provideAssistanceData_r9) == 4);
+static_assert(offsetof(ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_C1, u.spare3) == 4);
+static_assert(offsetof(ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_C1, u.spare2) == 4);
+static_assert(offsetof(ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_C1, u.spare1) == 4);
+static_assert(sizeof(ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE) == 1);
+static_assert(sizeof(ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS) == 90848);
+static_assert(offsetof(ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS, u.c1) == 4);
+static_assert(offsetof(ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS, u.criticalExtensionsFuture) == 4);
+static_assert(sizeof(ST_PROVIDEASSISTANCEDATA) == 90848);
+static_assert(offsetof(ST_PROVIDEASSISTANCEDATA, criticalExtensions) == 0);
+static_assert(sizeof(ST_GPS_TOW_ASSISTELEMENT) == 8);
+static_assert(offsetof(ST_GPS_TOW_ASSISTELEMENT, satelliteID) == 0);
+static_assert(offsetof(ST_GPS_TOW_ASSISTELEMENT, tlmWord) == 2);
+static_assert(offsetof(ST_GPS_TOW_ASSISTELEMENT, antiSpoof) == 4);
+static_assert(offsetof(ST_GPS_TOW_ASSISTELEMENT, alert) == 5);
+static_assert(offsetof(ST_GPS_TOW_ASSISTELEMENT, tlmRsvdBits) == 6);
+static_assert(sizeof(ST_GPS_TOW_ASSIST) == 516);
+static_assert(offsetof(ST_GPS_TOW_ASSIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_SYSTEMTIME) == 536);
+static_assert(offsetof(ST_GNSS_SYSTEMTIME, gnss_TimeID) == 4);
+static_assert(offsetof(ST_GNSS_SYSTEMTIME, gnss_DayNumber) == 8);
+static_assert(offsetof(ST_GNSS_SYSTEMTIME, gnss_TimeOfDay) == 12);
+static_assert(offsetof(ST_GNSS_SYSTEMTIME, gnss_TimeOfDayFrac_msec) == 16);
+static_assert(offsetof(ST_GNSS_SYSTEMTIME, notificationOfLeapSecond) == 18);
+static_assert(offsetof(ST_GNSS_SYSTEMTIME, gps_TOW_Assist) == 20);
+static_assert(sizeof(ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MCC_ELEM) == 1);
+static_assert(sizeof(ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MCC) == 3);
+static_assert(sizeof(ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MNC_ELEM) == 1);
+static_assert(sizeof(ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MNC) == 8);
+static_assert(offsetof(ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MNC, aElem) == 4);
+static_assert(sizeof(ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY) == 12);
+static_assert(offsetof(ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY, mcc) == 0);
+static_assert(offsetof(ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY, mnc) == 4);
+static_assert(sizeof(ST_CELLGLOBALIDEUTRA_ANDUTRA_CELLIDENTITY) == 8);
+static_assert(offsetof(ST_CELLGLOBALIDEUTRA_ANDUTRA_CELLIDENTITY, u.eutra) == 4);
+static_assert(offsetof(ST_CELLGLOBALIDEUTRA_ANDUTRA_CELLIDENTITY, u.utra) == 4);
+static_assert(sizeof(ST_CELLGLOBALIDEUTRA_ANDUTRA) == 20);
+static_assert(offsetof(ST_CELLGLOBALIDEUTRA_ANDUTRA, plmn_Identity) == 0);
+static_assert(offsetof(ST_CELLGLOBALIDEUTRA_ANDUTRA, cellIdentity) == 12);
+static_assert(sizeof(ST_NETWORKTIME_CELLID_EUTRA_GROUP1) == 8);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_EUTRA_GROUP1, earfcn_v9a0) == 4);
+static_assert(sizeof(ST_NETWORKTIME_CELLID_EUTRA) == 40);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_EUTRA, physCellId) == 4);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_EUTRA, cellGlobalIdEUTRA) == 8);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_EUTRA, earfcn) == 28);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_EUTRA, group1) == 32);
+static_assert(sizeof(ST_NETWORKTIME_CELLID_UTRA_MODE_FDD) == 2);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_UTRA_MODE_FDD, primary_CPICH_Info) == 0);
+static_assert(sizeof(ST_NETWORKTIME_CELLID_UTRA_MODE_TDD) == 1);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_UTRA_MODE_TDD, cellParameters) == 0);
+static_assert(sizeof(ST_NETWORKTIME_CELLID_UTRA_MODE) == 4);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_UTRA_MODE, u.fdd) == 2);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_UTRA_MODE, u.tdd) == 2);
+static_assert(sizeof(ST_NETWORKTIME_CELLID_UTRA) == 32);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_UTRA, mode) == 4);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_UTRA, cellGlobalIdUTRA) == 8);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_UTRA, uarfcn) == 28);
+static_assert(sizeof(ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MCC_ELEM) == 1);
+static_assert(sizeof(ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MCC) == 3);
+static_assert(sizeof(ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MNC_ELEM) == 1);
+static_assert(sizeof(ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MNC) == 8);
+static_assert(offsetof(ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MNC, aElem) == 4);
+static_assert(sizeof(ST_CELLGLOBALIDGERAN_PLMN_IDENTITY) == 12);
+static_assert(offsetof(ST_CELLGLOBALIDGERAN_PLMN_IDENTITY, mcc) == 0);
+static_assert(offsetof(ST_CELLGLOBALIDGERAN_PLMN_IDENTITY, mnc) == 4);
+static_assert(sizeof(ST_CELLGLOBALIDGERAN) == 16);
+static_assert(offsetof(ST_CELLGLOBALIDGERAN, plmn_Identity) == 0);
+static_assert(offsetof(ST_CELLGLOBALIDGERAN, locationAreaCode) == 12);
+static_assert(offsetof(ST_CELLGLOBALIDGERAN, cellIdentity) == 14);
+static_assert(sizeof(ST_NETWORKTIME_CELLID_GSM) == 24);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_GSM, bcchCarrier) == 4);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_GSM, bsic) == 6);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_GSM, cellGlobalIdGERAN) == 8);
+static_assert(sizeof(ST_NETWORKTIME_CELLID_NBIOT_R14) == 36);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_NBIOT_R14, nbPhysCellId_r14) == 4);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_NBIOT_R14, nbCellGlobalId_r14) == 8);
+static_assert(offsetof(ST_NETWORKTIME_CELLID_NBIOT_R14, nbCarrierFreq_r14) == 24);
+static_assert(sizeof(ST_NETWORKTIME_CELLID) == 44);
+static_assert(offsetof(ST_NETWORKTIME_CELLID, u.eUTRA) == 4);
+static_assert(offsetof(ST_NETWORKTIME_CELLID, u.uTRA) == 4);
+static_assert(offsetof(ST_NETWORKTIME_CELLID, u.gSM) == 4);
+static_assert(offsetof(ST_NETWORKTIME_CELLID, u.nBIoT_r14) == 4);
+static_assert(sizeof(ST_NETWORKTIME) == 60);
+static_assert(offsetof(ST_NETWORKTIME, secondsFromFrameStructureStart) == 4);
+static_assert(offsetof(ST_NETWORKTIME, fractionalSecondsFromFrameStructureStart) == 8);
+static_assert(offsetof(ST_NETWORKTIME, frameDrift) == 12);
+static_assert(offsetof(ST_NETWORKTIME, cellID) == 16);
+static_assert(sizeof(ST_GNSS_REFERENCETIMEFORONECELL) == 68);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEFORONECELL, networkTime) == 4);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEFORONECELL, referenceTimeUnc) == 64);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEFORONECELL, bsAlign) == 65);
+static_assert(sizeof(ST_GNSS_REFERENCETIME_GNSS_REFERENCETIMEFORCELLS) == 1092);
+static_assert(offsetof(ST_GNSS_REFERENCETIME_GNSS_REFERENCETIMEFORCELLS, aElem) == 4);
+static_assert(sizeof(ST_GNSS_REFERENCETIME) == 1636);
+static_assert(offsetof(ST_GNSS_REFERENCETIME, gnss_SystemTime) == 4);
+static_assert(offsetof(ST_GNSS_REFERENCETIME, referenceTimeUnc) == 540);
+static_assert(offsetof(ST_GNSS_REFERENCETIME, gnss_ReferenceTimeForCells) == 544);
+static_assert(sizeof(ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID) == 24);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID, latitudeSign) == 0);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID, degreesLatitude) == 4);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID, degreesLongitude) == 8);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID, altitudeDirection) == 12);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID, altitude) == 14);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID, uncertaintySemiMajor) == 16);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID, uncertaintySemiMinor) == 17);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID, orientationMajorAxis) == 18);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID, uncertaintyAltitude) == 19);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID, confidence) == 20);
+static_assert(sizeof(ST_GNSS_REFERENCELOCATION) == 24);
+static_assert(offsetof(ST_GNSS_REFERENCELOCATION, threeDlocation) == 0);
+static_assert(sizeof(ST_KLOBUCHARMODELPARAMETER) == 9);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER, dataID) == 0);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER, alfa0) == 1);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER, alfa1) == 2);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER, alfa2) == 3);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER, alfa3) == 4);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER, beta0) == 5);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER, beta1) == 6);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER, beta2) == 7);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER, beta3) == 8);
+static_assert(sizeof(ST_NEQUICKMODELPARAMETER) == 16);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER, ai0) == 4);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER, ai1) == 6);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER, ai2) == 8);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER, ionoStormFlag1) == 10);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER, ionoStormFlag2) == 11);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER, ionoStormFlag3) == 12);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER, ionoStormFlag4) == 13);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER, ionoStormFlag5) == 14);
+static_assert(sizeof(ST_GNSS_IONOSPHERICMODEL) == 32);
+static_assert(offsetof(ST_GNSS_IONOSPHERICMODEL, klobucharModel) == 4);
+static_assert(offsetof(ST_GNSS_IONOSPHERICMODEL, neQuickModel) == 16);
+static_assert(sizeof(ST_GNSS_EARTHORIENTATIONPARAMETERS) == 28);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS, teop) == 0);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS, pmX) == 4);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS, pmXdot) == 8);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS, pmY) == 12);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS, pmYdot) == 16);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS, deltaUT1) == 20);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS, deltaUT1dot) == 24);
+static_assert(sizeof(ST_GNSS_COMMONASSISTDATA) == 1724);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATA, gnss_ReferenceTime) == 4);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATA, gnss_ReferenceLocation) == 1640);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATA, gnss_IonosphericModel) == 1664);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATA, gnss_EarthOrientationParameters) == 1696);
+static_assert(sizeof(ST_GNSS_TIMEMODELELEMENT) == 20);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT, gnss_TimeModelRefTime) == 4);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT, tA0) == 8);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT, tA1) == 12);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT, tA2) == 14);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT, gnss_TO_ID) == 15);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT, weekNumber) == 16);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT, deltaT) == 18);
+static_assert(sizeof(ST_GNSS_TIMEMODELLIST) == 304);
+static_assert(offsetof(ST_GNSS_TIMEMODELLIST, aElem) == 4);
+static_assert(sizeof(ST_DGNSS_CORRECTIONSELEMENT) == 16);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT, svID) == 4);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT, iod) == 6);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT, udre) == 8);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT, pseudoRangeCor) == 10);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT, rangeRateCor) == 12);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT, udreGrowthRate) == 13);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT, udreValidityTime) == 14);
+static_assert(sizeof(ST_DGNSS_SATLIST) == 1028);
+static_assert(offsetof(ST_DGNSS_SATLIST, aElem) == 4);
+static_assert(sizeof(ST_DGNSS_SGNTYPEELEMENT) == 1032);
+static_assert(offsetof(ST_DGNSS_SGNTYPEELEMENT, gnss_SignalID) == 0);
+static_assert(offsetof(ST_DGNSS_SGNTYPEELEMENT, gnss_StatusHealth) == 1);
+static_assert(offsetof(ST_DGNSS_SGNTYPEELEMENT, dgnss_SatList) == 4);
+static_assert(sizeof(ST_DGNSS_SGNTYPELIST) == 3100);
+static_assert(offsetof(ST_DGNSS_SGNTYPELIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_DIFFERENTIALCORRECTIONS) == 3104);
+static_assert(offsetof(ST_GNSS_DIFFERENTIALCORRECTIONS, dgnss_RefTime) == 0);
+static_assert(offsetof(ST_GNSS_DIFFERENTIALCORRECTIONS, dgnss_SgnTypeList) == 4);
+static_assert(sizeof(ST_STANDARDCLOCKMODELELEMENT) == 20);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT, stanClockToc) == 4);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT, stanClockAF2) == 6);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT, stanClockAF1) == 8);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT, stanClockAF0) == 12);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT, stanClockTgd) == 16);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT, sisa) == 18);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT, stanModelID) == 19);
+static_assert(sizeof(ST_STANDARDCLOCKMODELLIST) == 44);
+static_assert(offsetof(ST_STANDARDCLOCKMODELLIST, aElem) == 4);
+static_assert(sizeof(ST_NAV_CLOCKMODEL) == 16);
+static_assert(offsetof(ST_NAV_CLOCKMODEL, navToc) == 0);
+static_assert(offsetof(ST_NAV_CLOCKMODEL, navaf2) == 2);
+static_assert(offsetof(ST_NAV_CLOCKMODEL, navaf1) == 4);
+static_assert(offsetof(ST_NAV_CLOCKMODEL, navaf0) == 8);
+static_assert(offsetof(ST_NAV_CLOCKMODEL, navTgd) == 12);
+static_assert(sizeof(ST_CNAV_CLOCKMODEL) == 40);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavToc) == 4);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavTop) == 6);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavURA0) == 8);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavURA1) == 9);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavURA2) == 10);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavAf2) == 12);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavAf1) == 16);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavAf0) == 20);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavTgd) == 24);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavISCl1cp) == 26);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavISCl1cd) == 28);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavISCl1ca) == 30);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavISCl2c) == 32);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavISCl5i5) == 34);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL, cnavISCl5q5) == 36);
+static_assert(sizeof(ST_GLONASS_CLOCKMODEL) == 12);
+static_assert(offsetof(ST_GLONASS_CLOCKMODEL, gloTau) == 4);
+static_assert(offsetof(ST_GLONASS_CLOCKMODEL, gloGamma) == 8);
+static_assert(offsetof(ST_GLONASS_CLOCKMODEL, gloDeltaTau) == 10);
+static_assert(sizeof(ST_SBAS_CLOCKMODEL) == 6);
+static_assert(offsetof(ST_SBAS_CLOCKMODEL, sbasTo) == 0);
+static_assert(offsetof(ST_SBAS_CLOCKMODEL, sbasAgfo) == 2);
+static_assert(offsetof(ST_SBAS_CLOCKMODEL, sbasAgf1) == 4);
+static_assert(sizeof(ST_BDS_CLOCKMODEL_R12) == 20);
+static_assert(offsetof(ST_BDS_CLOCKMODEL_R12, bdsAODC_r12) == 0);
+static_assert(offsetof(ST_BDS_CLOCKMODEL_R12, bdsToc_r12) == 4);
+static_assert(offsetof(ST_BDS_CLOCKMODEL_R12, bdsA0_r12) == 8);
+static_assert(offsetof(ST_BDS_CLOCKMODEL_R12, bdsA1_r12) == 12);
+static_assert(offsetof(ST_BDS_CLOCKMODEL_R12, bdsA2_r12) == 16);
+static_assert(offsetof(ST_BDS_CLOCKMODEL_R12, bdsTgd1_r12) == 18);
+static_assert(sizeof(ST_GNSS_CLOCKMODEL) == 48);
+static_assert(offsetof(ST_GNSS_CLOCKMODEL, u.standardClockModelList) == 4);
+static_assert(offsetof(ST_GNSS_CLOCKMODEL, u.nav_ClockModel) == 4);
+static_assert(offsetof(ST_GNSS_CLOCKMODEL, u.cnav_ClockModel) == 4);
+static_assert(offsetof(ST_GNSS_CLOCKMODEL, u.glonass_ClockModel) == 4);
+static_assert(offsetof(ST_GNSS_CLOCKMODEL, u.sbas_ClockModel) == 4);
+static_assert(offsetof(ST_GNSS_CLOCKMODEL, u.bds_ClockModel_r12) == 4);
+static_assert(sizeof(ST_NAVMODELKEPLERIANSET) == 52);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerToe) == 0);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerW) == 4);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerDeltaN) == 8);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerM0) == 12);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerOmegaDot) == 16);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerE) == 20);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerIDot) == 24);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerAPowerHalf) == 28);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerI0) == 32);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerOmega0) == 36);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerCrs) == 40);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerCis) == 42);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerCus) == 44);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerCrc) == 46);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerCic) == 48);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET, keplerCuc) == 50);
+static_assert(sizeof(ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM_EPHEMSF1RSVD) == 16);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM_EPHEMSF1RSVD, reserved1) == 0);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM_EPHEMSF1RSVD, reserved2) == 4);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM_EPHEMSF1RSVD, reserved3) == 8);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM_EPHEMSF1RSVD, reserved4) == 12);
+static_assert(sizeof(ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM) == 24);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM, ephemCodeOnL2) == 0);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM, ephemL2Pflag) == 1);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM, ephemSF1Rsvd) == 4);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM, ephemAODA) == 20);
+static_assert(sizeof(ST_NAVMODELNAV_KEPLERIANSET) == 80);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navURA) == 4);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navFitFlag) == 5);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navToe) == 6);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navOmega) == 8);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navDeltaN) == 12);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navM0) == 16);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navOmegaADot) == 20);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navE) == 24);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navIDot) == 28);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navAPowerHalf) == 32);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navI0) == 36);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navOmegaA0) == 40);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navCrs) == 44);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navCis) == 46);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navCus) == 48);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navCrc) == 50);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navCic) == 52);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, navCuc) == 54);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET, addNAVparam) == 56);
+static_assert(sizeof(ST_NAVMODELCNAV_KEPLERIANSET) == 96);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavTop) == 0);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavURAindex) == 2);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavDeltaA) == 4);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavAdot) == 8);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavDeltaNo) == 12);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavDeltaNoDot) == 16);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavMo) == 24);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavE) == 32);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavOmega) == 40);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavOMEGA0) == 48);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavDeltaOmegaDot) == 56);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavIo) == 64);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavIoDot) == 72);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavCis) == 74);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavCic) == 76);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavCrs) == 80);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavCrc) == 84);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavCus) == 88);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET, cnavCuc) == 92);
+static_assert(sizeof(ST_NAVMODEL_GLONASS_ECEF) == 40);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloEn) == 0);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloP1) == 1);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloP2) == 2);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloM) == 3);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloX) == 4);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloXdot) == 8);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloXdotdot) == 12);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloY) == 16);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloYdot) == 20);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloYdotdot) == 24);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloZ) == 28);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloZdot) == 32);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF, gloZdotdot) == 36);
+static_assert(sizeof(ST_NAVMODEL_SBAS_ECEF) == 40);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF, sbasTo) == 4);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF, sbasAccuracy) == 6);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF, sbasXg) == 8);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF, sbasYg) == 12);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF, sbasZg) == 16);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF, sbasXgDot) == 20);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF, sbasYgDot) == 24);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF, sbasZgDot) == 28);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF, sbasXgDotDot) == 32);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF, sbagYgDotDot) == 34);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF, sbasZgDotDot) == 36);
+static_assert(sizeof(ST_NAVMODEL_BDS_KEPLERIANSET_R12) == 68);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsAODE_r12) == 0);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsURAI_r12) == 1);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsToe_r12) == 4);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsAPowerHalf_r12) == 8);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsE_r12) == 12);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsW_r12) == 16);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsDeltaN_r12) == 20);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsM0_r12) == 24);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsOmega0_r12) == 28);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsOmegaDot_r12) == 32);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsI0_r12) == 36);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsIDot_r12) == 40);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsCuc_r12) == 44);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsCus_r12) == 48);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsCrc_r12) == 52);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsCrs_r12) == 56);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsCic_r12) == 60);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12, bdsCis_r12) == 64);
+static_assert(sizeof(ST_GNSS_ORBITMODEL) == 104);
+static_assert(offsetof(ST_GNSS_ORBITMODEL, u.keplerianSet) == 8);
+static_assert(offsetof(ST_GNSS_ORBITMODEL, u.nav_KeplerianSet) == 8);
+static_assert(offsetof(ST_GNSS_ORBITMODEL, u.cnav_KeplerianSet) == 8);
+static_assert(offsetof(ST_GNSS_ORBITMODEL, u.glonass_ECEF) == 8);
+static_assert(offsetof(ST_GNSS_ORBITMODEL, u.sbas_ECEF) == 8);
+static_assert(offsetof(ST_GNSS_ORBITMODEL, u.bds_KeplerianSet_r12) == 8);
+static_assert(sizeof(ST_GNSS_NAVMODELSATELLITEELEMENT_GROUP1) == 8);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT_GROUP1, svHealthExt_v1240) == 4);
+static_assert(sizeof(ST_GNSS_NAVMODELSATELLITEELEMENT) == 168);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT, svID) == 4);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT, svHealth) == 5);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT, iod) == 6);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT, gnss_ClockModel) == 8);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT, gnss_OrbitModel) == 56);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT, group1) == 160);
+static_assert(sizeof(ST_GNSS_NAVMODELSATELLITELIST) == 10760);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITELIST, aElem) == 8);
+static_assert(sizeof(ST_GNSS_NAVIGATIONMODEL) == 10768);
+static_assert(offsetof(ST_GNSS_NAVIGATIONMODEL, nonBroadcastIndFlag) == 0);
+static_assert(offsetof(ST_GNSS_NAVIGATIONMODEL, gnss_SatelliteList) == 8);
+static_assert(sizeof(ST_BADSIGNALELEMENT) == 8);
+static_assert(offsetof(ST_BADSIGNALELEMENT, badSVID) == 4);
+static_assert(offsetof(ST_BADSIGNALELEMENT, badSignalID) == 5);
+static_assert(sizeof(ST_GNSS_BADSIGNALLIST) == 516);
+static_assert(offsetof(ST_GNSS_BADSIGNALLIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_REALTIMEINTEGRITY) == 516);
+static_assert(offsetof(ST_GNSS_REALTIMEINTEGRITY, gnss_BadSignalList) == 0);
+static_assert(sizeof(ST_GNSS_DATABITSSGNELEMENT) == 136);
+static_assert(offsetof(ST_GNSS_DATABITSSGNELEMENT, gnss_SignalType) == 0);
+static_assert(offsetof(ST_GNSS_DATABITSSGNELEMENT, gnss_DataBits) == 4);
+static_assert(sizeof(ST_GNSS_DATABITSSGNLIST) == 1092);
+static_assert(offsetof(ST_GNSS_DATABITSSGNLIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_DATABITSSATELEMENT) == 1096);
+static_assert(offsetof(ST_GNSS_DATABITSSATELEMENT, svID) == 0);
+static_assert(offsetof(ST_GNSS_DATABITSSATELEMENT, gnss_DataBitsSgnList) == 4);
+static_assert(sizeof(ST_GNSS_DATABITSSATLIST) == 70148);
+static_assert(offsetof(ST_GNSS_DATABITSSATLIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_DATABITASSISTANCE) == 70156);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCE, gnss_TOD) == 4);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCE, gnss_TODfrac) == 6);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCE, gnss_DataBitsSatList) == 8);
+static_assert(sizeof(ST_GNSS_ACQUISITIONASSISTELEMENT) == 24);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT, svID) == 4);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT, doppler0) == 6);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT, doppler1) == 8);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT, dopplerUncertainty) == 9);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT, codePhase) == 10);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT, intCodePhase) == 12);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT, codePhaseSearchWindow) == 13);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT, azimuth) == 14);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT, elevation) == 16);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT, codePhase1023) == 17);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT, dopplerUncertaintyExt_r10) == 20);
+static_assert(sizeof(ST_GNSS_ACQUISITIONASSISTLIST) == 1540);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTLIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_ACQUISITIONASSISTANCE) == 1552);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTANCE, gnss_SignalID) == 4);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTANCE, gnss_AcquisitionAssistList) == 8);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTANCE, confidence_r10) == 1548);
+static_assert(sizeof(ST_ALMANACKEPLERIANSET) == 28);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET, svID) == 4);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET, kepAlmanacE) == 6);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET, kepAlmanacDeltaI) == 8);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET, kepAlmanacOmegaDot) == 10);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET, kepSV_StatusINAV) == 12);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET, kepSV_StatusFNAV) == 13);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET, kepAlmanacAPowerHalf) == 14);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET, kepAlmanacOmega0) == 16);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET, kepAlmanacW) == 18);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET, kepAlmanacM0) == 20);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET, kepAlmanacAF0) == 22);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET, kepAlmanacAF1) == 24);
+static_assert(sizeof(ST_ALMANACNAV_KEPLERIANSET) == 32);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET, svID) == 0);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET, navAlmE) == 2);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET, navAlmDeltaI) == 4);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET, navAlmOMEGADOT) == 6);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET, navAlmSVHealth) == 8);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET, navAlmSqrtA) == 12);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET, navAlmOMEGAo) == 16);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET, navAlmOmega) == 20);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET, navAlmMo) == 24);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET, navAlmaf0) == 28);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET, navAlmaf1) == 30);
+static_assert(sizeof(ST_ALMANACREDUCEDKEPLERIANSET) == 7);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET, svID) == 0);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET, redAlmDeltaA) == 1);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET, redAlmOmega0) == 2);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET, redAlmPhi0) == 3);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET, redAlmL1Health) == 4);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET, redAlmL2Health) == 5);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET, redAlmL5Health) == 6);
+static_assert(sizeof(ST_ALMANACMIDIALMANACSET) == 28);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, svID) == 0);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, midiAlmE) == 2);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, midiAlmDeltaI) == 4);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, midiAlmOmegaDot) == 6);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, midiAlmSqrtA) == 8);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, midiAlmOmega0) == 12);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, midiAlmOmega) == 14);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, midiAlmMo) == 16);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, midiAlmaf0) == 18);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, midiAlmaf1) == 20);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, midiAlmL1Health) == 22);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, midiAlmL2Health) == 23);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET, midiAlmL5Health) == 24);
+static_assert(sizeof(ST_ALMANACGLONASS_ALMANACSET) == 36);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlm_NA) == 4);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlmnA) == 6);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlmHA) == 7);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlmLambdaA) == 8);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlmtlambdaA) == 12);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlmDeltaIa) == 16);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlmDeltaTA) == 20);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlmDeltaTdotA) == 24);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlmEpsilonA) == 26);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlmOmegaA) == 28);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlmTauA) == 30);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlmCA) == 32);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET, gloAlmMA) == 33);
+static_assert(sizeof(ST_ALMANACECEF_SBAS_ALMANACSET) == 16);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET, sbasAlmDataID) == 0);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET, svID) == 1);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET, sbasAlmHealth) == 2);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET, sbasAlmXg) == 4);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET, sbasAlmYg) == 6);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET, sbasAlmZg) == 8);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET, sbasAlmXgdot) == 10);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET, sbasAlmYgDot) == 11);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET, sbasAlmZgDot) == 12);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET, sbasAlmTo) == 14);
+static_assert(sizeof(ST_ALMANACBDS_ALMANACSET_R12) == 40);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12, svID) == 4);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12, bdsAlmToa_r12) == 5);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12, bdsAlmSqrtA_r12) == 8);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12, bdsAlmE_r12) == 12);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12, bdsAlmW_r12) == 16);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12, bdsAlmM0_r12) == 20);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12, bdsAlmOmega0_r12) == 24);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12, bdsAlmOmegaDot_r12) == 28);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12, bdsAlmDeltaI_r12) == 32);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12, bdsAlmA0_r12) == 34);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12, bdsAlmA1_r12) == 36);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12, bdsSvHealth_r12) == 38);
+static_assert(sizeof(ST_GNSS_ALMANACELEMENT) == 44);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT, u.keplerianAlmanacSet) == 4);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT, u.keplerianNAV_Almanac) == 4);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT, u.keplerianReducedAlmanac) == 4);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT, u.keplerianMidiAlmanac) == 4);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT, u.keplerianGLONASS) == 4);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT, u.ecef_SBAS_Almanac) == 4);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT, u.keplerianBDS_Almanac_r12) == 4);
+static_assert(sizeof(ST_GNSS_ALMANACLIST) == 2820);
+static_assert(offsetof(ST_GNSS_ALMANACLIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_ALMANAC_GROUP1) == 8);
+static_assert(offsetof(ST_GNSS_ALMANAC_GROUP1, toa_ext_v1240) == 4);
+static_assert(offsetof(ST_GNSS_ALMANAC_GROUP1, ioda_ext_v1240) == 6);
+static_assert(sizeof(ST_GNSS_ALMANAC) == 2836);
+static_assert(offsetof(ST_GNSS_ALMANAC, weekNumber) == 4);
+static_assert(offsetof(ST_GNSS_ALMANAC, toa) == 5);
+static_assert(offsetof(ST_GNSS_ALMANAC, ioda) == 6);
+static_assert(offsetof(ST_GNSS_ALMANAC, completeAlmanacProvided) == 7);
+static_assert(offsetof(ST_GNSS_ALMANAC, gnss_AlmanacList) == 8);
+static_assert(offsetof(ST_GNSS_ALMANAC, group1) == 2828);
+static_assert(sizeof(ST_UTC_MODELSET1) == 16);
+static_assert(offsetof(ST_UTC_MODELSET1, gnss_Utc_A1) == 0);
+static_assert(offsetof(ST_UTC_MODELSET1, gnss_Utc_A0) == 4);
+static_assert(offsetof(ST_UTC_MODELSET1, gnss_Utc_Tot) == 8);
+static_assert(offsetof(ST_UTC_MODELSET1, gnss_Utc_WNt) == 9);
+static_assert(offsetof(ST_UTC_MODELSET1, gnss_Utc_DeltaTls) == 10);
+static_assert(offsetof(ST_UTC_MODELSET1, gnss_Utc_WNlsf) == 11);
+static_assert(offsetof(ST_UTC_MODELSET1, gnss_Utc_DN) == 12);
+static_assert(offsetof(ST_UTC_MODELSET1, gnss_Utc_DeltaTlsf) == 13);
+static_assert(sizeof(ST_UTC_MODELSET2) == 14);
+static_assert(offsetof(ST_UTC_MODELSET2, utcA0) == 0);
+static_assert(offsetof(ST_UTC_MODELSET2, utcA1) == 2);
+static_assert(offsetof(ST_UTC_MODELSET2, utcA2) == 4);
+static_assert(offsetof(ST_UTC_MODELSET2, utcDeltaTls) == 5);
+static_assert(offsetof(ST_UTC_MODELSET2, utcTot) == 6);
+static_assert(offsetof(ST_UTC_MODELSET2, utcWNot) == 8);
+static_assert(offsetof(ST_UTC_MODELSET2, utcWNlsf) == 10);
+static_assert(offsetof(ST_UTC_MODELSET2, utcDN) == 11);
+static_assert(offsetof(ST_UTC_MODELSET2, utcDeltaTlsf) == 12);
+static_assert(sizeof(ST_UTC_MODELSET3) == 20);
+static_assert(offsetof(ST_UTC_MODELSET3, nA) == 4);
+static_assert(offsetof(ST_UTC_MODELSET3, tauC) == 8);
+static_assert(offsetof(ST_UTC_MODELSET3, b1) == 12);
+static_assert(offsetof(ST_UTC_MODELSET3, b2) == 14);
+static_assert(offsetof(ST_UTC_MODELSET3, kp) == 16);
+static_assert(sizeof(ST_UTC_MODELSET4) == 16);
+static_assert(offsetof(ST_UTC_MODELSET4, utcA1wnt) == 0);
+static_assert(offsetof(ST_UTC_MODELSET4, utcA0wnt) == 4);
+static_assert(offsetof(ST_UTC_MODELSET4, utcTot) == 8);
+static_assert(offsetof(ST_UTC_MODELSET4, utcWNt) == 9);
+static_assert(offsetof(ST_UTC_MODELSET4, utcDeltaTls) == 10);
+static_assert(offsetof(ST_UTC_MODELSET4, utcWNlsf) == 11);
+static_assert(offsetof(ST_UTC_MODELSET4, utcDN) == 12);
+static_assert(offsetof(ST_UTC_MODELSET4, utcDeltaTlsf) == 13);
+static_assert(offsetof(ST_UTC_MODELSET4, utcStandardID) == 14);
+static_assert(sizeof(ST_UTC_MODELSET5_R12) == 12);
+static_assert(offsetof(ST_UTC_MODELSET5_R12, utcA0_r12) == 0);
+static_assert(offsetof(ST_UTC_MODELSET5_R12, utcA1_r12) == 4);
+static_assert(offsetof(ST_UTC_MODELSET5_R12, utcDeltaTls_r12) == 8);
+static_assert(offsetof(ST_UTC_MODELSET5_R12, utcWNlsf_r12) == 9);
+static_assert(offsetof(ST_UTC_MODELSET5_R12, utcDN_r12) == 10);
+static_assert(offsetof(ST_UTC_MODELSET5_R12, utcDeltaTlsf_r12) == 11);
+static_assert(sizeof(ST_GNSS_UTC_MODEL) == 24);
+static_assert(offsetof(ST_GNSS_UTC_MODEL, u.utcModel1) == 4);
+static_assert(offsetof(ST_GNSS_UTC_MODEL, u.utcModel2) == 4);
+static_assert(offsetof(ST_GNSS_UTC_MODEL, u.utcModel3) == 4);
+static_assert(offsetof(ST_GNSS_UTC_MODEL, u.utcModel4) == 4);
+static_assert(offsetof(ST_GNSS_UTC_MODEL, u.utcModel5_r12) == 4);
+static_assert(sizeof(ST_GNSS_ID_GPS_SATELEMENT) == 2);
+static_assert(offsetof(ST_GNSS_ID_GPS_SATELEMENT, svID) == 0);
+static_assert(offsetof(ST_GNSS_ID_GPS_SATELEMENT, signalsAvailable) == 1);
+static_assert(sizeof(ST_GNSS_ID_GPS) == 132);
+static_assert(offsetof(ST_GNSS_ID_GPS, aElem) == 4);
+static_assert(sizeof(ST_GNSS_ID_GLONASS_SATELEMENT) == 8);
+static_assert(offsetof(ST_GNSS_ID_GLONASS_SATELEMENT, svID) == 4);
+static_assert(offsetof(ST_GNSS_ID_GLONASS_SATELEMENT, signalsAvailable) == 5);
+static_assert(offsetof(ST_GNSS_ID_GLONASS_SATELEMENT, channelNumber) == 6);
+static_assert(sizeof(ST_GNSS_ID_GLONASS) == 516);
+static_assert(offsetof(ST_GNSS_ID_GLONASS, aElem) == 4);
+static_assert(sizeof(ST_GNSS_AUXILIARYINFORMATION) == 520);
+static_assert(offsetof(ST_GNSS_AUXILIARYINFORMATION, u.gnss_ID_GPS) == 4);
+static_assert(offsetof(ST_GNSS_AUXILIARYINFORMATION, u.gnss_ID_GLONASS) == 4);
+static_assert(sizeof(ST_DBDS_CORRECTIONELEMENT_R12) == 6);
+static_assert(offsetof(ST_DBDS_CORRECTIONELEMENT_R12, svID) == 0);
+static_assert(offsetof(ST_DBDS_CORRECTIONELEMENT_R12, bds_UDREI_r12) == 1);
+static_assert(offsetof(ST_DBDS_CORRECTIONELEMENT_R12, bds_RURAI_r12) == 2);
+static_assert(offsetof(ST_DBDS_CORRECTIONELEMENT_R12, bds_ECC_DeltaT_r12) == 4);
+static_assert(sizeof(ST_DBDS_CORRECTIONLIST_R12) == 388);
+static_assert(offsetof(ST_DBDS_CORRECTIONLIST_R12, aElem) == 4);
+static_assert(sizeof(ST_BDS_SGNTYPEELEMENT_R12) == 396);
+static_assert(offsetof(ST_BDS_SGNTYPEELEMENT_R12, gnss_SignalID) == 4);
+static_assert(offsetof(ST_BDS_SGNTYPEELEMENT_R12, dbds_CorrectionList_r12) == 8);
+static_assert(sizeof(ST_BDS_SGNTYPELIST_R12) == 1192);
+static_assert(offsetof(ST_BDS_SGNTYPELIST_R12, aElem) == 4);
+static_assert(sizeof(ST_BDS_DIFFERENTIALCORRECTIONS_R12) == 1196);
+static_assert(offsetof(ST_BDS_DIFFERENTIALCORRECTIONS_R12, dbds_RefTime_r12) == 0);
+static_assert(offsetof(ST_BDS_DIFFERENTIALCORRECTIONS_R12, bds_SgnTypeList_r12) == 4);
+static_assert(sizeof(ST_GRIDIONELEMENT_R12) == 6);
+static_assert(offsetof(ST_GRIDIONELEMENT_R12, igp_ID_r12) == 0);
+static_assert(offsetof(ST_GRIDIONELEMENT_R12, dt_r12) == 2);
+static_assert(offsetof(ST_GRIDIONELEMENT_R12, givei_r12) == 4);
+static_assert(sizeof(ST_GRIDIONLIST_R12) == 1924);
+static_assert(offsetof(ST_GRIDIONLIST_R12, aElem) == 4);
+static_assert(sizeof(ST_BDS_GRIDMODELPARAMETER_R12) == 1928);
+static_assert(offsetof(ST_BDS_GRIDMODELPARAMETER_R12, bds_RefTime_r12) == 0);
+static_assert(offsetof(ST_BDS_GRIDMODELPARAMETER_R12, gridIonList_r12) == 4);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATAELEMENT_GROUP1) == 3128);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_GROUP1, bds_DifferentialCorrections_r12) == 4);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_GROUP1, bds_GridModel_r12) == 1200);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATAELEMENT) == 92928);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT, gnss_ID) == 4);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT, sbas_ID) == 8);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT, gnss_TimeModels) == 12);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT, gnss_DifferentialCorrections) == 316);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT, gnss_NavigationModel) == 3424);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT, gnss_RealTimeIntegrity) == 14192);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT, gnss_DataBitAssistance) == 14708);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT, gnss_AcquisitionAssistance) == 84864);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT, gnss_Almanac) == 86416);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT, gnss_UTC_Model) == 89252);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT, gnss_AuxiliaryInformation) == 89276);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT, group1) == 89796);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATA) == 1486856);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATA, aElem) == 8);
+static_assert(sizeof(ST_GNSS_LOCATIONSERVERERRORCAUSES) == 4);
+static_assert(offsetof(ST_GNSS_LOCATIONSERVERERRORCAUSES, cause) == 0);
+static_assert(sizeof(ST_GNSS_TARGETDEVICEERRORCAUSES) == 12);
+static_assert(offsetof(ST_GNSS_TARGETDEVICEERRORCAUSES, cause) == 4);
+static_assert(offsetof(ST_GNSS_TARGETDEVICEERRORCAUSES, fineTimeAssistanceMeasurementsNotPossible) == 8);
+static_assert(offsetof(ST_GNSS_TARGETDEVICEERRORCAUSES, adrMeasurementsNotPossible) == 9);
+static_assert(offsetof(ST_GNSS_TARGETDEVICEERRORCAUSES, multiFrequencyMeasurementsNotPossible) == 10);
+static_assert(sizeof(ST_A_GNSS_ERROR) == 16);
+static_assert(offsetof(ST_A_GNSS_ERROR, u.locationServerErrorCauses) == 4);
+static_assert(offsetof(ST_A_GNSS_ERROR, u.targetDeviceErrorCauses) == 4);
+static_assert(sizeof(ST_A_GNSS_PROVIDEASSISTANCEDATA) == 1488600);
+static_assert(offsetof(ST_A_GNSS_PROVIDEASSISTANCEDATA, gnss_CommonAssistData) == 4);
+static_assert(offsetof(ST_A_GNSS_PROVIDEASSISTANCEDATA, gnss_GenericAssistData) == 1728);
+static_assert(offsetof(ST_A_GNSS_PROVIDEASSISTANCEDATA, gnss_Error) == 1488584);
+static_assert(sizeof(ST_GNSS_POSITIONINGINSTRUCTIONS) == 12);
+static_assert(offsetof(ST_GNSS_POSITIONINGINSTRUCTIONS, gnss_Methods) == 0);
+static_assert(offsetof(ST_GNSS_POSITIONINGINSTRUCTIONS, fineTimeAssistanceMeasReq) == 8);
+static_assert(offsetof(ST_GNSS_POSITIONINGINSTRUCTIONS, adrMeasReq) == 9);
+static_assert(offsetof(ST_GNSS_POSITIONINGINSTRUCTIONS, multiFreqMeasReq) == 10);
+static_assert(offsetof(ST_GNSS_POSITIONINGINSTRUCTIONS, assistanceAvailability) == 11);
+static_assert(sizeof(ST_A_GNSS_REQUESTLOCATIONINFORMATION) == 12);
+static_assert(offsetof(ST_A_GNSS_REQUESTLOCATIONINFORMATION, gnss_PositioningInstructions) == 0);
+static_assert(sizeof(ST_ELLIPSOID_POINT) == 12);
+static_assert(offsetof(ST_ELLIPSOID_POINT, latitudeSign) == 0);
+static_assert(offsetof(ST_ELLIPSOID_POINT, degreesLatitude) == 4);
+static_assert(offsetof(ST_ELLIPSOID_POINT, degreesLongitude) == 8);
+static_assert(sizeof(ST_ELLIPSOID_POINTWITHUNCERTAINTYCIRCLE) == 16);
+static_assert(offsetof(ST_ELLIPSOID_POINTWITHUNCERTAINTYCIRCLE, latitudeSign) == 0);
+static_assert(offsetof(ST_ELLIPSOID_POINTWITHUNCERTAINTYCIRCLE, degreesLatitude) == 4);
+static_assert(offsetof(ST_ELLIPSOID_POINTWITHUNCERTAINTYCIRCLE, degreesLongitude) == 8);
+static_assert(offsetof(ST_ELLIPSOID_POINTWITHUNCERTAINTYCIRCLE, uncertainty) == 12);
+static_assert(sizeof(ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE) == 16);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE, latitudeSign) == 0);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE, degreesLatitude) == 4);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE, degreesLongitude) == 8);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE, uncertaintySemiMajor) == 12);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE, uncertaintySemiMinor) == 13);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE, orientationMajorAxis) == 14);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE, confidence) == 15);
+static_assert(sizeof(ST_POLYGONPOINTS) == 12);
+static_assert(offsetof(ST_POLYGONPOINTS, latitudeSign) == 0);
+static_assert(offsetof(ST_POLYGONPOINTS, degreesLatitude) == 4);
+static_assert(offsetof(ST_POLYGONPOINTS, degreesLongitude) == 8);
+static_assert(sizeof(ST_POLYGON) == 184);
+static_assert(offsetof(ST_POLYGON, aElem) == 4);
+static_assert(sizeof(ST_ELLIPSOIDPOINTWITHALTITUDE) == 16);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDE, latitudeSign) == 0);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDE, degreesLatitude) == 4);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDE, degreesLongitude) == 8);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDE, altitudeDirection) == 12);
+static_assert(offsetof(ST_ELLIPSOIDPOINTWITHALTITUDE, altitude) == 14);
+static_assert(sizeof(ST_ELLIPSOIDARC) == 20);
+static_assert(offsetof(ST_ELLIPSOIDARC, latitudeSign) == 0);
+static_assert(offsetof(ST_ELLIPSOIDARC, degreesLatitude) == 4);
+static_assert(offsetof(ST_ELLIPSOIDARC, degreesLongitude) == 8);
+static_assert(offsetof(ST_ELLIPSOIDARC, innerRadius) == 12);
+static_assert(offsetof(ST_ELLIPSOIDARC, uncertaintyRadius) == 14);
+static_assert(offsetof(ST_ELLIPSOIDARC, offsetAngle) == 15);
+static_assert(offsetof(ST_ELLIPSOIDARC, includedAngle) == 16);
+static_assert(offsetof(ST_ELLIPSOIDARC, confidence) == 17);
+static_assert(sizeof(ST_LOCATIONCOORDINATES) == 188);
+static_assert(offsetof(ST_LOCATIONCOORDINATES, u.ellipsoidPoint) == 4);
+static_assert(offsetof(ST_LOCATIONCOORDINATES, u.ellipsoidPointWithUncertaintyCircle) == 4);
+static_assert(offsetof(ST_LOCATIONCOORDINATES, u.ellipsoidPointWithUncertaintyEllipse) == 4);
+static_assert(offsetof(ST_LOCATIONCOORDINATES, u.polygon) == 4);
+static_assert(offsetof(ST_LOCATIONCOORDINATES, u.ellipsoidPointWithAltitude) == 4);
+static_assert(offsetof(ST_LOCATIONCOORDINATES, u.ellipsoidPointWithAltitudeAndUncertaintyEllipsoid) == 4);
+static_assert(offsetof(ST_LOCATIONCOORDINATES, u.ellipsoidArc) == 4);
+static_assert(sizeof(ST_HORIZONTALVELOCITY) == 4);
+static_assert(offsetof(ST_HORIZONTALVELOCITY, bearing) == 0);
+static_assert(offsetof(ST_HORIZONTALVELOCITY, horizontalSpeed) == 2);
+static_assert(sizeof(ST_HORIZONTALWITHVERTICALVELOCITY) == 6);
+static_assert(offsetof(ST_HORIZONTALWITHVERTICALVELOCITY, bearing) == 0);
+static_assert(offsetof(ST_HORIZONTALWITHVERTICALVELOCITY, horizontalSpeed) == 2);
+static_assert(offsetof(ST_HORIZONTALWITHVERTICALVELOCITY, verticalDirection) == 4);
+static_assert(offsetof(ST_HORIZONTALWITHVERTICALVELOCITY, verticalSpeed) == 5);
+static_assert(sizeof(ST_HORIZONTALVELOCITYWITHUNCERTAINTY) == 6);
+static_assert(offsetof(ST_HORIZONTALVELOCITYWITHUNCERTAINTY, bearing) == 0);
+static_assert(offsetof(ST_HORIZONTALVELOCITYWITHUNCERTAINTY, horizontalSpeed) == 2);
+static_assert(offsetof(ST_HORIZONTALVELOCITYWITHUNCERTAINTY, uncertaintySpeed) == 4);
+static_assert(sizeof(ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY) == 8);
+static_assert(offsetof(ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY, bearing) == 0);
+static_assert(offsetof(ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY, horizontalSpeed) == 2);
+static_assert(offsetof(ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY, verticalDirection) == 4);
+static_assert(offsetof(ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY, verticalSpeed) == 5);
+static_assert(offsetof(ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY, horizontalUncertaintySpeed) == 6);
+static_assert(offsetof(ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY, verticalUncertaintySpeed) == 7);
+static_assert(sizeof(ST_VELOCITY) == 10);
+static_assert(offsetof(ST_VELOCITY, u.horizontalVelocity) == 2);
+static_assert(offsetof(ST_VELOCITY, u.horizontalWithVerticalVelocity) == 2);
+static_assert(offsetof(ST_VELOCITY, u.horizontalVelocityWithUncertainty) == 2);
+static_assert(offsetof(ST_VELOCITY, u.horizontalWithVerticalVelocityAndUncertainty) == 2);
+static_assert(sizeof(ST_LOCATIONERROR) == 4);
+static_assert(offsetof(ST_LOCATIONERROR, locationfailurecause) == 0);
+static_assert(sizeof(ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP1) == 8);
+static_assert(offsetof(ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP1, earlyFixReport_r12) == 4);
+static_assert(sizeof(ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP2) == 32);
+static_assert(offsetof(ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP2, locationSource_r13) == 4);
+static_assert(offsetof(ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP2, locationTimestamp_r13) == 16);
+static_assert(sizeof(ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP3) == 8);
+static_assert(offsetof(ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP3, segmentationInfo_r14) == 4);
+static_assert(sizeof(ST_COMMONIESPROVIDELOCATIONINFORMATION) == 256);
+static_assert(offsetof(ST_COMMONIESPROVIDELOCATIONINFORMATION, locationEstimate) == 4);
+static_assert(offsetof(ST_COMMONIESPROVIDELOCATIONINFORMATION, velocityEstimate) == 192);
+static_assert(offsetof(ST_COMMONIESPROVIDELOCATIONINFORMATION, locationError) == 204);
+static_assert(offsetof(ST_COMMONIESPROVIDELOCATIONINFORMATION, group1) == 208);
+static_assert(offsetof(ST_COMMONIESPROVIDELOCATIONINFORMATION, group2) == 216);
+static_assert(offsetof(ST_COMMONIESPROVIDELOCATIONINFORMATION, group3) == 248);
+static_assert(sizeof(ST_OTDOA_MEASQUALITY) == 8);
+static_assert(offsetof(ST_OTDOA_MEASQUALITY, error_Resolution) == 4);
+static_assert(offsetof(ST_OTDOA_MEASQUALITY, error_Value) == 5);
+static_assert(offsetof(ST_OTDOA_MEASQUALITY, error_NumSamples) == 6);
+static_assert(sizeof(ST_NEIGHBOURMEASUREMENTELEMENT_GROUP1) == 8);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_GROUP1, earfcnNeighbour_v9a0) == 4);
+static_assert(sizeof(ST_ADDITIONALPATH_R14) == 16);
+static_assert(offsetof(ST_ADDITIONALPATH_R14, relativeTimeDifference_r14) == 4);
+static_assert(offsetof(ST_ADDITIONALPATH_R14, path_Quality_r14) == 8);
+static_assert(sizeof(ST_ADDITIONALPATHLIST_R14) == 36);
+static_assert(offsetof(ST_ADDITIONALPATHLIST_R14, aElem) == 4);
+static_assert(sizeof(ST_NEIGHBOURMEASUREMENTELEMENT_GROUP2) == 52);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_GROUP2, tpIdNeighbour_r14) == 4);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_GROUP2, prsIdNeighbour_r14) == 6);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_GROUP2, delta_rstd_r14) == 8);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_GROUP2, additionalPathsNeighbour_r14) == 12);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_GROUP2, nprsIdNeighbour_r14) == 48);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_GROUP2, carrierFreqOffsetNB_Neighbour_r14) == 50);
+static_assert(sizeof(ST_NEIGHBOURMEASUREMENTELEMENT) == 96);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT, physCellIdNeighbour) == 4);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT, cellGlobalIdNeighbour) == 8);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT, earfcnNeighbour) == 24);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT, rstd) == 26);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT, rstd_Quality) == 28);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT, group1) == 36);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT, group2) == 44);
+static_assert(sizeof(ST_NEIGHBOURMEASUREMENTLIST) == 2308);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTLIST, aElem) == 4);
+static_assert(sizeof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP1) == 8);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP1, earfcnRef_v9a0) == 4);
+static_assert(sizeof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP2) == 52);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP2, tpIdRef_r14) == 4);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP2, prsIdRef_r14) == 6);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP2, additionalPathsRef_r14) == 8);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP2, nprsIdRef_r14) == 44);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP2, carrierFreqOffsetNB_Ref_r14) == 46);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP2, hyperSFN_r14) == 48);
+static_assert(sizeof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION) == 2404);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION, systemFrameNumber) == 4);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION, physCellIdRef) == 6);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION, cellGlobalIdRef) == 8);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION, earfcnRef) == 24);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION, referenceQuality) == 28);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION, neighbourMeasurementList) == 36);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION, group1) == 2344);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION, group2) == 2352);
+static_assert(sizeof(ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14) == 88);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14, physCellIdNeighbour_r14) == 4);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14, cellGlobalIdNeighbour_r14) == 8);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14, earfcnNeighbour_r14) == 24);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14, rstd_r14) == 28);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14, rstd_Quality_r14) == 32);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14, tpIdNeighbour_r14) == 40);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14, prsIdNeighbour_r14) == 42);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14, delta_rstd_r14) == 44);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14, additionalPathsNeighbour_r14) == 48);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14, nprsIdNeighbour_r14) == 84);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14, carrierFreqOffsetNB_Neighbour_r14) == 86);
+static_assert(sizeof(ST_NEIGHBOURMEASUREMENTLIST_NB_R14) == 2116);
+static_assert(offsetof(ST_NEIGHBOURMEASUREMENTLIST_NB_R14, aElem) == 4);
+static_assert(sizeof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14) == 2200);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14, systemFrameNumber_r14) == 4);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14, physCellIdRef_r14) == 6);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14, cellGlobalIdRef_r14) == 8);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14, earfcnRef_r14) == 24);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14, referenceQuality_r14) == 28);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14, neighbourMeasurementList_r14) == 36);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14, tpIdRef_r14) == 2152);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14, prsIdRef_r14) == 2154);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14, additionalPathsRef_r14) == 2156);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14, nprsIdRef_r14) == 2192);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14, carrierFreqOffsetNB_Ref_r14) == 2194);
+static_assert(offsetof(ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14, hyperSFN_r14) == 2196);
+static_assert(sizeof(ST_OTDOA_PROVIDELOCATIONINFORMATION_GROUP1) == 2204);
+static_assert(offsetof(ST_OTDOA_PROVIDELOCATIONINFORMATION_GROUP1, otdoaSignalMeasurementInformation_NB_r14) == 4);
+static_assert(sizeof(ST_OTDOA_PROVIDELOCATIONINFORMATION) == 4620);
+static_assert(offsetof(ST_OTDOA_PROVIDELOCATIONINFORMATION, otdoaSignalMeasurementInformation) == 4);
+static_assert(offsetof(ST_OTDOA_PROVIDELOCATIONINFORMATION, otdoa_Error) == 2408);
+static_assert(offsetof(ST_OTDOA_PROVIDELOCATIONINFORMATION, group1) == 2416);
+static_assert(sizeof(ST_MEASUREDRESULTSELEMENT_GROUP1) == 8);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT_GROUP1, arfcnEUTRA_v9a0) == 4);
+static_assert(sizeof(ST_MEASUREDRESULTSELEMENT_GROUP2) == 12);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT_GROUP2, nrsrp_Result_r14) == 4);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT_GROUP2, nrsrq_Result_r14) == 5);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT_GROUP2, carrierFreqOffsetNB_r14) == 6);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT_GROUP2, hyperSFN_r14) == 8);
+static_assert(sizeof(ST_MEASUREDRESULTSELEMENT_GROUP3) == 8);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT_GROUP3, rsrp_Result_v1470) == 4);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT_GROUP3, rsrq_Result_v1470) == 5);
+static_assert(sizeof(ST_MEASUREDRESULTSELEMENT) == 64);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT, physCellId) == 4);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT, cellGlobalId) == 8);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT, arfcnEUTRA) == 28);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT, systemFrameNumber) == 30);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT, rsrp_Result) == 32);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT, rsrq_Result) == 33);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT, ue_RxTxTimeDiff) == 34);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT, group1) == 36);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT, group2) == 44);
+static_assert(offsetof(ST_MEASUREDRESULTSELEMENT, group3) == 56);
+static_assert(sizeof(ST_MEASUREDRESULTSLIST) == 2052);
+static_assert(offsetof(ST_MEASUREDRESULTSLIST, aElem) == 4);
+static_assert(sizeof(ST_ECID_SIGNALMEASUREMENTINFORMATION) == 2120);
+static_assert(offsetof(ST_ECID_SIGNALMEASUREMENTINFORMATION, primaryCellMeasuredResults) == 4);
+static_assert(offsetof(ST_ECID_SIGNALMEASUREMENTINFORMATION, measuredResultsList) == 68);
+static_assert(sizeof(ST_ECID_LOCATIONSERVERERRORCAUSES) == 4);
+static_assert(offsetof(ST_ECID_LOCATIONSERVERERRORCAUSES, cause) == 0);
+static_assert(sizeof(ST_ECID_TARGETDEVICEERRORCAUSES_GROUP1) == 8);
+static_assert(offsetof(ST_ECID_TARGETDEVICEERRORCAUSES_GROUP1, nrsrpMeasurementNotPossible_r14) == 4);
+static_assert(offsetof(ST_ECID_TARGETDEVICEERRORCAUSES_GROUP1, nrsrqMeasurementNotPossible_r14) == 5);
+static_assert(sizeof(ST_ECID_TARGETDEVICEERRORCAUSES) == 20);
+static_assert(offsetof(ST_ECID_TARGETDEVICEERRORCAUSES, cause) == 4);
+static_assert(offsetof(ST_ECID_TARGETDEVICEERRORCAUSES, rsrpMeasurementNotPossible) == 8);
+static_assert(offsetof(ST_ECID_TARGETDEVICEERRORCAUSES, rsrqMeasurementNotPossible) == 9);
+static_assert(offsetof(ST_ECID_TARGETDEVICEERRORCAUSES, ueRxTxMeasurementNotPossible) == 10);
+static_assert(offsetof(ST_ECID_TARGETDEVICEERRORCAUSES, group1) == 12);
+static_assert(sizeof(ST_ECID_ERROR) == 24);
+static_assert(offsetof(ST_ECID_ERROR, u.locationServerErrorCauses) == 4);
+static_assert(offsetof(ST_ECID_ERROR, u.targetDeviceErrorCauses) == 4);
+static_assert(sizeof(ST_ECID_PROVIDELOCATIONINFORMATION) == 2148);
+static_assert(offsetof(ST_ECID_PROVIDELOCATIONINFORMATION, ecid_SignalMeasurementInformation) == 4);
+static_assert(offsetof(ST_ECID_PROVIDELOCATIONINFORMATION, ecid_Error) == 2124);
+static_assert(sizeof(ST_PROVIDELOCATIONINFORMATION_R9_IES) == 7040);
+static_assert(offsetof(ST_PROVIDELOCATIONINFORMATION_R9_IES, commonIEsProvideLocationInformation) == 8);
+static_assert(offsetof(ST_PROVIDELOCATIONINFORMATION_R9_IES, a_gnss_ProvideLocationInformation) == 264);
+static_assert(offsetof(ST_PROVIDELOCATIONINFORMATION_R9_IES, otdoa_ProvideLocationInformation) == 268);
+static_assert(offsetof(ST_PROVIDELOCATIONINFORMATION_R9_IES, ecid_ProvideLocationInformation) == 4888);
+static_assert(offsetof(ST_PROVIDELOCATIONINFORMATION_R9_IES, epdu_ProvideLocationInformation) == 7036);
+static_assert(sizeof(ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_C1) == 7048);
+static_assert(offsetof(ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_C1, u.provideLocationInformation_r9) == 8);
+static_assert(offsetof(ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_C1, u.spare3) == 8);
+static_assert(offsetof(ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_C1, u.spare2) == 8);
+static_assert(offsetof(ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_C1, u.spare1) == 8);
+static_assert(sizeof(ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE) == 1);
+static_assert(sizeof(ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS) == 7056);
+static_assert(offsetof(ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS, u.c1) == 8);
+static_assert(offsetof(ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS, u.criticalExtensionsFuture) == 8);
+static_assert(sizeof(ST_PROVIDELOCATIONINFORMATION) == 7056);
+static_assert(offsetof(ST_PROVIDELOCATIONINFORMATION, criticalExtensions) == 0);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_EUTRA) == 32);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_EUTRA, physCellId) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_EUTRA, cellGlobalId) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_EUTRA, systemFrameNumber) == 28);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE_FDD) == 2);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE_FDD, primary_CPICH_Info) == 0);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE_TDD) == 1);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE_TDD, cellParameters) == 0);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE, u.fdd) == 2);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE, u.tdd) == 2);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA) == 32);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA, mode) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA, cellGlobalId) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA, referenceSystemFrameNumber) == 28);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM_REFERENCEFRAME) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM_REFERENCEFRAME, referenceFN) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM_REFERENCEFRAME, referenceFNMSB) == 6);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM) == 36);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM, bcchCarrier) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM, bsic) == 6);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM, cellGlobalId) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM, referenceFrame) == 24);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM, deltaGNSS_TOD) == 32);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_NBIOT_R14) == 28);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_NBIOT_R14, nbPhysCellId_r14) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_NBIOT_R14, nbCellGlobalId_r14) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_NBIOT_R14, sfn_r14) == 24);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME_NBIOT_R14, hyperSFN_r14) == 26);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME) == 40);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME, u.eUTRA) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME, u.uTRA) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME, u.gSM) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_NETWORKTIME, u.nbIoT_r14) == 4);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME) == 56);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME, gnss_TOD_msec) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME, gnss_TOD_frac) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME, gnss_TOD_unc) == 10);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME, gnss_TimeID) == 12);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME, networkTime) == 16);
+static_assert(sizeof(ST_GNSS_SATMEASELEMENT) == 28);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT, svID) == 4);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT, cNo) == 5);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT, mpathDet) == 8);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT, carrierQualityInd) == 12);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT, codePhase) == 16);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT, integerCodePhase) == 20);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT, codePhaseRMSError) == 21);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT, doppler) == 22);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT, adr) == 24);
+static_assert(sizeof(ST_GNSS_SATMEASLIST) == 1796);
+static_assert(offsetof(ST_GNSS_SATMEASLIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_SGNMEASELEMENT) == 1804);
+static_assert(offsetof(ST_GNSS_SGNMEASELEMENT, gnss_SignalID) == 4);
+static_assert(offsetof(ST_GNSS_SGNMEASELEMENT, gnss_CodePhaseAmbiguity) == 5);
+static_assert(offsetof(ST_GNSS_SGNMEASELEMENT, gnss_SatMeasList) == 8);
+static_assert(sizeof(ST_GNSS_SGNMEASLIST) == 14436);
+static_assert(offsetof(ST_GNSS_SGNMEASLIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_MEASUREMENTFORONEGNSS) == 14440);
+static_assert(offsetof(ST_GNSS_MEASUREMENTFORONEGNSS, gnss_ID) == 0);
+static_assert(offsetof(ST_GNSS_MEASUREMENTFORONEGNSS, gnss_SgnMeasList) == 4);
+static_assert(sizeof(ST_GNSS_MEASUREMENTLIST) == 231044);
+static_assert(offsetof(ST_GNSS_MEASUREMENTLIST, aElem) == 4);
+static_assert(sizeof(ST_GNSS_SIGNALMEASUREMENTINFORMATION) == 231100);
+static_assert(offsetof(ST_GNSS_SIGNALMEASUREMENTINFORMATION, measurementReferenceTime) == 0);
+static_assert(offsetof(ST_GNSS_SIGNALMEASUREMENTINFORMATION, gnss_MeasurementList) == 56);
+static_assert(sizeof(ST_GNSS_LOCATIONINFORMATION) == 64);
+static_assert(offsetof(ST_GNSS_LOCATIONINFORMATION, measurementReferenceTime) == 0);
+static_assert(offsetof(ST_GNSS_LOCATIONINFORMATION, agnss_List) == 56);
+static_assert(sizeof(ST_A_GNSS_PROVIDELOCATIONINFORMATION) == 231184);
+static_assert(offsetof(ST_A_GNSS_PROVIDELOCATIONINFORMATION, gnss_SignalMeasurementInformation) == 4);
+static_assert(offsetof(ST_A_GNSS_PROVIDELOCATIONINFORMATION, gnss_LocationInformation) == 231104);
+static_assert(offsetof(ST_A_GNSS_PROVIDELOCATIONINFORMATION, gnss_Error) == 231168);
 static_assert(sizeof(ST_LPP_TRANSACTIONID_DYN) == 8);
 static_assert(offsetof(ST_LPP_TRANSACTIONID_DYN, initiator) == 0);
 static_assert(offsetof(ST_LPP_TRANSACTIONID_DYN, transactionNumber) == 4);
@@ -1995,6 +3372,996 @@ static_assert(offsetof(ST_LPP_MESSAGE_DYN, endTransaction) == 16);
 static_assert(offsetof(ST_LPP_MESSAGE_DYN, sequenceNumber) == 17);
 static_assert(offsetof(ST_LPP_MESSAGE_DYN, acknowledgement) == 24);
 static_assert(offsetof(ST_LPP_MESSAGE_DYN, lpp_MessageBody) == 32);
+static_assert(sizeof(ST_COMMONIESREQUESTCAPABILITIES_DYN_GROUP1) == 16);
+static_assert(offsetof(ST_COMMONIESREQUESTCAPABILITIES_DYN_GROUP1, lpp_message_segmentation_req_r14) == 8);
+static_assert(sizeof(ST_COMMONIESREQUESTCAPABILITIES_DYN) == 16);
+static_assert(offsetof(ST_COMMONIESREQUESTCAPABILITIES_DYN, group1) == 8);
+static_assert(sizeof(ST_OTDOA_REQUESTCAPABILITIES_DYN) == 1);
+static_assert(sizeof(ST_ECID_REQUESTCAPABILITIES_DYN) == 1);
+static_assert(sizeof(ST_REQUESTCAPABILITIES_R9_IES_DYN) == 24);
+static_assert(offsetof(ST_REQUESTCAPABILITIES_R9_IES_DYN, commonIEsRequestCapabilities) == 8);
+static_assert(offsetof(ST_REQUESTCAPABILITIES_R9_IES_DYN, a_gnss_RequestCapabilities) == 16);
+static_assert(offsetof(ST_REQUESTCAPABILITIES_R9_IES_DYN, otdoa_RequestCapabilities) == 17);
+static_assert(offsetof(ST_REQUESTCAPABILITIES_R9_IES_DYN, ecid_RequestCapabilities) == 18);
+static_assert(offsetof(ST_REQUESTCAPABILITIES_R9_IES_DYN, epdu_RequestCapabilities) == 19);
+static_assert(sizeof(ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_C1) == 16);
+static_assert(offsetof(ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_C1, u.requestCapabilities_r9) == 8);
+static_assert(offsetof(ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_C1, u.spare3) == 8);
+static_assert(offsetof(ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_C1, u.spare2) == 8);
+static_assert(offsetof(ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_C1, u.spare1) == 8);
+static_assert(sizeof(ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE) == 1);
+static_assert(sizeof(ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS) == 16);
+static_assert(offsetof(ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS, u.c1) == 8);
+static_assert(offsetof(ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS, u.criticalExtensionsFuture) == 8);
+static_assert(sizeof(ST_REQUESTCAPABILITIES_DYN) == 16);
+static_assert(offsetof(ST_REQUESTCAPABILITIES_DYN, criticalExtensions) == 0);
+static_assert(sizeof(ST_A_GNSS_REQUESTCAPABILITIES_DYN) == 3);
+static_assert(offsetof(ST_A_GNSS_REQUESTCAPABILITIES_DYN, gnss_SupportListReq) == 0);
+static_assert(offsetof(ST_A_GNSS_REQUESTCAPABILITIES_DYN, assistanceDataSupportListReq) == 1);
+static_assert(offsetof(ST_A_GNSS_REQUESTCAPABILITIES_DYN, locationVelocityTypesReq) == 2);
+static_assert(sizeof(ST_GNSS_ID_DYN) == 4);
+static_assert(offsetof(ST_GNSS_ID_DYN, gnss_id) == 0);
+static_assert(sizeof(ST_SBAS_IDS_DYN) == 8);
+static_assert(offsetof(ST_SBAS_IDS_DYN, sbas_IDs) == 0);
+static_assert(sizeof(ST_POSITIONINGMODES_DYN) == 8);
+static_assert(offsetof(ST_POSITIONINGMODES_DYN, posModes) == 0);
+static_assert(sizeof(ST_GNSS_SIGNALIDS_DYN) == 1);
+static_assert(offsetof(ST_GNSS_SIGNALIDS_DYN, gnss_SignalIDs) == 0);
+static_assert(sizeof(ST_ACCESSTYPES_DYN) == 8);
+static_assert(offsetof(ST_ACCESSTYPES_DYN, accessTypes) == 0);
+static_assert(sizeof(ST_GNSS_SUPPORTELEMENT_DYN_FTA_MEASSUPPORT) == 16);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT_DYN_FTA_MEASSUPPORT, cellTime) == 0);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT_DYN_FTA_MEASSUPPORT, mode) == 8);
+static_assert(sizeof(ST_GNSS_SUPPORTELEMENT_DYN) == 48);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT_DYN, gnss_ID) == 4);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT_DYN, sbas_IDs) == 8);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT_DYN, agnss_Modes) == 16);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT_DYN, gnss_Signals) == 24);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT_DYN, fta_MeasSupport) == 32);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT_DYN, adr_Support) == 40);
+static_assert(offsetof(ST_GNSS_SUPPORTELEMENT_DYN, velocityMeasurementSupport) == 41);
+static_assert(sizeof(ST_GNSS_SUPPORTLIST_DYN) == 16);
+static_assert(offsetof(ST_GNSS_SUPPORTLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_ID_BITMAP_DYN) == 8);
+static_assert(offsetof(ST_GNSS_ID_BITMAP_DYN, gnss_ids) == 0);
+static_assert(sizeof(ST_GNSS_REFERENCETIMESUPPORT_DYN) == 24);
+static_assert(offsetof(ST_GNSS_REFERENCETIMESUPPORT_DYN, gnss_SystemTime) == 4);
+static_assert(offsetof(ST_GNSS_REFERENCETIMESUPPORT_DYN, fta_Support) == 16);
+static_assert(sizeof(ST_GNSS_REFERENCELOCATIONSUPPORT_DYN) == 1);
+static_assert(sizeof(ST_GNSS_IONOSPHERICMODELSUPPORT_DYN) == 8);
+static_assert(offsetof(ST_GNSS_IONOSPHERICMODELSUPPORT_DYN, ionoModel) == 0);
+static_assert(sizeof(ST_GNSS_EARTHORIENTATIONPARAMETERSSUPPORT_DYN) == 1);
+static_assert(sizeof(ST_GNSS_COMMONASSISTANCEDATASUPPORT_DYN) == 40);
+static_assert(offsetof(ST_GNSS_COMMONASSISTANCEDATASUPPORT_DYN, gnss_ReferenceTimeSupport) == 8);
+static_assert(offsetof(ST_GNSS_COMMONASSISTANCEDATASUPPORT_DYN, gnss_ReferenceLocationSupport) == 16);
+static_assert(offsetof(ST_GNSS_COMMONASSISTANCEDATASUPPORT_DYN, gnss_IonosphericModelSupport) == 24);
+static_assert(offsetof(ST_GNSS_COMMONASSISTANCEDATASUPPORT_DYN, gnss_EarthOrientationParametersSupport) == 32);
+static_assert(sizeof(ST_SBAS_ID_DYN) == 4);
+static_assert(offsetof(ST_SBAS_ID_DYN, sbas_id) == 0);
+static_assert(sizeof(ST_GNSS_TIMEMODELLISTSUPPORT_DYN) == 1);
+static_assert(sizeof(ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT_DYN) == 2);
+static_assert(offsetof(ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT_DYN, gnssSignalIDs) == 0);
+static_assert(offsetof(ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT_DYN, dgnss_ValidityTimeSup) == 1);
+static_assert(sizeof(ST_GNSS_NAVIGATIONMODELSUPPORT_DYN) == 24);
+static_assert(offsetof(ST_GNSS_NAVIGATIONMODELSUPPORT_DYN, clockModel) == 8);
+static_assert(offsetof(ST_GNSS_NAVIGATIONMODELSUPPORT_DYN, orbitModel) == 16);
+static_assert(sizeof(ST_GNSS_REALTIMEINTEGRITYSUPPORT_DYN) == 1);
+static_assert(sizeof(ST_GNSS_DATABITASSISTANCESUPPORT_DYN) == 1);
+static_assert(sizeof(ST_GNSS_ACQUISITIONASSISTANCESUPPORT_DYN) == 8);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTANCESUPPORT_DYN, confidenceSupport_r10) == 4);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTANCESUPPORT_DYN, dopplerUncertaintyExtSupport_r10) == 5);
+static_assert(sizeof(ST_GNSS_ALMANACSUPPORT_DYN) == 16);
+static_assert(offsetof(ST_GNSS_ALMANACSUPPORT_DYN, almanacModel) == 8);
+static_assert(sizeof(ST_GNSS_UTC_MODELSUPPORT_DYN) == 16);
+static_assert(offsetof(ST_GNSS_UTC_MODELSUPPORT_DYN, utc_Model) == 8);
+static_assert(sizeof(ST_GNSS_AUXILIARYINFORMATIONSUPPORT_DYN) == 1);
+static_assert(sizeof(ST_BDS_DIFFERENTIALCORRECTIONSSUPPORT_R12_DYN) == 1);
+static_assert(offsetof(ST_BDS_DIFFERENTIALCORRECTIONSSUPPORT_R12_DYN, gnssSignalIDs) == 0);
+static_assert(sizeof(ST_BDS_GRIDMODELSUPPORT_R12_DYN) == 1);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN_GROUP1) == 24);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN_GROUP1, bds_DifferentialCorrectionsSupport_r12) == 8);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN_GROUP1, bds_GridModelSupport_r12) == 16);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN) == 88);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN, gnss_ID) == 4);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN, sbas_ID) == 8);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN, gnss_TimeModelsSupport) == 16);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN, gnss_DifferentialCorrectionsSupport) == 24);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN, gnss_NavigationModelSupport) == 32);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN, gnss_RealTimeIntegritySupport) == 40);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN, gnss_DataBitAssistanceSupport) == 41);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN, gnss_AcquisitionAssistanceSupport) == 48);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN, gnss_AlmanacSupport) == 56);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN, gnss_UTC_ModelSupport) == 64);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN, gnss_AuxiliaryInformationSupport) == 72);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN, group1) == 80);
+static_assert(sizeof(ST_GNSS_GENERICASSISTANCEDATASUPPORT_DYN) == 16);
+static_assert(offsetof(ST_GNSS_GENERICASSISTANCEDATASUPPORT_DYN, pElem) == 8);
+static_assert(sizeof(ST_ASSISTANCEDATASUPPORTLIST_DYN) == 56);
+static_assert(offsetof(ST_ASSISTANCEDATASUPPORTLIST_DYN, gnss_CommonAssistanceDataSupport) == 0);
+static_assert(offsetof(ST_ASSISTANCEDATASUPPORTLIST_DYN, gnss_GenericAssistanceDataSupport) == 40);
+static_assert(sizeof(ST_LOCATIONCOORDINATETYPES_DYN) == 7);
+static_assert(offsetof(ST_LOCATIONCOORDINATETYPES_DYN, ellipsoidPoint) == 0);
+static_assert(offsetof(ST_LOCATIONCOORDINATETYPES_DYN, ellipsoidPointWithUncertaintyCircle) == 1);
+static_assert(offsetof(ST_LOCATIONCOORDINATETYPES_DYN, ellipsoidPointWithUncertaintyEllipse) == 2);
+static_assert(offsetof(ST_LOCATIONCOORDINATETYPES_DYN, polygon) == 3);
+static_assert(offsetof(ST_LOCATIONCOORDINATETYPES_DYN, ellipsoidPointWithAltitude) == 4);
+static_assert(offsetof(ST_LOCATIONCOORDINATETYPES_DYN, ellipsoidPointWithAltitudeAndUncertaintyEllipsoid) == 5);
+static_assert(offsetof(ST_LOCATIONCOORDINATETYPES_DYN, ellipsoidArc) == 6);
+static_assert(sizeof(ST_VELOCITYTYPES_DYN) == 4);
+static_assert(offsetof(ST_VELOCITYTYPES_DYN, horizontalVelocity) == 0);
+static_assert(offsetof(ST_VELOCITYTYPES_DYN, horizontalWithVerticalVelocity) == 1);
+static_assert(offsetof(ST_VELOCITYTYPES_DYN, horizontalVelocityWithUncertainty) == 2);
+static_assert(offsetof(ST_VELOCITYTYPES_DYN, horizontalWithVerticalVelocityAndUncertainty) == 3);
+static_assert(sizeof(ST_A_GNSS_PROVIDECAPABILITIES_DYN_GROUP1) == 24);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES_DYN_GROUP1, periodicalReportingNotSupported_r14) == 8);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES_DYN_GROUP1, idleStateForMeasurements_r14) == 16);
+static_assert(sizeof(ST_A_GNSS_PROVIDECAPABILITIES_DYN) == 48);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES_DYN, gnss_SupportList) == 8);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES_DYN, assistanceDataSupportList) == 16);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES_DYN, locationCoordinateTypes) == 24);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES_DYN, velocityTypes) == 32);
+static_assert(offsetof(ST_A_GNSS_PROVIDECAPABILITIES_DYN, group1) == 40);
+static_assert(sizeof(ST_GNSS_REFERENCETIMEREQ_DYN_GNSS_TIMEREQPREFLIST) == 16);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEREQ_DYN_GNSS_TIMEREQPREFLIST, pElem) == 8);
+static_assert(sizeof(ST_GNSS_REFERENCETIMEREQ_DYN) == 32);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEREQ_DYN, gnss_TimeReqPrefList) == 8);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEREQ_DYN, gps_TOW_assistReq) == 24);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEREQ_DYN, notOfLeapSecReq) == 25);
+static_assert(sizeof(ST_GNSS_REFERENCELOCATIONREQ_DYN) == 1);
+static_assert(sizeof(ST_GNSS_IONOSPHERICMODELREQ_DYN) == 8);
+static_assert(offsetof(ST_GNSS_IONOSPHERICMODELREQ_DYN, klobucharModelReq) == 4);
+static_assert(offsetof(ST_GNSS_IONOSPHERICMODELREQ_DYN, neQuickModelReq) == 5);
+static_assert(sizeof(ST_GNSS_EARTHORIENTATIONPARAMETERSREQ_DYN) == 1);
+static_assert(sizeof(ST_GNSS_COMMONASSISTDATAREQ_DYN) == 40);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATAREQ_DYN, gnss_ReferenceTimeReq) == 8);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATAREQ_DYN, gnss_ReferenceLocationReq) == 16);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATAREQ_DYN, gnss_IonosphericModelReq) == 24);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATAREQ_DYN, gnss_EarthOrientationParametersReq) == 32);
+static_assert(sizeof(ST_GNSS_TIMEMODELELEMENTREQ_DYN) == 2);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENTREQ_DYN, gnss_TO_IDsReq) == 0);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENTREQ_DYN, deltaTreq) == 1);
+static_assert(sizeof(ST_GNSS_TIMEMODELLISTREQ_DYN) == 16);
+static_assert(offsetof(ST_GNSS_TIMEMODELLISTREQ_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_DIFFERENTIALCORRECTIONSREQ_DYN) == 2);
+static_assert(offsetof(ST_GNSS_DIFFERENTIALCORRECTIONSREQ_DYN, dgnss_SignalsReq) == 0);
+static_assert(offsetof(ST_GNSS_DIFFERENTIALCORRECTIONSREQ_DYN, dgnss_ValidityTimeReq) == 1);
+static_assert(sizeof(ST_SV_ID_DYN) == 1);
+static_assert(offsetof(ST_SV_ID_DYN, satellite_id) == 0);
+static_assert(sizeof(ST_SATLISTRELATEDDATAELEMENT_DYN) == 12);
+static_assert(offsetof(ST_SATLISTRELATEDDATAELEMENT_DYN, svID) == 4);
+static_assert(offsetof(ST_SATLISTRELATEDDATAELEMENT_DYN, iod) == 6);
+static_assert(offsetof(ST_SATLISTRELATEDDATAELEMENT_DYN, clockModelID) == 8);
+static_assert(offsetof(ST_SATLISTRELATEDDATAELEMENT_DYN, orbitModelID) == 9);
+static_assert(sizeof(ST_SATLISTRELATEDDATALIST_DYN) == 16);
+static_assert(offsetof(ST_SATLISTRELATEDDATALIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_STOREDNAVLISTINFO_DYN) == 16);
+static_assert(offsetof(ST_STOREDNAVLISTINFO_DYN, gnss_WeekOrDay) == 4);
+static_assert(offsetof(ST_STOREDNAVLISTINFO_DYN, gnss_Toe) == 6);
+static_assert(offsetof(ST_STOREDNAVLISTINFO_DYN, t_toeLimit) == 7);
+static_assert(offsetof(ST_STOREDNAVLISTINFO_DYN, satListRelatedDataList) == 8);
+static_assert(sizeof(ST_REQNAVLISTINFO_DYN_CLOCKMODELID_PREFLIST_ELEM) == 1);
+static_assert(sizeof(ST_REQNAVLISTINFO_DYN_CLOCKMODELID_PREFLIST) == 16);
+static_assert(offsetof(ST_REQNAVLISTINFO_DYN_CLOCKMODELID_PREFLIST, pElem) == 8);
+static_assert(sizeof(ST_REQNAVLISTINFO_DYN_ORBITMODELID_PREFLIST_ELEM) == 1);
+static_assert(sizeof(ST_REQNAVLISTINFO_DYN_ORBITMODELID_PREFLIST) == 16);
+static_assert(offsetof(ST_REQNAVLISTINFO_DYN_ORBITMODELID_PREFLIST, pElem) == 8);
+static_assert(sizeof(ST_REQNAVLISTINFO_DYN) == 40);
+static_assert(offsetof(ST_REQNAVLISTINFO_DYN, svReqList) == 4);
+static_assert(offsetof(ST_REQNAVLISTINFO_DYN, clockModelID_PrefList) == 16);
+static_assert(offsetof(ST_REQNAVLISTINFO_DYN, orbitModelID_PrefList) == 24);
+static_assert(offsetof(ST_REQNAVLISTINFO_DYN, addNavparamReq) == 32);
+static_assert(sizeof(ST_GNSS_NAVIGATIONMODELREQ_DYN) == 16);
+static_assert(offsetof(ST_GNSS_NAVIGATIONMODELREQ_DYN, u.storedNavList) == 8);
+static_assert(offsetof(ST_GNSS_NAVIGATIONMODELREQ_DYN, u.reqNavList) == 8);
+static_assert(sizeof(ST_GNSS_REALTIMEINTEGRITYREQ_DYN) == 1);
+static_assert(sizeof(ST_GNSS_DATABITSREQSATELEMENT_DYN) == 1);
+static_assert(offsetof(ST_GNSS_DATABITSREQSATELEMENT_DYN, svID) == 0);
+static_assert(sizeof(ST_GNSS_DATABITSREQSATLIST_DYN) == 16);
+static_assert(offsetof(ST_GNSS_DATABITSREQSATLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_DATABITASSISTANCEREQ_DYN) == 24);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCEREQ_DYN, gnss_TOD_Req) == 4);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCEREQ_DYN, gnss_TOD_FracReq) == 6);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCEREQ_DYN, dataBitInterval) == 8);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCEREQ_DYN, gnss_SignalType) == 9);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCEREQ_DYN, gnss_DataBitsReq) == 16);
+static_assert(sizeof(ST_GNSS_SIGNALID_DYN) == 1);
+static_assert(offsetof(ST_GNSS_SIGNALID_DYN, gnss_SignalID) == 0);
+static_assert(sizeof(ST_GNSS_ACQUISITIONASSISTANCEREQ_DYN) == 1);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTANCEREQ_DYN, gnss_SignalID_Req) == 0);
+static_assert(sizeof(ST_GNSS_ALMANACREQ_DYN) == 8);
+static_assert(offsetof(ST_GNSS_ALMANACREQ_DYN, modelID) == 4);
+static_assert(sizeof(ST_GNSS_UTC_MODELREQ_DYN) == 8);
+static_assert(offsetof(ST_GNSS_UTC_MODELREQ_DYN, modelID) == 4);
+static_assert(sizeof(ST_GNSS_AUXILIARYINFORMATIONREQ_DYN) == 1);
+static_assert(sizeof(ST_BDS_DIFFERENTIALCORRECTIONSREQ_R12_DYN) == 1);
+static_assert(offsetof(ST_BDS_DIFFERENTIALCORRECTIONSREQ_R12_DYN, dgnss_SignalsReq) == 0);
+static_assert(sizeof(ST_BDS_GRIDMODELREQ_R12_DYN) == 1);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN_GROUP1) == 24);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN_GROUP1, bds_DifferentialCorrectionsReq_r12) == 8);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN_GROUP1, bds_GridModelReq_r12) == 16);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN) == 96);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN, gnss_ID) == 4);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN, sbas_ID) == 8);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN, gnss_TimeModelsReq) == 16);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN, gnss_DifferentialCorrectionsReq) == 24);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN, gnss_NavigationModelReq) == 32);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN, gnss_RealTimeIntegrityReq) == 40);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN, gnss_DataBitAssistanceReq) == 48);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN, gnss_AcquisitionAssistanceReq) == 56);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN, gnss_AlmanacReq) == 64);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN, gnss_UTCModelReq) == 72);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN, gnss_AuxiliaryInformationReq) == 80);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN, group1) == 88);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATAREQ_DYN) == 16);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAREQ_DYN, pElem) == 8);
+static_assert(sizeof(ST_A_GNSS_REQUESTASSISTANCEDATA_DYN) == 24);
+static_assert(offsetof(ST_A_GNSS_REQUESTASSISTANCEDATA_DYN, gnss_CommonAssistDataReq) == 8);
+static_assert(offsetof(ST_A_GNSS_REQUESTASSISTANCEDATA_DYN, gnss_GenericAssistDataReq) == 16);
+static_assert(sizeof(ST_GPS_TOW_ASSISTELEMENT_DYN) == 8);
+static_assert(offsetof(ST_GPS_TOW_ASSISTELEMENT_DYN, satelliteID) == 0);
+static_assert(offsetof(ST_GPS_TOW_ASSISTELEMENT_DYN, tlmWord) == 2);
+static_assert(offsetof(ST_GPS_TOW_ASSISTELEMENT_DYN, antiSpoof) == 4);
+static_assert(offsetof(ST_GPS_TOW_ASSISTELEMENT_DYN, alert) == 5);
+static_assert(offsetof(ST_GPS_TOW_ASSISTELEMENT_DYN, tlmRsvdBits) == 6);
+static_assert(sizeof(ST_GPS_TOW_ASSIST_DYN) == 16);
+static_assert(offsetof(ST_GPS_TOW_ASSIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_SYSTEMTIME_DYN) == 32);
+static_assert(offsetof(ST_GNSS_SYSTEMTIME_DYN, gnss_TimeID) == 4);
+static_assert(offsetof(ST_GNSS_SYSTEMTIME_DYN, gnss_DayNumber) == 8);
+static_assert(offsetof(ST_GNSS_SYSTEMTIME_DYN, gnss_TimeOfDay) == 12);
+static_assert(offsetof(ST_GNSS_SYSTEMTIME_DYN, gnss_TimeOfDayFrac_msec) == 16);
+static_assert(offsetof(ST_GNSS_SYSTEMTIME_DYN, notificationOfLeapSecond) == 18);
+static_assert(offsetof(ST_GNSS_SYSTEMTIME_DYN, gps_TOW_Assist) == 24);
+static_assert(sizeof(ST_NETWORKTIME_DYN_CELLID_EUTRA_GROUP1) == 8);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_EUTRA_GROUP1, earfcn_v9a0) == 4);
+static_assert(sizeof(ST_NETWORKTIME_DYN_CELLID_EUTRA) == 32);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_EUTRA, physCellId) == 4);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_EUTRA, cellGlobalIdEUTRA) == 8);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_EUTRA, earfcn) == 16);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_EUTRA, group1) == 24);
+static_assert(sizeof(ST_NETWORKTIME_DYN_CELLID_UTRA_MODE_FDD) == 2);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_UTRA_MODE_FDD, primary_CPICH_Info) == 0);
+static_assert(sizeof(ST_NETWORKTIME_DYN_CELLID_UTRA_MODE_TDD) == 1);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_UTRA_MODE_TDD, cellParameters) == 0);
+static_assert(sizeof(ST_NETWORKTIME_DYN_CELLID_UTRA_MODE) == 16);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_UTRA_MODE, u.fdd) == 8);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_UTRA_MODE, u.tdd) == 8);
+static_assert(sizeof(ST_NETWORKTIME_DYN_CELLID_UTRA) == 40);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_UTRA, mode) == 8);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_UTRA, cellGlobalIdUTRA) == 24);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_UTRA, uarfcn) == 32);
+static_assert(sizeof(ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MCC_ELEM) == 1);
+static_assert(sizeof(ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MCC) == 3);
+static_assert(sizeof(ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MNC_ELEM) == 1);
+static_assert(sizeof(ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MNC) == 16);
+static_assert(offsetof(ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MNC, pElem) == 8);
+static_assert(sizeof(ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY) == 24);
+static_assert(offsetof(ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY, mcc) == 0);
+static_assert(offsetof(ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY, mnc) == 8);
+static_assert(sizeof(ST_CELLGLOBALIDGERAN_DYN) == 32);
+static_assert(offsetof(ST_CELLGLOBALIDGERAN_DYN, plmn_Identity) == 0);
+static_assert(offsetof(ST_CELLGLOBALIDGERAN_DYN, locationAreaCode) == 24);
+static_assert(offsetof(ST_CELLGLOBALIDGERAN_DYN, cellIdentity) == 26);
+static_assert(sizeof(ST_NETWORKTIME_DYN_CELLID_GSM) == 16);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_GSM, bcchCarrier) == 4);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_GSM, bsic) == 6);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_GSM, cellGlobalIdGERAN) == 8);
+static_assert(sizeof(ST_NETWORKTIME_DYN_CELLID_NBIOT_R14) == 32);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_NBIOT_R14, nbPhysCellId_r14) == 4);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_NBIOT_R14, nbCellGlobalId_r14) == 8);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID_NBIOT_R14, nbCarrierFreq_r14) == 16);
+static_assert(sizeof(ST_NETWORKTIME_DYN_CELLID) == 16);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID, u.eUTRA) == 8);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID, u.uTRA) == 8);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID, u.gSM) == 8);
+static_assert(offsetof(ST_NETWORKTIME_DYN_CELLID, u.nBIoT_r14) == 8);
+static_assert(sizeof(ST_NETWORKTIME_DYN) == 32);
+static_assert(offsetof(ST_NETWORKTIME_DYN, secondsFromFrameStructureStart) == 4);
+static_assert(offsetof(ST_NETWORKTIME_DYN, fractionalSecondsFromFrameStructureStart) == 8);
+static_assert(offsetof(ST_NETWORKTIME_DYN, frameDrift) == 12);
+static_assert(offsetof(ST_NETWORKTIME_DYN, cellID) == 16);
+static_assert(sizeof(ST_GNSS_REFERENCETIMEFORONECELL_DYN) == 48);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEFORONECELL_DYN, networkTime) == 8);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEFORONECELL_DYN, referenceTimeUnc) == 40);
+static_assert(offsetof(ST_GNSS_REFERENCETIMEFORONECELL_DYN, bsAlign) == 41);
+static_assert(sizeof(ST_GNSS_REFERENCETIME_DYN_GNSS_REFERENCETIMEFORCELLS) == 16);
+static_assert(offsetof(ST_GNSS_REFERENCETIME_DYN_GNSS_REFERENCETIMEFORCELLS, pElem) == 8);
+static_assert(sizeof(ST_GNSS_REFERENCETIME_DYN) == 56);
+static_assert(offsetof(ST_GNSS_REFERENCETIME_DYN, gnss_SystemTime) == 8);
+static_assert(offsetof(ST_GNSS_REFERENCETIME_DYN, referenceTimeUnc) == 40);
+static_assert(offsetof(ST_GNSS_REFERENCETIME_DYN, gnss_ReferenceTimeForCells) == 48);
+static_assert(sizeof(ST_GNSS_REFERENCELOCATION_DYN) == 24);
+static_assert(offsetof(ST_GNSS_REFERENCELOCATION_DYN, threeDlocation) == 0);
+static_assert(sizeof(ST_KLOBUCHARMODELPARAMETER_DYN) == 9);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER_DYN, dataID) == 0);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER_DYN, alfa0) == 1);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER_DYN, alfa1) == 2);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER_DYN, alfa2) == 3);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER_DYN, alfa3) == 4);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER_DYN, beta0) == 5);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER_DYN, beta1) == 6);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER_DYN, beta2) == 7);
+static_assert(offsetof(ST_KLOBUCHARMODELPARAMETER_DYN, beta3) == 8);
+static_assert(sizeof(ST_NEQUICKMODELPARAMETER_DYN) == 16);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER_DYN, ai0) == 4);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER_DYN, ai1) == 6);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER_DYN, ai2) == 8);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER_DYN, ionoStormFlag1) == 10);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER_DYN, ionoStormFlag2) == 11);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER_DYN, ionoStormFlag3) == 12);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER_DYN, ionoStormFlag4) == 13);
+static_assert(offsetof(ST_NEQUICKMODELPARAMETER_DYN, ionoStormFlag5) == 14);
+static_assert(sizeof(ST_GNSS_IONOSPHERICMODEL_DYN) == 24);
+static_assert(offsetof(ST_GNSS_IONOSPHERICMODEL_DYN, klobucharModel) == 8);
+static_assert(offsetof(ST_GNSS_IONOSPHERICMODEL_DYN, neQuickModel) == 16);
+static_assert(sizeof(ST_GNSS_EARTHORIENTATIONPARAMETERS_DYN) == 28);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS_DYN, teop) == 0);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS_DYN, pmX) == 4);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS_DYN, pmXdot) == 8);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS_DYN, pmY) == 12);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS_DYN, pmYdot) == 16);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS_DYN, deltaUT1) == 20);
+static_assert(offsetof(ST_GNSS_EARTHORIENTATIONPARAMETERS_DYN, deltaUT1dot) == 24);
+static_assert(sizeof(ST_GNSS_COMMONASSISTDATA_DYN) == 40);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATA_DYN, gnss_ReferenceTime) == 8);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATA_DYN, gnss_ReferenceLocation) == 16);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATA_DYN, gnss_IonosphericModel) == 24);
+static_assert(offsetof(ST_GNSS_COMMONASSISTDATA_DYN, gnss_EarthOrientationParameters) == 32);
+static_assert(sizeof(ST_GNSS_TIMEMODELELEMENT_DYN) == 20);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT_DYN, gnss_TimeModelRefTime) == 4);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT_DYN, tA0) == 8);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT_DYN, tA1) == 12);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT_DYN, tA2) == 14);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT_DYN, gnss_TO_ID) == 15);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT_DYN, weekNumber) == 16);
+static_assert(offsetof(ST_GNSS_TIMEMODELELEMENT_DYN, deltaT) == 18);
+static_assert(sizeof(ST_GNSS_TIMEMODELLIST_DYN) == 16);
+static_assert(offsetof(ST_GNSS_TIMEMODELLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_DGNSS_CORRECTIONSELEMENT_DYN) == 16);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT_DYN, svID) == 4);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT_DYN, iod) == 6);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT_DYN, udre) == 8);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT_DYN, pseudoRangeCor) == 10);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT_DYN, rangeRateCor) == 12);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT_DYN, udreGrowthRate) == 13);
+static_assert(offsetof(ST_DGNSS_CORRECTIONSELEMENT_DYN, udreValidityTime) == 14);
+static_assert(sizeof(ST_DGNSS_SATLIST_DYN) == 16);
+static_assert(offsetof(ST_DGNSS_SATLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_DGNSS_SGNTYPEELEMENT_DYN) == 24);
+static_assert(offsetof(ST_DGNSS_SGNTYPEELEMENT_DYN, gnss_SignalID) == 0);
+static_assert(offsetof(ST_DGNSS_SGNTYPEELEMENT_DYN, gnss_StatusHealth) == 1);
+static_assert(offsetof(ST_DGNSS_SGNTYPEELEMENT_DYN, dgnss_SatList) == 8);
+static_assert(sizeof(ST_DGNSS_SGNTYPELIST_DYN) == 16);
+static_assert(offsetof(ST_DGNSS_SGNTYPELIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_DIFFERENTIALCORRECTIONS_DYN) == 24);
+static_assert(offsetof(ST_GNSS_DIFFERENTIALCORRECTIONS_DYN, dgnss_RefTime) == 0);
+static_assert(offsetof(ST_GNSS_DIFFERENTIALCORRECTIONS_DYN, dgnss_SgnTypeList) == 8);
+static_assert(sizeof(ST_STANDARDCLOCKMODELELEMENT_DYN) == 20);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT_DYN, stanClockToc) == 4);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT_DYN, stanClockAF2) == 6);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT_DYN, stanClockAF1) == 8);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT_DYN, stanClockAF0) == 12);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT_DYN, stanClockTgd) == 16);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT_DYN, sisa) == 18);
+static_assert(offsetof(ST_STANDARDCLOCKMODELELEMENT_DYN, stanModelID) == 19);
+static_assert(sizeof(ST_STANDARDCLOCKMODELLIST_DYN) == 16);
+static_assert(offsetof(ST_STANDARDCLOCKMODELLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_NAV_CLOCKMODEL_DYN) == 16);
+static_assert(offsetof(ST_NAV_CLOCKMODEL_DYN, navToc) == 0);
+static_assert(offsetof(ST_NAV_CLOCKMODEL_DYN, navaf2) == 2);
+static_assert(offsetof(ST_NAV_CLOCKMODEL_DYN, navaf1) == 4);
+static_assert(offsetof(ST_NAV_CLOCKMODEL_DYN, navaf0) == 8);
+static_assert(offsetof(ST_NAV_CLOCKMODEL_DYN, navTgd) == 12);
+static_assert(sizeof(ST_CNAV_CLOCKMODEL_DYN) == 40);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavToc) == 4);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavTop) == 6);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavURA0) == 8);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavURA1) == 9);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavURA2) == 10);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavAf2) == 12);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavAf1) == 16);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavAf0) == 20);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavTgd) == 24);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavISCl1cp) == 26);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavISCl1cd) == 28);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavISCl1ca) == 30);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavISCl2c) == 32);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavISCl5i5) == 34);
+static_assert(offsetof(ST_CNAV_CLOCKMODEL_DYN, cnavISCl5q5) == 36);
+static_assert(sizeof(ST_GLONASS_CLOCKMODEL_DYN) == 12);
+static_assert(offsetof(ST_GLONASS_CLOCKMODEL_DYN, gloTau) == 4);
+static_assert(offsetof(ST_GLONASS_CLOCKMODEL_DYN, gloGamma) == 8);
+static_assert(offsetof(ST_GLONASS_CLOCKMODEL_DYN, gloDeltaTau) == 10);
+static_assert(sizeof(ST_SBAS_CLOCKMODEL_DYN) == 6);
+static_assert(offsetof(ST_SBAS_CLOCKMODEL_DYN, sbasTo) == 0);
+static_assert(offsetof(ST_SBAS_CLOCKMODEL_DYN, sbasAgfo) == 2);
+static_assert(offsetof(ST_SBAS_CLOCKMODEL_DYN, sbasAgf1) == 4);
+static_assert(sizeof(ST_BDS_CLOCKMODEL_R12_DYN) == 20);
+static_assert(offsetof(ST_BDS_CLOCKMODEL_R12_DYN, bdsAODC_r12) == 0);
+static_assert(offsetof(ST_BDS_CLOCKMODEL_R12_DYN, bdsToc_r12) == 4);
+static_assert(offsetof(ST_BDS_CLOCKMODEL_R12_DYN, bdsA0_r12) == 8);
+static_assert(offsetof(ST_BDS_CLOCKMODEL_R12_DYN, bdsA1_r12) == 12);
+static_assert(offsetof(ST_BDS_CLOCKMODEL_R12_DYN, bdsA2_r12) == 16);
+static_assert(offsetof(ST_BDS_CLOCKMODEL_R12_DYN, bdsTgd1_r12) == 18);
+static_assert(sizeof(ST_GNSS_CLOCKMODEL_DYN) == 16);
+static_assert(offsetof(ST_GNSS_CLOCKMODEL_DYN, u.standardClockModelList) == 8);
+static_assert(offsetof(ST_GNSS_CLOCKMODEL_DYN, u.nav_ClockModel) == 8);
+static_assert(offsetof(ST_GNSS_CLOCKMODEL_DYN, u.cnav_ClockModel) == 8);
+static_assert(offsetof(ST_GNSS_CLOCKMODEL_DYN, u.glonass_ClockModel) == 8);
+static_assert(offsetof(ST_GNSS_CLOCKMODEL_DYN, u.sbas_ClockModel) == 8);
+static_assert(offsetof(ST_GNSS_CLOCKMODEL_DYN, u.bds_ClockModel_r12) == 8);
+static_assert(sizeof(ST_NAVMODELKEPLERIANSET_DYN) == 52);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerToe) == 0);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerW) == 4);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerDeltaN) == 8);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerM0) == 12);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerOmegaDot) == 16);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerE) == 20);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerIDot) == 24);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerAPowerHalf) == 28);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerI0) == 32);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerOmega0) == 36);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerCrs) == 40);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerCis) == 42);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerCus) == 44);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerCrc) == 46);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerCic) == 48);
+static_assert(offsetof(ST_NAVMODELKEPLERIANSET_DYN, keplerCuc) == 50);
+static_assert(sizeof(ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM_EPHEMSF1RSVD) == 16);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM_EPHEMSF1RSVD, reserved1) == 0);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM_EPHEMSF1RSVD, reserved2) == 4);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM_EPHEMSF1RSVD, reserved3) == 8);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM_EPHEMSF1RSVD, reserved4) == 12);
+static_assert(sizeof(ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM) == 24);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM, ephemCodeOnL2) == 0);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM, ephemL2Pflag) == 1);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM, ephemSF1Rsvd) == 4);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM, ephemAODA) == 20);
+static_assert(sizeof(ST_NAVMODELNAV_KEPLERIANSET_DYN) == 64);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navURA) == 4);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navFitFlag) == 5);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navToe) == 6);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navOmega) == 8);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navDeltaN) == 12);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navM0) == 16);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navOmegaADot) == 20);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navE) == 24);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navIDot) == 28);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navAPowerHalf) == 32);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navI0) == 36);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navOmegaA0) == 40);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navCrs) == 44);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navCis) == 46);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navCus) == 48);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navCrc) == 50);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navCic) == 52);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, navCuc) == 54);
+static_assert(offsetof(ST_NAVMODELNAV_KEPLERIANSET_DYN, addNAVparam) == 56);
+static_assert(sizeof(ST_NAVMODELCNAV_KEPLERIANSET_DYN) == 96);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavTop) == 0);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavURAindex) == 2);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavDeltaA) == 4);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavAdot) == 8);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavDeltaNo) == 12);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavDeltaNoDot) == 16);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavMo) == 24);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavE) == 32);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavOmega) == 40);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavOMEGA0) == 48);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavDeltaOmegaDot) == 56);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavIo) == 64);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavIoDot) == 72);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavCis) == 74);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavCic) == 76);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavCrs) == 80);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavCrc) == 84);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavCus) == 88);
+static_assert(offsetof(ST_NAVMODELCNAV_KEPLERIANSET_DYN, cnavCuc) == 92);
+static_assert(sizeof(ST_NAVMODEL_GLONASS_ECEF_DYN) == 40);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloEn) == 0);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloP1) == 1);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloP2) == 2);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloM) == 3);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloX) == 4);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloXdot) == 8);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloXdotdot) == 12);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloY) == 16);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloYdot) == 20);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloYdotdot) == 24);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloZ) == 28);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloZdot) == 32);
+static_assert(offsetof(ST_NAVMODEL_GLONASS_ECEF_DYN, gloZdotdot) == 36);
+static_assert(sizeof(ST_NAVMODEL_SBAS_ECEF_DYN) == 40);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF_DYN, sbasTo) == 4);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF_DYN, sbasAccuracy) == 6);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF_DYN, sbasXg) == 8);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF_DYN, sbasYg) == 12);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF_DYN, sbasZg) == 16);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF_DYN, sbasXgDot) == 20);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF_DYN, sbasYgDot) == 24);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF_DYN, sbasZgDot) == 28);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF_DYN, sbasXgDotDot) == 32);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF_DYN, sbagYgDotDot) == 34);
+static_assert(offsetof(ST_NAVMODEL_SBAS_ECEF_DYN, sbasZgDotDot) == 36);
+static_assert(sizeof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN) == 68);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsAODE_r12) == 0);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsURAI_r12) == 1);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsToe_r12) == 4);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsAPowerHalf_r12) == 8);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsE_r12) == 12);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsW_r12) == 16);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsDeltaN_r12) == 20);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsM0_r12) == 24);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsOmega0_r12) == 28);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsOmegaDot_r12) == 32);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsI0_r12) == 36);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsIDot_r12) == 40);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsCuc_r12) == 44);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsCus_r12) == 48);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsCrc_r12) == 52);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsCrs_r12) == 56);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsCic_r12) == 60);
+static_assert(offsetof(ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN, bdsCis_r12) == 64);
+static_assert(sizeof(ST_GNSS_ORBITMODEL_DYN) == 16);
+static_assert(offsetof(ST_GNSS_ORBITMODEL_DYN, u.keplerianSet) == 8);
+static_assert(offsetof(ST_GNSS_ORBITMODEL_DYN, u.nav_KeplerianSet) == 8);
+static_assert(offsetof(ST_GNSS_ORBITMODEL_DYN, u.cnav_KeplerianSet) == 8);
+static_assert(offsetof(ST_GNSS_ORBITMODEL_DYN, u.glonass_ECEF) == 8);
+static_assert(offsetof(ST_GNSS_ORBITMODEL_DYN, u.sbas_ECEF) == 8);
+static_assert(offsetof(ST_GNSS_ORBITMODEL_DYN, u.bds_KeplerianSet_r12) == 8);
+static_assert(sizeof(ST_GNSS_NAVMODELSATELLITEELEMENT_DYN_GROUP1) == 8);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT_DYN_GROUP1, svHealthExt_v1240) == 4);
+static_assert(sizeof(ST_GNSS_NAVMODELSATELLITEELEMENT_DYN) == 48);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT_DYN, svID) == 4);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT_DYN, svHealth) == 5);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT_DYN, iod) == 6);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT_DYN, gnss_ClockModel) == 8);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT_DYN, gnss_OrbitModel) == 24);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITEELEMENT_DYN, group1) == 40);
+static_assert(sizeof(ST_GNSS_NAVMODELSATELLITELIST_DYN) == 16);
+static_assert(offsetof(ST_GNSS_NAVMODELSATELLITELIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_NAVIGATIONMODEL_DYN) == 24);
+static_assert(offsetof(ST_GNSS_NAVIGATIONMODEL_DYN, nonBroadcastIndFlag) == 0);
+static_assert(offsetof(ST_GNSS_NAVIGATIONMODEL_DYN, gnss_SatelliteList) == 8);
+static_assert(sizeof(ST_BADSIGNALELEMENT_DYN) == 16);
+static_assert(offsetof(ST_BADSIGNALELEMENT_DYN, badSVID) == 4);
+static_assert(offsetof(ST_BADSIGNALELEMENT_DYN, badSignalID) == 8);
+static_assert(sizeof(ST_GNSS_BADSIGNALLIST_DYN) == 16);
+static_assert(offsetof(ST_GNSS_BADSIGNALLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_REALTIMEINTEGRITY_DYN) == 16);
+static_assert(offsetof(ST_GNSS_REALTIMEINTEGRITY_DYN, gnss_BadSignalList) == 0);
+static_assert(sizeof(ST_GNSS_DATABITSSGNELEMENT_DYN) == 24);
+static_assert(offsetof(ST_GNSS_DATABITSSGNELEMENT_DYN, gnss_SignalType) == 0);
+static_assert(offsetof(ST_GNSS_DATABITSSGNELEMENT_DYN, gnss_DataBits) == 8);
+static_assert(sizeof(ST_GNSS_DATABITSSGNLIST_DYN) == 16);
+static_assert(offsetof(ST_GNSS_DATABITSSGNLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_DATABITSSATELEMENT_DYN) == 24);
+static_assert(offsetof(ST_GNSS_DATABITSSATELEMENT_DYN, svID) == 0);
+static_assert(offsetof(ST_GNSS_DATABITSSATELEMENT_DYN, gnss_DataBitsSgnList) == 8);
+static_assert(sizeof(ST_GNSS_DATABITSSATLIST_DYN) == 16);
+static_assert(offsetof(ST_GNSS_DATABITSSATLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_DATABITASSISTANCE_DYN) == 24);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCE_DYN, gnss_TOD) == 4);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCE_DYN, gnss_TODfrac) == 6);
+static_assert(offsetof(ST_GNSS_DATABITASSISTANCE_DYN, gnss_DataBitsSatList) == 8);
+static_assert(sizeof(ST_GNSS_ACQUISITIONASSISTELEMENT_DYN) == 24);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT_DYN, svID) == 4);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT_DYN, doppler0) == 6);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT_DYN, doppler1) == 8);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT_DYN, dopplerUncertainty) == 9);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT_DYN, codePhase) == 10);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT_DYN, intCodePhase) == 12);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT_DYN, codePhaseSearchWindow) == 13);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT_DYN, azimuth) == 14);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT_DYN, elevation) == 16);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT_DYN, codePhase1023) == 17);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTELEMENT_DYN, dopplerUncertaintyExt_r10) == 20);
+static_assert(sizeof(ST_GNSS_ACQUISITIONASSISTLIST_DYN) == 16);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_ACQUISITIONASSISTANCE_DYN) == 32);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTANCE_DYN, gnss_SignalID) == 4);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTANCE_DYN, gnss_AcquisitionAssistList) == 8);
+static_assert(offsetof(ST_GNSS_ACQUISITIONASSISTANCE_DYN, confidence_r10) == 24);
+static_assert(sizeof(ST_ALMANACKEPLERIANSET_DYN) == 28);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET_DYN, svID) == 4);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET_DYN, kepAlmanacE) == 6);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET_DYN, kepAlmanacDeltaI) == 8);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET_DYN, kepAlmanacOmegaDot) == 10);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET_DYN, kepSV_StatusINAV) == 12);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET_DYN, kepSV_StatusFNAV) == 13);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET_DYN, kepAlmanacAPowerHalf) == 14);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET_DYN, kepAlmanacOmega0) == 16);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET_DYN, kepAlmanacW) == 18);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET_DYN, kepAlmanacM0) == 20);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET_DYN, kepAlmanacAF0) == 22);
+static_assert(offsetof(ST_ALMANACKEPLERIANSET_DYN, kepAlmanacAF1) == 24);
+static_assert(sizeof(ST_ALMANACNAV_KEPLERIANSET_DYN) == 32);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET_DYN, svID) == 0);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET_DYN, navAlmE) == 2);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET_DYN, navAlmDeltaI) == 4);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET_DYN, navAlmOMEGADOT) == 6);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET_DYN, navAlmSVHealth) == 8);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET_DYN, navAlmSqrtA) == 12);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET_DYN, navAlmOMEGAo) == 16);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET_DYN, navAlmOmega) == 20);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET_DYN, navAlmMo) == 24);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET_DYN, navAlmaf0) == 28);
+static_assert(offsetof(ST_ALMANACNAV_KEPLERIANSET_DYN, navAlmaf1) == 30);
+static_assert(sizeof(ST_ALMANACREDUCEDKEPLERIANSET_DYN) == 7);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET_DYN, svID) == 0);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET_DYN, redAlmDeltaA) == 1);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET_DYN, redAlmOmega0) == 2);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET_DYN, redAlmPhi0) == 3);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET_DYN, redAlmL1Health) == 4);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET_DYN, redAlmL2Health) == 5);
+static_assert(offsetof(ST_ALMANACREDUCEDKEPLERIANSET_DYN, redAlmL5Health) == 6);
+static_assert(sizeof(ST_ALMANACMIDIALMANACSET_DYN) == 28);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, svID) == 0);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, midiAlmE) == 2);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, midiAlmDeltaI) == 4);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, midiAlmOmegaDot) == 6);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, midiAlmSqrtA) == 8);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, midiAlmOmega0) == 12);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, midiAlmOmega) == 14);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, midiAlmMo) == 16);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, midiAlmaf0) == 18);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, midiAlmaf1) == 20);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, midiAlmL1Health) == 22);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, midiAlmL2Health) == 23);
+static_assert(offsetof(ST_ALMANACMIDIALMANACSET_DYN, midiAlmL5Health) == 24);
+static_assert(sizeof(ST_ALMANACGLONASS_ALMANACSET_DYN) == 36);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlm_NA) == 4);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlmnA) == 6);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlmHA) == 7);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlmLambdaA) == 8);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlmtlambdaA) == 12);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlmDeltaIa) == 16);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlmDeltaTA) == 20);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlmDeltaTdotA) == 24);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlmEpsilonA) == 26);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlmOmegaA) == 28);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlmTauA) == 30);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlmCA) == 32);
+static_assert(offsetof(ST_ALMANACGLONASS_ALMANACSET_DYN, gloAlmMA) == 33);
+static_assert(sizeof(ST_ALMANACECEF_SBAS_ALMANACSET_DYN) == 16);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET_DYN, sbasAlmDataID) == 0);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET_DYN, svID) == 1);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET_DYN, sbasAlmHealth) == 2);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET_DYN, sbasAlmXg) == 4);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET_DYN, sbasAlmYg) == 6);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET_DYN, sbasAlmZg) == 8);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET_DYN, sbasAlmXgdot) == 10);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET_DYN, sbasAlmYgDot) == 11);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET_DYN, sbasAlmZgDot) == 12);
+static_assert(offsetof(ST_ALMANACECEF_SBAS_ALMANACSET_DYN, sbasAlmTo) == 14);
+static_assert(sizeof(ST_ALMANACBDS_ALMANACSET_R12_DYN) == 40);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12_DYN, svID) == 4);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12_DYN, bdsAlmToa_r12) == 5);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12_DYN, bdsAlmSqrtA_r12) == 8);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12_DYN, bdsAlmE_r12) == 12);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12_DYN, bdsAlmW_r12) == 16);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12_DYN, bdsAlmM0_r12) == 20);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12_DYN, bdsAlmOmega0_r12) == 24);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12_DYN, bdsAlmOmegaDot_r12) == 28);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12_DYN, bdsAlmDeltaI_r12) == 32);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12_DYN, bdsAlmA0_r12) == 34);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12_DYN, bdsAlmA1_r12) == 36);
+static_assert(offsetof(ST_ALMANACBDS_ALMANACSET_R12_DYN, bdsSvHealth_r12) == 38);
+static_assert(sizeof(ST_GNSS_ALMANACELEMENT_DYN) == 16);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT_DYN, u.keplerianAlmanacSet) == 8);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT_DYN, u.keplerianNAV_Almanac) == 8);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT_DYN, u.keplerianReducedAlmanac) == 8);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT_DYN, u.keplerianMidiAlmanac) == 8);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT_DYN, u.keplerianGLONASS) == 8);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT_DYN, u.ecef_SBAS_Almanac) == 8);
+static_assert(offsetof(ST_GNSS_ALMANACELEMENT_DYN, u.keplerianBDS_Almanac_r12) == 8);
+static_assert(sizeof(ST_GNSS_ALMANACLIST_DYN) == 16);
+static_assert(offsetof(ST_GNSS_ALMANACLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_ALMANAC_DYN_GROUP1) == 8);
+static_assert(offsetof(ST_GNSS_ALMANAC_DYN_GROUP1, toa_ext_v1240) == 4);
+static_assert(offsetof(ST_GNSS_ALMANAC_DYN_GROUP1, ioda_ext_v1240) == 6);
+static_assert(sizeof(ST_GNSS_ALMANAC_DYN) == 32);
+static_assert(offsetof(ST_GNSS_ALMANAC_DYN, weekNumber) == 4);
+static_assert(offsetof(ST_GNSS_ALMANAC_DYN, toa) == 5);
+static_assert(offsetof(ST_GNSS_ALMANAC_DYN, ioda) == 6);
+static_assert(offsetof(ST_GNSS_ALMANAC_DYN, completeAlmanacProvided) == 7);
+static_assert(offsetof(ST_GNSS_ALMANAC_DYN, gnss_AlmanacList) == 8);
+static_assert(offsetof(ST_GNSS_ALMANAC_DYN, group1) == 24);
+static_assert(sizeof(ST_UTC_MODELSET1_DYN) == 16);
+static_assert(offsetof(ST_UTC_MODELSET1_DYN, gnss_Utc_A1) == 0);
+static_assert(offsetof(ST_UTC_MODELSET1_DYN, gnss_Utc_A0) == 4);
+static_assert(offsetof(ST_UTC_MODELSET1_DYN, gnss_Utc_Tot) == 8);
+static_assert(offsetof(ST_UTC_MODELSET1_DYN, gnss_Utc_WNt) == 9);
+static_assert(offsetof(ST_UTC_MODELSET1_DYN, gnss_Utc_DeltaTls) == 10);
+static_assert(offsetof(ST_UTC_MODELSET1_DYN, gnss_Utc_WNlsf) == 11);
+static_assert(offsetof(ST_UTC_MODELSET1_DYN, gnss_Utc_DN) == 12);
+static_assert(offsetof(ST_UTC_MODELSET1_DYN, gnss_Utc_DeltaTlsf) == 13);
+static_assert(sizeof(ST_UTC_MODELSET2_DYN) == 14);
+static_assert(offsetof(ST_UTC_MODELSET2_DYN, utcA0) == 0);
+static_assert(offsetof(ST_UTC_MODELSET2_DYN, utcA1) == 2);
+static_assert(offsetof(ST_UTC_MODELSET2_DYN, utcA2) == 4);
+static_assert(offsetof(ST_UTC_MODELSET2_DYN, utcDeltaTls) == 5);
+static_assert(offsetof(ST_UTC_MODELSET2_DYN, utcTot) == 6);
+static_assert(offsetof(ST_UTC_MODELSET2_DYN, utcWNot) == 8);
+static_assert(offsetof(ST_UTC_MODELSET2_DYN, utcWNlsf) == 10);
+static_assert(offsetof(ST_UTC_MODELSET2_DYN, utcDN) == 11);
+static_assert(offsetof(ST_UTC_MODELSET2_DYN, utcDeltaTlsf) == 12);
+static_assert(sizeof(ST_UTC_MODELSET3_DYN) == 20);
+static_assert(offsetof(ST_UTC_MODELSET3_DYN, nA) == 4);
+static_assert(offsetof(ST_UTC_MODELSET3_DYN, tauC) == 8);
+static_assert(offsetof(ST_UTC_MODELSET3_DYN, b1) == 12);
+static_assert(offsetof(ST_UTC_MODELSET3_DYN, b2) == 14);
+static_assert(offsetof(ST_UTC_MODELSET3_DYN, kp) == 16);
+static_assert(sizeof(ST_UTC_MODELSET4_DYN) == 16);
+static_assert(offsetof(ST_UTC_MODELSET4_DYN, utcA1wnt) == 0);
+static_assert(offsetof(ST_UTC_MODELSET4_DYN, utcA0wnt) == 4);
+static_assert(offsetof(ST_UTC_MODELSET4_DYN, utcTot) == 8);
+static_assert(offsetof(ST_UTC_MODELSET4_DYN, utcWNt) == 9);
+static_assert(offsetof(ST_UTC_MODELSET4_DYN, utcDeltaTls) == 10);
+static_assert(offsetof(ST_UTC_MODELSET4_DYN, utcWNlsf) == 11);
+static_assert(offsetof(ST_UTC_MODELSET4_DYN, utcDN) == 12);
+static_assert(offsetof(ST_UTC_MODELSET4_DYN, utcDeltaTlsf) == 13);
+static_assert(offsetof(ST_UTC_MODELSET4_DYN, utcStandardID) == 14);
+static_assert(sizeof(ST_UTC_MODELSET5_R12_DYN) == 12);
+static_assert(offsetof(ST_UTC_MODELSET5_R12_DYN, utcA0_r12) == 0);
+static_assert(offsetof(ST_UTC_MODELSET5_R12_DYN, utcA1_r12) == 4);
+static_assert(offsetof(ST_UTC_MODELSET5_R12_DYN, utcDeltaTls_r12) == 8);
+static_assert(offsetof(ST_UTC_MODELSET5_R12_DYN, utcWNlsf_r12) == 9);
+static_assert(offsetof(ST_UTC_MODELSET5_R12_DYN, utcDN_r12) == 10);
+static_assert(offsetof(ST_UTC_MODELSET5_R12_DYN, utcDeltaTlsf_r12) == 11);
+static_assert(sizeof(ST_GNSS_UTC_MODEL_DYN) == 16);
+static_assert(offsetof(ST_GNSS_UTC_MODEL_DYN, u.utcModel1) == 8);
+static_assert(offsetof(ST_GNSS_UTC_MODEL_DYN, u.utcModel2) == 8);
+static_assert(offsetof(ST_GNSS_UTC_MODEL_DYN, u.utcModel3) == 8);
+static_assert(offsetof(ST_GNSS_UTC_MODEL_DYN, u.utcModel4) == 8);
+static_assert(offsetof(ST_GNSS_UTC_MODEL_DYN, u.utcModel5_r12) == 8);
+static_assert(sizeof(ST_GNSS_ID_GPS_SATELEMENT_DYN) == 2);
+static_assert(offsetof(ST_GNSS_ID_GPS_SATELEMENT_DYN, svID) == 0);
+static_assert(offsetof(ST_GNSS_ID_GPS_SATELEMENT_DYN, signalsAvailable) == 1);
+static_assert(sizeof(ST_GNSS_ID_GPS_DYN) == 16);
+static_assert(offsetof(ST_GNSS_ID_GPS_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_ID_GLONASS_SATELEMENT_DYN) == 8);
+static_assert(offsetof(ST_GNSS_ID_GLONASS_SATELEMENT_DYN, svID) == 4);
+static_assert(offsetof(ST_GNSS_ID_GLONASS_SATELEMENT_DYN, signalsAvailable) == 5);
+static_assert(offsetof(ST_GNSS_ID_GLONASS_SATELEMENT_DYN, channelNumber) == 6);
+static_assert(sizeof(ST_GNSS_ID_GLONASS_DYN) == 16);
+static_assert(offsetof(ST_GNSS_ID_GLONASS_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_AUXILIARYINFORMATION_DYN) == 16);
+static_assert(offsetof(ST_GNSS_AUXILIARYINFORMATION_DYN, u.gnss_ID_GPS) == 8);
+static_assert(offsetof(ST_GNSS_AUXILIARYINFORMATION_DYN, u.gnss_ID_GLONASS) == 8);
+static_assert(sizeof(ST_DBDS_CORRECTIONELEMENT_R12_DYN) == 6);
+static_assert(offsetof(ST_DBDS_CORRECTIONELEMENT_R12_DYN, svID) == 0);
+static_assert(offsetof(ST_DBDS_CORRECTIONELEMENT_R12_DYN, bds_UDREI_r12) == 1);
+static_assert(offsetof(ST_DBDS_CORRECTIONELEMENT_R12_DYN, bds_RURAI_r12) == 2);
+static_assert(offsetof(ST_DBDS_CORRECTIONELEMENT_R12_DYN, bds_ECC_DeltaT_r12) == 4);
+static_assert(sizeof(ST_DBDS_CORRECTIONLIST_R12_DYN) == 16);
+static_assert(offsetof(ST_DBDS_CORRECTIONLIST_R12_DYN, pElem) == 8);
+static_assert(sizeof(ST_BDS_SGNTYPEELEMENT_R12_DYN) == 32);
+static_assert(offsetof(ST_BDS_SGNTYPEELEMENT_R12_DYN, gnss_SignalID) == 8);
+static_assert(offsetof(ST_BDS_SGNTYPEELEMENT_R12_DYN, dbds_CorrectionList_r12) == 16);
+static_assert(sizeof(ST_BDS_SGNTYPELIST_R12_DYN) == 16);
+static_assert(offsetof(ST_BDS_SGNTYPELIST_R12_DYN, pElem) == 8);
+static_assert(sizeof(ST_BDS_DIFFERENTIALCORRECTIONS_R12_DYN) == 24);
+static_assert(offsetof(ST_BDS_DIFFERENTIALCORRECTIONS_R12_DYN, dbds_RefTime_r12) == 0);
+static_assert(offsetof(ST_BDS_DIFFERENTIALCORRECTIONS_R12_DYN, bds_SgnTypeList_r12) == 8);
+static_assert(sizeof(ST_GRIDIONELEMENT_R12_DYN) == 6);
+static_assert(offsetof(ST_GRIDIONELEMENT_R12_DYN, igp_ID_r12) == 0);
+static_assert(offsetof(ST_GRIDIONELEMENT_R12_DYN, dt_r12) == 2);
+static_assert(offsetof(ST_GRIDIONELEMENT_R12_DYN, givei_r12) == 4);
+static_assert(sizeof(ST_GRIDIONLIST_R12_DYN) == 16);
+static_assert(offsetof(ST_GRIDIONLIST_R12_DYN, pElem) == 8);
+static_assert(sizeof(ST_BDS_GRIDMODELPARAMETER_R12_DYN) == 24);
+static_assert(offsetof(ST_BDS_GRIDMODELPARAMETER_R12_DYN, bds_RefTime_r12) == 0);
+static_assert(offsetof(ST_BDS_GRIDMODELPARAMETER_R12_DYN, gridIonList_r12) == 8);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN_GROUP1) == 24);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN_GROUP1, bds_DifferentialCorrections_r12) == 8);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN_GROUP1, bds_GridModel_r12) == 16);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN) == 96);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN, gnss_ID) == 4);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN, sbas_ID) == 8);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN, gnss_TimeModels) == 16);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN, gnss_DifferentialCorrections) == 24);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN, gnss_NavigationModel) == 32);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN, gnss_RealTimeIntegrity) == 40);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN, gnss_DataBitAssistance) == 48);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN, gnss_AcquisitionAssistance) == 56);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN, gnss_Almanac) == 64);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN, gnss_UTC_Model) == 72);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN, gnss_AuxiliaryInformation) == 80);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATAELEMENT_DYN, group1) == 88);
+static_assert(sizeof(ST_GNSS_GENERICASSISTDATA_DYN) == 16);
+static_assert(offsetof(ST_GNSS_GENERICASSISTDATA_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_LOCATIONSERVERERRORCAUSES_DYN) == 4);
+static_assert(offsetof(ST_GNSS_LOCATIONSERVERERRORCAUSES_DYN, cause) == 0);
+static_assert(sizeof(ST_GNSS_TARGETDEVICEERRORCAUSES_DYN) == 12);
+static_assert(offsetof(ST_GNSS_TARGETDEVICEERRORCAUSES_DYN, cause) == 4);
+static_assert(offsetof(ST_GNSS_TARGETDEVICEERRORCAUSES_DYN, fineTimeAssistanceMeasurementsNotPossible) == 8);
+static_assert(offsetof(ST_GNSS_TARGETDEVICEERRORCAUSES_DYN, adrMeasurementsNotPossible) == 9);
+static_assert(offsetof(ST_GNSS_TARGETDEVICEERRORCAUSES_DYN, multiFrequencyMeasurementsNotPossible) == 10);
+static_assert(sizeof(ST_A_GNSS_ERROR_DYN) == 16);
+static_assert(offsetof(ST_A_GNSS_ERROR_DYN, u.locationServerErrorCauses) == 8);
+static_assert(offsetof(ST_A_GNSS_ERROR_DYN, u.targetDeviceErrorCauses) == 8);
+static_assert(sizeof(ST_A_GNSS_PROVIDEASSISTANCEDATA_DYN) == 32);
+static_assert(offsetof(ST_A_GNSS_PROVIDEASSISTANCEDATA_DYN, gnss_CommonAssistData) == 8);
+static_assert(offsetof(ST_A_GNSS_PROVIDEASSISTANCEDATA_DYN, gnss_GenericAssistData) == 16);
+static_assert(offsetof(ST_A_GNSS_PROVIDEASSISTANCEDATA_DYN, gnss_Error) == 24);
+static_assert(sizeof(ST_TRIGGEREDREPORTINGCRITERIA_DYN) == 2);
+static_assert(offsetof(ST_TRIGGEREDREPORTINGCRITERIA_DYN, cellChange) == 0);
+static_assert(offsetof(ST_TRIGGEREDREPORTINGCRITERIA_DYN, reportingDuration) == 1);
+static_assert(sizeof(ST_PERIODICALREPORTINGCRITERIA_DYN) == 8);
+static_assert(offsetof(ST_PERIODICALREPORTINGCRITERIA_DYN, reportingAmount) == 4);
+static_assert(offsetof(ST_PERIODICALREPORTINGCRITERIA_DYN, reportingInterval) == 5);
+static_assert(sizeof(ST_HORIZONTALACCURACY_DYN) == 2);
+static_assert(offsetof(ST_HORIZONTALACCURACY_DYN, accuracy) == 0);
+static_assert(offsetof(ST_HORIZONTALACCURACY_DYN, confidence) == 1);
+static_assert(sizeof(ST_VERTICALACCURACY_DYN) == 2);
+static_assert(offsetof(ST_VERTICALACCURACY_DYN, accuracy) == 0);
+static_assert(offsetof(ST_VERTICALACCURACY_DYN, confidence) == 1);
+static_assert(sizeof(ST_RESPONSETIME_DYN_GROUP1) == 8);
+static_assert(offsetof(ST_RESPONSETIME_DYN_GROUP1, responseTimeEarlyFix_r12) == 4);
+static_assert(sizeof(ST_RESPONSETIME_DYN) == 16);
+static_assert(offsetof(ST_RESPONSETIME_DYN, time) == 4);
+static_assert(offsetof(ST_RESPONSETIME_DYN, group1) == 8);
+static_assert(sizeof(ST_RESPONSETIMENB_R14_DYN) == 8);
+static_assert(offsetof(ST_RESPONSETIMENB_R14_DYN, timeNB_r14) == 4);
+static_assert(offsetof(ST_RESPONSETIMENB_R14_DYN, responseTimeEarlyFixNB_r14) == 6);
+static_assert(sizeof(ST_QOS_DYN_GROUP1) == 16);
+static_assert(offsetof(ST_QOS_DYN_GROUP1, responseTimeNB_r14) == 8);
+static_assert(sizeof(ST_QOS_DYN) == 56);
+static_assert(offsetof(ST_QOS_DYN, horizontalAccuracy) == 8);
+static_assert(offsetof(ST_QOS_DYN, verticalCoordinateRequest) == 16);
+static_assert(offsetof(ST_QOS_DYN, verticalAccuracy) == 24);
+static_assert(offsetof(ST_QOS_DYN, responseTime) == 32);
+static_assert(offsetof(ST_QOS_DYN, velocityRequest) == 40);
+static_assert(offsetof(ST_QOS_DYN, group1) == 48);
+static_assert(sizeof(ST_MESSAGESIZELIMITNB_R14_DYN) == 8);
+static_assert(offsetof(ST_MESSAGESIZELIMITNB_R14_DYN, measurementLimit_r14) == 4);
+static_assert(sizeof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN_GROUP1) == 16);
+static_assert(offsetof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN_GROUP1, messageSizeLimitNB_r14) == 8);
+static_assert(sizeof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN_GROUP2) == 8);
+static_assert(offsetof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN_GROUP2, segmentationInfo_r14) == 4);
+static_assert(sizeof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN) == 80);
+static_assert(offsetof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN, locationInformationType) == 4);
+static_assert(offsetof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN, triggeredReporting) == 8);
+static_assert(offsetof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN, periodicalReporting) == 16);
+static_assert(offsetof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN, additionalInformation) == 24);
+static_assert(offsetof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN, qos) == 32);
+static_assert(offsetof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN, environment) == 40);
+static_assert(offsetof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN, locationCoordinateTypes) == 48);
+static_assert(offsetof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN, velocityTypes) == 56);
+static_assert(offsetof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN, group1) == 64);
+static_assert(offsetof(ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN, group2) == 72);
+static_assert(sizeof(ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN_GROUP1) == 8);
+static_assert(offsetof(ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN_GROUP1, multipathRSTD_r14) == 4);
+static_assert(offsetof(ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN_GROUP1, maxNoOfRSTDmeas_r14) == 5);
+static_assert(sizeof(ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN) == 16);
+static_assert(offsetof(ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN, assistanceAvailability) == 4);
+static_assert(offsetof(ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN, group1) == 8);
+static_assert(sizeof(ST_ECID_REQUESTLOCATIONINFORMATION_DYN) == 8);
+static_assert(offsetof(ST_ECID_REQUESTLOCATIONINFORMATION_DYN, requestedMeasurements) == 0);
+static_assert(sizeof(ST_REQUESTLOCATIONINFORMATION_R9_IES_DYN) == 48);
+static_assert(offsetof(ST_REQUESTLOCATIONINFORMATION_R9_IES_DYN, commonIEsRequestLocationInformation) == 8);
+static_assert(offsetof(ST_REQUESTLOCATIONINFORMATION_R9_IES_DYN, a_gnss_RequestLocationInformation) == 16);
+static_assert(offsetof(ST_REQUESTLOCATIONINFORMATION_R9_IES_DYN, otdoa_RequestLocationInformation) == 24);
+static_assert(offsetof(ST_REQUESTLOCATIONINFORMATION_R9_IES_DYN, ecid_RequestLocationInformation) == 32);
+static_assert(offsetof(ST_REQUESTLOCATIONINFORMATION_R9_IES_DYN, epdu_RequestLocationInformation) == 40);
+static_assert(sizeof(ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_C1) == 16);
+static_assert(offsetof(ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_C1, u.requestLocationInformation_r9) == 8);
+static_assert(offsetof(ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_C1, u.spare3) == 8);
+static_assert(offsetof(ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_C1, u.spare2) == 8);
+static_assert(offsetof(ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_C1, u.spare1) == 8);
+static_assert(sizeof(ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE) == 1);
+static_assert(sizeof(ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS) == 16);
+static_assert(offsetof(ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS, u.c1) == 8);
+static_assert(offsetof(ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS, u.criticalExtensionsFuture) == 8);
+static_assert(sizeof(ST_REQUESTLOCATIONINFORMATION_DYN) == 16);
+static_assert(offsetof(ST_REQUESTLOCATIONINFORMATION_DYN, criticalExtensions) == 0);
+static_assert(sizeof(ST_GNSS_POSITIONINGINSTRUCTIONS_DYN) == 12);
+static_assert(offsetof(ST_GNSS_POSITIONINGINSTRUCTIONS_DYN, gnss_Methods) == 0);
+static_assert(offsetof(ST_GNSS_POSITIONINGINSTRUCTIONS_DYN, fineTimeAssistanceMeasReq) == 8);
+static_assert(offsetof(ST_GNSS_POSITIONINGINSTRUCTIONS_DYN, adrMeasReq) == 9);
+static_assert(offsetof(ST_GNSS_POSITIONINGINSTRUCTIONS_DYN, multiFreqMeasReq) == 10);
+static_assert(offsetof(ST_GNSS_POSITIONINGINSTRUCTIONS_DYN, assistanceAvailability) == 11);
+static_assert(sizeof(ST_A_GNSS_REQUESTLOCATIONINFORMATION_DYN) == 12);
+static_assert(offsetof(ST_A_GNSS_REQUESTLOCATIONINFORMATION_DYN, gnss_PositioningInstructions) == 0);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_EUTRA) == 24);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_EUTRA, physCellId) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_EUTRA, cellGlobalId) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_EUTRA, systemFrameNumber) == 16);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE_FDD) == 2);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE_FDD, primary_CPICH_Info) == 0);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE_TDD) == 1);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE_TDD, cellParameters) == 0);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE) == 16);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE, u.fdd) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE, u.tdd) == 8);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA) == 40);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA, mode) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA, cellGlobalId) == 24);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA, referenceSystemFrameNumber) == 32);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM_REFERENCEFRAME) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM_REFERENCEFRAME, referenceFN) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM_REFERENCEFRAME, referenceFNMSB) == 6);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM) == 32);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM, bcchCarrier) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM, bsic) == 6);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM, cellGlobalId) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM, referenceFrame) == 16);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM, deltaGNSS_TOD) == 24);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_NBIOT_R14) == 24);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_NBIOT_R14, nbPhysCellId_r14) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_NBIOT_R14, nbCellGlobalId_r14) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_NBIOT_R14, sfn_r14) == 16);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_NBIOT_R14, hyperSFN_r14) == 18);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME) == 16);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME, u.eUTRA) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME, u.uTRA) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME, u.gSM) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME, u.nbIoT_r14) == 8);
+static_assert(sizeof(ST_MEASUREMENTREFERENCETIME_DYN) == 24);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN, gnss_TOD_msec) == 4);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN, gnss_TOD_frac) == 8);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN, gnss_TOD_unc) == 10);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN, gnss_TimeID) == 12);
+static_assert(offsetof(ST_MEASUREMENTREFERENCETIME_DYN, networkTime) == 16);
+static_assert(sizeof(ST_GNSS_SATMEASELEMENT_DYN) == 28);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT_DYN, svID) == 4);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT_DYN, cNo) == 5);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT_DYN, mpathDet) == 8);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT_DYN, carrierQualityInd) == 12);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT_DYN, codePhase) == 16);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT_DYN, integerCodePhase) == 20);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT_DYN, codePhaseRMSError) == 21);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT_DYN, doppler) == 22);
+static_assert(offsetof(ST_GNSS_SATMEASELEMENT_DYN, adr) == 24);
+static_assert(sizeof(ST_GNSS_SATMEASLIST_DYN) == 16);
+static_assert(offsetof(ST_GNSS_SATMEASLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_SGNMEASELEMENT_DYN) == 24);
+static_assert(offsetof(ST_GNSS_SGNMEASELEMENT_DYN, gnss_SignalID) == 4);
+static_assert(offsetof(ST_GNSS_SGNMEASELEMENT_DYN, gnss_CodePhaseAmbiguity) == 5);
+static_assert(offsetof(ST_GNSS_SGNMEASELEMENT_DYN, gnss_SatMeasList) == 8);
+static_assert(sizeof(ST_GNSS_SGNMEASLIST_DYN) == 16);
+static_assert(offsetof(ST_GNSS_SGNMEASLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_MEASUREMENTFORONEGNSS_DYN) == 24);
+static_assert(offsetof(ST_GNSS_MEASUREMENTFORONEGNSS_DYN, gnss_ID) == 0);
+static_assert(offsetof(ST_GNSS_MEASUREMENTFORONEGNSS_DYN, gnss_SgnMeasList) == 8);
+static_assert(sizeof(ST_GNSS_MEASUREMENTLIST_DYN) == 16);
+static_assert(offsetof(ST_GNSS_MEASUREMENTLIST_DYN, pElem) == 8);
+static_assert(sizeof(ST_GNSS_SIGNALMEASUREMENTINFORMATION_DYN) == 40);
+static_assert(offsetof(ST_GNSS_SIGNALMEASUREMENTINFORMATION_DYN, measurementReferenceTime) == 0);
+static_assert(offsetof(ST_GNSS_SIGNALMEASUREMENTINFORMATION_DYN, gnss_MeasurementList) == 24);
+static_assert(sizeof(ST_GNSS_LOCATIONINFORMATION_DYN) == 32);
+static_assert(offsetof(ST_GNSS_LOCATIONINFORMATION_DYN, measurementReferenceTime) == 0);
+static_assert(offsetof(ST_GNSS_LOCATIONINFORMATION_DYN, agnss_List) == 24);
+static_assert(sizeof(ST_A_GNSS_PROVIDELOCATIONINFORMATION_DYN) == 32);
+static_assert(offsetof(ST_A_GNSS_PROVIDELOCATIONINFORMATION_DYN, gnss_SignalMeasurementInformation) == 8);
+static_assert(offsetof(ST_A_GNSS_PROVIDELOCATIONINFORMATION_DYN, gnss_LocationInformation) == 16);
+static_assert(offsetof(ST_A_GNSS_PROVIDELOCATIONINFORMATION_DYN, gnss_Error) == 24);
+static_assert(sizeof(ST_COMMONIESABORT_DYN) == 4);
+static_assert(offsetof(ST_COMMONIESABORT_DYN, abortCause) == 0);
+static_assert(sizeof(ST_ABORT_R9_IES_DYN) == 24);
+static_assert(offsetof(ST_ABORT_R9_IES_DYN, commonIEsAbort) == 8);
+static_assert(offsetof(ST_ABORT_R9_IES_DYN, epdu_Abort) == 16);
+static_assert(sizeof(ST_ABORT_DYN_CRITICALEXTENSIONS_C1) == 16);
+static_assert(offsetof(ST_ABORT_DYN_CRITICALEXTENSIONS_C1, u.abort_r9) == 8);
+static_assert(offsetof(ST_ABORT_DYN_CRITICALEXTENSIONS_C1, u.spare3) == 8);
+static_assert(offsetof(ST_ABORT_DYN_CRITICALEXTENSIONS_C1, u.spare2) == 8);
+static_assert(offsetof(ST_ABORT_DYN_CRITICALEXTENSIONS_C1, u.spare1) == 8);
+static_assert(sizeof(ST_ABORT_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE) == 1);
+static_assert(sizeof(ST_ABORT_DYN_CRITICALEXTENSIONS) == 16);
+static_assert(offsetof(ST_ABORT_DYN_CRITICALEXTENSIONS, u.c1) == 8);
+static_assert(offsetof(ST_ABORT_DYN_CRITICALEXTENSIONS, u.criticalExtensionsFuture) == 8);
+static_assert(sizeof(ST_ABORT_DYN) == 16);
+static_assert(offsetof(ST_ABORT_DYN, criticalExtensions) == 0);
+static_assert(sizeof(ST_COMMONIESERROR_DYN) == 4);
+static_assert(offsetof(ST_COMMONIESERROR_DYN, errorCause) == 0);
+static_assert(sizeof(ST_ERROR_R9_IES_DYN) == 24);
+static_assert(offsetof(ST_ERROR_R9_IES_DYN, commonIEsError) == 8);
+static_assert(offsetof(ST_ERROR_R9_IES_DYN, epdu_Error) == 16);
+static_assert(sizeof(ST_ERROR_DYN_CRITICALEXTENSIONSFUTURE) == 1);
+static_assert(sizeof(ST_ERROR_DYN) == 16);
+static_assert(offsetof(ST_ERROR_DYN, u.error_r9) == 8);
+static_assert(offsetof(ST_ERROR_DYN, u.criticalExtensionsFuture) == 8);
 
 namespace sigunpack {
 namespace {
@@ -3273,16 +5640,16 @@ constexpr AsnTypeDescriptor kTypes[] = {
     {9, 0, 1, 2, 24, 65535, 1, 5},  // ackIndicator
     {10, 1, 0, 0, 1, 65535, 1072, 0},  // 1271 ST_LPP_MESSAGEBODY
     {10, 1, 0, 1, 1274, 65535, 1064, 8},  // c1
-    {11, 0, 0, 1, 1450, 65535, 1, 8},  // messageClassExtension
+    {11, 0, 0, 1, 2970, 65535, 1, 8},  // messageClassExtension
     {10, 1, 0, 0, 4, 65535, 1064, 0},  // 1274 ST_LPP_MESSAGEBODY_C1
     {11, 1, 0, 1, 1291, 65535, 64, 8},  // requestCapabilities
-    {4, 0, 1, 1, 65535, 65535, 1, 8},  // provideCapabilities
-    {4, 0, 1, 1, 65535, 65535, 1, 8},  // requestAssistanceData
-    {4, 0, 1, 1, 65535, 65535, 1, 8},  // provideAssistanceData
-    {11, 1, 0, 1, 1318, 65535, 148, 8},  // requestLocationInformation
-    {4, 0, 1, 1, 65535, 65535, 1, 8},  // provideLocationInformation
-    {11, 1, 0, 1, 1415, 65535, 1056, 8},  // abort
-    {10, 1, 0, 1, 1440, 65535, 1048, 8},  // error
+    {11, 2, 0, 1, 1331, 65535, 1, 8},  // provideCapabilities
+    {11, 2, 0, 1, 1523, 65535, 1, 8},  // requestAssistanceData
+    {11, 2, 0, 1, 1673, 65535, 1, 8},  // provideAssistanceData
+    {11, 1, 0, 1, 2528, 65535, 148, 8},  // requestLocationInformation
+    {11, 2, 0, 1, 2620, 65535, 1, 8},  // provideLocationInformation
+    {11, 1, 0, 1, 2943, 65535, 1056, 8},  // abort
+    {10, 1, 0, 1, 2960, 65535, 1048, 8},  // error
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare7
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare6
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare5
@@ -3295,7 +5662,7 @@ constexpr AsnTypeDescriptor kTypes[] = {
     {10, 1, 0, 1, 1293, 65535, 64, 0},  // criticalExtensions
     {10, 1, 0, 0, 1, 65535, 64, 0},  // 1293 ST_REQUESTCAPABILITIES_CRITICALEXTENSIONS
     {10, 1, 0, 1, 1296, 65535, 56, 8},  // c1
-    {11, 0, 0, 1, 1317, 65535, 1, 8},  // criticalExtensionsFuture
+    {11, 0, 0, 1, 1330, 65535, 1, 8},  // criticalExtensionsFuture
     {10, 1, 0, 0, 0, 65535, 56, 0},  // 1296 ST_REQUESTCAPABILITIES_CRITICALEXTENSIONS_C1
     {11, 1, 0, 1, 1301, 65535, 48, 8},  // requestCapabilities_r9
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare3
@@ -3303,86 +5670,170 @@ constexpr AsnTypeDescriptor kTypes[] = {
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
     {11, 1, 0, 0, 13, 65535, 48, 0},  // 1301 ST_REQUESTCAPABILITIES_R9_IES
     {11, 1, 0, 2, 1308, 65535, 32, 8},  // commonIEsRequestCapabilities
-    {4, 0, 1, 2, 65535, 65535, 1, 40},  // a_gnss_RequestCapabilities
-    {11, 0, 0, 2, 1313, 65535, 1, 41},  // otdoa_RequestCapabilities
-    {11, 0, 0, 2, 1315, 65535, 1, 42},  // ecid_RequestCapabilities
-    {4, 0, 1, 2, 65535, 65535, 1, 43},  // epdu_RequestCapabilities
+    {11, 2, 0, 2, 1313, 65535, 1, 40},  // a_gnss_RequestCapabilities
+    {11, 0, 0, 2, 1318, 65535, 1, 41},  // otdoa_RequestCapabilities
+    {11, 0, 0, 2, 1320, 65535, 1, 42},  // ecid_RequestCapabilities
+    {12, 2, 0, 2, 1322, 65535, 1, 43},  // epdu_RequestCapabilities
     {13, 0, 0, 4, 0, 65535, 0, 0},
     {11, 1, 0, 0, 7, 65535, 32, 0},  // 1308 ST_COMMONIESREQUESTCAPABILITIES
     {13, 0, 0, 4, 0, 65535, 0, 0},
     {11, 1, 0, 6, 1311, 65535, 24, 8},  // group1
     {11, 1, 0, 0, 5, 65535, 24, 0},  // 1311 ST_COMMONIESREQUESTCAPABILITIES_GROUP1
     {6, 1, 1, 2, 15, 65535, 16, 8},  // lpp_message_segmentation_req_r14
-    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1313 ST_OTDOA_REQUESTCAPABILITIES
+    {11, 1, 0, 0, 10, 65535, 3, 0},  // 1313 ST_A_GNSS_REQUESTCAPABILITIES
+    {0, 0, 1, 1, 65535, 65535, 1, 0},  // gnss_SupportListReq
+    {0, 0, 1, 1, 65535, 65535, 1, 1},  // assistanceDataSupportListReq
+    {0, 0, 1, 1, 65535, 65535, 1, 2},  // locationVelocityTypesReq
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1315 ST_ECID_REQUESTCAPABILITIES
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1318 ST_OTDOA_REQUESTCAPABILITIES
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 0, 0, 0, 0, 65535, 1, 0},  // 1317 ST_REQUESTCAPABILITIES_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
-    {11, 1, 0, 0, 0, 65535, 148, 0},  // 1318 ST_REQUESTLOCATIONINFORMATION
-    {10, 1, 0, 1, 1320, 65535, 148, 0},  // criticalExtensions
-    {10, 1, 0, 0, 1, 65535, 148, 0},  // 1320 ST_REQUESTLOCATIONINFORMATION_CRITICALEXTENSIONS
-    {10, 1, 0, 1, 1323, 65535, 144, 4},  // c1
-    {11, 0, 0, 1, 1414, 65535, 1, 4},  // criticalExtensionsFuture
-    {10, 1, 0, 0, 0, 65535, 144, 0},  // 1323 ST_REQUESTLOCATIONINFORMATION_CRITICALEXTENSIONS_C1
-    {11, 1, 0, 1, 1328, 65535, 140, 4},  // requestLocationInformation_r9
-    {4, 0, 1, 1, 65535, 65535, 1, 4},  // spare3
-    {4, 0, 1, 1, 65535, 65535, 1, 4},  // spare2
-    {4, 0, 1, 1, 65535, 65535, 1, 4},  // spare1
-    {11, 1, 0, 0, 13, 65535, 140, 0},  // 1328 ST_REQUESTLOCATIONINFORMATION_R9_IES
-    {11, 1, 0, 2, 1335, 65535, 104, 4},  // commonIEsRequestLocationInformation
-    {4, 0, 1, 2, 65535, 65535, 1, 108},  // a_gnss_RequestLocationInformation
-    {11, 1, 0, 2, 1404, 65535, 16, 112},  // otdoa_RequestLocationInformation
-    {11, 1, 0, 2, 1411, 65535, 8, 128},  // ecid_RequestLocationInformation
-    {4, 0, 1, 2, 65535, 65535, 1, 136},  // epdu_RequestLocationInformation
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1320 ST_ECID_REQUESTCAPABILITIES
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 26, 65535, 104, 0},  // 1335 ST_COMMONIESREQUESTLOCATIONINFORMATION
-    {3, 0, 1, 1, 19, 65535, 4, 4},  // locationInformationType
-    {11, 1, 0, 2, 1347, 65535, 2, 8},  // triggeredReporting
-    {11, 1, 0, 2, 1351, 65535, 8, 12},  // periodicalReporting
-    {3, 0, 1, 2, 18, 65535, 4, 20},  // additionalInformation
-    {11, 1, 0, 2, 1354, 65535, 44, 24},  // qos
-    {3, 0, 1, 2, 20, 65535, 4, 68},  // environment
-    {11, 1, 0, 2, 1382, 65535, 7, 72},  // locationCoordinateTypes
-    {11, 1, 0, 2, 1391, 65535, 4, 79},  // velocityTypes
+    {12, 1, 0, 0, 39, 65535, 1032, 8},  // 1322 ST_EPDU_SEQUENCE
+    {11, 1, 0, 0, 0, 65535, 64, 0},  // 1323 ST_EPDU
+    {11, 1, 0, 1, 1326, 65535, 44, 0},  // ePDU_Identifier
+    {2, 1, 1, 1, 0, 65535, 16, 48},  // ePDU_Body
+    {11, 1, 0, 0, 14, 65535, 44, 0},  // 1326 ST_EPDU_IDENTIFIER
+    {9, 0, 1, 1, 13, 65535, 2, 4},  // ePDU_ID
+    {7, 1, 1, 2, 3, 65535, 36, 8},  // ePDU_Name
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1397, 65535, 12, 84},  // group1
-    {11, 1, 0, 6, 1402, 65535, 8, 96},  // group2
-    {11, 1, 0, 0, 10, 65535, 2, 0},  // 1347 ST_TRIGGEREDREPORTINGCRITERIA
-    {0, 0, 1, 1, 65535, 65535, 1, 0},  // cellChange
-    {9, 0, 1, 1, 24, 65535, 1, 1},  // reportingDuration
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 1330 ST_REQUESTCAPABILITIES_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {11, 1, 0, 0, 0, 65535, 712, 0},  // 1331 ST_PROVIDECAPABILITIES
+    {10, 1, 0, 1, 1333, 65535, 712, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 712, 0},  // 1333 ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 1336, 65535, 704, 8},  // c1
+    {11, 0, 0, 1, 1522, 65535, 1, 8},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 704, 0},  // 1336 ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 1341, 65535, 696, 8},  // provideCapabilities_r9
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare3
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare2
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
+    {11, 1, 0, 0, 13, 65535, 696, 0},  // 1341 ST_PROVIDECAPABILITIES_R9_IES
+    {11, 1, 0, 2, 1348, 65535, 32, 8},  // commonIEsProvideCapabilities
+    {11, 2, 0, 2, 1354, 65535, 1, 40},  // a_gnss_ProvideCapabilities
+    {11, 1, 0, 2, 1484, 65535, 620, 44},  // otdoa_ProvideCapabilities
+    {11, 1, 0, 2, 1511, 65535, 28, 664},  // ecid_ProvideCapabilities
+    {12, 2, 0, 2, 1322, 65535, 1, 692},  // epdu_ProvideCapabilities
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1351 ST_PERIODICALREPORTINGCRITERIA
-    {3, 0, 1, 3, 2, 3, 1, 4},  // reportingAmount
-    {3, 0, 1, 1, 5, 65535, 1, 5},  // reportingInterval
-    {11, 1, 0, 0, 23, 65535, 44, 0},  // 1354 ST_QOS
-    {11, 1, 0, 2, 1362, 65535, 2, 4},  // horizontalAccuracy
-    {0, 0, 1, 1, 65535, 65535, 1, 6},  // verticalCoordinateRequest
-    {11, 1, 0, 2, 1366, 65535, 2, 7},  // verticalAccuracy
-    {11, 1, 0, 2, 1370, 65535, 16, 12},  // responseTime
-    {0, 0, 1, 1, 65535, 65535, 1, 28},  // velocityRequest
+    {11, 1, 0, 0, 7, 65535, 32, 0},  // 1348 ST_COMMONIESPROVIDECAPABILITIES
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1376, 65535, 12, 32},  // group1
-    {11, 1, 0, 0, 10, 65535, 2, 0},  // 1362 ST_HORIZONTALACCURACY
-    {9, 0, 1, 1, 22, 65535, 1, 0},  // accuracy
-    {9, 0, 1, 1, 40, 65535, 1, 1},  // confidence
+    {11, 1, 0, 6, 1351, 65535, 24, 8},  // group1
+    {11, 1, 0, 0, 1, 65535, 24, 0},  // 1351 ST_COMMONIESPROVIDECAPABILITIES_GROUP1
+    {3, 0, 1, 2, 0, 65535, 1, 4},  // segmentationInfo_r14
+    {6, 1, 1, 2, 15, 65535, 16, 8},  // lpp_message_segmentation_r14
+    {11, 1, 0, 0, 26, 65535, 2192, 0},  // 1354 ST_A_GNSS_PROVIDECAPABILITIES
+    {12, 1, 0, 2, 1361, 65535, 772, 4},  // gnss_SupportList
+    {11, 1, 0, 2, 1390, 65535, 1388, 776},  // assistanceDataSupportList
+    {11, 1, 0, 2, 1466, 65535, 7, 2164},  // locationCoordinateTypes
+    {11, 1, 0, 2, 1475, 65535, 4, 2171},  // velocityTypes
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 10, 65535, 2, 0},  // 1366 ST_VERTICALACCURACY
-    {9, 0, 1, 1, 22, 65535, 1, 0},  // accuracy
-    {9, 0, 1, 1, 40, 65535, 1, 1},  // confidence
+    {11, 1, 0, 6, 1481, 65535, 16, 2176},  // group1
+    {12, 1, 0, 0, 40, 65535, 772, 4},  // 1361 ST_GNSS_SUPPORTLIST
+    {11, 1, 0, 0, 12, 65535, 48, 0},  // 1362 ST_GNSS_SUPPORTELEMENT
+    {11, 1, 0, 1, 1371, 65535, 4, 4},  // gnss_ID
+    {11, 1, 0, 2, 1374, 65535, 8, 8},  // sbas_IDs
+    {11, 1, 0, 1, 1377, 65535, 8, 16},  // agnss_Modes
+    {11, 1, 0, 1, 1380, 65535, 1, 24},  // gnss_Signals
+    {11, 1, 0, 2, 1383, 65535, 16, 28},  // fta_MeasSupport
+    {0, 0, 1, 1, 65535, 65535, 1, 44},  // adr_Support
+    {0, 0, 1, 1, 65535, 65535, 1, 45},  // velocityMeasurementSupport
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 7, 65535, 16, 0},  // 1370 ST_RESPONSETIME
-    {9, 0, 1, 1, 41, 65535, 1, 4},  // time
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 1371 ST_GNSS_ID
+    {3, 0, 1, 1, 19, 65535, 4, 0},  // gnss_id
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1374, 65535, 8, 8},  // group1
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1374 ST_RESPONSETIME_GROUP1
-    {9, 0, 1, 2, 41, 65535, 1, 4},  // responseTimeEarlyFix_r12
-    {11, 1, 0, 0, 5, 65535, 12, 0},  // 1376 ST_QOS_GROUP1
-    {11, 1, 0, 2, 1378, 65535, 8, 4},  // responseTimeNB_r14
-    {11, 1, 0, 0, 14, 65535, 8, 0},  // 1378 ST_RESPONSETIMENB_R14
-    {9, 0, 1, 1, 42, 65535, 2, 4},  // timeNB_r14
-    {9, 0, 1, 2, 42, 65535, 2, 6},  // responseTimeEarlyFixNB_r14
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 1374 ST_SBAS_IDS
+    {6, 1, 1, 1, 16, 65535, 8, 0},  // sbas_IDs
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 10, 65535, 7, 0},  // 1382 ST_LOCATIONCOORDINATETYPES
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 1377 ST_POSITIONINGMODES
+    {6, 1, 1, 1, 16, 65535, 8, 0},  // posModes
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 1380 ST_GNSS_SIGNALIDS
+    {6, 0, 1, 1, 8, 65535, 1, 0},  // gnss_SignalIDs
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 16, 0},  // 1383 ST_GNSS_SUPPORTELEMENT_FTA_MEASSUPPORT
+    {11, 1, 0, 1, 1387, 65535, 8, 0},  // cellTime
+    {11, 1, 0, 1, 1377, 65535, 8, 8},  // mode
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 1387 ST_ACCESSTYPES
+    {6, 1, 1, 1, 16, 65535, 8, 0},  // accessTypes
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1388, 0},  // 1390 ST_ASSISTANCEDATASUPPORTLIST
+    {11, 1, 0, 1, 1394, 65535, 40, 0},  // gnss_CommonAssistanceDataSupport
+    {12, 1, 0, 1, 1414, 65535, 1348, 40},  // gnss_GenericAssistanceDataSupport
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 27, 65535, 40, 0},  // 1394 ST_GNSS_COMMONASSISTANCEDATASUPPORT
+    {11, 1, 0, 2, 1400, 65535, 20, 4},  // gnss_ReferenceTimeSupport
+    {11, 0, 0, 2, 1407, 65535, 1, 24},  // gnss_ReferenceLocationSupport
+    {11, 1, 0, 2, 1409, 65535, 8, 28},  // gnss_IonosphericModelSupport
+    {11, 0, 0, 2, 1412, 65535, 1, 36},  // gnss_EarthOrientationParametersSupport
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 20, 0},  // 1400 ST_GNSS_REFERENCETIMESUPPORT
+    {11, 1, 0, 1, 1404, 65535, 8, 4},  // gnss_SystemTime
+    {11, 1, 0, 2, 1387, 65535, 8, 12},  // fta_Support
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 1404 ST_GNSS_ID_BITMAP
+    {6, 1, 1, 1, 17, 65535, 8, 0},  // gnss_ids
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1407 ST_GNSS_REFERENCELOCATIONSUPPORT
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 1409 ST_GNSS_IONOSPHERICMODELSUPPORT
+    {6, 1, 1, 1, 16, 65535, 8, 0},  // ionoModel
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1412 ST_GNSS_EARTHORIENTATIONPARAMETERSSUPPORT
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 41, 65535, 1348, 4},  // 1414 ST_GNSS_GENERICASSISTANCEDATASUPPORT
+    {11, 1, 0, 0, 28, 65535, 84, 0},  // 1415 ST_GNSS_GENERICASSISTDATASUPPORTELEMENT
+    {11, 1, 0, 1, 1371, 65535, 4, 4},  // gnss_ID
+    {11, 1, 0, 2, 1429, 65535, 4, 8},  // sbas_ID
+    {11, 0, 0, 2, 1432, 65535, 1, 12},  // gnss_TimeModelsSupport
+    {11, 1, 0, 2, 1434, 65535, 2, 13},  // gnss_DifferentialCorrectionsSupport
+    {11, 1, 0, 2, 1438, 65535, 20, 16},  // gnss_NavigationModelSupport
+    {11, 0, 0, 2, 1442, 65535, 1, 36},  // gnss_RealTimeIntegritySupport
+    {11, 0, 0, 2, 1444, 65535, 1, 37},  // gnss_DataBitAssistanceSupport
+    {11, 1, 0, 2, 1446, 65535, 8, 40},  // gnss_AcquisitionAssistanceSupport
+    {11, 1, 0, 2, 1450, 65535, 12, 48},  // gnss_AlmanacSupport
+    {11, 1, 0, 2, 1453, 65535, 12, 60},  // gnss_UTC_ModelSupport
+    {11, 0, 0, 2, 1456, 65535, 1, 72},  // gnss_AuxiliaryInformationSupport
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 1458, 65535, 8, 76},  // group1
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 1429 ST_SBAS_ID
+    {3, 0, 1, 1, 20, 65535, 4, 0},  // sbas_id
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1432 ST_GNSS_TIMEMODELLISTSUPPORT
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 1434 ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT
+    {11, 1, 0, 1, 1380, 65535, 1, 0},  // gnssSignalIDs
+    {0, 0, 1, 1, 65535, 65535, 1, 1},  // dgnss_ValidityTimeSup
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 20, 0},  // 1438 ST_GNSS_NAVIGATIONMODELSUPPORT
+    {6, 1, 1, 2, 16, 65535, 8, 4},  // clockModel
+    {6, 1, 1, 2, 16, 65535, 8, 12},  // orbitModel
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1442 ST_GNSS_REALTIMEINTEGRITYSUPPORT
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1444 ST_GNSS_DATABITASSISTANCESUPPORT
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 29, 65535, 8, 0},  // 1446 ST_GNSS_ACQUISITIONASSISTANCESUPPORT
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {3, 0, 1, 6, 9, 65535, 1, 4},  // confidenceSupport_r10
+    {3, 0, 1, 6, 9, 65535, 1, 5},  // dopplerUncertaintyExtSupport_r10
+    {11, 1, 0, 0, 14, 65535, 12, 0},  // 1450 ST_GNSS_ALMANACSUPPORT
+    {6, 1, 1, 2, 16, 65535, 8, 4},  // almanacModel
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 12, 0},  // 1453 ST_GNSS_UTC_MODELSUPPORT
+    {6, 1, 1, 2, 16, 65535, 8, 4},  // utc_Model
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1456 ST_GNSS_AUXILIARYINFORMATIONSUPPORT
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 1, 65535, 8, 0},  // 1458 ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_GROUP1
+    {11, 1, 0, 2, 1461, 65535, 1, 4},  // bds_DifferentialCorrectionsSupport_r12
+    {11, 0, 0, 2, 1464, 65535, 1, 5},  // bds_GridModelSupport_r12
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 1461 ST_BDS_DIFFERENTIALCORRECTIONSSUPPORT_R12
+    {11, 1, 0, 1, 1380, 65535, 1, 0},  // gnssSignalIDs
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1464 ST_BDS_GRIDMODELSUPPORT_R12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 7, 0},  // 1466 ST_LOCATIONCOORDINATETYPES
     {0, 0, 1, 1, 65535, 65535, 1, 0},  // ellipsoidPoint
     {0, 0, 1, 1, 65535, 65535, 1, 1},  // ellipsoidPointWithUncertaintyCircle
     {0, 0, 1, 1, 65535, 65535, 1, 2},  // ellipsoidPointWithUncertaintyEllipse
@@ -3391,91 +5842,1527 @@ constexpr AsnTypeDescriptor kTypes[] = {
     {0, 0, 1, 1, 65535, 65535, 1, 5},  // ellipsoidPointWithAltitudeAndUncertaintyEllipsoid
     {0, 0, 1, 1, 65535, 65535, 1, 6},  // ellipsoidArc
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 10, 65535, 4, 0},  // 1391 ST_VELOCITYTYPES
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 1475 ST_VELOCITYTYPES
     {0, 0, 1, 1, 65535, 65535, 1, 0},  // horizontalVelocity
     {0, 0, 1, 1, 65535, 65535, 1, 1},  // horizontalWithVerticalVelocity
     {0, 0, 1, 1, 65535, 65535, 1, 2},  // horizontalVelocityWithUncertainty
     {0, 0, 1, 1, 65535, 65535, 1, 3},  // horizontalWithVerticalVelocityAndUncertainty
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 5, 65535, 12, 0},  // 1397 ST_COMMONIESREQUESTLOCATIONINFORMATION_GROUP1
-    {11, 1, 0, 2, 1399, 65535, 8, 4},  // messageSizeLimitNB_r14
-    {11, 1, 0, 0, 14, 65535, 8, 0},  // 1399 ST_MESSAGESIZELIMITNB_R14
-    {9, 0, 1, 2, 42, 65535, 2, 4},  // measurementLimit_r14
+    {11, 1, 0, 0, 1, 65535, 16, 0},  // 1481 ST_A_GNSS_PROVIDECAPABILITIES_GROUP1
+    {11, 1, 0, 2, 1377, 65535, 8, 4},  // periodicalReportingNotSupported_r14
+    {3, 0, 1, 2, 9, 65535, 1, 12},  // idleStateForMeasurements_r14
+    {11, 1, 0, 0, 30, 65535, 620, 0},  // 1484 ST_OTDOA_PROVIDECAPABILITIES
+    {6, 1, 1, 1, 16, 65535, 8, 4},  // otdoa_Mode
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1402 ST_COMMONIESREQUESTLOCATIONINFORMATION_GROUP2
-    {3, 0, 1, 2, 0, 65535, 1, 4},  // segmentationInfo_r14
-    {11, 1, 0, 0, 7, 65535, 16, 0},  // 1404 ST_OTDOA_REQUESTLOCATIONINFORMATION
-    {0, 0, 1, 1, 65535, 65535, 1, 4},  // assistanceAvailability
+    {12, 1, 0, 6, 1505, 65535, 68, 12},  // supportedBandListEUTRA
+    {12, 1, 0, 6, 1508, 65535, 516, 80},  // supportedBandListEUTRA_v9a0
+    {3, 0, 1, 6, 9, 65535, 1, 596},  // interFreqRSTDmeasurement_r10
+    {3, 0, 1, 6, 9, 65535, 1, 597},  // additionalNeighbourCellInfoList_r10
+    {3, 0, 1, 6, 9, 65535, 1, 598},  // prs_id_r14
+    {3, 0, 1, 6, 9, 65535, 1, 599},  // tp_separation_via_muting_r14
+    {3, 0, 1, 6, 9, 65535, 1, 600},  // additional_prs_config_r14
+    {3, 0, 1, 6, 9, 65535, 1, 601},  // prs_based_tbs_r14
+    {3, 0, 1, 6, 9, 65535, 1, 602},  // additionalPathsReport_r14
+    {3, 0, 1, 6, 9, 65535, 1, 603},  // densePrsConfig_r14
+    {3, 0, 1, 6, 21, 65535, 4, 604},  // maxSupportedPrsBandwidth_r14
+    {3, 0, 1, 6, 9, 65535, 1, 608},  // prsOccGroup_r14
+    {3, 0, 1, 6, 9, 65535, 1, 609},  // prsFrequencyHopping_r14
+    {3, 0, 1, 6, 0, 65535, 1, 610},  // maxSupportedPrsConfigs_r14
+    {3, 0, 1, 6, 9, 65535, 1, 611},  // periodicalReporting_r14
+    {3, 0, 1, 6, 9, 65535, 1, 612},  // multiPrbNprs_r14
+    {3, 0, 1, 6, 9, 65535, 1, 613},  // idleStateForMeasurements_r14
+    {3, 0, 1, 6, 22, 65535, 4, 616},  // numberOfRXantennas_r14
+    {12, 1, 0, 0, 42, 65535, 68, 4},  // 1505 ST_OTDOA_PROVIDECAPABILITIES_SUPPORTEDBANDLISTEUTRA
+    {11, 1, 0, 0, 0, 65535, 1, 0},  // 1506 ST_SUPPORTEDBANDEUTRA
+    {9, 0, 1, 1, 40, 65535, 1, 0},  // bandEUTRA
+    {12, 1, 0, 0, 43, 65535, 516, 4},  // 1508 ST_OTDOA_PROVIDECAPABILITIES_SUPPORTEDBANDLISTEUTRA_V9A0
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1509 ST_SUPPORTEDBANDEUTRA_V9A0
+    {9, 0, 1, 2, 41, 65535, 2, 4},  // bandEUTRA_v9a0
+    {11, 1, 0, 0, 29, 65535, 28, 0},  // 1511 ST_ECID_PROVIDECAPABILITIES
+    {6, 1, 1, 1, 16, 65535, 8, 4},  // ecid_MeasSupported
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1408, 65535, 8, 8},  // group1
-    {11, 1, 0, 0, 1, 65535, 8, 0},  // 1408 ST_OTDOA_REQUESTLOCATIONINFORMATION_GROUP1
-    {3, 0, 1, 2, 9, 65535, 1, 4},  // multipathRSTD_r14
-    {9, 0, 1, 2, 9, 65535, 1, 5},  // maxNoOfRSTDmeas_r14
-    {11, 1, 0, 0, 10, 65535, 8, 0},  // 1411 ST_ECID_REQUESTLOCATIONINFORMATION
-    {6, 1, 1, 1, 16, 65535, 8, 0},  // requestedMeasurements
-    {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 0, 0, 0, 0, 65535, 1, 0},  // 1414 ST_REQUESTLOCATIONINFORMATION_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
-    {11, 1, 0, 0, 0, 65535, 1056, 0},  // 1415 ST_ABORT
-    {10, 1, 0, 1, 1417, 65535, 1056, 0},  // criticalExtensions
-    {10, 1, 0, 0, 1, 65535, 1056, 0},  // 1417 ST_ABORT_CRITICALEXTENSIONS
-    {10, 1, 0, 1, 1420, 65535, 1048, 8},  // c1
-    {11, 0, 0, 1, 1439, 65535, 1, 8},  // criticalExtensionsFuture
-    {10, 1, 0, 0, 0, 65535, 1048, 0},  // 1420 ST_ABORT_CRITICALEXTENSIONS_C1
-    {11, 1, 0, 1, 1425, 65535, 1040, 8},  // abort_r9
+    {11, 1, 0, 6, 1516, 65535, 8, 12},  // group1
+    {11, 1, 0, 6, 1518, 65535, 8, 20},  // group2
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1516 ST_ECID_PROVIDECAPABILITIES_GROUP1
+    {3, 0, 1, 2, 9, 65535, 1, 4},  // ueRxTxSupTDD_r13
+    {11, 1, 0, 0, 6, 65535, 8, 0},  // 1518 ST_ECID_PROVIDECAPABILITIES_GROUP2
+    {3, 0, 1, 2, 9, 65535, 1, 4},  // periodicalReporting_r14
+    {3, 0, 1, 2, 9, 65535, 1, 5},  // triggeredReporting_r14
+    {3, 0, 1, 2, 9, 65535, 1, 6},  // idleStateForMeasurements_r14
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 1522 ST_PROVIDECAPABILITIES_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {11, 1, 0, 0, 0, 65535, 1104, 0},  // 1523 ST_REQUESTASSISTANCEDATA
+    {10, 1, 0, 1, 1525, 65535, 1104, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 1104, 0},  // 1525 ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 1528, 65535, 1096, 8},  // c1
+    {11, 0, 0, 1, 1672, 65535, 1, 8},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 1096, 0},  // 1528 ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 1533, 65535, 1088, 8},  // requestAssistanceData_r9
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare3
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare2
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
-    {11, 1, 0, 0, 4, 65535, 1040, 0},  // 1425 ST_ABORT_R9_IES
-    {11, 1, 0, 2, 1429, 65535, 4, 4},  // commonIEsAbort
+    {11, 1, 0, 0, 27, 65535, 1088, 0},  // 1533 ST_REQUESTASSISTANCEDATA_R9_IES
+    {11, 1, 0, 2, 1539, 65535, 28, 4},  // commonIEsRequestAssistanceData
+    {11, 2, 0, 2, 1553, 65535, 1, 32},  // a_gnss_RequestAssistanceData
+    {11, 1, 0, 2, 1666, 65535, 20, 36},  // otdoa_RequestAssistanceData
+    {12, 1, 0, 2, 1322, 65535, 1032, 56},  // epdu_RequestAssistanceData
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {12, 1, 0, 6, 1431, 65535, 1032, 8},  // epdu_Abort
-    {11, 1, 0, 0, 0, 65535, 4, 0},  // 1429 ST_COMMONIESABORT
-    {3, 0, 1, 1, 19, 65535, 4, 0},  // abortCause
-    {12, 1, 0, 0, 39, 65535, 1032, 8},  // 1431 ST_EPDU_SEQUENCE
-    {11, 1, 0, 0, 0, 65535, 64, 0},  // 1432 ST_EPDU
-    {11, 1, 0, 1, 1435, 65535, 44, 0},  // ePDU_Identifier
-    {2, 1, 1, 1, 0, 65535, 16, 48},  // ePDU_Body
-    {11, 1, 0, 0, 14, 65535, 44, 0},  // 1435 ST_EPDU_IDENTIFIER
-    {9, 0, 1, 1, 13, 65535, 2, 4},  // ePDU_ID
-    {7, 1, 1, 2, 3, 65535, 36, 8},  // ePDU_Name
+    {11, 1, 0, 0, 4, 65535, 28, 0},  // 1539 ST_COMMONIESREQUESTASSISTANCEDATA
+    {11, 1, 0, 2, 1543, 65535, 16, 4},  // primaryCellID
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 0, 0, 0, 0, 65535, 1, 0},  // 1439 ST_ABORT_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
-    {10, 1, 0, 0, 1, 65535, 1048, 0},  // 1440 ST_ERROR
-    {11, 1, 0, 1, 1443, 65535, 1040, 8},  // error_r9
-    {11, 0, 0, 1, 1449, 65535, 1, 8},  // criticalExtensionsFuture
-    {11, 1, 0, 0, 4, 65535, 1040, 0},  // 1443 ST_ERROR_R9_IES
-    {11, 1, 0, 2, 1447, 65535, 4, 4},  // commonIEsError
+    {11, 1, 0, 6, 1551, 65535, 8, 20},  // group1
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 1543 ST_ECGI
+    {12, 1, 0, 1, 1547, 65535, 3, 0},  // mcc
+    {12, 1, 0, 1, 1549, 65535, 8, 4},  // mnc
+    {6, 0, 1, 1, 10, 65535, 4, 12},  // cellidentity
+    {12, 1, 0, 0, 44, 65535, 3, 0},  // 1547 ST_ECGI_MCC
+    {9, 0, 1, 0, 17, 65535, 1, 0},  // 1548 ST_ECGI_MCC_ELEM
+    {12, 1, 0, 0, 45, 65535, 8, 4},  // 1549 ST_ECGI_MNC
+    {9, 0, 1, 0, 17, 65535, 1, 0},  // 1550 ST_ECGI_MNC_ELEM
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1551 ST_COMMONIESREQUESTASSISTANCEDATA_GROUP1
+    {3, 0, 1, 2, 0, 65535, 1, 4},  // segmentationInfo_r14
+    {11, 1, 0, 0, 12, 65535, 15304, 0},  // 1553 ST_A_GNSS_REQUESTASSISTANCEDATA
+    {11, 1, 0, 2, 1557, 65535, 64, 4},  // gnss_CommonAssistDataReq
+    {12, 1, 0, 2, 1577, 65535, 15236, 68},  // gnss_GenericAssistDataReq
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {12, 1, 0, 6, 1431, 65535, 1032, 8},  // epdu_Error
-    {11, 1, 0, 0, 0, 65535, 4, 0},  // 1447 ST_COMMONIESERROR
-    {3, 0, 1, 1, 21, 65535, 4, 0},  // errorCause
-    {11, 0, 0, 0, 0, 65535, 1, 0},  // 1449 ST_ERROR_CRITICALEXTENSIONSFUTURE
-    {11, 0, 0, 0, 0, 65535, 1, 0},  // 1450 ST_LPP_MESSAGEBODY_MESSAGECLASSEXTENSION
-    {11, 1, 0, 0, 17, 65535, 40, 0},  // 1451 ST_LPP_MESSAGE_DYN
-    {11, 1, 0, 2, 1457, 65535, 8, 8},  // transactionID
+    {11, 1, 0, 0, 27, 65535, 64, 0},  // 1557 ST_GNSS_COMMONASSISTDATAREQ
+    {11, 1, 0, 2, 1563, 65535, 44, 4},  // gnss_ReferenceTimeReq
+    {11, 0, 0, 2, 1569, 65535, 1, 48},  // gnss_ReferenceLocationReq
+    {11, 1, 0, 2, 1571, 65535, 8, 52},  // gnss_IonosphericModelReq
+    {11, 0, 0, 2, 1575, 65535, 1, 60},  // gnss_EarthOrientationParametersReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 44, 0},  // 1563 ST_GNSS_REFERENCETIMEREQ
+    {12, 1, 0, 1, 1568, 65535, 36, 4},  // gnss_TimeReqPrefList
+    {0, 0, 1, 2, 65535, 65535, 1, 40},  // gps_TOW_assistReq
+    {0, 0, 1, 2, 65535, 65535, 1, 41},  // notOfLeapSecReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 46, 65535, 36, 4},  // 1568 ST_GNSS_REFERENCETIMEREQ_GNSS_TIMEREQPREFLIST
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1569 ST_GNSS_REFERENCELOCATIONREQ
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 8, 0},  // 1571 ST_GNSS_IONOSPHERICMODELREQ
+    {6, 0, 1, 2, 1, 65535, 1, 4},  // klobucharModelReq
+    {4, 0, 1, 2, 65535, 65535, 1, 5},  // neQuickModelReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1575 ST_GNSS_EARTHORIENTATIONPARAMETERSREQ
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 47, 65535, 15236, 4},  // 1577 ST_GNSS_GENERICASSISTDATAREQ
+    {11, 1, 0, 0, 28, 65535, 952, 0},  // 1578 ST_GNSS_GENERICASSISTDATAREQELEMENT
+    {11, 1, 0, 1, 1371, 65535, 4, 4},  // gnss_ID
+    {11, 1, 0, 2, 1429, 65535, 4, 8},  // sbas_ID
+    {12, 1, 0, 2, 1592, 65535, 36, 12},  // gnss_TimeModelsReq
+    {11, 1, 0, 2, 1597, 65535, 2, 48},  // gnss_DifferentialCorrectionsReq
+    {10, 1, 0, 2, 1601, 65535, 784, 52},  // gnss_NavigationModelReq
+    {11, 0, 0, 2, 1631, 65535, 1, 836},  // gnss_RealTimeIntegrityReq
+    {11, 1, 0, 2, 1633, 65535, 80, 840},  // gnss_DataBitAssistanceReq
+    {11, 1, 0, 2, 1644, 65535, 1, 920},  // gnss_AcquisitionAssistanceReq
+    {11, 1, 0, 2, 1650, 65535, 8, 924},  // gnss_AlmanacReq
+    {11, 1, 0, 2, 1653, 65535, 8, 932},  // gnss_UTCModelReq
+    {11, 0, 0, 2, 1656, 65535, 1, 940},  // gnss_AuxiliaryInformationReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 1658, 65535, 8, 944},  // group1
+    {12, 1, 0, 0, 48, 65535, 36, 4},  // 1592 ST_GNSS_TIMEMODELLISTREQ
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 1593 ST_GNSS_TIMEMODELELEMENTREQ
+    {9, 0, 1, 1, 32, 65535, 1, 0},  // gnss_TO_IDsReq
+    {0, 0, 1, 1, 65535, 65535, 1, 1},  // deltaTreq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 1597 ST_GNSS_DIFFERENTIALCORRECTIONSREQ
+    {11, 1, 0, 1, 1380, 65535, 1, 0},  // dgnss_SignalsReq
+    {0, 0, 1, 1, 65535, 65535, 1, 1},  // dgnss_ValidityTimeReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 6, 65535, 784, 0},  // 1601 ST_GNSS_NAVIGATIONMODELREQ
+    {11, 1, 0, 1, 1605, 65535, 780, 4},  // storedNavList
+    {11, 1, 0, 1, 1621, 65535, 40, 4},  // reqNavList
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 780, 0},  // 1605 ST_STOREDNAVLISTINFO
+    {9, 0, 1, 1, 30, 65535, 2, 4},  // gnss_WeekOrDay
+    {9, 0, 1, 1, 24, 65535, 1, 6},  // gnss_Toe
+    {9, 0, 1, 1, 0, 65535, 1, 7},  // t_toeLimit
+    {12, 1, 0, 2, 1611, 65535, 772, 8},  // satListRelatedDataList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 49, 65535, 772, 4},  // 1611 ST_SATLISTRELATEDDATALIST
+    {11, 1, 0, 0, 12, 65535, 12, 0},  // 1612 ST_SATLISTRELATEDDATAELEMENT
+    {11, 1, 0, 1, 1618, 65535, 1, 4},  // svID
+    {6, 0, 1, 1, 2, 65535, 2, 6},  // iod
+    {9, 0, 1, 2, 14, 65535, 1, 8},  // clockModelID
+    {9, 0, 1, 2, 14, 65535, 1, 9},  // orbitModelID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 1618 ST_SV_ID
+    {9, 0, 1, 1, 20, 65535, 1, 0},  // satellite_id
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 9, 65535, 40, 0},  // 1621 ST_REQNAVLISTINFO
+    {6, 1, 1, 1, 18, 65535, 8, 4},  // svReqList
+    {12, 1, 0, 2, 1627, 65535, 12, 12},  // clockModelID_PrefList
+    {12, 1, 0, 2, 1629, 65535, 12, 24},  // orbitModelID_PrefList
+    {0, 0, 1, 2, 65535, 65535, 1, 36},  // addNavparamReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 50, 65535, 12, 4},  // 1627 ST_REQNAVLISTINFO_CLOCKMODELID_PREFLIST
+    {9, 0, 1, 0, 14, 65535, 1, 0},  // 1628 ST_REQNAVLISTINFO_CLOCKMODELID_PREFLIST_ELEM
+    {12, 1, 0, 0, 51, 65535, 12, 4},  // 1629 ST_REQNAVLISTINFO_ORBITMODELID_PREFLIST
+    {9, 0, 1, 0, 14, 65535, 1, 0},  // 1630 ST_REQNAVLISTINFO_ORBITMODELID_PREFLIST_ELEM
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1631 ST_GNSS_REALTIMEINTEGRITYREQ
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 80, 0},  // 1633 ST_GNSS_DATABITASSISTANCEREQ
+    {9, 0, 1, 1, 42, 65535, 2, 4},  // gnss_TOD_Req
+    {9, 0, 1, 2, 43, 65535, 2, 6},  // gnss_TOD_FracReq
+    {9, 0, 1, 1, 0, 65535, 1, 8},  // dataBitInterval
+    {11, 1, 0, 1, 1380, 65535, 1, 9},  // gnss_SignalType
+    {12, 1, 0, 2, 1640, 65535, 68, 12},  // gnss_DataBitsReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 52, 65535, 68, 4},  // 1640 ST_GNSS_DATABITSREQSATLIST
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 1641 ST_GNSS_DATABITSREQSATELEMENT
+    {11, 1, 0, 1, 1618, 65535, 1, 0},  // svID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 1644 ST_GNSS_ACQUISITIONASSISTANCEREQ
+    {11, 1, 0, 1, 1647, 65535, 1, 0},  // gnss_SignalID_Req
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 1647 ST_GNSS_SIGNALID
+    {9, 0, 1, 1, 33, 65535, 1, 0},  // gnss_SignalID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 1650 ST_GNSS_ALMANACREQ
+    {9, 0, 1, 2, 14, 65535, 1, 4},  // modelID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 1653 ST_GNSS_UTC_MODELREQ
+    {9, 0, 1, 2, 14, 65535, 1, 4},  // modelID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1656 ST_GNSS_AUXILIARYINFORMATIONREQ
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 1, 65535, 8, 0},  // 1658 ST_GNSS_GENERICASSISTDATAREQELEMENT_GROUP1
+    {11, 1, 0, 2, 1661, 65535, 1, 4},  // bds_DifferentialCorrectionsReq_r12
+    {11, 0, 0, 2, 1664, 65535, 1, 5},  // bds_GridModelReq_r12
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 1661 ST_BDS_DIFFERENTIALCORRECTIONSREQ_R12
+    {11, 1, 0, 1, 1380, 65535, 1, 0},  // dgnss_SignalsReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 1664 ST_BDS_GRIDMODELREQ_R12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 7, 65535, 20, 0},  // 1666 ST_OTDOA_REQUESTASSISTANCEDATA
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellId
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 1670, 65535, 12, 8},  // group1
+    {11, 1, 0, 0, 5, 65535, 12, 0},  // 1670 ST_OTDOA_REQUESTASSISTANCEDATA_GROUP1
+    {6, 1, 1, 2, 16, 65535, 8, 4},  // adType_r14
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 1672 ST_REQUESTASSISTANCEDATA_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {11, 1, 0, 0, 0, 65535, 90848, 0},  // 1673 ST_PROVIDEASSISTANCEDATA
+    {10, 1, 0, 1, 1675, 65535, 90848, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 90848, 0},  // 1675 ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 1678, 65535, 90844, 4},  // c1
+    {11, 0, 0, 1, 2527, 65535, 1, 4},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 90844, 0},  // 1678 ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 1683, 65535, 90840, 4},  // provideAssistanceData_r9
+    {4, 0, 1, 1, 65535, 65535, 1, 4},  // spare3
+    {4, 0, 1, 1, 65535, 65535, 1, 4},  // spare2
+    {4, 0, 1, 1, 65535, 65535, 1, 4},  // spare1
+    {11, 1, 0, 0, 27, 65535, 90840, 0},  // 1683 ST_PROVIDEASSISTANCEDATA_R9_IES
+    {11, 1, 0, 2, 1689, 65535, 12, 4},  // commonIEsProvideAssistanceData
+    {11, 2, 0, 2, 1694, 65535, 1, 16},  // a_gnss_ProvideAssistanceData
+    {11, 1, 0, 2, 2366, 65535, 90816, 20},  // otdoa_ProvideAssistanceData
+    {12, 2, 0, 2, 1322, 65535, 1, 90836},  // epdu_Provide_Assistance_Data
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 7, 65535, 12, 0},  // 1689 ST_COMMONIESPROVIDEASSISTANCEDATA
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 1692, 65535, 8, 4},  // group1
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1692 ST_COMMONIESPROVIDEASSISTANCEDATA_GROUP1
+    {3, 0, 1, 2, 0, 65535, 1, 4},  // segmentationInfo_r14
+    {11, 1, 0, 0, 9, 65535, 1488600, 0},  // 1694 ST_A_GNSS_PROVIDEASSISTANCEDATA
+    {11, 1, 0, 2, 1699, 65535, 1724, 4},  // gnss_CommonAssistData
+    {12, 1, 0, 2, 1854, 65535, 1486856, 1728},  // gnss_GenericAssistData
+    {10, 1, 0, 2, 2353, 65535, 16, 1488584},  // gnss_Error
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 27, 65535, 1724, 0},  // 1699 ST_GNSS_COMMONASSISTDATA
+    {11, 1, 0, 2, 1705, 65535, 1636, 4},  // gnss_ReferenceTime
+    {11, 1, 0, 2, 1806, 65535, 24, 1640},  // gnss_ReferenceLocation
+    {11, 1, 0, 2, 1820, 65535, 32, 1664},  // gnss_IonosphericModel
+    {11, 1, 0, 2, 1845, 65535, 28, 1696},  // gnss_EarthOrientationParameters
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 1636, 0},  // 1705 ST_GNSS_REFERENCETIME
+    {11, 1, 0, 1, 1710, 65535, 536, 4},  // gnss_SystemTime
+    {9, 0, 1, 2, 22, 65535, 1, 540},  // referenceTimeUnc
+    {12, 1, 0, 2, 1726, 65535, 1092, 544},  // gnss_ReferenceTimeForCells
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 9, 65535, 536, 0},  // 1710 ST_GNSS_SYSTEMTIME
+    {11, 1, 0, 1, 1371, 65535, 4, 4},  // gnss_TimeID
+    {9, 0, 1, 1, 44, 65535, 2, 8},  // gnss_DayNumber
+    {9, 0, 1, 1, 45, 65535, 4, 12},  // gnss_TimeOfDay
+    {9, 0, 1, 2, 43, 65535, 2, 16},  // gnss_TimeOfDayFrac_msec
+    {6, 0, 1, 2, 1, 65535, 1, 18},  // notificationOfLeapSecond
+    {12, 1, 0, 2, 1718, 65535, 516, 20},  // gps_TOW_Assist
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 53, 65535, 516, 4},  // 1718 ST_GPS_TOW_ASSIST
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 1719 ST_GPS_TOW_ASSISTELEMENT
+    {9, 0, 1, 1, 40, 65535, 1, 0},  // satelliteID
+    {9, 0, 1, 1, 46, 65535, 2, 2},  // tlmWord
+    {9, 0, 1, 1, 47, 65535, 1, 4},  // antiSpoof
+    {9, 0, 1, 1, 47, 65535, 1, 5},  // alert
+    {9, 0, 1, 1, 6, 65535, 1, 6},  // tlmRsvdBits
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 54, 65535, 1092, 4},  // 1726 ST_GNSS_REFERENCETIME_GNSS_REFERENCETIMEFORCELLS
+    {11, 1, 0, 0, 14, 65535, 68, 0},  // 1727 ST_GNSS_REFERENCETIMEFORONECELL
+    {11, 1, 0, 1, 1732, 65535, 60, 4},  // networkTime
+    {9, 0, 1, 1, 22, 65535, 1, 64},  // referenceTimeUnc
+    {3, 0, 1, 2, 9, 65535, 1, 65},  // bsAlign
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 60, 0},  // 1732 ST_NETWORKTIME
+    {9, 0, 1, 1, 48, 65535, 2, 4},  // secondsFromFrameStructureStart
+    {9, 0, 1, 1, 49, 65535, 4, 8},  // fractionalSecondsFromFrameStructureStart
+    {1, 0, 1, 2, 12, 65535, 1, 12},  // frameDrift
+    {10, 1, 0, 1, 1738, 65535, 44, 16},  // cellID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 9, 65535, 44, 0},  // 1738 ST_NETWORKTIME_CELLID
+    {11, 1, 0, 1, 1744, 65535, 40, 4},  // eUTRA
+    {11, 1, 0, 1, 1766, 65535, 32, 4},  // uTRA
+    {11, 1, 0, 1, 1780, 65535, 24, 4},  // gSM
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 5, 1797, 65535, 36, 4},  // nBIoT_r14
+    {11, 1, 0, 0, 4, 65535, 40, 0},  // 1744 ST_NETWORKTIME_CELLID_EUTRA
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellId
+    {11, 1, 0, 2, 1750, 65535, 20, 8},  // cellGlobalIdEUTRA
+    {9, 0, 1, 1, 15, 65535, 2, 28},  // earfcn
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 1764, 65535, 8, 32},  // group1
+    {11, 1, 0, 0, 10, 65535, 20, 0},  // 1750 ST_CELLGLOBALIDEUTRA_ANDUTRA
+    {11, 1, 0, 1, 1754, 65535, 12, 0},  // plmn_Identity
+    {10, 1, 0, 1, 1761, 65535, 8, 12},  // cellIdentity
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 0, 65535, 12, 0},  // 1754 ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY
+    {12, 1, 0, 1, 1757, 65535, 3, 0},  // mcc
+    {12, 1, 0, 1, 1759, 65535, 8, 4},  // mnc
+    {12, 1, 0, 0, 55, 65535, 3, 0},  // 1757 ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MCC
+    {9, 0, 1, 0, 17, 65535, 1, 0},  // 1758 ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MCC_ELEM
+    {12, 1, 0, 0, 56, 65535, 8, 4},  // 1759 ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MNC
+    {9, 0, 1, 0, 17, 65535, 1, 0},  // 1760 ST_CELLGLOBALIDEUTRA_ANDUTRA_PLMN_IDENTITY_MNC_ELEM
+    {10, 1, 0, 0, 1, 65535, 8, 0},  // 1761 ST_CELLGLOBALIDEUTRA_ANDUTRA_CELLIDENTITY
+    {6, 0, 1, 1, 10, 65535, 4, 4},  // eutra
+    {6, 0, 1, 1, 11, 65535, 4, 4},  // utra
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1764 ST_NETWORKTIME_CELLID_EUTRA_GROUP1
+    {9, 0, 1, 2, 50, 65535, 4, 4},  // earfcn_v9a0
+    {11, 1, 0, 0, 14, 65535, 32, 0},  // 1766 ST_NETWORKTIME_CELLID_UTRA
+    {10, 1, 0, 1, 1771, 65535, 4, 4},  // mode
+    {11, 1, 0, 2, 1750, 65535, 20, 8},  // cellGlobalIdUTRA
+    {9, 0, 1, 1, 46, 65535, 2, 28},  // uarfcn
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 1, 65535, 4, 0},  // 1771 ST_NETWORKTIME_CELLID_UTRA_MODE
+    {11, 1, 0, 1, 1774, 65535, 2, 2},  // fdd
+    {11, 1, 0, 1, 1777, 65535, 1, 2},  // tdd
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 1774 ST_NETWORKTIME_CELLID_UTRA_MODE_FDD
+    {9, 0, 1, 1, 26, 65535, 2, 0},  // primary_CPICH_Info
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 1777 ST_NETWORKTIME_CELLID_UTRA_MODE_TDD
+    {9, 0, 1, 1, 22, 65535, 1, 0},  // cellParameters
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 24, 0},  // 1780 ST_NETWORKTIME_CELLID_GSM
+    {9, 0, 1, 1, 28, 65535, 2, 4},  // bcchCarrier
+    {9, 0, 1, 1, 20, 65535, 1, 6},  // bsic
+    {11, 1, 0, 2, 1785, 65535, 16, 8},  // cellGlobalIdGERAN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 16, 0},  // 1785 ST_CELLGLOBALIDGERAN
+    {11, 1, 0, 1, 1790, 65535, 12, 0},  // plmn_Identity
+    {6, 0, 1, 1, 9, 65535, 2, 12},  // locationAreaCode
+    {6, 0, 1, 1, 9, 65535, 2, 14},  // cellIdentity
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 0, 65535, 12, 0},  // 1790 ST_CELLGLOBALIDGERAN_PLMN_IDENTITY
+    {12, 1, 0, 1, 1793, 65535, 3, 0},  // mcc
+    {12, 1, 0, 1, 1795, 65535, 8, 4},  // mnc
+    {12, 1, 0, 0, 57, 65535, 3, 0},  // 1793 ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MCC
+    {9, 0, 1, 0, 17, 65535, 1, 0},  // 1794 ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MCC_ELEM
+    {12, 1, 0, 0, 58, 65535, 8, 4},  // 1795 ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MNC
+    {9, 0, 1, 0, 17, 65535, 1, 0},  // 1796 ST_CELLGLOBALIDGERAN_PLMN_IDENTITY_MNC_ELEM
+    {11, 1, 0, 0, 14, 65535, 36, 0},  // 1797 ST_NETWORKTIME_CELLID_NBIOT_R14
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // nbPhysCellId_r14
+    {11, 1, 0, 2, 1543, 65535, 16, 8},  // nbCellGlobalId_r14
+    {11, 1, 0, 1, 1802, 65535, 12, 24},  // nbCarrierFreq_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 12, 0},  // 1802 ST_CARRIERFREQ_NB_R14
+    {9, 0, 1, 1, 10, 65535, 4, 4},  // carrierFreq_r14
+    {3, 0, 1, 2, 8, 65535, 1, 8},  // carrierFreqOffset_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 24, 0},  // 1806 ST_GNSS_REFERENCELOCATION
+    {11, 1, 0, 1, 1809, 65535, 24, 0},  // threeDlocation
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 0, 65535, 24, 0},  // 1809 ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID
+    {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
+    {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
+    {3, 0, 1, 1, 0, 65535, 1, 12},  // altitudeDirection
+    {9, 0, 1, 1, 44, 65535, 2, 14},  // altitude
+    {9, 0, 1, 1, 22, 65535, 1, 16},  // uncertaintySemiMajor
+    {9, 0, 1, 1, 22, 65535, 1, 17},  // uncertaintySemiMinor
+    {9, 0, 1, 1, 52, 65535, 1, 18},  // orientationMajorAxis
+    {9, 0, 1, 1, 22, 65535, 1, 19},  // uncertaintyAltitude
+    {9, 0, 1, 1, 53, 65535, 1, 20},  // confidence
+    {11, 1, 0, 0, 12, 65535, 32, 0},  // 1820 ST_GNSS_IONOSPHERICMODEL
+    {11, 1, 0, 2, 1824, 65535, 9, 4},  // klobucharModel
+    {11, 1, 0, 2, 1835, 65535, 16, 16},  // neQuickModel
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 9, 0},  // 1824 ST_KLOBUCHARMODELPARAMETER
+    {6, 0, 1, 1, 1, 65535, 1, 0},  // dataID
+    {1, 0, 1, 1, 14, 65535, 1, 1},  // alfa0
+    {1, 0, 1, 1, 14, 65535, 1, 2},  // alfa1
+    {1, 0, 1, 1, 14, 65535, 1, 3},  // alfa2
+    {1, 0, 1, 1, 14, 65535, 1, 4},  // alfa3
+    {1, 0, 1, 1, 14, 65535, 1, 5},  // beta0
+    {1, 0, 1, 1, 14, 65535, 1, 6},  // beta1
+    {1, 0, 1, 1, 14, 65535, 1, 7},  // beta2
+    {1, 0, 1, 1, 14, 65535, 1, 8},  // beta3
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 13, 65535, 16, 0},  // 1835 ST_NEQUICKMODELPARAMETER
+    {9, 0, 1, 1, 29, 65535, 2, 4},  // ai0
+    {1, 0, 1, 1, 15, 65535, 2, 6},  // ai1
+    {1, 0, 1, 1, 16, 65535, 2, 8},  // ai2
+    {9, 0, 1, 2, 47, 65535, 1, 10},  // ionoStormFlag1
+    {9, 0, 1, 2, 47, 65535, 1, 11},  // ionoStormFlag2
+    {9, 0, 1, 2, 47, 65535, 1, 12},  // ionoStormFlag3
+    {9, 0, 1, 2, 47, 65535, 1, 13},  // ionoStormFlag4
+    {9, 0, 1, 2, 47, 65535, 1, 14},  // ionoStormFlag5
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 28, 0},  // 1845 ST_GNSS_EARTHORIENTATIONPARAMETERS
+    {9, 0, 1, 1, 15, 65535, 2, 0},  // teop
+    {1, 0, 1, 1, 17, 65535, 4, 4},  // pmX
+    {1, 0, 1, 1, 18, 65535, 2, 8},  // pmXdot
+    {1, 0, 1, 1, 17, 65535, 4, 12},  // pmY
+    {1, 0, 1, 1, 18, 65535, 2, 16},  // pmYdot
+    {1, 0, 1, 1, 19, 65535, 4, 20},  // deltaUT1
+    {1, 0, 1, 1, 20, 65535, 4, 24},  // deltaUT1dot
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 59, 65535, 1486856, 8},  // 1854 ST_GNSS_GENERICASSISTDATA
+    {11, 1, 0, 0, 28, 65535, 92928, 0},  // 1855 ST_GNSS_GENERICASSISTDATAELEMENT
+    {11, 1, 0, 1, 1371, 65535, 4, 4},  // gnss_ID
+    {11, 1, 0, 2, 1429, 65535, 4, 8},  // sbas_ID
+    {12, 1, 0, 2, 1869, 65535, 304, 12},  // gnss_TimeModels
+    {11, 1, 0, 2, 1879, 65535, 3104, 316},  // gnss_DifferentialCorrections
+    {11, 1, 0, 2, 1899, 65535, 10768, 3424},  // gnss_NavigationModel
+    {11, 1, 0, 2, 2100, 65535, 516, 14192},  // gnss_RealTimeIntegrity
+    {11, 1, 0, 2, 2108, 65535, 70156, 14708},  // gnss_DataBitAssistance
+    {11, 1, 0, 2, 2123, 65535, 1552, 84864},  // gnss_AcquisitionAssistance
+    {11, 1, 0, 2, 2142, 65535, 2836, 86416},  // gnss_Almanac
+    {10, 1, 0, 2, 2255, 65535, 24, 89252},  // gnss_UTC_Model
+    {10, 1, 0, 2, 2309, 65535, 520, 89276},  // gnss_AuxiliaryInformation
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2324, 65535, 3128, 89796},  // group1
+    {12, 1, 0, 0, 60, 65535, 304, 4},  // 1869 ST_GNSS_TIMEMODELLIST
+    {11, 1, 0, 0, 27, 65535, 20, 0},  // 1870 ST_GNSS_TIMEMODELELEMENT
+    {9, 0, 1, 1, 15, 65535, 2, 4},  // gnss_TimeModelRefTime
+    {1, 0, 1, 1, 21, 65535, 4, 8},  // tA0
+    {1, 0, 1, 2, 22, 65535, 2, 12},  // tA1
+    {1, 0, 1, 2, 12, 65535, 1, 14},  // tA2
+    {9, 0, 1, 1, 32, 65535, 1, 15},  // gnss_TO_ID
+    {9, 0, 1, 2, 31, 65535, 2, 16},  // weekNumber
+    {1, 0, 1, 2, 14, 65535, 1, 18},  // deltaT
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 3104, 0},  // 1879 ST_GNSS_DIFFERENTIALCORRECTIONS
+    {9, 0, 1, 1, 42, 65535, 2, 0},  // dgnss_RefTime
+    {12, 1, 0, 1, 1883, 65535, 3100, 4},  // dgnss_SgnTypeList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 61, 65535, 3100, 4},  // 1883 ST_DGNSS_SGNTYPELIST
+    {11, 1, 0, 0, 10, 65535, 1032, 0},  // 1884 ST_DGNSS_SGNTYPEELEMENT
+    {11, 1, 0, 1, 1647, 65535, 1, 0},  // gnss_SignalID
+    {9, 0, 1, 1, 33, 65535, 1, 1},  // gnss_StatusHealth
+    {12, 1, 0, 1, 1889, 65535, 1028, 4},  // dgnss_SatList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 62, 65535, 1028, 4},  // 1889 ST_DGNSS_SATLIST
+    {11, 1, 0, 0, 12, 65535, 16, 0},  // 1890 ST_DGNSS_CORRECTIONSELEMENT
+    {11, 1, 0, 1, 1618, 65535, 1, 4},  // svID
+    {6, 0, 1, 1, 2, 65535, 2, 6},  // iod
+    {9, 0, 1, 1, 6, 65535, 1, 8},  // udre
+    {1, 0, 1, 1, 23, 65535, 2, 10},  // pseudoRangeCor
+    {1, 0, 1, 1, 24, 65535, 1, 12},  // rangeRateCor
+    {9, 0, 1, 2, 33, 65535, 1, 13},  // udreGrowthRate
+    {9, 0, 1, 2, 33, 65535, 1, 14},  // udreValidityTime
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 10768, 0},  // 1899 ST_GNSS_NAVIGATIONMODEL
+    {9, 0, 1, 1, 47, 65535, 1, 0},  // nonBroadcastIndFlag
+    {12, 1, 0, 1, 1903, 65535, 10760, 8},  // gnss_SatelliteList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 63, 65535, 10760, 8},  // 1903 ST_GNSS_NAVMODELSATELLITELIST
+    {11, 1, 0, 0, 7, 65535, 168, 0},  // 1904 ST_GNSS_NAVMODELSATELLITEELEMENT
+    {11, 1, 0, 1, 1618, 65535, 1, 4},  // svID
+    {6, 0, 1, 1, 8, 65535, 1, 5},  // svHealth
+    {6, 0, 1, 1, 2, 65535, 2, 6},  // iod
+    {10, 1, 0, 1, 1912, 65535, 48, 8},  // gnss_ClockModel
+    {10, 1, 0, 1, 1972, 65535, 104, 56},  // gnss_OrbitModel
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2098, 65535, 8, 160},  // group1
+    {10, 1, 0, 0, 10, 65535, 48, 0},  // 1912 ST_GNSS_CLOCKMODEL
+    {12, 1, 0, 1, 1920, 65535, 44, 4},  // standardClockModelList
+    {11, 1, 0, 1, 1930, 65535, 16, 4},  // nav_ClockModel
+    {11, 1, 0, 1, 1937, 65535, 40, 4},  // cnav_ClockModel
+    {11, 1, 0, 1, 1954, 65535, 12, 4},  // glonass_ClockModel
+    {11, 1, 0, 1, 1959, 65535, 6, 4},  // sbas_ClockModel
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 5, 1964, 65535, 20, 4},  // bds_ClockModel_r12
+    {12, 1, 0, 0, 64, 65535, 44, 4},  // 1920 ST_STANDARDCLOCKMODELLIST
+    {11, 1, 0, 0, 12, 65535, 20, 0},  // 1921 ST_STANDARDCLOCKMODELELEMENT
+    {9, 0, 1, 1, 46, 65535, 2, 4},  // stanClockToc
+    {1, 0, 1, 1, 25, 65535, 1, 6},  // stanClockAF2
+    {1, 0, 1, 1, 17, 65535, 4, 8},  // stanClockAF1
+    {1, 0, 1, 1, 19, 65535, 4, 12},  // stanClockAF0
+    {1, 0, 1, 2, 26, 65535, 2, 16},  // stanClockTgd
+    {9, 0, 1, 1, 24, 65535, 1, 18},  // sisa
+    {9, 0, 1, 2, 47, 65535, 1, 19},  // stanModelID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 16, 0},  // 1930 ST_NAV_CLOCKMODEL
+    {9, 0, 1, 1, 54, 65535, 2, 0},  // navToc
+    {1, 0, 1, 1, 14, 65535, 1, 2},  // navaf2
+    {1, 0, 1, 1, 27, 65535, 2, 4},  // navaf1
+    {1, 0, 1, 1, 28, 65535, 4, 8},  // navaf0
+    {1, 0, 1, 1, 14, 65535, 1, 12},  // navTgd
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 18, 65535, 40, 0},  // 1937 ST_CNAV_CLOCKMODEL
+    {9, 0, 1, 1, 55, 65535, 2, 4},  // cnavToc
+    {9, 0, 1, 1, 55, 65535, 2, 6},  // cnavTop
+    {1, 0, 1, 1, 29, 65535, 1, 8},  // cnavURA0
+    {9, 0, 1, 1, 33, 65535, 1, 9},  // cnavURA1
+    {9, 0, 1, 1, 33, 65535, 1, 10},  // cnavURA2
+    {1, 0, 1, 1, 26, 65535, 2, 12},  // cnavAf2
+    {1, 0, 1, 1, 30, 65535, 4, 16},  // cnavAf1
+    {1, 0, 1, 1, 31, 65535, 4, 20},  // cnavAf0
+    {1, 0, 1, 1, 22, 65535, 2, 24},  // cnavTgd
+    {1, 0, 1, 2, 22, 65535, 2, 26},  // cnavISCl1cp
+    {1, 0, 1, 2, 22, 65535, 2, 28},  // cnavISCl1cd
+    {1, 0, 1, 2, 22, 65535, 2, 30},  // cnavISCl1ca
+    {1, 0, 1, 2, 22, 65535, 2, 32},  // cnavISCl2c
+    {1, 0, 1, 2, 22, 65535, 2, 34},  // cnavISCl5i5
+    {1, 0, 1, 2, 22, 65535, 2, 36},  // cnavISCl5q5
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 12, 0},  // 1954 ST_GLONASS_CLOCKMODEL
+    {1, 0, 1, 1, 28, 65535, 4, 4},  // gloTau
+    {1, 0, 1, 1, 15, 65535, 2, 8},  // gloGamma
+    {1, 0, 1, 2, 29, 65535, 1, 10},  // gloDeltaTau
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 6, 0},  // 1959 ST_SBAS_CLOCKMODEL
+    {9, 0, 1, 1, 56, 65535, 2, 0},  // sbasTo
+    {1, 0, 1, 1, 32, 65535, 2, 2},  // sbasAgfo
+    {1, 0, 1, 1, 14, 65535, 1, 4},  // sbasAgf1
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 20, 0},  // 1964 ST_BDS_CLOCKMODEL_R12
+    {9, 0, 1, 1, 1, 65535, 1, 0},  // bdsAODC_r12
+    {9, 0, 1, 1, 57, 65535, 4, 4},  // bdsToc_r12
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // bdsA0_r12
+    {1, 0, 1, 1, 28, 65535, 4, 12},  // bdsA1_r12
+    {1, 0, 1, 1, 15, 65535, 2, 16},  // bdsA2_r12
+    {1, 0, 1, 1, 26, 65535, 2, 18},  // bdsTgd1_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 10, 65535, 104, 0},  // 1972 ST_GNSS_ORBITMODEL
+    {11, 1, 0, 1, 1980, 65535, 52, 8},  // keplerianSet
+    {11, 1, 0, 1, 1998, 65535, 80, 8},  // nav_KeplerianSet
+    {11, 1, 0, 1, 2029, 65535, 96, 8},  // cnav_KeplerianSet
+    {11, 1, 0, 1, 2050, 65535, 40, 8},  // glonass_ECEF
+    {11, 1, 0, 1, 2065, 65535, 40, 8},  // sbas_ECEF
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 5, 2078, 65535, 68, 8},  // bds_KeplerianSet_r12
+    {11, 1, 0, 0, 10, 65535, 52, 0},  // 1980 ST_NAVMODELKEPLERIANSET
+    {9, 0, 1, 1, 46, 65535, 2, 0},  // keplerToe
+    {1, 0, 1, 1, 33, 65535, 4, 4},  // keplerW
+    {1, 0, 1, 1, 27, 65535, 2, 8},  // keplerDeltaN
+    {1, 0, 1, 1, 33, 65535, 4, 12},  // keplerM0
+    {1, 0, 1, 1, 13, 65535, 4, 16},  // keplerOmegaDot
+    {9, 0, 1, 1, 58, 65535, 4, 20},  // keplerE
+    {1, 0, 1, 1, 16, 65535, 2, 24},  // keplerIDot
+    {9, 0, 1, 1, 58, 65535, 4, 28},  // keplerAPowerHalf
+    {1, 0, 1, 1, 33, 65535, 4, 32},  // keplerI0
+    {1, 0, 1, 1, 33, 65535, 4, 36},  // keplerOmega0
+    {1, 0, 1, 1, 27, 65535, 2, 40},  // keplerCrs
+    {1, 0, 1, 1, 27, 65535, 2, 42},  // keplerCis
+    {1, 0, 1, 1, 27, 65535, 2, 44},  // keplerCus
+    {1, 0, 1, 1, 27, 65535, 2, 46},  // keplerCrc
+    {1, 0, 1, 1, 27, 65535, 2, 48},  // keplerCic
+    {1, 0, 1, 1, 27, 65535, 2, 50},  // keplerCuc
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 80, 0},  // 1998 ST_NAVMODELNAV_KEPLERIANSET
+    {9, 0, 1, 1, 0, 65535, 1, 4},  // navURA
+    {9, 0, 1, 1, 47, 65535, 1, 5},  // navFitFlag
+    {9, 0, 1, 1, 54, 65535, 2, 6},  // navToe
+    {1, 0, 1, 1, 33, 65535, 4, 8},  // navOmega
+    {1, 0, 1, 1, 27, 65535, 2, 12},  // navDeltaN
+    {1, 0, 1, 1, 33, 65535, 4, 16},  // navM0
+    {1, 0, 1, 1, 13, 65535, 4, 20},  // navOmegaADot
+    {9, 0, 1, 1, 58, 65535, 4, 24},  // navE
+    {1, 0, 1, 1, 16, 65535, 2, 28},  // navIDot
+    {9, 0, 1, 1, 58, 65535, 4, 32},  // navAPowerHalf
+    {1, 0, 1, 1, 33, 65535, 4, 36},  // navI0
+    {1, 0, 1, 1, 33, 65535, 4, 40},  // navOmegaA0
+    {1, 0, 1, 1, 27, 65535, 2, 44},  // navCrs
+    {1, 0, 1, 1, 27, 65535, 2, 46},  // navCis
+    {1, 0, 1, 1, 27, 65535, 2, 48},  // navCus
+    {1, 0, 1, 1, 27, 65535, 2, 50},  // navCrc
+    {1, 0, 1, 1, 27, 65535, 2, 52},  // navCic
+    {1, 0, 1, 1, 27, 65535, 2, 54},  // navCuc
+    {11, 1, 0, 2, 2019, 65535, 24, 56},  // addNAVparam
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 0, 65535, 24, 0},  // 2019 ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM
+    {9, 0, 1, 1, 6, 65535, 1, 0},  // ephemCodeOnL2
+    {9, 0, 1, 1, 47, 65535, 1, 1},  // ephemL2Pflag
+    {11, 1, 0, 1, 2024, 65535, 16, 4},  // ephemSF1Rsvd
+    {9, 0, 1, 1, 1, 65535, 1, 20},  // ephemAODA
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 2024 ST_NAVMODELNAV_KEPLERIANSET_ADDNAVPARAM_EPHEMSF1RSVD
+    {9, 0, 1, 1, 51, 65535, 4, 0},  // reserved1
+    {9, 0, 1, 1, 59, 65535, 4, 4},  // reserved2
+    {9, 0, 1, 1, 59, 65535, 4, 8},  // reserved3
+    {9, 0, 1, 1, 15, 65535, 2, 12},  // reserved4
+    {11, 1, 0, 0, 10, 65535, 96, 0},  // 2029 ST_NAVMODELCNAV_KEPLERIANSET
+    {9, 0, 1, 1, 55, 65535, 2, 0},  // cnavTop
+    {1, 0, 1, 1, 29, 65535, 1, 2},  // cnavURAindex
+    {1, 0, 1, 1, 31, 65535, 4, 4},  // cnavDeltaA
+    {1, 0, 1, 1, 34, 65535, 4, 8},  // cnavAdot
+    {1, 0, 1, 1, 35, 65535, 4, 12},  // cnavDeltaNo
+    {1, 0, 1, 1, 36, 65535, 4, 16},  // cnavDeltaNoDot
+    {14, 0, 1, 1, 0, 65535, 8, 24},  // cnavMo
+    {6, 1, 1, 1, 19, 65535, 5, 32},  // cnavE
+    {14, 0, 1, 1, 0, 65535, 8, 40},  // cnavOmega
+    {14, 0, 1, 1, 0, 65535, 8, 48},  // cnavOMEGA0
+    {1, 0, 1, 1, 35, 65535, 4, 56},  // cnavDeltaOmegaDot
+    {14, 0, 1, 1, 0, 65535, 8, 64},  // cnavIo
+    {1, 0, 1, 1, 18, 65535, 2, 72},  // cnavIoDot
+    {1, 0, 1, 1, 27, 65535, 2, 74},  // cnavCis
+    {1, 0, 1, 1, 27, 65535, 2, 76},  // cnavCic
+    {1, 0, 1, 1, 13, 65535, 4, 80},  // cnavCrs
+    {1, 0, 1, 1, 13, 65535, 4, 84},  // cnavCrc
+    {1, 0, 1, 1, 17, 65535, 4, 88},  // cnavCus
+    {1, 0, 1, 1, 17, 65535, 4, 92},  // cnavCuc
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 40, 0},  // 2050 ST_NAVMODEL_GLONASS_ECEF
+    {9, 0, 1, 1, 1, 65535, 1, 0},  // gloEn
+    {6, 0, 1, 1, 1, 65535, 1, 1},  // gloP1
+    {0, 0, 1, 1, 65535, 65535, 1, 2},  // gloP2
+    {9, 0, 1, 1, 6, 65535, 1, 3},  // gloM
+    {1, 0, 1, 1, 21, 65535, 4, 4},  // gloX
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // gloXdot
+    {1, 0, 1, 1, 29, 65535, 1, 12},  // gloXdotdot
+    {1, 0, 1, 1, 21, 65535, 4, 16},  // gloY
+    {1, 0, 1, 1, 13, 65535, 4, 20},  // gloYdot
+    {1, 0, 1, 1, 29, 65535, 1, 24},  // gloYdotdot
+    {1, 0, 1, 1, 21, 65535, 4, 28},  // gloZ
+    {1, 0, 1, 1, 13, 65535, 4, 32},  // gloZdot
+    {1, 0, 1, 1, 29, 65535, 1, 36},  // gloZdotdot
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 40, 0},  // 2065 ST_NAVMODEL_SBAS_ECEF
+    {9, 0, 1, 2, 56, 65535, 2, 4},  // sbasTo
+    {6, 0, 1, 1, 0, 65535, 1, 6},  // sbasAccuracy
+    {1, 0, 1, 1, 37, 65535, 4, 8},  // sbasXg
+    {1, 0, 1, 1, 37, 65535, 4, 12},  // sbasYg
+    {1, 0, 1, 1, 34, 65535, 4, 16},  // sbasZg
+    {1, 0, 1, 1, 35, 65535, 4, 20},  // sbasXgDot
+    {1, 0, 1, 1, 35, 65535, 4, 24},  // sbasYgDot
+    {1, 0, 1, 1, 38, 65535, 4, 28},  // sbasZgDot
+    {1, 0, 1, 1, 26, 65535, 2, 32},  // sbasXgDotDot
+    {1, 0, 1, 1, 26, 65535, 2, 34},  // sbagYgDotDot
+    {1, 0, 1, 1, 26, 65535, 2, 36},  // sbasZgDotDot
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 68, 0},  // 2078 ST_NAVMODEL_BDS_KEPLERIANSET_R12
+    {9, 0, 1, 1, 1, 65535, 1, 0},  // bdsAODE_r12
+    {9, 0, 1, 1, 0, 65535, 1, 1},  // bdsURAI_r12
+    {9, 0, 1, 1, 57, 65535, 4, 4},  // bdsToe_r12
+    {9, 0, 1, 1, 58, 65535, 4, 8},  // bdsAPowerHalf_r12
+    {9, 0, 1, 1, 58, 65535, 4, 12},  // bdsE_r12
+    {1, 0, 1, 1, 33, 65535, 4, 16},  // bdsW_r12
+    {1, 0, 1, 1, 27, 65535, 2, 20},  // bdsDeltaN_r12
+    {1, 0, 1, 1, 33, 65535, 4, 24},  // bdsM0_r12
+    {1, 0, 1, 1, 33, 65535, 4, 28},  // bdsOmega0_r12
+    {1, 0, 1, 1, 13, 65535, 4, 32},  // bdsOmegaDot_r12
+    {1, 0, 1, 1, 33, 65535, 4, 36},  // bdsI0_r12
+    {1, 0, 1, 1, 16, 65535, 2, 40},  // bdsIDot_r12
+    {1, 0, 1, 1, 38, 65535, 4, 44},  // bdsCuc_r12
+    {1, 0, 1, 1, 38, 65535, 4, 48},  // bdsCus_r12
+    {1, 0, 1, 1, 38, 65535, 4, 52},  // bdsCrc_r12
+    {1, 0, 1, 1, 38, 65535, 4, 56},  // bdsCrs_r12
+    {1, 0, 1, 1, 38, 65535, 4, 60},  // bdsCic_r12
+    {1, 0, 1, 1, 38, 65535, 4, 64},  // bdsCis_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2098 ST_GNSS_NAVMODELSATELLITEELEMENT_GROUP1
+    {6, 0, 1, 2, 0, 65535, 1, 4},  // svHealthExt_v1240
+    {11, 1, 0, 0, 10, 65535, 516, 0},  // 2100 ST_GNSS_REALTIMEINTEGRITY
+    {12, 1, 0, 1, 2103, 65535, 516, 0},  // gnss_BadSignalList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 65, 65535, 516, 4},  // 2103 ST_GNSS_BADSIGNALLIST
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 2104 ST_BADSIGNALELEMENT
+    {11, 1, 0, 1, 1618, 65535, 1, 4},  // badSVID
+    {11, 1, 0, 2, 1380, 65535, 1, 5},  // badSignalID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 70156, 0},  // 2108 ST_GNSS_DATABITASSISTANCE
+    {9, 0, 1, 1, 42, 65535, 2, 4},  // gnss_TOD
+    {9, 0, 1, 2, 43, 65535, 2, 6},  // gnss_TODfrac
+    {12, 1, 0, 1, 2113, 65535, 70148, 8},  // gnss_DataBitsSatList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 66, 65535, 70148, 4},  // 2113 ST_GNSS_DATABITSSATLIST
+    {11, 1, 0, 0, 10, 65535, 1096, 0},  // 2114 ST_GNSS_DATABITSSATELEMENT
+    {11, 1, 0, 1, 1618, 65535, 1, 0},  // svID
+    {12, 1, 0, 1, 2118, 65535, 1092, 4},  // gnss_DataBitsSgnList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 67, 65535, 1092, 4},  // 2118 ST_GNSS_DATABITSSGNLIST
+    {11, 1, 0, 0, 10, 65535, 136, 0},  // 2119 ST_GNSS_DATABITSSGNELEMENT
+    {11, 1, 0, 1, 1647, 65535, 1, 0},  // gnss_SignalType
+    {6, 1, 1, 1, 20, 65535, 132, 4},  // gnss_DataBits
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 7, 65535, 1552, 0},  // 2123 ST_GNSS_ACQUISITIONASSISTANCE
+    {11, 1, 0, 1, 1647, 65535, 1, 4},  // gnss_SignalID
+    {12, 1, 0, 1, 2128, 65535, 1540, 8},  // gnss_AcquisitionAssistList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {9, 0, 1, 6, 53, 65535, 1, 1548},  // confidence_r10
+    {12, 1, 0, 0, 68, 65535, 1540, 4},  // 2128 ST_GNSS_ACQUISITIONASSISTLIST
+    {11, 1, 0, 0, 29, 65535, 24, 0},  // 2129 ST_GNSS_ACQUISITIONASSISTELEMENT
+    {11, 1, 0, 1, 1618, 65535, 1, 4},  // svID
+    {1, 0, 1, 1, 32, 65535, 2, 6},  // doppler0
+    {9, 0, 1, 1, 20, 65535, 1, 8},  // doppler1
+    {9, 0, 1, 1, 60, 65535, 1, 9},  // dopplerUncertainty
+    {9, 0, 1, 1, 61, 65535, 2, 10},  // codePhase
+    {9, 0, 1, 1, 22, 65535, 1, 12},  // intCodePhase
+    {9, 0, 1, 1, 1, 65535, 1, 13},  // codePhaseSearchWindow
+    {9, 0, 1, 1, 26, 65535, 2, 14},  // azimuth
+    {9, 0, 1, 1, 22, 65535, 1, 16},  // elevation
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {0, 0, 1, 6, 65535, 65535, 1, 17},  // codePhase1023
+    {3, 0, 1, 6, 23, 65535, 4, 20},  // dopplerUncertaintyExt_r10
+    {11, 1, 0, 0, 23, 65535, 2836, 0},  // 2142 ST_GNSS_ALMANAC
+    {9, 0, 1, 2, 24, 65535, 1, 4},  // weekNumber
+    {9, 0, 1, 2, 24, 65535, 1, 5},  // toa
+    {9, 0, 1, 2, 6, 65535, 1, 6},  // ioda
+    {0, 0, 1, 1, 65535, 65535, 1, 7},  // completeAlmanacProvided
+    {12, 1, 0, 1, 2150, 65535, 2820, 8},  // gnss_AlmanacList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2252, 65535, 8, 2828},  // group1
+    {12, 1, 0, 0, 69, 65535, 2820, 4},  // 2150 ST_GNSS_ALMANACLIST
+    {10, 1, 0, 0, 11, 65535, 44, 0},  // 2151 ST_GNSS_ALMANACELEMENT
+    {11, 1, 0, 1, 2160, 65535, 28, 4},  // keplerianAlmanacSet
+    {11, 1, 0, 1, 2174, 65535, 32, 4},  // keplerianNAV_Almanac
+    {11, 1, 0, 1, 2187, 65535, 7, 4},  // keplerianReducedAlmanac
+    {11, 1, 0, 1, 2196, 65535, 28, 4},  // keplerianMidiAlmanac
+    {11, 1, 0, 1, 2211, 65535, 36, 4},  // keplerianGLONASS
+    {11, 1, 0, 1, 2226, 65535, 16, 4},  // ecef_SBAS_Almanac
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 5, 2238, 65535, 40, 4},  // keplerianBDS_Almanac_r12
+    {11, 1, 0, 0, 14, 65535, 28, 0},  // 2160 ST_ALMANACKEPLERIANSET
+    {11, 1, 0, 1, 1618, 65535, 1, 4},  // svID
+    {9, 0, 1, 1, 29, 65535, 2, 6},  // kepAlmanacE
+    {1, 0, 1, 1, 15, 65535, 2, 8},  // kepAlmanacDeltaI
+    {1, 0, 1, 1, 15, 65535, 2, 10},  // kepAlmanacOmegaDot
+    {6, 0, 1, 1, 0, 65535, 1, 12},  // kepSV_StatusINAV
+    {6, 0, 1, 2, 1, 65535, 1, 13},  // kepSV_StatusFNAV
+    {1, 0, 1, 1, 22, 65535, 2, 14},  // kepAlmanacAPowerHalf
+    {1, 0, 1, 1, 27, 65535, 2, 16},  // kepAlmanacOmega0
+    {1, 0, 1, 1, 27, 65535, 2, 18},  // kepAlmanacW
+    {1, 0, 1, 1, 27, 65535, 2, 20},  // kepAlmanacM0
+    {1, 0, 1, 1, 27, 65535, 2, 22},  // kepAlmanacAF0
+    {1, 0, 1, 1, 22, 65535, 2, 24},  // kepAlmanacAF1
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 32, 0},  // 2174 ST_ALMANACNAV_KEPLERIANSET
+    {11, 1, 0, 1, 1618, 65535, 1, 0},  // svID
+    {9, 0, 1, 1, 15, 65535, 2, 2},  // navAlmE
+    {1, 0, 1, 1, 27, 65535, 2, 4},  // navAlmDeltaI
+    {1, 0, 1, 1, 27, 65535, 2, 6},  // navAlmOMEGADOT
+    {9, 0, 1, 1, 24, 65535, 1, 8},  // navAlmSVHealth
+    {9, 0, 1, 1, 59, 65535, 4, 12},  // navAlmSqrtA
+    {1, 0, 1, 1, 13, 65535, 4, 16},  // navAlmOMEGAo
+    {1, 0, 1, 1, 13, 65535, 4, 20},  // navAlmOmega
+    {1, 0, 1, 1, 13, 65535, 4, 24},  // navAlmMo
+    {1, 0, 1, 1, 15, 65535, 2, 28},  // navAlmaf0
+    {1, 0, 1, 1, 15, 65535, 2, 30},  // navAlmaf1
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 7, 0},  // 2187 ST_ALMANACREDUCEDKEPLERIANSET
+    {11, 1, 0, 1, 1618, 65535, 1, 0},  // svID
+    {1, 0, 1, 1, 14, 65535, 1, 1},  // redAlmDeltaA
+    {1, 0, 1, 1, 12, 65535, 1, 2},  // redAlmOmega0
+    {1, 0, 1, 1, 12, 65535, 1, 3},  // redAlmPhi0
+    {0, 0, 1, 1, 65535, 65535, 1, 4},  // redAlmL1Health
+    {0, 0, 1, 1, 65535, 65535, 1, 5},  // redAlmL2Health
+    {0, 0, 1, 1, 65535, 65535, 1, 6},  // redAlmL5Health
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 28, 0},  // 2196 ST_ALMANACMIDIALMANACSET
+    {11, 1, 0, 1, 1618, 65535, 1, 0},  // svID
+    {9, 0, 1, 1, 29, 65535, 2, 2},  // midiAlmE
+    {1, 0, 1, 1, 15, 65535, 2, 4},  // midiAlmDeltaI
+    {1, 0, 1, 1, 15, 65535, 2, 6},  // midiAlmOmegaDot
+    {9, 0, 1, 1, 57, 65535, 4, 8},  // midiAlmSqrtA
+    {1, 0, 1, 1, 27, 65535, 2, 12},  // midiAlmOmega0
+    {1, 0, 1, 1, 27, 65535, 2, 14},  // midiAlmOmega
+    {1, 0, 1, 1, 27, 65535, 2, 16},  // midiAlmMo
+    {1, 0, 1, 1, 15, 65535, 2, 18},  // midiAlmaf0
+    {1, 0, 1, 1, 26, 65535, 2, 20},  // midiAlmaf1
+    {0, 0, 1, 1, 65535, 65535, 1, 22},  // midiAlmL1Health
+    {0, 0, 1, 1, 65535, 65535, 1, 23},  // midiAlmL2Health
+    {0, 0, 1, 1, 65535, 65535, 1, 24},  // midiAlmL5Health
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 36, 0},  // 2211 ST_ALMANACGLONASS_ALMANACSET
+    {9, 0, 1, 1, 62, 65535, 2, 4},  // gloAlm_NA
+    {9, 0, 1, 1, 63, 65535, 1, 6},  // gloAlmnA
+    {9, 0, 1, 1, 1, 65535, 1, 7},  // gloAlmHA
+    {1, 0, 1, 1, 17, 65535, 4, 8},  // gloAlmLambdaA
+    {9, 0, 1, 1, 64, 65535, 4, 12},  // gloAlmtlambdaA
+    {1, 0, 1, 1, 38, 65535, 4, 16},  // gloAlmDeltaIa
+    {1, 0, 1, 1, 28, 65535, 4, 20},  // gloAlmDeltaTA
+    {1, 0, 1, 1, 12, 65535, 1, 24},  // gloAlmDeltaTdotA
+    {9, 0, 1, 1, 44, 65535, 2, 26},  // gloAlmEpsilonA
+    {1, 0, 1, 1, 27, 65535, 2, 28},  // gloAlmOmegaA
+    {1, 0, 1, 1, 26, 65535, 2, 30},  // gloAlmTauA
+    {9, 0, 1, 1, 47, 65535, 1, 32},  // gloAlmCA
+    {6, 0, 1, 2, 1, 65535, 1, 33},  // gloAlmMA
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 16, 0},  // 2226 ST_ALMANACECEF_SBAS_ALMANACSET
+    {9, 0, 1, 1, 6, 65535, 1, 0},  // sbasAlmDataID
+    {11, 1, 0, 1, 1618, 65535, 1, 1},  // svID
+    {6, 0, 1, 1, 8, 65535, 1, 2},  // sbasAlmHealth
+    {1, 0, 1, 1, 18, 65535, 2, 4},  // sbasAlmXg
+    {1, 0, 1, 1, 18, 65535, 2, 6},  // sbasAlmYg
+    {1, 0, 1, 1, 39, 65535, 2, 8},  // sbasAlmZg
+    {1, 0, 1, 1, 40, 65535, 1, 10},  // sbasAlmXgdot
+    {1, 0, 1, 1, 40, 65535, 1, 11},  // sbasAlmYgDot
+    {1, 0, 1, 1, 10, 65535, 1, 12},  // sbasAlmZgDot
+    {9, 0, 1, 1, 29, 65535, 2, 14},  // sbasAlmTo
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 40, 0},  // 2238 ST_ALMANACBDS_ALMANACSET_R12
+    {11, 1, 0, 1, 1618, 65535, 1, 4},  // svID
+    {9, 0, 1, 2, 24, 65535, 1, 5},  // bdsAlmToa_r12
+    {9, 0, 1, 1, 59, 65535, 4, 8},  // bdsAlmSqrtA_r12
+    {9, 0, 1, 1, 57, 65535, 4, 12},  // bdsAlmE_r12
+    {1, 0, 1, 1, 13, 65535, 4, 16},  // bdsAlmW_r12
+    {1, 0, 1, 1, 13, 65535, 4, 20},  // bdsAlmM0_r12
+    {1, 0, 1, 1, 13, 65535, 4, 24},  // bdsAlmOmega0_r12
+    {1, 0, 1, 1, 35, 65535, 4, 28},  // bdsAlmOmegaDot_r12
+    {1, 0, 1, 1, 27, 65535, 2, 32},  // bdsAlmDeltaI_r12
+    {1, 0, 1, 1, 15, 65535, 2, 34},  // bdsAlmA0_r12
+    {1, 0, 1, 1, 15, 65535, 2, 36},  // bdsAlmA1_r12
+    {6, 0, 1, 2, 21, 65535, 2, 38},  // bdsSvHealth_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 1, 65535, 8, 0},  // 2252 ST_GNSS_ALMANAC_GROUP1
+    {9, 0, 1, 2, 65, 65535, 2, 4},  // toa_ext_v1240
+    {9, 0, 1, 2, 66, 65535, 1, 6},  // ioda_ext_v1240
+    {10, 1, 0, 0, 12, 65535, 24, 0},  // 2255 ST_GNSS_UTC_MODEL
+    {11, 1, 0, 1, 2262, 65535, 16, 4},  // utcModel1
+    {11, 1, 0, 1, 2272, 65535, 14, 4},  // utcModel2
+    {11, 1, 0, 1, 2283, 65535, 20, 4},  // utcModel3
+    {11, 1, 0, 1, 2290, 65535, 16, 4},  // utcModel4
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 5, 2301, 65535, 12, 4},  // utcModel5_r12
+    {11, 1, 0, 0, 10, 65535, 16, 0},  // 2262 ST_UTC_MODELSET1
+    {1, 0, 1, 1, 13, 65535, 4, 0},  // gnss_Utc_A1
+    {1, 0, 1, 1, 33, 65535, 4, 4},  // gnss_Utc_A0
+    {9, 0, 1, 1, 24, 65535, 1, 8},  // gnss_Utc_Tot
+    {9, 0, 1, 1, 24, 65535, 1, 9},  // gnss_Utc_WNt
+    {1, 0, 1, 1, 14, 65535, 1, 10},  // gnss_Utc_DeltaTls
+    {9, 0, 1, 1, 24, 65535, 1, 11},  // gnss_Utc_WNlsf
+    {1, 0, 1, 1, 14, 65535, 1, 12},  // gnss_Utc_DN
+    {1, 0, 1, 1, 14, 65535, 1, 13},  // gnss_Utc_DeltaTlsf
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 14, 0},  // 2272 ST_UTC_MODELSET2
+    {1, 0, 1, 1, 27, 65535, 2, 0},  // utcA0
+    {1, 0, 1, 1, 22, 65535, 2, 2},  // utcA1
+    {1, 0, 1, 1, 12, 65535, 1, 4},  // utcA2
+    {1, 0, 1, 1, 14, 65535, 1, 5},  // utcDeltaTls
+    {9, 0, 1, 1, 15, 65535, 2, 6},  // utcTot
+    {9, 0, 1, 1, 31, 65535, 2, 8},  // utcWNot
+    {9, 0, 1, 1, 24, 65535, 1, 10},  // utcWNlsf
+    {6, 0, 1, 1, 0, 65535, 1, 11},  // utcDN
+    {1, 0, 1, 1, 14, 65535, 1, 12},  // utcDeltaTlsf
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 9, 65535, 20, 0},  // 2283 ST_UTC_MODELSET3
+    {9, 0, 1, 1, 62, 65535, 2, 4},  // nA
+    {1, 0, 1, 1, 33, 65535, 4, 8},  // tauC
+    {1, 0, 1, 2, 15, 65535, 2, 12},  // b1
+    {1, 0, 1, 2, 26, 65535, 2, 14},  // b2
+    {6, 0, 1, 2, 1, 65535, 1, 16},  // kp
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 16, 0},  // 2290 ST_UTC_MODELSET4
+    {1, 0, 1, 1, 13, 65535, 4, 0},  // utcA1wnt
+    {1, 0, 1, 1, 33, 65535, 4, 4},  // utcA0wnt
+    {9, 0, 1, 1, 24, 65535, 1, 8},  // utcTot
+    {9, 0, 1, 1, 24, 65535, 1, 9},  // utcWNt
+    {1, 0, 1, 1, 14, 65535, 1, 10},  // utcDeltaTls
+    {9, 0, 1, 1, 24, 65535, 1, 11},  // utcWNlsf
+    {1, 0, 1, 1, 14, 65535, 1, 12},  // utcDN
+    {1, 0, 1, 1, 14, 65535, 1, 13},  // utcDeltaTlsf
+    {9, 0, 1, 1, 33, 65535, 1, 14},  // utcStandardID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 12, 0},  // 2301 ST_UTC_MODELSET5_R12
+    {1, 0, 1, 1, 33, 65535, 4, 0},  // utcA0_r12
+    {1, 0, 1, 1, 13, 65535, 4, 4},  // utcA1_r12
+    {1, 0, 1, 1, 14, 65535, 1, 8},  // utcDeltaTls_r12
+    {9, 0, 1, 1, 24, 65535, 1, 9},  // utcWNlsf_r12
+    {9, 0, 1, 1, 24, 65535, 1, 10},  // utcDN_r12
+    {1, 0, 1, 1, 14, 65535, 1, 11},  // utcDeltaTlsf_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 6, 65535, 520, 0},  // 2309 ST_GNSS_AUXILIARYINFORMATION
+    {12, 1, 0, 1, 2313, 65535, 132, 4},  // gnss_ID_GPS
+    {12, 1, 0, 1, 2318, 65535, 516, 4},  // gnss_ID_GLONASS
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {12, 1, 0, 0, 70, 65535, 132, 4},  // 2313 ST_GNSS_ID_GPS
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 2314 ST_GNSS_ID_GPS_SATELEMENT
+    {11, 1, 0, 1, 1618, 65535, 1, 0},  // svID
+    {11, 1, 0, 1, 1380, 65535, 1, 1},  // signalsAvailable
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 71, 65535, 516, 4},  // 2318 ST_GNSS_ID_GLONASS
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 2319 ST_GNSS_ID_GLONASS_SATELEMENT
+    {11, 1, 0, 1, 1618, 65535, 1, 4},  // svID
+    {11, 1, 0, 1, 1380, 65535, 1, 5},  // signalsAvailable
+    {1, 0, 1, 2, 41, 65535, 1, 6},  // channelNumber
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 1, 65535, 3128, 0},  // 2324 ST_GNSS_GENERICASSISTDATAELEMENT_GROUP1
+    {11, 1, 0, 2, 2327, 65535, 1196, 4},  // bds_DifferentialCorrections_r12
+    {11, 1, 0, 2, 2343, 65535, 1928, 1200},  // bds_GridModel_r12
+    {11, 1, 0, 0, 10, 65535, 1196, 0},  // 2327 ST_BDS_DIFFERENTIALCORRECTIONS_R12
+    {9, 0, 1, 1, 42, 65535, 2, 0},  // dbds_RefTime_r12
+    {12, 1, 0, 1, 2331, 65535, 1192, 4},  // bds_SgnTypeList_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 72, 65535, 1192, 4},  // 2331 ST_BDS_SGNTYPELIST_R12
+    {11, 1, 0, 0, 14, 65535, 396, 0},  // 2332 ST_BDS_SGNTYPEELEMENT_R12
+    {11, 1, 0, 2, 1647, 65535, 1, 4},  // gnss_SignalID
+    {12, 1, 0, 1, 2336, 65535, 388, 8},  // dbds_CorrectionList_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 73, 65535, 388, 4},  // 2336 ST_DBDS_CORRECTIONLIST_R12
+    {11, 1, 0, 0, 10, 65535, 6, 0},  // 2337 ST_DBDS_CORRECTIONELEMENT_R12
+    {11, 1, 0, 1, 1618, 65535, 1, 0},  // svID
+    {9, 0, 1, 1, 0, 65535, 1, 1},  // bds_UDREI_r12
+    {9, 0, 1, 1, 0, 65535, 1, 2},  // bds_RURAI_r12
+    {1, 0, 1, 1, 22, 65535, 2, 4},  // bds_ECC_DeltaT_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1928, 0},  // 2343 ST_BDS_GRIDMODELPARAMETER_R12
+    {9, 0, 1, 1, 42, 65535, 2, 0},  // bds_RefTime_r12
+    {12, 1, 0, 1, 2347, 65535, 1924, 4},  // gridIonList_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 74, 65535, 1924, 4},  // 2347 ST_GRIDIONLIST_R12
+    {11, 1, 0, 0, 10, 65535, 6, 0},  // 2348 ST_GRIDIONELEMENT_R12
+    {9, 0, 1, 1, 67, 65535, 2, 0},  // igp_ID_r12
+    {9, 0, 1, 1, 26, 65535, 2, 2},  // dt_r12
+    {9, 0, 1, 1, 0, 65535, 1, 4},  // givei_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 6, 65535, 16, 0},  // 2353 ST_A_GNSS_ERROR
+    {11, 1, 0, 1, 2357, 65535, 4, 4},  // locationServerErrorCauses
+    {11, 1, 0, 1, 2360, 65535, 12, 4},  // targetDeviceErrorCauses
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 2357 ST_GNSS_LOCATIONSERVERERRORCAUSES
+    {3, 0, 1, 1, 20, 65535, 4, 0},  // cause
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 9, 65535, 12, 0},  // 2360 ST_GNSS_TARGETDEVICEERRORCAUSES
+    {3, 0, 1, 1, 20, 65535, 4, 4},  // cause
+    {4, 0, 1, 2, 65535, 65535, 1, 8},  // fineTimeAssistanceMeasurementsNotPossible
+    {4, 0, 1, 2, 65535, 65535, 1, 9},  // adrMeasurementsNotPossible
+    {4, 0, 1, 2, 65535, 65535, 1, 10},  // multiFrequencyMeasurementsNotPossible
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 23, 65535, 90816, 0},  // 2366 ST_OTDOA_PROVIDEASSISTANCEDATA
+    {11, 1, 0, 2, 2372, 65535, 556, 4},  // otdoa_ReferenceCellInfo
+    {12, 1, 0, 2, 2420, 65535, 41200, 560},  // otdoa_NeighbourCellInfo
+    {10, 1, 0, 2, 2449, 65535, 8, 41760},  // otdoa_Error
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2459, 65535, 49048, 41768},  // group1
+    {11, 1, 0, 0, 22, 65535, 556, 0},  // 2372 ST_OTDOA_REFERENCECELLINFO
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellId
+    {11, 1, 0, 2, 1543, 65535, 16, 8},  // cellGlobalId
+    {9, 0, 1, 2, 15, 65535, 2, 24},  // earfcnRef
+    {3, 0, 1, 2, 18, 65535, 4, 28},  // antennaPortConfig
+    {3, 0, 1, 1, 18, 65535, 4, 32},  // cpLength
+    {11, 1, 0, 2, 2382, 65535, 164, 36},  // prsInfo
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2411, 65535, 8, 200},  // group1
+    {11, 1, 0, 6, 2413, 65535, 348, 208},  // group2
+    {11, 1, 0, 0, 29, 65535, 164, 0},  // 2382 ST_PRS_INFO
+    {3, 0, 1, 1, 21, 65535, 4, 4},  // prs_Bandwidth
+    {9, 0, 1, 1, 30, 65535, 2, 8},  // prs_ConfigurationIndex
+    {3, 0, 1, 1, 24, 65535, 4, 12},  // numDL_Frames
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 6, 2389, 65535, 132, 16},  // prs_MutingInfo_r9
+    {11, 1, 0, 6, 2401, 65535, 16, 148},  // group1
+    {10, 1, 0, 0, 13, 65535, 132, 0},  // 2389 ST_PRS_INFO_PRS_MUTINGINFO_R9
+    {6, 0, 1, 1, 1, 65535, 1, 4},  // po2_r9
+    {6, 0, 1, 1, 0, 65535, 1, 4},  // po4_r9
+    {6, 0, 1, 1, 8, 65535, 1, 4},  // po8_r9
+    {6, 0, 1, 1, 9, 65535, 2, 4},  // po16_r9
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {6, 0, 1, 5, 11, 65535, 4, 4},  // po32_v1420
+    {6, 1, 1, 5, 18, 65535, 8, 4},  // po64_v1420
+    {6, 1, 1, 5, 22, 65535, 16, 4},  // po128_v1420
+    {6, 1, 1, 5, 23, 65535, 32, 4},  // po256_v1420
+    {6, 1, 1, 5, 24, 65535, 64, 4},  // po512_v1420
+    {6, 1, 1, 5, 25, 65535, 128, 4},  // po1024_v1420
+    {11, 1, 0, 0, 17, 65535, 16, 0},  // 2401 ST_PRS_INFO_GROUP1
+    {9, 0, 1, 2, 30, 65535, 2, 4},  // prsID_r14
+    {9, 0, 1, 2, 68, 65535, 1, 6},  // add_numDL_Frames_r14
+    {3, 0, 1, 2, 25, 65535, 4, 8},  // prsOccGroupLen_r14
+    {10, 1, 0, 2, 2406, 65535, 4, 12},  // prsHoppingInfo_r14
+    {10, 1, 0, 0, 1, 65535, 4, 0},  // 2406 ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14
+    {9, 0, 1, 1, 0, 65535, 1, 1},  // nb2_r14
+    {12, 1, 0, 1, 2409, 65535, 3, 1},  // nb4_r14
+    {12, 1, 0, 0, 75, 65535, 3, 0},  // 2409 ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14_NB4_R14
+    {9, 0, 1, 0, 0, 65535, 1, 0},  // 2410 ST_PRS_INFO_GROUP1_PRSHOPPINGINFO_R14_NB4_R14_ELEM
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2411 ST_OTDOA_REFERENCECELLINFO_GROUP1
+    {9, 0, 1, 2, 50, 65535, 4, 4},  // earfcnRef_v9a0
+    {11, 1, 0, 0, 24, 65535, 348, 0},  // 2413 ST_OTDOA_REFERENCECELLINFO_GROUP2
+    {9, 0, 1, 2, 30, 65535, 2, 4},  // tpId_r14
+    {3, 0, 1, 2, 18, 65535, 4, 8},  // cpLengthCRS_r14
+    {0, 0, 1, 2, 65535, 65535, 1, 12},  // sameMBSFNconfigRef_r14
+    {3, 0, 1, 2, 10, 65535, 1, 13},  // dlBandwidth_r14
+    {12, 1, 0, 2, 2419, 65535, 332, 16},  // addPRSconfigRef_r14
+    {12, 1, 0, 0, 76, 65535, 332, 4},  // 2419 ST_OTDOA_REFERENCECELLINFO_GROUP2_ADDPRSCONFIGREF_R14
+    {12, 1, 0, 0, 77, 65535, 41200, 4},  // 2420 ST_OTDOA_NEIGHBOURCELLINFOLIST
+    {12, 1, 0, 0, 78, 65535, 13732, 4},  // 2421 ST_OTDOA_NEIGHBOURFREQINFO
+    {11, 1, 0, 0, 31, 65535, 572, 0},  // 2422 ST_OTDOA_NEIGHBOURCELLINFOELEMENT
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellId
+    {11, 1, 0, 2, 1543, 65535, 16, 8},  // cellGlobalId
+    {9, 0, 1, 2, 15, 65535, 2, 24},  // earfcn
+    {3, 0, 1, 2, 18, 65535, 4, 28},  // cpLength
+    {11, 1, 0, 2, 2382, 65535, 164, 32},  // prsInfo
+    {3, 0, 1, 2, 18, 65535, 4, 196},  // antennaPortConfig
+    {9, 0, 1, 2, 18, 65535, 1, 200},  // slotNumberOffset
+    {9, 0, 1, 2, 69, 65535, 2, 202},  // prs_SubframeOffset
+    {9, 0, 1, 1, 46, 65535, 2, 204},  // expectedRSTD
+    {9, 0, 1, 1, 28, 65535, 2, 206},  // expectedRSTD_Uncertainty
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2436, 65535, 8, 208},  // group1
+    {11, 1, 0, 6, 2438, 65535, 356, 216},  // group2
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2436 ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP1
+    {9, 0, 1, 2, 50, 65535, 4, 4},  // earfcn_v9a0
+    {11, 1, 0, 0, 25, 65535, 356, 0},  // 2438 ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2
+    {9, 0, 1, 2, 30, 65535, 2, 4},  // tpId_r14
+    {3, 0, 1, 2, 9, 65535, 1, 6},  // prs_only_tp_r14
+    {3, 0, 1, 2, 18, 65535, 4, 8},  // cpLengthCRS_r14
+    {0, 0, 1, 2, 65535, 65535, 1, 12},  // sameMBSFNconfigNeighbour_r14
+    {3, 0, 1, 2, 10, 65535, 1, 13},  // dlBandwidth_r14
+    {12, 1, 0, 2, 2445, 65535, 340, 16},  // addPRSconfigNeighbour_r14
+    {12, 1, 0, 0, 79, 65535, 340, 4},  // 2445 ST_OTDOA_NEIGHBOURCELLINFOELEMENT_GROUP2_ADDPRSCONFIGNEIGHBOUR_R14
+    {11, 1, 0, 0, 14, 65535, 168, 0},  // 2446 ST_ADD_PRSCONFIGNEIGHBOURELEMENT_R14
+    {11, 1, 0, 2, 2382, 65535, 164, 4},  // add_prsInfo_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 6, 65535, 8, 0},  // 2449 ST_OTDOA_ERROR
+    {11, 1, 0, 1, 2453, 65535, 4, 4},  // locationServerErrorCauses
+    {11, 1, 0, 1, 2456, 65535, 4, 4},  // targetDeviceErrorCauses
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 2453 ST_OTDOA_LOCATIONSERVERERRORCAUSES
+    {3, 0, 1, 1, 26, 65535, 4, 0},  // cause
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 2456 ST_OTDOA_TARGETDEVICEERRORCAUSES
+    {3, 0, 1, 1, 23, 65535, 4, 0},  // cause
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 1, 65535, 49048, 0},  // 2459 ST_OTDOA_PROVIDEASSISTANCEDATA_GROUP1
+    {11, 1, 0, 2, 2462, 65535, 656, 4},  // otdoa_ReferenceCellInfoNB_r14
+    {12, 1, 0, 2, 2508, 65535, 48388, 660},  // otdoa_NeighbourCellInfoNB_r14
+    {11, 1, 0, 0, 32, 65535, 656, 0},  // 2462 ST_OTDOA_REFERENCECELLINFONB_R14
+    {9, 0, 1, 2, 12, 65535, 2, 4},  // physCellIdNB_r14
+    {11, 1, 0, 2, 1543, 65535, 16, 8},  // cellGlobalIdNB_r14
+    {11, 1, 0, 2, 1802, 65535, 12, 24},  // carrierFreqRef_r14
+    {9, 0, 1, 2, 10, 65535, 4, 36},  // earfcn_r14
+    {3, 0, 1, 2, 0, 65535, 1, 40},  // eutra_NumCRS_Ports_r14
+    {3, 0, 1, 2, 12, 65535, 1, 41},  // otdoa_SIB1_NB_repetitions_r14
+    {12, 1, 0, 2, 2472, 65535, 304, 44},  // nprsInfo_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2506, 65535, 308, 348},  // group1
+    {12, 1, 0, 0, 80, 65535, 304, 4},  // 2472 ST_PRS_INFO_NB_R14
+    {11, 1, 0, 0, 13, 65535, 60, 0},  // 2473 ST_NPRS_INFO_R14
+    {3, 0, 1, 1, 0, 65535, 1, 4},  // operationModeInfoNPRS_r14
+    {11, 1, 0, 2, 1802, 65535, 12, 8},  // nprs_carrier_r14
+    {9, 0, 1, 2, 70, 65535, 1, 20},  // nprsSequenceInfo_r14
+    {9, 0, 1, 2, 30, 65535, 2, 22},  // nprsID_r14
+    {11, 1, 0, 2, 2481, 65535, 16, 24},  // partA_r14
+    {11, 1, 0, 2, 2494, 65535, 20, 40},  // partB_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 16, 0},  // 2481 ST_NPRS_INFO_R14_PARTA_R14
+    {10, 1, 0, 1, 2485, 65535, 8, 4},  // nprsBitmap_r14
+    {10, 1, 0, 2, 2488, 65535, 4, 12},  // nprs_MutingInfoA_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 1, 65535, 8, 0},  // 2485 ST_NPRS_INFO_R14_PARTA_R14_NPRSBITMAP_R14
+    {6, 0, 1, 1, 5, 65535, 2, 2},  // subframePattern10_r14
+    {6, 1, 1, 1, 7, 65535, 5, 2},  // subframePattern40_r14
+    {10, 1, 0, 0, 14, 65535, 4, 0},  // 2488 ST_NPRS_INFO_R14_PARTA_R14_NPRS_MUTINGINFOA_R14
+    {6, 0, 1, 1, 1, 65535, 1, 2},  // po2_r14
+    {6, 0, 1, 1, 0, 65535, 1, 2},  // po4_r14
+    {6, 0, 1, 1, 8, 65535, 1, 2},  // po8_r14
+    {6, 0, 1, 1, 9, 65535, 2, 2},  // po16_r14
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 20, 0},  // 2494 ST_NPRS_INFO_R14_PARTB_R14
+    {3, 0, 1, 1, 20, 65535, 4, 4},  // nprs_Period_r14
+    {3, 0, 1, 1, 16, 65535, 4, 8},  // nprs_startSF_r14
+    {3, 0, 1, 1, 16, 65535, 4, 12},  // nprs_NumSF_r14
+    {10, 1, 0, 2, 2500, 65535, 4, 16},  // nprs_MutingInfoB_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 14, 65535, 4, 0},  // 2500 ST_NPRS_INFO_R14_PARTB_R14_NPRS_MUTINGINFOB_R14
+    {6, 0, 1, 1, 1, 65535, 1, 2},  // po2_r14
+    {6, 0, 1, 1, 0, 65535, 1, 2},  // po4_r14
+    {6, 0, 1, 1, 8, 65535, 1, 2},  // po8_r14
+    {6, 0, 1, 1, 9, 65535, 2, 2},  // po16_r14
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 0, 5, 65535, 308, 0},  // 2506 ST_OTDOA_REFERENCECELLINFONB_R14_GROUP1
+    {12, 1, 0, 2, 2472, 65535, 304, 4},  // nprsInfo_Type2_v1470
+    {12, 1, 0, 0, 81, 65535, 48388, 4},  // 2508 ST_OTDOA_NEIGHBOURCELLINFOLISTNB_R14
+    {11, 1, 0, 0, 33, 65535, 672, 0},  // 2509 ST_OTDOA_NEIGHBOURCELLINFONB_R14
+    {9, 0, 1, 2, 12, 65535, 2, 4},  // physCellIdNB_r14
+    {11, 1, 0, 2, 1543, 65535, 16, 8},  // cellGlobalIdNB_r14
+    {11, 1, 0, 2, 1802, 65535, 12, 24},  // carrierFreq_r14
+    {9, 0, 1, 2, 10, 65535, 4, 36},  // earfcn_r14
+    {3, 0, 1, 2, 18, 65535, 4, 40},  // eutra_NumCRS_Ports_r14
+    {3, 0, 1, 2, 12, 65535, 1, 44},  // otdoa_SIB1_NB_repetitions_r14
+    {12, 1, 0, 2, 2472, 65535, 304, 48},  // nprsInfo_r14
+    {9, 0, 1, 2, 18, 65535, 1, 352},  // nprs_slotNumberOffset_r14
+    {9, 0, 1, 2, 20, 65535, 1, 353},  // nprs_SFN_Offset_r14
+    {9, 0, 1, 2, 69, 65535, 2, 354},  // nprs_SubframeOffset_r14
+    {9, 0, 1, 2, 46, 65535, 2, 356},  // expectedRSTD_r14
+    {9, 0, 1, 2, 28, 65535, 2, 358},  // expectedRSTD_Uncertainty_r14
+    {9, 0, 1, 2, 71, 65535, 1, 360},  // prsNeighbourCellIndex_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2525, 65535, 308, 364},  // group1
+    {11, 1, 0, 0, 5, 65535, 308, 0},  // 2525 ST_OTDOA_NEIGHBOURCELLINFONB_R14_GROUP1
+    {12, 1, 0, 2, 2472, 65535, 304, 4},  // nprsInfo_Type2_v1470
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 2527 ST_PROVIDEASSISTANCEDATA_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {11, 1, 0, 0, 0, 65535, 148, 0},  // 2528 ST_REQUESTLOCATIONINFORMATION
+    {10, 1, 0, 1, 2530, 65535, 148, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 148, 0},  // 2530 ST_REQUESTLOCATIONINFORMATION_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 2533, 65535, 144, 4},  // c1
+    {11, 0, 0, 1, 2619, 65535, 1, 4},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 144, 0},  // 2533 ST_REQUESTLOCATIONINFORMATION_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 2538, 65535, 140, 4},  // requestLocationInformation_r9
+    {4, 0, 1, 1, 65535, 65535, 1, 4},  // spare3
+    {4, 0, 1, 1, 65535, 65535, 1, 4},  // spare2
+    {4, 0, 1, 1, 65535, 65535, 1, 4},  // spare1
+    {11, 1, 0, 0, 13, 65535, 140, 0},  // 2538 ST_REQUESTLOCATIONINFORMATION_R9_IES
+    {11, 1, 0, 2, 2545, 65535, 104, 4},  // commonIEsRequestLocationInformation
+    {11, 2, 0, 2, 2599, 65535, 1, 108},  // a_gnss_RequestLocationInformation
+    {11, 1, 0, 2, 2609, 65535, 16, 112},  // otdoa_RequestLocationInformation
+    {11, 1, 0, 2, 2616, 65535, 8, 128},  // ecid_RequestLocationInformation
+    {12, 2, 0, 2, 1322, 65535, 1, 136},  // epdu_RequestLocationInformation
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 31, 65535, 104, 0},  // 2545 ST_COMMONIESREQUESTLOCATIONINFORMATION
+    {3, 0, 1, 1, 20, 65535, 4, 4},  // locationInformationType
+    {11, 1, 0, 2, 2557, 65535, 2, 8},  // triggeredReporting
+    {11, 1, 0, 2, 2561, 65535, 8, 12},  // periodicalReporting
+    {3, 0, 1, 2, 18, 65535, 4, 20},  // additionalInformation
+    {11, 1, 0, 2, 2564, 65535, 44, 24},  // qos
+    {3, 0, 1, 2, 26, 65535, 4, 68},  // environment
+    {11, 1, 0, 2, 1466, 65535, 7, 72},  // locationCoordinateTypes
+    {11, 1, 0, 2, 1475, 65535, 4, 79},  // velocityTypes
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2592, 65535, 12, 84},  // group1
+    {11, 1, 0, 6, 2597, 65535, 8, 96},  // group2
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 2557 ST_TRIGGEREDREPORTINGCRITERIA
+    {0, 0, 1, 1, 65535, 65535, 1, 0},  // cellChange
+    {9, 0, 1, 1, 24, 65535, 1, 1},  // reportingDuration
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2561 ST_PERIODICALREPORTINGCRITERIA
+    {3, 0, 1, 3, 2, 3, 1, 4},  // reportingAmount
+    {3, 0, 1, 1, 5, 65535, 1, 5},  // reportingInterval
+    {11, 1, 0, 0, 23, 65535, 44, 0},  // 2564 ST_QOS
+    {11, 1, 0, 2, 2572, 65535, 2, 4},  // horizontalAccuracy
+    {0, 0, 1, 1, 65535, 65535, 1, 6},  // verticalCoordinateRequest
+    {11, 1, 0, 2, 2576, 65535, 2, 7},  // verticalAccuracy
+    {11, 1, 0, 2, 2580, 65535, 16, 12},  // responseTime
+    {0, 0, 1, 1, 65535, 65535, 1, 28},  // velocityRequest
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2586, 65535, 12, 32},  // group1
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 2572 ST_HORIZONTALACCURACY
+    {9, 0, 1, 1, 22, 65535, 1, 0},  // accuracy
+    {9, 0, 1, 1, 53, 65535, 1, 1},  // confidence
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 2576 ST_VERTICALACCURACY
+    {9, 0, 1, 1, 22, 65535, 1, 0},  // accuracy
+    {9, 0, 1, 1, 53, 65535, 1, 1},  // confidence
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 7, 65535, 16, 0},  // 2580 ST_RESPONSETIME
+    {9, 0, 1, 1, 72, 65535, 1, 4},  // time
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2584, 65535, 8, 8},  // group1
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2584 ST_RESPONSETIME_GROUP1
+    {9, 0, 1, 2, 72, 65535, 1, 4},  // responseTimeEarlyFix_r12
+    {11, 1, 0, 0, 5, 65535, 12, 0},  // 2586 ST_QOS_GROUP1
+    {11, 1, 0, 2, 2588, 65535, 8, 4},  // responseTimeNB_r14
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 2588 ST_RESPONSETIMENB_R14
+    {9, 0, 1, 1, 73, 65535, 2, 4},  // timeNB_r14
+    {9, 0, 1, 2, 73, 65535, 2, 6},  // responseTimeEarlyFixNB_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 5, 65535, 12, 0},  // 2592 ST_COMMONIESREQUESTLOCATIONINFORMATION_GROUP1
+    {11, 1, 0, 2, 2594, 65535, 8, 4},  // messageSizeLimitNB_r14
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 2594 ST_MESSAGESIZELIMITNB_R14
+    {9, 0, 1, 2, 73, 65535, 2, 4},  // measurementLimit_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2597 ST_COMMONIESREQUESTLOCATIONINFORMATION_GROUP2
+    {3, 0, 1, 2, 0, 65535, 1, 4},  // segmentationInfo_r14
+    {11, 1, 0, 0, 10, 65535, 12, 0},  // 2599 ST_A_GNSS_REQUESTLOCATIONINFORMATION
+    {11, 1, 0, 1, 2602, 65535, 12, 0},  // gnss_PositioningInstructions
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 12, 0},  // 2602 ST_GNSS_POSITIONINGINSTRUCTIONS
+    {11, 1, 0, 1, 1404, 65535, 8, 0},  // gnss_Methods
+    {0, 0, 1, 1, 65535, 65535, 1, 8},  // fineTimeAssistanceMeasReq
+    {0, 0, 1, 1, 65535, 65535, 1, 9},  // adrMeasReq
+    {0, 0, 1, 1, 65535, 65535, 1, 10},  // multiFreqMeasReq
+    {0, 0, 1, 1, 65535, 65535, 1, 11},  // assistanceAvailability
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 7, 65535, 16, 0},  // 2609 ST_OTDOA_REQUESTLOCATIONINFORMATION
+    {0, 0, 1, 1, 65535, 65535, 1, 4},  // assistanceAvailability
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2613, 65535, 8, 8},  // group1
+    {11, 1, 0, 0, 1, 65535, 8, 0},  // 2613 ST_OTDOA_REQUESTLOCATIONINFORMATION_GROUP1
+    {3, 0, 1, 2, 9, 65535, 1, 4},  // multipathRSTD_r14
+    {9, 0, 1, 2, 9, 65535, 1, 5},  // maxNoOfRSTDmeas_r14
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 2616 ST_ECID_REQUESTLOCATIONINFORMATION
+    {6, 1, 1, 1, 16, 65535, 8, 0},  // requestedMeasurements
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 2619 ST_REQUESTLOCATIONINFORMATION_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {11, 1, 0, 0, 0, 65535, 7056, 0},  // 2620 ST_PROVIDELOCATIONINFORMATION
+    {10, 1, 0, 1, 2622, 65535, 7056, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 7056, 0},  // 2622 ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 2625, 65535, 7048, 8},  // c1
+    {11, 0, 0, 1, 2942, 65535, 1, 8},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 7048, 0},  // 2625 ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 2630, 65535, 7040, 8},  // provideLocationInformation_r9
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare3
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare2
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
+    {11, 1, 0, 0, 13, 65535, 7040, 0},  // 2630 ST_PROVIDELOCATIONINFORMATION_R9_IES
+    {11, 1, 0, 2, 2637, 65535, 256, 8},  // commonIEsProvideLocationInformation
+    {11, 2, 0, 2, 2726, 65535, 1, 264},  // a_gnss_ProvideLocationInformation
+    {11, 1, 0, 2, 2811, 65535, 4620, 268},  // otdoa_ProvideLocationInformation
+    {11, 1, 0, 2, 2894, 65535, 2148, 4888},  // ecid_ProvideLocationInformation
+    {12, 2, 0, 2, 1322, 65535, 1, 7036},  // epdu_ProvideLocationInformation
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 21, 65535, 256, 0},  // 2637 ST_COMMONIESPROVIDELOCATIONINFORMATION
+    {10, 1, 0, 2, 2645, 65535, 188, 4},  // locationEstimate
+    {10, 1, 0, 2, 2691, 65535, 10, 192},  // velocityEstimate
+    {11, 1, 0, 2, 2716, 65535, 4, 204},  // locationError
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2719, 65535, 8, 208},  // group1
+    {11, 1, 0, 6, 2721, 65535, 32, 216},  // group2
+    {11, 1, 0, 6, 2724, 65535, 8, 248},  // group3
+    {10, 1, 0, 0, 15, 65535, 188, 0},  // 2645 ST_LOCATIONCOORDINATES
+    {11, 1, 0, 1, 2654, 65535, 12, 4},  // ellipsoidPoint
+    {11, 1, 0, 1, 2658, 65535, 16, 4},  // ellipsoidPointWithUncertaintyCircle
+    {11, 1, 0, 1, 2663, 65535, 16, 4},  // ellipsoidPointWithUncertaintyEllipse
+    {12, 1, 0, 1, 2671, 65535, 184, 4},  // polygon
+    {11, 1, 0, 1, 2676, 65535, 16, 4},  // ellipsoidPointWithAltitude
+    {11, 1, 0, 1, 1809, 65535, 24, 4},  // ellipsoidPointWithAltitudeAndUncertaintyEllipsoid
+    {11, 1, 0, 1, 2682, 65535, 20, 4},  // ellipsoidArc
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 0, 0, 65535, 12, 0},  // 2654 ST_ELLIPSOID_POINT
+    {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
+    {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 2658 ST_ELLIPSOID_POINTWITHUNCERTAINTYCIRCLE
+    {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
+    {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
+    {9, 0, 1, 1, 22, 65535, 1, 12},  // uncertainty
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 2663 ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE
+    {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
+    {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
+    {9, 0, 1, 1, 22, 65535, 1, 12},  // uncertaintySemiMajor
+    {9, 0, 1, 1, 22, 65535, 1, 13},  // uncertaintySemiMinor
+    {9, 0, 1, 1, 52, 65535, 1, 14},  // orientationMajorAxis
+    {9, 0, 1, 1, 53, 65535, 1, 15},  // confidence
+    {12, 1, 0, 0, 82, 65535, 184, 4},  // 2671 ST_POLYGON
+    {11, 1, 0, 0, 0, 65535, 12, 0},  // 2672 ST_POLYGONPOINTS
+    {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
+    {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 2676 ST_ELLIPSOIDPOINTWITHALTITUDE
+    {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
+    {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
+    {3, 0, 1, 1, 0, 65535, 1, 12},  // altitudeDirection
+    {9, 0, 1, 1, 44, 65535, 2, 14},  // altitude
+    {11, 1, 0, 0, 0, 65535, 20, 0},  // 2682 ST_ELLIPSOIDARC
+    {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
+    {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
+    {9, 0, 1, 1, 15, 65535, 2, 12},  // innerRadius
+    {9, 0, 1, 1, 22, 65535, 1, 14},  // uncertaintyRadius
+    {9, 0, 1, 1, 52, 65535, 1, 15},  // offsetAngle
+    {9, 0, 1, 1, 52, 65535, 1, 16},  // includedAngle
+    {9, 0, 1, 1, 53, 65535, 1, 17},  // confidence
+    {10, 1, 0, 0, 14, 65535, 10, 0},  // 2691 ST_VELOCITY
+    {11, 1, 0, 1, 2697, 65535, 4, 2},  // horizontalVelocity
+    {11, 1, 0, 1, 2700, 65535, 6, 2},  // horizontalWithVerticalVelocity
+    {11, 1, 0, 1, 2705, 65535, 6, 2},  // horizontalVelocityWithUncertainty
+    {11, 1, 0, 1, 2709, 65535, 8, 2},  // horizontalWithVerticalVelocityAndUncertainty
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 0, 0, 65535, 4, 0},  // 2697 ST_HORIZONTALVELOCITY
+    {9, 0, 1, 1, 74, 65535, 2, 0},  // bearing
+    {9, 0, 1, 1, 29, 65535, 2, 2},  // horizontalSpeed
+    {11, 1, 0, 0, 0, 65535, 6, 0},  // 2700 ST_HORIZONTALWITHVERTICALVELOCITY
+    {9, 0, 1, 1, 74, 65535, 2, 0},  // bearing
+    {9, 0, 1, 1, 29, 65535, 2, 2},  // horizontalSpeed
+    {3, 0, 1, 1, 0, 65535, 1, 4},  // verticalDirection
+    {9, 0, 1, 1, 24, 65535, 1, 5},  // verticalSpeed
+    {11, 1, 0, 0, 0, 65535, 6, 0},  // 2705 ST_HORIZONTALVELOCITYWITHUNCERTAINTY
+    {9, 0, 1, 1, 74, 65535, 2, 0},  // bearing
+    {9, 0, 1, 1, 29, 65535, 2, 2},  // horizontalSpeed
+    {9, 0, 1, 1, 24, 65535, 1, 4},  // uncertaintySpeed
+    {11, 1, 0, 0, 0, 65535, 8, 0},  // 2709 ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY
+    {9, 0, 1, 1, 74, 65535, 2, 0},  // bearing
+    {9, 0, 1, 1, 29, 65535, 2, 2},  // horizontalSpeed
+    {3, 0, 1, 1, 0, 65535, 1, 4},  // verticalDirection
+    {9, 0, 1, 1, 24, 65535, 1, 5},  // verticalSpeed
+    {9, 0, 1, 1, 24, 65535, 1, 6},  // horizontalUncertaintySpeed
+    {9, 0, 1, 1, 24, 65535, 1, 7},  // verticalUncertaintySpeed
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 2716 ST_LOCATIONERROR
+    {3, 0, 1, 1, 20, 65535, 4, 0},  // locationfailurecause
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2719 ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP1
+    {3, 0, 1, 2, 0, 65535, 1, 4},  // earlyFixReport_r12
+    {11, 1, 0, 0, 1, 65535, 32, 0},  // 2721 ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP2
+    {6, 1, 1, 2, 17, 65535, 8, 4},  // locationSource_r13
+    {5, 1, 1, 2, 0, 65535, 16, 16},  // locationTimestamp_r13
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2724 ST_COMMONIESPROVIDELOCATIONINFORMATION_GROUP3
+    {3, 0, 1, 2, 0, 65535, 1, 4},  // segmentationInfo_r14
+    {11, 1, 0, 0, 9, 65535, 231184, 0},  // 2726 ST_A_GNSS_PROVIDELOCATIONINFORMATION
+    {11, 1, 0, 2, 2731, 65535, 231100, 4},  // gnss_SignalMeasurementInformation
+    {11, 1, 0, 2, 2807, 65535, 64, 231104},  // gnss_LocationInformation
+    {10, 1, 0, 2, 2353, 65535, 16, 231168},  // gnss_Error
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 231100, 0},  // 2731 ST_GNSS_SIGNALMEASUREMENTINFORMATION
+    {11, 1, 0, 1, 2735, 65535, 56, 0},  // measurementReferenceTime
+    {12, 1, 0, 1, 2784, 65535, 231044, 56},  // gnss_MeasurementList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 9, 65535, 56, 0},  // 2735 ST_MEASUREMENTREFERENCETIME
+    {9, 0, 1, 1, 75, 65535, 4, 4},  // gnss_TOD_msec
+    {9, 0, 1, 2, 76, 65535, 2, 8},  // gnss_TOD_frac
+    {9, 0, 1, 2, 22, 65535, 1, 10},  // gnss_TOD_unc
+    {11, 1, 0, 1, 1371, 65535, 4, 12},  // gnss_TimeID
+    {10, 1, 0, 2, 2742, 65535, 40, 16},  // networkTime
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 9, 65535, 40, 0},  // 2742 ST_MEASUREMENTREFERENCETIME_NETWORKTIME
+    {11, 1, 0, 1, 2748, 65535, 32, 4},  // eUTRA
+    {11, 1, 0, 1, 2753, 65535, 32, 4},  // uTRA
+    {11, 1, 0, 1, 2767, 65535, 36, 4},  // gSM
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 5, 2778, 65535, 28, 4},  // nbIoT_r14
+    {11, 1, 0, 0, 14, 65535, 32, 0},  // 2748 ST_MEASUREMENTREFERENCETIME_NETWORKTIME_EUTRA
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellId
+    {11, 1, 0, 2, 1750, 65535, 20, 8},  // cellGlobalId
+    {6, 0, 1, 1, 5, 65535, 2, 28},  // systemFrameNumber
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 32, 0},  // 2753 ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA
+    {10, 1, 0, 1, 2758, 65535, 4, 4},  // mode
+    {11, 1, 0, 2, 1750, 65535, 20, 8},  // cellGlobalId
+    {9, 0, 1, 1, 30, 65535, 2, 28},  // referenceSystemFrameNumber
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 1, 65535, 4, 0},  // 2758 ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE
+    {11, 1, 0, 1, 2761, 65535, 2, 2},  // fdd
+    {11, 1, 0, 1, 2764, 65535, 1, 2},  // tdd
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 2761 ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE_FDD
+    {9, 0, 1, 1, 26, 65535, 2, 0},  // primary_CPICH_Info
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 2764 ST_MEASUREMENTREFERENCETIME_NETWORKTIME_UTRA_MODE_TDD
+    {9, 0, 1, 1, 22, 65535, 1, 0},  // cellParameters
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 36, 0},  // 2767 ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM
+    {9, 0, 1, 1, 28, 65535, 2, 4},  // bcchCarrier
+    {9, 0, 1, 1, 20, 65535, 1, 6},  // bsic
+    {11, 1, 0, 2, 1785, 65535, 16, 8},  // cellGlobalId
+    {11, 1, 0, 1, 2774, 65535, 8, 24},  // referenceFrame
+    {9, 0, 1, 2, 22, 65535, 1, 32},  // deltaGNSS_TOD
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 2774 ST_MEASUREMENTREFERENCETIME_NETWORKTIME_GSM_REFERENCEFRAME
+    {9, 0, 1, 1, 15, 65535, 2, 4},  // referenceFN
+    {9, 0, 1, 2, 20, 65535, 1, 6},  // referenceFNMSB
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 28, 0},  // 2778 ST_MEASUREMENTREFERENCETIME_NETWORKTIME_NBIOT_R14
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // nbPhysCellId_r14
+    {11, 1, 0, 2, 1543, 65535, 16, 8},  // nbCellGlobalId_r14
+    {6, 0, 1, 1, 5, 65535, 2, 24},  // sfn_r14
+    {6, 0, 1, 2, 5, 65535, 2, 26},  // hyperSFN_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 83, 65535, 231044, 4},  // 2784 ST_GNSS_MEASUREMENTLIST
+    {11, 1, 0, 0, 10, 65535, 14440, 0},  // 2785 ST_GNSS_MEASUREMENTFORONEGNSS
+    {11, 1, 0, 1, 1371, 65535, 4, 0},  // gnss_ID
+    {12, 1, 0, 1, 2789, 65535, 14436, 4},  // gnss_SgnMeasList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 84, 65535, 14436, 4},  // 2789 ST_GNSS_SGNMEASLIST
+    {11, 1, 0, 0, 14, 65535, 1804, 0},  // 2790 ST_GNSS_SGNMEASELEMENT
+    {11, 1, 0, 1, 1647, 65535, 1, 4},  // gnss_SignalID
+    {9, 0, 1, 2, 22, 65535, 1, 5},  // gnss_CodePhaseAmbiguity
+    {12, 1, 0, 1, 2795, 65535, 1796, 8},  // gnss_SatMeasList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 85, 65535, 1796, 4},  // 2795 ST_GNSS_SATMEASLIST
+    {11, 1, 0, 0, 27, 65535, 28, 0},  // 2796 ST_GNSS_SATMEASELEMENT
+    {11, 1, 0, 1, 1618, 65535, 1, 4},  // svID
+    {9, 0, 1, 1, 20, 65535, 1, 5},  // cNo
+    {3, 0, 1, 1, 20, 65535, 4, 8},  // mpathDet
+    {9, 0, 1, 2, 6, 65535, 1, 12},  // carrierQualityInd
+    {9, 0, 1, 1, 64, 65535, 4, 16},  // codePhase
+    {9, 0, 1, 2, 22, 65535, 1, 20},  // integerCodePhase
+    {9, 0, 1, 1, 20, 65535, 1, 21},  // codePhaseRMSError
+    {1, 0, 1, 2, 27, 65535, 2, 22},  // doppler
+    {9, 0, 1, 2, 77, 65535, 4, 24},  // adr
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 64, 0},  // 2807 ST_GNSS_LOCATIONINFORMATION
+    {11, 1, 0, 1, 2735, 65535, 56, 0},  // measurementReferenceTime
+    {11, 1, 0, 1, 1404, 65535, 8, 56},  // agnss_List
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 19, 65535, 4620, 0},  // 2811 ST_OTDOA_PROVIDELOCATIONINFORMATION
+    {11, 1, 0, 2, 2816, 65535, 2404, 4},  // otdoaSignalMeasurementInformation
+    {10, 1, 0, 2, 2449, 65535, 8, 2408},  // otdoa_Error
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2864, 65535, 2204, 2416},  // group1
+    {11, 1, 0, 0, 34, 65535, 2404, 0},  // 2816 ST_OTDOA_SIGNALMEASUREMENTINFORMATION
+    {6, 0, 1, 1, 5, 65535, 2, 4},  // systemFrameNumber
+    {9, 0, 1, 1, 12, 65535, 2, 6},  // physCellIdRef
+    {11, 1, 0, 2, 1543, 65535, 16, 8},  // cellGlobalIdRef
+    {9, 0, 1, 2, 15, 65535, 2, 24},  // earfcnRef
+    {11, 1, 0, 2, 2826, 65535, 8, 28},  // referenceQuality
+    {12, 1, 0, 1, 2831, 65535, 2308, 36},  // neighbourMeasurementList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2855, 65535, 8, 2344},  // group1
+    {11, 1, 0, 6, 2857, 65535, 52, 2352},  // group2
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 2826 ST_OTDOA_MEASQUALITY
+    {6, 0, 1, 1, 1, 65535, 1, 4},  // error_Resolution
+    {6, 0, 1, 1, 4, 65535, 1, 5},  // error_Value
+    {6, 0, 1, 2, 3, 65535, 1, 6},  // error_NumSamples
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 86, 65535, 2308, 4},  // 2831 ST_NEIGHBOURMEASUREMENTLIST
+    {11, 1, 0, 0, 2, 65535, 96, 0},  // 2832 ST_NEIGHBOURMEASUREMENTELEMENT
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellIdNeighbour
+    {11, 1, 0, 2, 1543, 65535, 16, 8},  // cellGlobalIdNeighbour
+    {9, 0, 1, 2, 15, 65535, 2, 24},  // earfcnNeighbour
+    {9, 0, 1, 1, 78, 65535, 2, 26},  // rstd
+    {11, 1, 0, 1, 2826, 65535, 8, 28},  // rstd_Quality
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2841, 65535, 8, 36},  // group1
+    {11, 1, 0, 6, 2843, 65535, 52, 44},  // group2
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2841 ST_NEIGHBOURMEASUREMENTELEMENT_GROUP1
+    {9, 0, 1, 2, 50, 65535, 4, 4},  // earfcnNeighbour_v9a0
+    {11, 1, 0, 0, 25, 65535, 52, 0},  // 2843 ST_NEIGHBOURMEASUREMENTELEMENT_GROUP2
+    {9, 0, 1, 2, 30, 65535, 2, 4},  // tpIdNeighbour_r14
+    {9, 0, 1, 2, 30, 65535, 2, 6},  // prsIdNeighbour_r14
+    {9, 0, 1, 2, 79, 65535, 1, 8},  // delta_rstd_r14
+    {12, 1, 0, 2, 2850, 65535, 36, 12},  // additionalPathsNeighbour_r14
+    {9, 0, 1, 2, 30, 65535, 2, 48},  // nprsIdNeighbour_r14
+    {3, 0, 1, 2, 8, 65535, 1, 50},  // carrierFreqOffsetNB_Neighbour_r14
+    {12, 1, 0, 0, 87, 65535, 36, 4},  // 2850 ST_ADDITIONALPATHLIST_R14
+    {11, 1, 0, 0, 14, 65535, 16, 0},  // 2851 ST_ADDITIONALPATH_R14
+    {1, 0, 1, 1, 39, 65535, 2, 4},  // relativeTimeDifference_r14
+    {11, 1, 0, 2, 2826, 65535, 8, 8},  // path_Quality_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2855 ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP1
+    {9, 0, 1, 2, 50, 65535, 4, 4},  // earfcnRef_v9a0
+    {11, 1, 0, 0, 25, 65535, 52, 0},  // 2857 ST_OTDOA_SIGNALMEASUREMENTINFORMATION_GROUP2
+    {9, 0, 1, 2, 30, 65535, 2, 4},  // tpIdRef_r14
+    {9, 0, 1, 2, 30, 65535, 2, 6},  // prsIdRef_r14
+    {12, 1, 0, 2, 2850, 65535, 36, 8},  // additionalPathsRef_r14
+    {9, 0, 1, 2, 30, 65535, 2, 44},  // nprsIdRef_r14
+    {3, 0, 1, 2, 8, 65535, 1, 46},  // carrierFreqOffsetNB_Ref_r14
+    {6, 0, 1, 2, 5, 65535, 2, 48},  // hyperSFN_r14
+    {11, 1, 0, 0, 5, 65535, 2204, 0},  // 2864 ST_OTDOA_PROVIDELOCATIONINFORMATION_GROUP1
+    {11, 1, 0, 2, 2866, 65535, 2200, 4},  // otdoaSignalMeasurementInformation_NB_r14
+    {11, 1, 0, 0, 35, 65535, 2200, 0},  // 2866 ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14
+    {6, 0, 1, 1, 5, 65535, 2, 4},  // systemFrameNumber_r14
+    {9, 0, 1, 1, 12, 65535, 2, 6},  // physCellIdRef_r14
+    {11, 1, 0, 2, 1543, 65535, 16, 8},  // cellGlobalIdRef_r14
+    {9, 0, 1, 2, 10, 65535, 4, 24},  // earfcnRef_r14
+    {11, 1, 0, 2, 2826, 65535, 8, 28},  // referenceQuality_r14
+    {12, 1, 0, 1, 2880, 65535, 2116, 36},  // neighbourMeasurementList_r14
+    {9, 0, 1, 2, 30, 65535, 2, 2152},  // tpIdRef_r14
+    {9, 0, 1, 2, 30, 65535, 2, 2154},  // prsIdRef_r14
+    {12, 1, 0, 2, 2850, 65535, 36, 2156},  // additionalPathsRef_r14
+    {9, 0, 1, 2, 30, 65535, 2, 2192},  // nprsIdRef_r14
+    {3, 0, 1, 2, 8, 65535, 1, 2194},  // carrierFreqOffsetNB_Ref_r14
+    {6, 0, 1, 2, 5, 65535, 2, 2196},  // hyperSFN_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 88, 65535, 2116, 4},  // 2880 ST_NEIGHBOURMEASUREMENTLIST_NB_R14
+    {11, 1, 0, 0, 36, 65535, 88, 0},  // 2881 ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellIdNeighbour_r14
+    {11, 1, 0, 2, 1543, 65535, 16, 8},  // cellGlobalIdNeighbour_r14
+    {9, 0, 1, 2, 10, 65535, 4, 24},  // earfcnNeighbour_r14
+    {9, 0, 1, 1, 78, 65535, 2, 28},  // rstd_r14
+    {11, 1, 0, 1, 2826, 65535, 8, 32},  // rstd_Quality_r14
+    {9, 0, 1, 2, 30, 65535, 2, 40},  // tpIdNeighbour_r14
+    {9, 0, 1, 2, 30, 65535, 2, 42},  // prsIdNeighbour_r14
+    {9, 0, 1, 2, 79, 65535, 1, 44},  // delta_rstd_r14
+    {12, 1, 0, 2, 2850, 65535, 36, 48},  // additionalPathsNeighbour_r14
+    {9, 0, 1, 2, 30, 65535, 2, 84},  // nprsIdNeighbour_r14
+    {3, 0, 1, 2, 8, 65535, 1, 86},  // carrierFreqOffsetNB_Neighbour_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 2148, 0},  // 2894 ST_ECID_PROVIDELOCATIONINFORMATION
+    {11, 1, 0, 2, 2898, 65535, 2120, 4},  // ecid_SignalMeasurementInformation
+    {10, 1, 0, 2, 2925, 65535, 24, 2124},  // ecid_Error
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 2120, 0},  // 2898 ST_ECID_SIGNALMEASUREMENTINFORMATION
+    {11, 1, 0, 2, 2902, 65535, 64, 4},  // primaryCellMeasuredResults
+    {12, 1, 0, 1, 2924, 65535, 2052, 68},  // measuredResultsList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 37, 65535, 64, 0},  // 2902 ST_MEASUREDRESULTSELEMENT
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellId
+    {11, 1, 0, 2, 1750, 65535, 20, 8},  // cellGlobalId
+    {9, 0, 1, 1, 15, 65535, 2, 28},  // arfcnEUTRA
+    {6, 0, 1, 2, 5, 65535, 2, 30},  // systemFrameNumber
+    {9, 0, 1, 2, 2, 65535, 1, 32},  // rsrp_Result
+    {9, 0, 1, 2, 80, 65535, 1, 33},  // rsrq_Result
+    {9, 0, 1, 2, 30, 65535, 2, 34},  // ue_RxTxTimeDiff
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2914, 65535, 8, 36},  // group1
+    {11, 1, 0, 6, 2916, 65535, 12, 44},  // group2
+    {11, 1, 0, 6, 2921, 65535, 8, 56},  // group3
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2914 ST_MEASUREDRESULTSELEMENT_GROUP1
+    {9, 0, 1, 2, 50, 65535, 4, 4},  // arfcnEUTRA_v9a0
+    {11, 1, 0, 0, 17, 65535, 12, 0},  // 2916 ST_MEASUREDRESULTSELEMENT_GROUP2
+    {9, 0, 1, 2, 38, 65535, 1, 4},  // nrsrp_Result_r14
+    {9, 0, 1, 2, 81, 65535, 1, 5},  // nrsrq_Result_r14
+    {3, 0, 1, 2, 8, 65535, 1, 6},  // carrierFreqOffsetNB_r14
+    {6, 0, 1, 2, 5, 65535, 2, 8},  // hyperSFN_r14
+    {11, 1, 0, 0, 1, 65535, 8, 0},  // 2921 ST_MEASUREDRESULTSELEMENT_GROUP3
+    {1, 0, 1, 2, 42, 65535, 1, 4},  // rsrp_Result_v1470
+    {1, 0, 1, 2, 11, 65535, 1, 5},  // rsrq_Result_v1470
+    {12, 1, 0, 0, 89, 65535, 2052, 4},  // 2924 ST_MEASUREDRESULTSLIST
+    {10, 1, 0, 0, 6, 65535, 24, 0},  // 2925 ST_ECID_ERROR
+    {11, 1, 0, 1, 2929, 65535, 4, 4},  // locationServerErrorCauses
+    {11, 1, 0, 1, 2932, 65535, 20, 4},  // targetDeviceErrorCauses
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 2929 ST_ECID_LOCATIONSERVERERRORCAUSES
+    {3, 0, 1, 1, 22, 65535, 4, 0},  // cause
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 23, 65535, 20, 0},  // 2932 ST_ECID_TARGETDEVICEERRORCAUSES
+    {3, 0, 1, 1, 26, 65535, 4, 4},  // cause
+    {4, 0, 1, 2, 65535, 65535, 1, 8},  // rsrpMeasurementNotPossible
+    {4, 0, 1, 2, 65535, 65535, 1, 9},  // rsrqMeasurementNotPossible
+    {4, 0, 1, 2, 65535, 65535, 1, 10},  // ueRxTxMeasurementNotPossible
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 2939, 65535, 8, 12},  // group1
+    {11, 1, 0, 0, 1, 65535, 8, 0},  // 2939 ST_ECID_TARGETDEVICEERRORCAUSES_GROUP1
+    {4, 0, 1, 2, 65535, 65535, 1, 4},  // nrsrpMeasurementNotPossible_r14
+    {4, 0, 1, 2, 65535, 65535, 1, 5},  // nrsrqMeasurementNotPossible_r14
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 2942 ST_PROVIDELOCATIONINFORMATION_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {11, 1, 0, 0, 0, 65535, 1056, 0},  // 2943 ST_ABORT
+    {10, 1, 0, 1, 2945, 65535, 1056, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 1056, 0},  // 2945 ST_ABORT_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 2948, 65535, 1048, 8},  // c1
+    {11, 0, 0, 1, 2959, 65535, 1, 8},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 1048, 0},  // 2948 ST_ABORT_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 2953, 65535, 1040, 8},  // abort_r9
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare3
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare2
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
+    {11, 1, 0, 0, 4, 65535, 1040, 0},  // 2953 ST_ABORT_R9_IES
+    {11, 1, 0, 2, 2957, 65535, 4, 4},  // commonIEsAbort
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 6, 1322, 65535, 1032, 8},  // epdu_Abort
+    {11, 1, 0, 0, 0, 65535, 4, 0},  // 2957 ST_COMMONIESABORT
+    {3, 0, 1, 1, 20, 65535, 4, 0},  // abortCause
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 2959 ST_ABORT_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {10, 1, 0, 0, 1, 65535, 1048, 0},  // 2960 ST_ERROR
+    {11, 1, 0, 1, 2963, 65535, 1040, 8},  // error_r9
+    {11, 0, 0, 1, 2969, 65535, 1, 8},  // criticalExtensionsFuture
+    {11, 1, 0, 0, 4, 65535, 1040, 0},  // 2963 ST_ERROR_R9_IES
+    {11, 1, 0, 2, 2967, 65535, 4, 4},  // commonIEsError
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 6, 1322, 65535, 1032, 8},  // epdu_Error
+    {11, 1, 0, 0, 0, 65535, 4, 0},  // 2967 ST_COMMONIESERROR
+    {3, 0, 1, 1, 19, 65535, 4, 0},  // errorCause
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 2969 ST_ERROR_CRITICALEXTENSIONSFUTURE
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 2970 ST_LPP_MESSAGEBODY_MESSAGECLASSEXTENSION
+    {11, 1, 0, 0, 17, 65535, 40, 0},  // 2971 ST_LPP_MESSAGE_DYN
+    {11, 1, 0, 2, 2977, 65535, 8, 8},  // transactionID
     {0, 0, 1, 1, 65535, 65535, 1, 16},  // endTransaction
     {9, 0, 1, 2, 24, 65535, 1, 17},  // sequenceNumber
-    {11, 1, 0, 2, 1461, 65535, 8, 24},  // acknowledgement
-    {10, 1, 0, 2, 1464, 65535, 16, 32},  // lpp_MessageBody
-    {11, 1, 0, 0, 10, 65535, 8, 0},  // 1457 ST_LPP_TRANSACTIONID_DYN
+    {11, 1, 0, 2, 2981, 65535, 8, 24},  // acknowledgement
+    {10, 1, 0, 2, 2984, 65535, 16, 32},  // lpp_MessageBody
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 2977 ST_LPP_TRANSACTIONID_DYN
     {3, 0, 1, 1, 18, 65535, 4, 0},  // initiator
     {9, 0, 1, 1, 24, 65535, 1, 4},  // transactionNumber
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1461 ST_ACKNOWLEDGEMENT_DYN
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2981 ST_ACKNOWLEDGEMENT_DYN
     {0, 0, 1, 1, 65535, 65535, 1, 4},  // ackRequested
     {9, 0, 1, 2, 24, 65535, 1, 5},  // ackIndicator
-    {10, 1, 0, 0, 1, 65535, 16, 0},  // 1464 ST_LPP_MESSAGEBODY_DYN
-    {10, 1, 0, 1, 1467, 65535, 16, 8},  // c1
-    {11, 0, 0, 1, 2041, 65535, 1, 8},  // messageClassExtension
-    {10, 1, 0, 0, 4, 65535, 16, 0},  // 1467 ST_LPP_MESSAGEBODY_DYN_C1
-    {4, 0, 1, 1, 65535, 65535, 1, 8},  // requestCapabilities
-    {11, 1, 0, 1, 1484, 65535, 16, 8},  // provideCapabilities
-    {11, 1, 0, 1, 1546, 65535, 16, 8},  // requestAssistanceData
-    {11, 1, 0, 1, 1591, 65535, 16, 8},  // provideAssistanceData
-    {4, 0, 1, 1, 65535, 65535, 1, 8},  // requestLocationInformation
-    {11, 1, 0, 1, 1778, 65535, 16, 8},  // provideLocationInformation
-    {4, 0, 1, 1, 65535, 65535, 1, 8},  // abort
-    {4, 0, 1, 1, 65535, 65535, 1, 8},  // error
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 2984 ST_LPP_MESSAGEBODY_DYN
+    {10, 1, 0, 1, 2987, 65535, 16, 8},  // c1
+    {11, 0, 0, 1, 4683, 65535, 1, 8},  // messageClassExtension
+    {10, 1, 0, 0, 4, 65535, 16, 0},  // 2987 ST_LPP_MESSAGEBODY_DYN_C1
+    {11, 2, 0, 1, 3004, 65535, 1, 8},  // requestCapabilities
+    {11, 1, 0, 1, 3044, 65535, 16, 8},  // provideCapabilities
+    {11, 1, 0, 1, 3236, 65535, 16, 8},  // requestAssistanceData
+    {11, 1, 0, 1, 3386, 65535, 16, 8},  // provideAssistanceData
+    {11, 2, 0, 1, 4241, 65535, 1, 8},  // requestLocationInformation
+    {11, 1, 0, 1, 4333, 65535, 16, 8},  // provideLocationInformation
+    {11, 2, 0, 1, 4656, 65535, 1, 8},  // abort
+    {10, 2, 0, 1, 4673, 65535, 1, 8},  // error
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare7
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare6
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare5
@@ -3484,34 +7371,204 @@ constexpr AsnTypeDescriptor kTypes[] = {
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare2
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare0
-    {11, 1, 0, 0, 0, 65535, 16, 0},  // 1484 ST_PROVIDECAPABILITIES_DYN
-    {10, 1, 0, 1, 1486, 65535, 16, 0},  // criticalExtensions
-    {10, 1, 0, 0, 1, 65535, 16, 0},  // 1486 ST_PROVIDECAPABILITIES_DYN_CRITICALEXTENSIONS
-    {10, 1, 0, 1, 1489, 65535, 16, 8},  // c1
-    {11, 0, 0, 1, 1545, 65535, 1, 8},  // criticalExtensionsFuture
-    {10, 1, 0, 0, 0, 65535, 16, 0},  // 1489 ST_PROVIDECAPABILITIES_DYN_CRITICALEXTENSIONS_C1
-    {11, 1, 0, 1, 1494, 65535, 48, 8},  // provideCapabilities_r9
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 3004 ST_REQUESTCAPABILITIES_DYN
+    {10, 1, 0, 1, 3006, 65535, 16, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 3006 ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 3009, 65535, 16, 8},  // c1
+    {11, 0, 0, 1, 3043, 65535, 1, 8},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 16, 0},  // 3009 ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 3014, 65535, 24, 8},  // requestCapabilities_r9
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare3
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare2
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
-    {11, 1, 0, 0, 13, 65535, 48, 0},  // 1494 ST_PROVIDECAPABILITIES_R9_IES_DYN
-    {11, 1, 0, 2, 1501, 65535, 16, 8},  // commonIEsProvideCapabilities
-    {4, 0, 1, 2, 65535, 65535, 1, 16},  // a_gnss_ProvideCapabilities
-    {11, 1, 0, 2, 1507, 65535, 56, 24},  // otdoa_ProvideCapabilities
-    {11, 1, 0, 2, 1534, 65535, 32, 32},  // ecid_ProvideCapabilities
-    {4, 0, 1, 2, 65535, 65535, 1, 40},  // epdu_ProvideCapabilities
+    {11, 1, 0, 0, 13, 65535, 24, 0},  // 3014 ST_REQUESTCAPABILITIES_R9_IES_DYN
+    {11, 1, 0, 2, 3021, 65535, 16, 8},  // commonIEsRequestCapabilities
+    {11, 2, 0, 2, 3026, 65535, 1, 16},  // a_gnss_RequestCapabilities
+    {11, 0, 0, 2, 3031, 65535, 1, 17},  // otdoa_RequestCapabilities
+    {11, 0, 0, 2, 3033, 65535, 1, 18},  // ecid_RequestCapabilities
+    {12, 2, 0, 2, 3035, 65535, 1, 19},  // epdu_RequestCapabilities
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 7, 65535, 16, 0},  // 1501 ST_COMMONIESPROVIDECAPABILITIES_DYN
+    {11, 1, 0, 0, 7, 65535, 16, 0},  // 3021 ST_COMMONIESREQUESTCAPABILITIES_DYN
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1504, 65535, 16, 8},  // group1
-    {11, 1, 0, 0, 1, 65535, 16, 0},  // 1504 ST_COMMONIESPROVIDECAPABILITIES_DYN_GROUP1
+    {11, 1, 0, 6, 3024, 65535, 16, 8},  // group1
+    {11, 1, 0, 0, 5, 65535, 16, 0},  // 3024 ST_COMMONIESREQUESTCAPABILITIES_DYN_GROUP1
+    {6, 1, 1, 2, 15, 65535, 16, 8},  // lpp_message_segmentation_req_r14
+    {11, 1, 0, 0, 10, 65535, 3, 0},  // 3026 ST_A_GNSS_REQUESTCAPABILITIES_DYN
+    {0, 0, 1, 1, 65535, 65535, 1, 0},  // gnss_SupportListReq
+    {0, 0, 1, 1, 65535, 65535, 1, 1},  // assistanceDataSupportListReq
+    {0, 0, 1, 1, 65535, 65535, 1, 2},  // locationVelocityTypesReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3031 ST_OTDOA_REQUESTCAPABILITIES_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3033 ST_ECID_REQUESTCAPABILITIES_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 90, 65535, 16, 8},  // 3035 ST_EPDU_SEQUENCE_DYN
+    {11, 1, 0, 0, 0, 65535, 32, 0},  // 3036 ST_EPDU_DYN
+    {11, 1, 0, 1, 3039, 65535, 16, 0},  // ePDU_Identifier
+    {2, 1, 1, 1, 0, 65535, 16, 16},  // ePDU_Body
+    {11, 1, 0, 0, 14, 65535, 16, 0},  // 3039 ST_EPDU_IDENTIFIER_DYN
+    {9, 0, 1, 1, 13, 65535, 2, 4},  // ePDU_ID
+    {7, 1, 1, 2, 4, 65535, 16, 8},  // ePDU_Name
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 3043 ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 3044 ST_PROVIDECAPABILITIES_DYN
+    {10, 1, 0, 1, 3046, 65535, 16, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 3046 ST_PROVIDECAPABILITIES_DYN_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 3049, 65535, 16, 8},  // c1
+    {11, 0, 0, 1, 3235, 65535, 1, 8},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 16, 0},  // 3049 ST_PROVIDECAPABILITIES_DYN_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 3054, 65535, 48, 8},  // provideCapabilities_r9
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare3
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare2
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
+    {11, 1, 0, 0, 13, 65535, 48, 0},  // 3054 ST_PROVIDECAPABILITIES_R9_IES_DYN
+    {11, 1, 0, 2, 3061, 65535, 16, 8},  // commonIEsProvideCapabilities
+    {11, 2, 0, 2, 3067, 65535, 1, 16},  // a_gnss_ProvideCapabilities
+    {11, 1, 0, 2, 3197, 65535, 56, 24},  // otdoa_ProvideCapabilities
+    {11, 1, 0, 2, 3224, 65535, 32, 32},  // ecid_ProvideCapabilities
+    {12, 2, 0, 2, 3035, 65535, 1, 40},  // epdu_ProvideCapabilities
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 7, 65535, 16, 0},  // 3061 ST_COMMONIESPROVIDECAPABILITIES_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 3064, 65535, 16, 8},  // group1
+    {11, 1, 0, 0, 1, 65535, 16, 0},  // 3064 ST_COMMONIESPROVIDECAPABILITIES_DYN_GROUP1
     {3, 0, 1, 2, 0, 65535, 1, 4},  // segmentationInfo_r14
     {6, 1, 1, 2, 15, 65535, 16, 8},  // lpp_message_segmentation_r14
-    {11, 1, 0, 0, 27, 65535, 56, 0},  // 1507 ST_OTDOA_PROVIDECAPABILITIES_DYN
+    {11, 1, 0, 0, 26, 65535, 48, 0},  // 3067 ST_A_GNSS_PROVIDECAPABILITIES_DYN
+    {12, 1, 0, 2, 3074, 65535, 16, 8},  // gnss_SupportList
+    {11, 1, 0, 2, 3103, 65535, 56, 16},  // assistanceDataSupportList
+    {11, 1, 0, 2, 3179, 65535, 7, 24},  // locationCoordinateTypes
+    {11, 1, 0, 2, 3188, 65535, 4, 32},  // velocityTypes
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 3194, 65535, 24, 40},  // group1
+    {12, 1, 0, 0, 91, 65535, 16, 8},  // 3074 ST_GNSS_SUPPORTLIST_DYN
+    {11, 1, 0, 0, 12, 65535, 48, 0},  // 3075 ST_GNSS_SUPPORTELEMENT_DYN
+    {11, 1, 0, 1, 3084, 65535, 4, 4},  // gnss_ID
+    {11, 1, 0, 2, 3087, 65535, 8, 8},  // sbas_IDs
+    {11, 1, 0, 1, 3090, 65535, 8, 16},  // agnss_Modes
+    {11, 1, 0, 1, 3093, 65535, 1, 24},  // gnss_Signals
+    {11, 1, 0, 2, 3096, 65535, 16, 32},  // fta_MeasSupport
+    {0, 0, 1, 1, 65535, 65535, 1, 40},  // adr_Support
+    {0, 0, 1, 1, 65535, 65535, 1, 41},  // velocityMeasurementSupport
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 3084 ST_GNSS_ID_DYN
+    {3, 0, 1, 1, 19, 65535, 4, 0},  // gnss_id
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 3087 ST_SBAS_IDS_DYN
+    {6, 1, 1, 1, 16, 65535, 8, 0},  // sbas_IDs
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 3090 ST_POSITIONINGMODES_DYN
+    {6, 1, 1, 1, 16, 65535, 8, 0},  // posModes
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 3093 ST_GNSS_SIGNALIDS_DYN
+    {6, 0, 1, 1, 8, 65535, 1, 0},  // gnss_SignalIDs
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 16, 0},  // 3096 ST_GNSS_SUPPORTELEMENT_DYN_FTA_MEASSUPPORT
+    {11, 1, 0, 1, 3100, 65535, 8, 0},  // cellTime
+    {11, 1, 0, 1, 3090, 65535, 8, 8},  // mode
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 3100 ST_ACCESSTYPES_DYN
+    {6, 1, 1, 1, 16, 65535, 8, 0},  // accessTypes
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 56, 0},  // 3103 ST_ASSISTANCEDATASUPPORTLIST_DYN
+    {11, 1, 0, 1, 3107, 65535, 40, 0},  // gnss_CommonAssistanceDataSupport
+    {12, 1, 0, 1, 3127, 65535, 16, 40},  // gnss_GenericAssistanceDataSupport
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 27, 65535, 40, 0},  // 3107 ST_GNSS_COMMONASSISTANCEDATASUPPORT_DYN
+    {11, 1, 0, 2, 3113, 65535, 24, 8},  // gnss_ReferenceTimeSupport
+    {11, 0, 0, 2, 3120, 65535, 1, 16},  // gnss_ReferenceLocationSupport
+    {11, 1, 0, 2, 3122, 65535, 8, 24},  // gnss_IonosphericModelSupport
+    {11, 0, 0, 2, 3125, 65535, 1, 32},  // gnss_EarthOrientationParametersSupport
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 24, 0},  // 3113 ST_GNSS_REFERENCETIMESUPPORT_DYN
+    {11, 1, 0, 1, 3117, 65535, 8, 4},  // gnss_SystemTime
+    {11, 1, 0, 2, 3100, 65535, 8, 16},  // fta_Support
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 3117 ST_GNSS_ID_BITMAP_DYN
+    {6, 1, 1, 1, 17, 65535, 8, 0},  // gnss_ids
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3120 ST_GNSS_REFERENCELOCATIONSUPPORT_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 3122 ST_GNSS_IONOSPHERICMODELSUPPORT_DYN
+    {6, 1, 1, 1, 16, 65535, 8, 0},  // ionoModel
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3125 ST_GNSS_EARTHORIENTATIONPARAMETERSSUPPORT_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 92, 65535, 16, 8},  // 3127 ST_GNSS_GENERICASSISTANCEDATASUPPORT_DYN
+    {11, 1, 0, 0, 28, 65535, 88, 0},  // 3128 ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN
+    {11, 1, 0, 1, 3084, 65535, 4, 4},  // gnss_ID
+    {11, 1, 0, 2, 3142, 65535, 4, 8},  // sbas_ID
+    {11, 0, 0, 2, 3145, 65535, 1, 16},  // gnss_TimeModelsSupport
+    {11, 1, 0, 2, 3147, 65535, 2, 24},  // gnss_DifferentialCorrectionsSupport
+    {11, 1, 0, 2, 3151, 65535, 24, 32},  // gnss_NavigationModelSupport
+    {11, 0, 0, 2, 3155, 65535, 1, 40},  // gnss_RealTimeIntegritySupport
+    {11, 0, 0, 2, 3157, 65535, 1, 41},  // gnss_DataBitAssistanceSupport
+    {11, 1, 0, 2, 3159, 65535, 8, 48},  // gnss_AcquisitionAssistanceSupport
+    {11, 1, 0, 2, 3163, 65535, 16, 56},  // gnss_AlmanacSupport
+    {11, 1, 0, 2, 3166, 65535, 16, 64},  // gnss_UTC_ModelSupport
+    {11, 0, 0, 2, 3169, 65535, 1, 72},  // gnss_AuxiliaryInformationSupport
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 3171, 65535, 24, 80},  // group1
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 3142 ST_SBAS_ID_DYN
+    {3, 0, 1, 1, 20, 65535, 4, 0},  // sbas_id
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3145 ST_GNSS_TIMEMODELLISTSUPPORT_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 3147 ST_GNSS_DIFFERENTIALCORRECTIONSSUPPORT_DYN
+    {11, 1, 0, 1, 3093, 65535, 1, 0},  // gnssSignalIDs
+    {0, 0, 1, 1, 65535, 65535, 1, 1},  // dgnss_ValidityTimeSup
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 24, 0},  // 3151 ST_GNSS_NAVIGATIONMODELSUPPORT_DYN
+    {6, 1, 1, 2, 16, 65535, 8, 8},  // clockModel
+    {6, 1, 1, 2, 16, 65535, 8, 16},  // orbitModel
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3155 ST_GNSS_REALTIMEINTEGRITYSUPPORT_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3157 ST_GNSS_DATABITASSISTANCESUPPORT_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 29, 65535, 8, 0},  // 3159 ST_GNSS_ACQUISITIONASSISTANCESUPPORT_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {3, 0, 1, 6, 9, 65535, 1, 4},  // confidenceSupport_r10
+    {3, 0, 1, 6, 9, 65535, 1, 5},  // dopplerUncertaintyExtSupport_r10
+    {11, 1, 0, 0, 14, 65535, 16, 0},  // 3163 ST_GNSS_ALMANACSUPPORT_DYN
+    {6, 1, 1, 2, 16, 65535, 8, 8},  // almanacModel
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 16, 0},  // 3166 ST_GNSS_UTC_MODELSUPPORT_DYN
+    {6, 1, 1, 2, 16, 65535, 8, 8},  // utc_Model
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3169 ST_GNSS_AUXILIARYINFORMATIONSUPPORT_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 1, 65535, 24, 0},  // 3171 ST_GNSS_GENERICASSISTDATASUPPORTELEMENT_DYN_GROUP1
+    {11, 1, 0, 2, 3174, 65535, 1, 8},  // bds_DifferentialCorrectionsSupport_r12
+    {11, 0, 0, 2, 3177, 65535, 1, 16},  // bds_GridModelSupport_r12
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 3174 ST_BDS_DIFFERENTIALCORRECTIONSSUPPORT_R12_DYN
+    {11, 1, 0, 1, 3093, 65535, 1, 0},  // gnssSignalIDs
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3177 ST_BDS_GRIDMODELSUPPORT_R12_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 7, 0},  // 3179 ST_LOCATIONCOORDINATETYPES_DYN
+    {0, 0, 1, 1, 65535, 65535, 1, 0},  // ellipsoidPoint
+    {0, 0, 1, 1, 65535, 65535, 1, 1},  // ellipsoidPointWithUncertaintyCircle
+    {0, 0, 1, 1, 65535, 65535, 1, 2},  // ellipsoidPointWithUncertaintyEllipse
+    {0, 0, 1, 1, 65535, 65535, 1, 3},  // polygon
+    {0, 0, 1, 1, 65535, 65535, 1, 4},  // ellipsoidPointWithAltitude
+    {0, 0, 1, 1, 65535, 65535, 1, 5},  // ellipsoidPointWithAltitudeAndUncertaintyEllipsoid
+    {0, 0, 1, 1, 65535, 65535, 1, 6},  // ellipsoidArc
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 3188 ST_VELOCITYTYPES_DYN
+    {0, 0, 1, 1, 65535, 65535, 1, 0},  // horizontalVelocity
+    {0, 0, 1, 1, 65535, 65535, 1, 1},  // horizontalWithVerticalVelocity
+    {0, 0, 1, 1, 65535, 65535, 1, 2},  // horizontalVelocityWithUncertainty
+    {0, 0, 1, 1, 65535, 65535, 1, 3},  // horizontalWithVerticalVelocityAndUncertainty
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 1, 65535, 24, 0},  // 3194 ST_A_GNSS_PROVIDECAPABILITIES_DYN_GROUP1
+    {11, 1, 0, 2, 3090, 65535, 8, 8},  // periodicalReportingNotSupported_r14
+    {3, 0, 1, 2, 9, 65535, 1, 16},  // idleStateForMeasurements_r14
+    {11, 1, 0, 0, 30, 65535, 56, 0},  // 3197 ST_OTDOA_PROVIDECAPABILITIES_DYN
     {6, 1, 1, 1, 16, 65535, 8, 4},  // otdoa_Mode
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {12, 1, 0, 6, 1528, 65535, 16, 16},  // supportedBandListEUTRA
-    {12, 1, 0, 6, 1531, 65535, 16, 24},  // supportedBandListEUTRA_v9a0
+    {12, 1, 0, 6, 3218, 65535, 16, 16},  // supportedBandListEUTRA
+    {12, 1, 0, 6, 3221, 65535, 16, 24},  // supportedBandListEUTRA_v9a0
     {3, 0, 1, 6, 9, 65535, 1, 32},  // interFreqRSTDmeasurement_r10
     {3, 0, 1, 6, 9, 65535, 1, 33},  // additionalNeighbourCellInfoList_r10
     {3, 0, 1, 6, 9, 65535, 1, 34},  // prs_id_r14
@@ -3520,530 +7577,1482 @@ constexpr AsnTypeDescriptor kTypes[] = {
     {3, 0, 1, 6, 9, 65535, 1, 37},  // prs_based_tbs_r14
     {3, 0, 1, 6, 9, 65535, 1, 38},  // additionalPathsReport_r14
     {3, 0, 1, 6, 9, 65535, 1, 39},  // densePrsConfig_r14
-    {3, 0, 1, 6, 22, 65535, 4, 40},  // maxSupportedPrsBandwidth_r14
+    {3, 0, 1, 6, 21, 65535, 4, 40},  // maxSupportedPrsBandwidth_r14
     {3, 0, 1, 6, 9, 65535, 1, 44},  // prsOccGroup_r14
     {3, 0, 1, 6, 9, 65535, 1, 45},  // prsFrequencyHopping_r14
     {3, 0, 1, 6, 0, 65535, 1, 46},  // maxSupportedPrsConfigs_r14
     {3, 0, 1, 6, 9, 65535, 1, 47},  // periodicalReporting_r14
     {3, 0, 1, 6, 9, 65535, 1, 48},  // multiPrbNprs_r14
     {3, 0, 1, 6, 9, 65535, 1, 49},  // idleStateForMeasurements_r14
-    {3, 0, 1, 6, 23, 65535, 4, 52},  // numberOfRXantennas_r14
-    {12, 1, 0, 0, 40, 65535, 16, 8},  // 1528 ST_OTDOA_PROVIDECAPABILITIES_DYN_SUPPORTEDBANDLISTEUTRA
-    {11, 1, 0, 0, 0, 65535, 1, 0},  // 1529 ST_SUPPORTEDBANDEUTRA_DYN
-    {9, 0, 1, 1, 43, 65535, 1, 0},  // bandEUTRA
-    {12, 1, 0, 0, 41, 65535, 16, 8},  // 1531 ST_OTDOA_PROVIDECAPABILITIES_DYN_SUPPORTEDBANDLISTEUTRA_V9A0
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1532 ST_SUPPORTEDBANDEUTRA_V9A0_DYN
-    {9, 0, 1, 2, 44, 65535, 2, 4},  // bandEUTRA_v9a0
-    {11, 1, 0, 0, 28, 65535, 32, 0},  // 1534 ST_ECID_PROVIDECAPABILITIES_DYN
+    {3, 0, 1, 6, 22, 65535, 4, 52},  // numberOfRXantennas_r14
+    {12, 1, 0, 0, 93, 65535, 16, 8},  // 3218 ST_OTDOA_PROVIDECAPABILITIES_DYN_SUPPORTEDBANDLISTEUTRA
+    {11, 1, 0, 0, 0, 65535, 1, 0},  // 3219 ST_SUPPORTEDBANDEUTRA_DYN
+    {9, 0, 1, 1, 40, 65535, 1, 0},  // bandEUTRA
+    {12, 1, 0, 0, 94, 65535, 16, 8},  // 3221 ST_OTDOA_PROVIDECAPABILITIES_DYN_SUPPORTEDBANDLISTEUTRA_V9A0
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 3222 ST_SUPPORTEDBANDEUTRA_V9A0_DYN
+    {9, 0, 1, 2, 41, 65535, 2, 4},  // bandEUTRA_v9a0
+    {11, 1, 0, 0, 29, 65535, 32, 0},  // 3224 ST_ECID_PROVIDECAPABILITIES_DYN
     {6, 1, 1, 1, 16, 65535, 8, 4},  // ecid_MeasSupported
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1539, 65535, 8, 16},  // group1
-    {11, 1, 0, 6, 1541, 65535, 8, 24},  // group2
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1539 ST_ECID_PROVIDECAPABILITIES_DYN_GROUP1
+    {11, 1, 0, 6, 3229, 65535, 8, 16},  // group1
+    {11, 1, 0, 6, 3231, 65535, 8, 24},  // group2
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 3229 ST_ECID_PROVIDECAPABILITIES_DYN_GROUP1
     {3, 0, 1, 2, 9, 65535, 1, 4},  // ueRxTxSupTDD_r13
-    {11, 1, 0, 0, 6, 65535, 8, 0},  // 1541 ST_ECID_PROVIDECAPABILITIES_DYN_GROUP2
+    {11, 1, 0, 0, 6, 65535, 8, 0},  // 3231 ST_ECID_PROVIDECAPABILITIES_DYN_GROUP2
     {3, 0, 1, 2, 9, 65535, 1, 4},  // periodicalReporting_r14
     {3, 0, 1, 2, 9, 65535, 1, 5},  // triggeredReporting_r14
     {3, 0, 1, 2, 9, 65535, 1, 6},  // idleStateForMeasurements_r14
-    {11, 0, 0, 0, 0, 65535, 1, 0},  // 1545 ST_PROVIDECAPABILITIES_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
-    {11, 1, 0, 0, 0, 65535, 16, 0},  // 1546 ST_REQUESTASSISTANCEDATA_DYN
-    {10, 1, 0, 1, 1548, 65535, 16, 0},  // criticalExtensions
-    {10, 1, 0, 0, 1, 65535, 16, 0},  // 1548 ST_REQUESTASSISTANCEDATA_DYN_CRITICALEXTENSIONS
-    {10, 1, 0, 1, 1551, 65535, 16, 8},  // c1
-    {11, 0, 0, 1, 1590, 65535, 1, 8},  // criticalExtensionsFuture
-    {10, 1, 0, 0, 0, 65535, 16, 0},  // 1551 ST_REQUESTASSISTANCEDATA_DYN_CRITICALEXTENSIONS_C1
-    {11, 1, 0, 1, 1556, 65535, 40, 8},  // requestAssistanceData_r9
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 3235 ST_PROVIDECAPABILITIES_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 3236 ST_REQUESTASSISTANCEDATA_DYN
+    {10, 1, 0, 1, 3238, 65535, 16, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 3238 ST_REQUESTASSISTANCEDATA_DYN_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 3241, 65535, 16, 8},  // c1
+    {11, 0, 0, 1, 3385, 65535, 1, 8},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 16, 0},  // 3241 ST_REQUESTASSISTANCEDATA_DYN_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 3246, 65535, 40, 8},  // requestAssistanceData_r9
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare3
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare2
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
-    {11, 1, 0, 0, 29, 65535, 40, 0},  // 1556 ST_REQUESTASSISTANCEDATA_R9_IES_DYN
-    {11, 1, 0, 2, 1562, 65535, 24, 8},  // commonIEsRequestAssistanceData
-    {4, 0, 1, 2, 65535, 65535, 1, 16},  // a_gnss_RequestAssistanceData
-    {11, 1, 0, 2, 1576, 65535, 16, 24},  // otdoa_RequestAssistanceData
-    {12, 1, 0, 2, 1582, 65535, 16, 32},  // epdu_RequestAssistanceData
+    {11, 1, 0, 0, 27, 65535, 40, 0},  // 3246 ST_REQUESTASSISTANCEDATA_R9_IES_DYN
+    {11, 1, 0, 2, 3252, 65535, 24, 8},  // commonIEsRequestAssistanceData
+    {11, 2, 0, 2, 3266, 65535, 1, 16},  // a_gnss_RequestAssistanceData
+    {11, 1, 0, 2, 3379, 65535, 16, 24},  // otdoa_RequestAssistanceData
+    {12, 1, 0, 2, 3035, 65535, 16, 32},  // epdu_RequestAssistanceData
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 4, 65535, 24, 0},  // 1562 ST_COMMONIESREQUESTASSISTANCEDATA_DYN
-    {11, 1, 0, 2, 1566, 65535, 32, 8},  // primaryCellID
+    {11, 1, 0, 0, 4, 65535, 24, 0},  // 3252 ST_COMMONIESREQUESTASSISTANCEDATA_DYN
+    {11, 1, 0, 2, 3256, 65535, 32, 8},  // primaryCellID
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1574, 65535, 8, 16},  // group1
-    {11, 1, 0, 0, 0, 65535, 32, 0},  // 1566 ST_ECGI_DYN
-    {12, 1, 0, 1, 1570, 65535, 3, 0},  // mcc
-    {12, 1, 0, 1, 1572, 65535, 16, 8},  // mnc
+    {11, 1, 0, 6, 3264, 65535, 8, 16},  // group1
+    {11, 1, 0, 0, 0, 65535, 32, 0},  // 3256 ST_ECGI_DYN
+    {12, 1, 0, 1, 3260, 65535, 3, 0},  // mcc
+    {12, 1, 0, 1, 3262, 65535, 16, 8},  // mnc
     {6, 0, 1, 1, 10, 65535, 4, 24},  // cellidentity
-    {12, 1, 0, 0, 42, 65535, 3, 0},  // 1570 ST_ECGI_DYN_MCC
-    {9, 0, 1, 0, 17, 65535, 1, 0},  // 1571 ST_ECGI_DYN_MCC_ELEM
-    {12, 1, 0, 0, 43, 65535, 16, 8},  // 1572 ST_ECGI_DYN_MNC
-    {9, 0, 1, 0, 17, 65535, 1, 0},  // 1573 ST_ECGI_DYN_MNC_ELEM
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1574 ST_COMMONIESREQUESTASSISTANCEDATA_DYN_GROUP1
+    {12, 1, 0, 0, 95, 65535, 3, 0},  // 3260 ST_ECGI_DYN_MCC
+    {9, 0, 1, 0, 17, 65535, 1, 0},  // 3261 ST_ECGI_DYN_MCC_ELEM
+    {12, 1, 0, 0, 96, 65535, 16, 8},  // 3262 ST_ECGI_DYN_MNC
+    {9, 0, 1, 0, 17, 65535, 1, 0},  // 3263 ST_ECGI_DYN_MNC_ELEM
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 3264 ST_COMMONIESREQUESTASSISTANCEDATA_DYN_GROUP1
     {3, 0, 1, 2, 0, 65535, 1, 4},  // segmentationInfo_r14
-    {11, 1, 0, 0, 7, 65535, 16, 0},  // 1576 ST_OTDOA_REQUESTASSISTANCEDATA_DYN
+    {11, 1, 0, 0, 12, 65535, 24, 0},  // 3266 ST_A_GNSS_REQUESTASSISTANCEDATA_DYN
+    {11, 1, 0, 2, 3270, 65535, 40, 8},  // gnss_CommonAssistDataReq
+    {12, 1, 0, 2, 3290, 65535, 16, 16},  // gnss_GenericAssistDataReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 27, 65535, 40, 0},  // 3270 ST_GNSS_COMMONASSISTDATAREQ_DYN
+    {11, 1, 0, 2, 3276, 65535, 32, 8},  // gnss_ReferenceTimeReq
+    {11, 0, 0, 2, 3282, 65535, 1, 16},  // gnss_ReferenceLocationReq
+    {11, 1, 0, 2, 3284, 65535, 8, 24},  // gnss_IonosphericModelReq
+    {11, 0, 0, 2, 3288, 65535, 1, 32},  // gnss_EarthOrientationParametersReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 32, 0},  // 3276 ST_GNSS_REFERENCETIMEREQ_DYN
+    {12, 1, 0, 1, 3281, 65535, 16, 8},  // gnss_TimeReqPrefList
+    {0, 0, 1, 2, 65535, 65535, 1, 24},  // gps_TOW_assistReq
+    {0, 0, 1, 2, 65535, 65535, 1, 25},  // notOfLeapSecReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 97, 65535, 16, 8},  // 3281 ST_GNSS_REFERENCETIMEREQ_DYN_GNSS_TIMEREQPREFLIST
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3282 ST_GNSS_REFERENCELOCATIONREQ_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 8, 0},  // 3284 ST_GNSS_IONOSPHERICMODELREQ_DYN
+    {6, 0, 1, 2, 1, 65535, 1, 4},  // klobucharModelReq
+    {4, 0, 1, 2, 65535, 65535, 1, 5},  // neQuickModelReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3288 ST_GNSS_EARTHORIENTATIONPARAMETERSREQ_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 98, 65535, 16, 8},  // 3290 ST_GNSS_GENERICASSISTDATAREQ_DYN
+    {11, 1, 0, 0, 28, 65535, 96, 0},  // 3291 ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN
+    {11, 1, 0, 1, 3084, 65535, 4, 4},  // gnss_ID
+    {11, 1, 0, 2, 3142, 65535, 4, 8},  // sbas_ID
+    {12, 1, 0, 2, 3305, 65535, 16, 16},  // gnss_TimeModelsReq
+    {11, 1, 0, 2, 3310, 65535, 2, 24},  // gnss_DifferentialCorrectionsReq
+    {10, 1, 0, 2, 3314, 65535, 16, 32},  // gnss_NavigationModelReq
+    {11, 0, 0, 2, 3344, 65535, 1, 40},  // gnss_RealTimeIntegrityReq
+    {11, 1, 0, 2, 3346, 65535, 24, 48},  // gnss_DataBitAssistanceReq
+    {11, 1, 0, 2, 3357, 65535, 1, 56},  // gnss_AcquisitionAssistanceReq
+    {11, 1, 0, 2, 3363, 65535, 8, 64},  // gnss_AlmanacReq
+    {11, 1, 0, 2, 3366, 65535, 8, 72},  // gnss_UTCModelReq
+    {11, 0, 0, 2, 3369, 65535, 1, 80},  // gnss_AuxiliaryInformationReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 3371, 65535, 24, 88},  // group1
+    {12, 1, 0, 0, 99, 65535, 16, 8},  // 3305 ST_GNSS_TIMEMODELLISTREQ_DYN
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 3306 ST_GNSS_TIMEMODELELEMENTREQ_DYN
+    {9, 0, 1, 1, 32, 65535, 1, 0},  // gnss_TO_IDsReq
+    {0, 0, 1, 1, 65535, 65535, 1, 1},  // deltaTreq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 3310 ST_GNSS_DIFFERENTIALCORRECTIONSREQ_DYN
+    {11, 1, 0, 1, 3093, 65535, 1, 0},  // dgnss_SignalsReq
+    {0, 0, 1, 1, 65535, 65535, 1, 1},  // dgnss_ValidityTimeReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 6, 65535, 16, 0},  // 3314 ST_GNSS_NAVIGATIONMODELREQ_DYN
+    {11, 1, 0, 1, 3318, 65535, 16, 8},  // storedNavList
+    {11, 1, 0, 1, 3334, 65535, 40, 8},  // reqNavList
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 16, 0},  // 3318 ST_STOREDNAVLISTINFO_DYN
+    {9, 0, 1, 1, 30, 65535, 2, 4},  // gnss_WeekOrDay
+    {9, 0, 1, 1, 24, 65535, 1, 6},  // gnss_Toe
+    {9, 0, 1, 1, 0, 65535, 1, 7},  // t_toeLimit
+    {12, 1, 0, 2, 3324, 65535, 16, 8},  // satListRelatedDataList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 100, 65535, 16, 8},  // 3324 ST_SATLISTRELATEDDATALIST_DYN
+    {11, 1, 0, 0, 12, 65535, 12, 0},  // 3325 ST_SATLISTRELATEDDATAELEMENT_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 4},  // svID
+    {6, 0, 1, 1, 2, 65535, 2, 6},  // iod
+    {9, 0, 1, 2, 14, 65535, 1, 8},  // clockModelID
+    {9, 0, 1, 2, 14, 65535, 1, 9},  // orbitModelID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 3331 ST_SV_ID_DYN
+    {9, 0, 1, 1, 20, 65535, 1, 0},  // satellite_id
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 9, 65535, 40, 0},  // 3334 ST_REQNAVLISTINFO_DYN
+    {6, 1, 1, 1, 18, 65535, 8, 4},  // svReqList
+    {12, 1, 0, 2, 3340, 65535, 16, 16},  // clockModelID_PrefList
+    {12, 1, 0, 2, 3342, 65535, 16, 24},  // orbitModelID_PrefList
+    {0, 0, 1, 2, 65535, 65535, 1, 32},  // addNavparamReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 101, 65535, 16, 8},  // 3340 ST_REQNAVLISTINFO_DYN_CLOCKMODELID_PREFLIST
+    {9, 0, 1, 0, 14, 65535, 1, 0},  // 3341 ST_REQNAVLISTINFO_DYN_CLOCKMODELID_PREFLIST_ELEM
+    {12, 1, 0, 0, 102, 65535, 16, 8},  // 3342 ST_REQNAVLISTINFO_DYN_ORBITMODELID_PREFLIST
+    {9, 0, 1, 0, 14, 65535, 1, 0},  // 3343 ST_REQNAVLISTINFO_DYN_ORBITMODELID_PREFLIST_ELEM
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3344 ST_GNSS_REALTIMEINTEGRITYREQ_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 24, 0},  // 3346 ST_GNSS_DATABITASSISTANCEREQ_DYN
+    {9, 0, 1, 1, 42, 65535, 2, 4},  // gnss_TOD_Req
+    {9, 0, 1, 2, 43, 65535, 2, 6},  // gnss_TOD_FracReq
+    {9, 0, 1, 1, 0, 65535, 1, 8},  // dataBitInterval
+    {11, 1, 0, 1, 3093, 65535, 1, 9},  // gnss_SignalType
+    {12, 1, 0, 2, 3353, 65535, 16, 16},  // gnss_DataBitsReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 103, 65535, 16, 8},  // 3353 ST_GNSS_DATABITSREQSATLIST_DYN
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 3354 ST_GNSS_DATABITSREQSATELEMENT_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 0},  // svID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 3357 ST_GNSS_ACQUISITIONASSISTANCEREQ_DYN
+    {11, 1, 0, 1, 3360, 65535, 1, 0},  // gnss_SignalID_Req
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 3360 ST_GNSS_SIGNALID_DYN
+    {9, 0, 1, 1, 33, 65535, 1, 0},  // gnss_SignalID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 3363 ST_GNSS_ALMANACREQ_DYN
+    {9, 0, 1, 2, 14, 65535, 1, 4},  // modelID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 3366 ST_GNSS_UTC_MODELREQ_DYN
+    {9, 0, 1, 2, 14, 65535, 1, 4},  // modelID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3369 ST_GNSS_AUXILIARYINFORMATIONREQ_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 1, 65535, 24, 0},  // 3371 ST_GNSS_GENERICASSISTDATAREQELEMENT_DYN_GROUP1
+    {11, 1, 0, 2, 3374, 65535, 1, 8},  // bds_DifferentialCorrectionsReq_r12
+    {11, 0, 0, 2, 3377, 65535, 1, 16},  // bds_GridModelReq_r12
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 3374 ST_BDS_DIFFERENTIALCORRECTIONSREQ_R12_DYN
+    {11, 1, 0, 1, 3093, 65535, 1, 0},  // dgnss_SignalsReq
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 10, 65535, 1, 0},  // 3377 ST_BDS_GRIDMODELREQ_R12_DYN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 7, 65535, 16, 0},  // 3379 ST_OTDOA_REQUESTASSISTANCEDATA_DYN
     {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellId
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1580, 65535, 16, 8},  // group1
-    {11, 1, 0, 0, 5, 65535, 16, 0},  // 1580 ST_OTDOA_REQUESTASSISTANCEDATA_DYN_GROUP1
+    {11, 1, 0, 6, 3383, 65535, 16, 8},  // group1
+    {11, 1, 0, 0, 5, 65535, 16, 0},  // 3383 ST_OTDOA_REQUESTASSISTANCEDATA_DYN_GROUP1
     {6, 1, 1, 2, 16, 65535, 8, 8},  // adType_r14
-    {12, 1, 0, 0, 44, 65535, 16, 8},  // 1582 ST_EPDU_SEQUENCE_DYN
-    {11, 1, 0, 0, 0, 65535, 32, 0},  // 1583 ST_EPDU_DYN
-    {11, 1, 0, 1, 1586, 65535, 16, 0},  // ePDU_Identifier
-    {2, 1, 1, 1, 0, 65535, 16, 16},  // ePDU_Body
-    {11, 1, 0, 0, 14, 65535, 16, 0},  // 1586 ST_EPDU_IDENTIFIER_DYN
-    {9, 0, 1, 1, 13, 65535, 2, 4},  // ePDU_ID
-    {7, 1, 1, 2, 4, 65535, 16, 8},  // ePDU_Name
-    {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 0, 0, 0, 0, 65535, 1, 0},  // 1590 ST_REQUESTASSISTANCEDATA_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
-    {11, 1, 0, 0, 0, 65535, 16, 0},  // 1591 ST_PROVIDEASSISTANCEDATA_DYN
-    {10, 1, 0, 1, 1593, 65535, 16, 0},  // criticalExtensions
-    {10, 1, 0, 0, 1, 65535, 16, 0},  // 1593 ST_PROVIDEASSISTANCEDATA_DYN_CRITICALEXTENSIONS
-    {10, 1, 0, 1, 1596, 65535, 16, 8},  // c1
-    {11, 0, 0, 1, 1777, 65535, 1, 8},  // criticalExtensionsFuture
-    {10, 1, 0, 0, 0, 65535, 16, 0},  // 1596 ST_PROVIDEASSISTANCEDATA_DYN_CRITICALEXTENSIONS_C1
-    {11, 1, 0, 1, 1601, 65535, 40, 8},  // provideAssistanceData_r9
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 3385 ST_REQUESTASSISTANCEDATA_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 3386 ST_PROVIDEASSISTANCEDATA_DYN
+    {10, 1, 0, 1, 3388, 65535, 16, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 3388 ST_PROVIDEASSISTANCEDATA_DYN_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 3391, 65535, 16, 8},  // c1
+    {11, 0, 0, 1, 4240, 65535, 1, 8},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 16, 0},  // 3391 ST_PROVIDEASSISTANCEDATA_DYN_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 3396, 65535, 40, 8},  // provideAssistanceData_r9
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare3
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare2
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
-    {11, 1, 0, 0, 29, 65535, 40, 0},  // 1601 ST_PROVIDEASSISTANCEDATA_R9_IES_DYN
-    {11, 1, 0, 2, 1607, 65535, 16, 8},  // commonIEsProvideAssistanceData
-    {4, 0, 1, 2, 65535, 65535, 1, 16},  // a_gnss_ProvideAssistanceData
-    {11, 1, 0, 2, 1612, 65535, 40, 24},  // otdoa_ProvideAssistanceData
-    {4, 0, 1, 2, 65535, 65535, 1, 32},  // epdu_Provide_Assistance_Data
+    {11, 1, 0, 0, 27, 65535, 40, 0},  // 3396 ST_PROVIDEASSISTANCEDATA_R9_IES_DYN
+    {11, 1, 0, 2, 3402, 65535, 16, 8},  // commonIEsProvideAssistanceData
+    {11, 2, 0, 2, 3407, 65535, 1, 16},  // a_gnss_ProvideAssistanceData
+    {11, 1, 0, 2, 4079, 65535, 40, 24},  // otdoa_ProvideAssistanceData
+    {12, 2, 0, 2, 3035, 65535, 1, 32},  // epdu_Provide_Assistance_Data
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 7, 65535, 16, 0},  // 1607 ST_COMMONIESPROVIDEASSISTANCEDATA_DYN
+    {11, 1, 0, 0, 7, 65535, 16, 0},  // 3402 ST_COMMONIESPROVIDEASSISTANCEDATA_DYN
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1610, 65535, 8, 8},  // group1
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1610 ST_COMMONIESPROVIDEASSISTANCEDATA_DYN_GROUP1
+    {11, 1, 0, 6, 3405, 65535, 8, 8},  // group1
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 3405 ST_COMMONIESPROVIDEASSISTANCEDATA_DYN_GROUP1
     {3, 0, 1, 2, 0, 65535, 1, 4},  // segmentationInfo_r14
-    {11, 1, 0, 0, 23, 65535, 40, 0},  // 1612 ST_OTDOA_PROVIDEASSISTANCEDATA_DYN
-    {11, 1, 0, 2, 1618, 65535, 56, 8},  // otdoa_ReferenceCellInfo
-    {12, 1, 0, 2, 1666, 65535, 16, 16},  // otdoa_NeighbourCellInfo
-    {10, 1, 0, 2, 1695, 65535, 16, 24},  // otdoa_Error
+    {11, 1, 0, 0, 9, 65535, 32, 0},  // 3407 ST_A_GNSS_PROVIDEASSISTANCEDATA_DYN
+    {11, 1, 0, 2, 3412, 65535, 40, 8},  // gnss_CommonAssistData
+    {12, 1, 0, 2, 3567, 65535, 16, 16},  // gnss_GenericAssistData
+    {10, 1, 0, 2, 4066, 65535, 16, 24},  // gnss_Error
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1705, 65535, 24, 32},  // group1
-    {11, 1, 0, 0, 22, 65535, 56, 0},  // 1618 ST_OTDOA_REFERENCECELLINFO_DYN
+    {11, 1, 0, 0, 27, 65535, 40, 0},  // 3412 ST_GNSS_COMMONASSISTDATA_DYN
+    {11, 1, 0, 2, 3418, 65535, 56, 8},  // gnss_ReferenceTime
+    {11, 1, 0, 2, 3519, 65535, 24, 16},  // gnss_ReferenceLocation
+    {11, 1, 0, 2, 3533, 65535, 24, 24},  // gnss_IonosphericModel
+    {11, 1, 0, 2, 3558, 65535, 28, 32},  // gnss_EarthOrientationParameters
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 56, 0},  // 3418 ST_GNSS_REFERENCETIME_DYN
+    {11, 1, 0, 1, 3423, 65535, 32, 8},  // gnss_SystemTime
+    {9, 0, 1, 2, 22, 65535, 1, 40},  // referenceTimeUnc
+    {12, 1, 0, 2, 3439, 65535, 16, 48},  // gnss_ReferenceTimeForCells
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 9, 65535, 32, 0},  // 3423 ST_GNSS_SYSTEMTIME_DYN
+    {11, 1, 0, 1, 3084, 65535, 4, 4},  // gnss_TimeID
+    {9, 0, 1, 1, 44, 65535, 2, 8},  // gnss_DayNumber
+    {9, 0, 1, 1, 45, 65535, 4, 12},  // gnss_TimeOfDay
+    {9, 0, 1, 2, 43, 65535, 2, 16},  // gnss_TimeOfDayFrac_msec
+    {6, 0, 1, 2, 1, 65535, 1, 18},  // notificationOfLeapSecond
+    {12, 1, 0, 2, 3431, 65535, 16, 24},  // gps_TOW_Assist
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 104, 65535, 16, 8},  // 3431 ST_GPS_TOW_ASSIST_DYN
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 3432 ST_GPS_TOW_ASSISTELEMENT_DYN
+    {9, 0, 1, 1, 40, 65535, 1, 0},  // satelliteID
+    {9, 0, 1, 1, 46, 65535, 2, 2},  // tlmWord
+    {9, 0, 1, 1, 47, 65535, 1, 4},  // antiSpoof
+    {9, 0, 1, 1, 47, 65535, 1, 5},  // alert
+    {9, 0, 1, 1, 6, 65535, 1, 6},  // tlmRsvdBits
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 105, 65535, 16, 8},  // 3439 ST_GNSS_REFERENCETIME_DYN_GNSS_REFERENCETIMEFORCELLS
+    {11, 1, 0, 0, 14, 65535, 48, 0},  // 3440 ST_GNSS_REFERENCETIMEFORONECELL_DYN
+    {11, 1, 0, 1, 3445, 65535, 32, 8},  // networkTime
+    {9, 0, 1, 1, 22, 65535, 1, 40},  // referenceTimeUnc
+    {3, 0, 1, 2, 9, 65535, 1, 41},  // bsAlign
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 32, 0},  // 3445 ST_NETWORKTIME_DYN
+    {9, 0, 1, 1, 48, 65535, 2, 4},  // secondsFromFrameStructureStart
+    {9, 0, 1, 1, 49, 65535, 4, 8},  // fractionalSecondsFromFrameStructureStart
+    {1, 0, 1, 2, 12, 65535, 1, 12},  // frameDrift
+    {10, 1, 0, 1, 3451, 65535, 16, 16},  // cellID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 9, 65535, 16, 0},  // 3451 ST_NETWORKTIME_DYN_CELLID
+    {11, 1, 0, 1, 3457, 65535, 32, 8},  // eUTRA
+    {11, 1, 0, 1, 3479, 65535, 40, 8},  // uTRA
+    {11, 1, 0, 1, 3493, 65535, 16, 8},  // gSM
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 5, 3510, 65535, 32, 8},  // nBIoT_r14
+    {11, 1, 0, 0, 4, 65535, 32, 0},  // 3457 ST_NETWORKTIME_DYN_CELLID_EUTRA
     {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellId
-    {11, 1, 0, 2, 1566, 65535, 32, 8},  // cellGlobalId
+    {11, 1, 0, 2, 3463, 65535, 32, 8},  // cellGlobalIdEUTRA
+    {9, 0, 1, 1, 15, 65535, 2, 16},  // earfcn
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 3477, 65535, 8, 24},  // group1
+    {11, 1, 0, 0, 10, 65535, 32, 0},  // 3463 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN
+    {11, 1, 0, 1, 3467, 65535, 24, 0},  // plmn_Identity
+    {10, 1, 0, 1, 3474, 65535, 8, 24},  // cellIdentity
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 0, 65535, 24, 0},  // 3467 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN_PLMN_IDENTITY
+    {12, 1, 0, 1, 3470, 65535, 3, 0},  // mcc
+    {12, 1, 0, 1, 3472, 65535, 16, 8},  // mnc
+    {12, 1, 0, 0, 106, 65535, 3, 0},  // 3470 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN_PLMN_IDENTITY_MCC
+    {9, 0, 1, 0, 17, 65535, 1, 0},  // 3471 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN_PLMN_IDENTITY_MCC_ELEM
+    {12, 1, 0, 0, 107, 65535, 16, 8},  // 3472 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN_PLMN_IDENTITY_MNC
+    {9, 0, 1, 0, 17, 65535, 1, 0},  // 3473 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN_PLMN_IDENTITY_MNC_ELEM
+    {10, 1, 0, 0, 1, 65535, 8, 0},  // 3474 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN_CELLIDENTITY
+    {6, 0, 1, 1, 10, 65535, 4, 4},  // eutra
+    {6, 0, 1, 1, 11, 65535, 4, 4},  // utra
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 3477 ST_NETWORKTIME_DYN_CELLID_EUTRA_GROUP1
+    {9, 0, 1, 2, 50, 65535, 4, 4},  // earfcn_v9a0
+    {11, 1, 0, 0, 14, 65535, 40, 0},  // 3479 ST_NETWORKTIME_DYN_CELLID_UTRA
+    {10, 1, 0, 1, 3484, 65535, 16, 8},  // mode
+    {11, 1, 0, 2, 3463, 65535, 32, 24},  // cellGlobalIdUTRA
+    {9, 0, 1, 1, 46, 65535, 2, 32},  // uarfcn
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 3484 ST_NETWORKTIME_DYN_CELLID_UTRA_MODE
+    {11, 1, 0, 1, 3487, 65535, 2, 8},  // fdd
+    {11, 1, 0, 1, 3490, 65535, 1, 8},  // tdd
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 3487 ST_NETWORKTIME_DYN_CELLID_UTRA_MODE_FDD
+    {9, 0, 1, 1, 26, 65535, 2, 0},  // primary_CPICH_Info
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 3490 ST_NETWORKTIME_DYN_CELLID_UTRA_MODE_TDD
+    {9, 0, 1, 1, 22, 65535, 1, 0},  // cellParameters
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 16, 0},  // 3493 ST_NETWORKTIME_DYN_CELLID_GSM
+    {9, 0, 1, 1, 28, 65535, 2, 4},  // bcchCarrier
+    {9, 0, 1, 1, 20, 65535, 1, 6},  // bsic
+    {11, 1, 0, 2, 3498, 65535, 32, 8},  // cellGlobalIdGERAN
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 32, 0},  // 3498 ST_CELLGLOBALIDGERAN_DYN
+    {11, 1, 0, 1, 3503, 65535, 24, 0},  // plmn_Identity
+    {6, 0, 1, 1, 9, 65535, 2, 24},  // locationAreaCode
+    {6, 0, 1, 1, 9, 65535, 2, 26},  // cellIdentity
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 0, 65535, 24, 0},  // 3503 ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY
+    {12, 1, 0, 1, 3506, 65535, 3, 0},  // mcc
+    {12, 1, 0, 1, 3508, 65535, 16, 8},  // mnc
+    {12, 1, 0, 0, 108, 65535, 3, 0},  // 3506 ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MCC
+    {9, 0, 1, 0, 17, 65535, 1, 0},  // 3507 ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MCC_ELEM
+    {12, 1, 0, 0, 109, 65535, 16, 8},  // 3508 ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MNC
+    {9, 0, 1, 0, 17, 65535, 1, 0},  // 3509 ST_CELLGLOBALIDGERAN_DYN_PLMN_IDENTITY_MNC_ELEM
+    {11, 1, 0, 0, 14, 65535, 32, 0},  // 3510 ST_NETWORKTIME_DYN_CELLID_NBIOT_R14
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // nbPhysCellId_r14
+    {11, 1, 0, 2, 3256, 65535, 32, 8},  // nbCellGlobalId_r14
+    {11, 1, 0, 1, 3515, 65535, 12, 16},  // nbCarrierFreq_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 12, 0},  // 3515 ST_CARRIERFREQ_NB_R14_DYN
+    {9, 0, 1, 1, 10, 65535, 4, 4},  // carrierFreq_r14
+    {3, 0, 1, 2, 8, 65535, 1, 8},  // carrierFreqOffset_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 24, 0},  // 3519 ST_GNSS_REFERENCELOCATION_DYN
+    {11, 1, 0, 1, 3522, 65535, 24, 0},  // threeDlocation
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 0, 65535, 24, 0},  // 3522 ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID_DYN
+    {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
+    {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
+    {3, 0, 1, 1, 0, 65535, 1, 12},  // altitudeDirection
+    {9, 0, 1, 1, 44, 65535, 2, 14},  // altitude
+    {9, 0, 1, 1, 22, 65535, 1, 16},  // uncertaintySemiMajor
+    {9, 0, 1, 1, 22, 65535, 1, 17},  // uncertaintySemiMinor
+    {9, 0, 1, 1, 52, 65535, 1, 18},  // orientationMajorAxis
+    {9, 0, 1, 1, 22, 65535, 1, 19},  // uncertaintyAltitude
+    {9, 0, 1, 1, 53, 65535, 1, 20},  // confidence
+    {11, 1, 0, 0, 12, 65535, 24, 0},  // 3533 ST_GNSS_IONOSPHERICMODEL_DYN
+    {11, 1, 0, 2, 3537, 65535, 9, 8},  // klobucharModel
+    {11, 1, 0, 2, 3548, 65535, 16, 16},  // neQuickModel
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 9, 0},  // 3537 ST_KLOBUCHARMODELPARAMETER_DYN
+    {6, 0, 1, 1, 1, 65535, 1, 0},  // dataID
+    {1, 0, 1, 1, 14, 65535, 1, 1},  // alfa0
+    {1, 0, 1, 1, 14, 65535, 1, 2},  // alfa1
+    {1, 0, 1, 1, 14, 65535, 1, 3},  // alfa2
+    {1, 0, 1, 1, 14, 65535, 1, 4},  // alfa3
+    {1, 0, 1, 1, 14, 65535, 1, 5},  // beta0
+    {1, 0, 1, 1, 14, 65535, 1, 6},  // beta1
+    {1, 0, 1, 1, 14, 65535, 1, 7},  // beta2
+    {1, 0, 1, 1, 14, 65535, 1, 8},  // beta3
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 13, 65535, 16, 0},  // 3548 ST_NEQUICKMODELPARAMETER_DYN
+    {9, 0, 1, 1, 29, 65535, 2, 4},  // ai0
+    {1, 0, 1, 1, 15, 65535, 2, 6},  // ai1
+    {1, 0, 1, 1, 16, 65535, 2, 8},  // ai2
+    {9, 0, 1, 2, 47, 65535, 1, 10},  // ionoStormFlag1
+    {9, 0, 1, 2, 47, 65535, 1, 11},  // ionoStormFlag2
+    {9, 0, 1, 2, 47, 65535, 1, 12},  // ionoStormFlag3
+    {9, 0, 1, 2, 47, 65535, 1, 13},  // ionoStormFlag4
+    {9, 0, 1, 2, 47, 65535, 1, 14},  // ionoStormFlag5
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 28, 0},  // 3558 ST_GNSS_EARTHORIENTATIONPARAMETERS_DYN
+    {9, 0, 1, 1, 15, 65535, 2, 0},  // teop
+    {1, 0, 1, 1, 17, 65535, 4, 4},  // pmX
+    {1, 0, 1, 1, 18, 65535, 2, 8},  // pmXdot
+    {1, 0, 1, 1, 17, 65535, 4, 12},  // pmY
+    {1, 0, 1, 1, 18, 65535, 2, 16},  // pmYdot
+    {1, 0, 1, 1, 19, 65535, 4, 20},  // deltaUT1
+    {1, 0, 1, 1, 20, 65535, 4, 24},  // deltaUT1dot
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 110, 65535, 16, 8},  // 3567 ST_GNSS_GENERICASSISTDATA_DYN
+    {11, 1, 0, 0, 28, 65535, 96, 0},  // 3568 ST_GNSS_GENERICASSISTDATAELEMENT_DYN
+    {11, 1, 0, 1, 3084, 65535, 4, 4},  // gnss_ID
+    {11, 1, 0, 2, 3142, 65535, 4, 8},  // sbas_ID
+    {12, 1, 0, 2, 3582, 65535, 16, 16},  // gnss_TimeModels
+    {11, 1, 0, 2, 3592, 65535, 24, 24},  // gnss_DifferentialCorrections
+    {11, 1, 0, 2, 3612, 65535, 24, 32},  // gnss_NavigationModel
+    {11, 1, 0, 2, 3813, 65535, 16, 40},  // gnss_RealTimeIntegrity
+    {11, 1, 0, 2, 3821, 65535, 24, 48},  // gnss_DataBitAssistance
+    {11, 1, 0, 2, 3836, 65535, 32, 56},  // gnss_AcquisitionAssistance
+    {11, 1, 0, 2, 3855, 65535, 32, 64},  // gnss_Almanac
+    {10, 1, 0, 2, 3968, 65535, 16, 72},  // gnss_UTC_Model
+    {10, 1, 0, 2, 4022, 65535, 16, 80},  // gnss_AuxiliaryInformation
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 4037, 65535, 24, 88},  // group1
+    {12, 1, 0, 0, 111, 65535, 16, 8},  // 3582 ST_GNSS_TIMEMODELLIST_DYN
+    {11, 1, 0, 0, 27, 65535, 20, 0},  // 3583 ST_GNSS_TIMEMODELELEMENT_DYN
+    {9, 0, 1, 1, 15, 65535, 2, 4},  // gnss_TimeModelRefTime
+    {1, 0, 1, 1, 21, 65535, 4, 8},  // tA0
+    {1, 0, 1, 2, 22, 65535, 2, 12},  // tA1
+    {1, 0, 1, 2, 12, 65535, 1, 14},  // tA2
+    {9, 0, 1, 1, 32, 65535, 1, 15},  // gnss_TO_ID
+    {9, 0, 1, 2, 31, 65535, 2, 16},  // weekNumber
+    {1, 0, 1, 2, 14, 65535, 1, 18},  // deltaT
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 24, 0},  // 3592 ST_GNSS_DIFFERENTIALCORRECTIONS_DYN
+    {9, 0, 1, 1, 42, 65535, 2, 0},  // dgnss_RefTime
+    {12, 1, 0, 1, 3596, 65535, 16, 8},  // dgnss_SgnTypeList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 112, 65535, 16, 8},  // 3596 ST_DGNSS_SGNTYPELIST_DYN
+    {11, 1, 0, 0, 10, 65535, 24, 0},  // 3597 ST_DGNSS_SGNTYPEELEMENT_DYN
+    {11, 1, 0, 1, 3360, 65535, 1, 0},  // gnss_SignalID
+    {9, 0, 1, 1, 33, 65535, 1, 1},  // gnss_StatusHealth
+    {12, 1, 0, 1, 3602, 65535, 16, 8},  // dgnss_SatList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 113, 65535, 16, 8},  // 3602 ST_DGNSS_SATLIST_DYN
+    {11, 1, 0, 0, 12, 65535, 16, 0},  // 3603 ST_DGNSS_CORRECTIONSELEMENT_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 4},  // svID
+    {6, 0, 1, 1, 2, 65535, 2, 6},  // iod
+    {9, 0, 1, 1, 6, 65535, 1, 8},  // udre
+    {1, 0, 1, 1, 23, 65535, 2, 10},  // pseudoRangeCor
+    {1, 0, 1, 1, 24, 65535, 1, 12},  // rangeRateCor
+    {9, 0, 1, 2, 33, 65535, 1, 13},  // udreGrowthRate
+    {9, 0, 1, 2, 33, 65535, 1, 14},  // udreValidityTime
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 24, 0},  // 3612 ST_GNSS_NAVIGATIONMODEL_DYN
+    {9, 0, 1, 1, 47, 65535, 1, 0},  // nonBroadcastIndFlag
+    {12, 1, 0, 1, 3616, 65535, 16, 8},  // gnss_SatelliteList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 114, 65535, 16, 8},  // 3616 ST_GNSS_NAVMODELSATELLITELIST_DYN
+    {11, 1, 0, 0, 7, 65535, 48, 0},  // 3617 ST_GNSS_NAVMODELSATELLITEELEMENT_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 4},  // svID
+    {6, 0, 1, 1, 8, 65535, 1, 5},  // svHealth
+    {6, 0, 1, 1, 2, 65535, 2, 6},  // iod
+    {10, 1, 0, 1, 3625, 65535, 16, 8},  // gnss_ClockModel
+    {10, 1, 0, 1, 3685, 65535, 16, 24},  // gnss_OrbitModel
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 3811, 65535, 8, 40},  // group1
+    {10, 1, 0, 0, 10, 65535, 16, 0},  // 3625 ST_GNSS_CLOCKMODEL_DYN
+    {12, 1, 0, 1, 3633, 65535, 16, 8},  // standardClockModelList
+    {11, 1, 0, 1, 3643, 65535, 16, 8},  // nav_ClockModel
+    {11, 1, 0, 1, 3650, 65535, 40, 8},  // cnav_ClockModel
+    {11, 1, 0, 1, 3667, 65535, 12, 8},  // glonass_ClockModel
+    {11, 1, 0, 1, 3672, 65535, 6, 8},  // sbas_ClockModel
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 5, 3677, 65535, 20, 8},  // bds_ClockModel_r12
+    {12, 1, 0, 0, 115, 65535, 16, 8},  // 3633 ST_STANDARDCLOCKMODELLIST_DYN
+    {11, 1, 0, 0, 12, 65535, 20, 0},  // 3634 ST_STANDARDCLOCKMODELELEMENT_DYN
+    {9, 0, 1, 1, 46, 65535, 2, 4},  // stanClockToc
+    {1, 0, 1, 1, 25, 65535, 1, 6},  // stanClockAF2
+    {1, 0, 1, 1, 17, 65535, 4, 8},  // stanClockAF1
+    {1, 0, 1, 1, 19, 65535, 4, 12},  // stanClockAF0
+    {1, 0, 1, 2, 26, 65535, 2, 16},  // stanClockTgd
+    {9, 0, 1, 1, 24, 65535, 1, 18},  // sisa
+    {9, 0, 1, 2, 47, 65535, 1, 19},  // stanModelID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 16, 0},  // 3643 ST_NAV_CLOCKMODEL_DYN
+    {9, 0, 1, 1, 54, 65535, 2, 0},  // navToc
+    {1, 0, 1, 1, 14, 65535, 1, 2},  // navaf2
+    {1, 0, 1, 1, 27, 65535, 2, 4},  // navaf1
+    {1, 0, 1, 1, 28, 65535, 4, 8},  // navaf0
+    {1, 0, 1, 1, 14, 65535, 1, 12},  // navTgd
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 18, 65535, 40, 0},  // 3650 ST_CNAV_CLOCKMODEL_DYN
+    {9, 0, 1, 1, 55, 65535, 2, 4},  // cnavToc
+    {9, 0, 1, 1, 55, 65535, 2, 6},  // cnavTop
+    {1, 0, 1, 1, 29, 65535, 1, 8},  // cnavURA0
+    {9, 0, 1, 1, 33, 65535, 1, 9},  // cnavURA1
+    {9, 0, 1, 1, 33, 65535, 1, 10},  // cnavURA2
+    {1, 0, 1, 1, 26, 65535, 2, 12},  // cnavAf2
+    {1, 0, 1, 1, 30, 65535, 4, 16},  // cnavAf1
+    {1, 0, 1, 1, 31, 65535, 4, 20},  // cnavAf0
+    {1, 0, 1, 1, 22, 65535, 2, 24},  // cnavTgd
+    {1, 0, 1, 2, 22, 65535, 2, 26},  // cnavISCl1cp
+    {1, 0, 1, 2, 22, 65535, 2, 28},  // cnavISCl1cd
+    {1, 0, 1, 2, 22, 65535, 2, 30},  // cnavISCl1ca
+    {1, 0, 1, 2, 22, 65535, 2, 32},  // cnavISCl2c
+    {1, 0, 1, 2, 22, 65535, 2, 34},  // cnavISCl5i5
+    {1, 0, 1, 2, 22, 65535, 2, 36},  // cnavISCl5q5
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 12, 0},  // 3667 ST_GLONASS_CLOCKMODEL_DYN
+    {1, 0, 1, 1, 28, 65535, 4, 4},  // gloTau
+    {1, 0, 1, 1, 15, 65535, 2, 8},  // gloGamma
+    {1, 0, 1, 2, 29, 65535, 1, 10},  // gloDeltaTau
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 6, 0},  // 3672 ST_SBAS_CLOCKMODEL_DYN
+    {9, 0, 1, 1, 56, 65535, 2, 0},  // sbasTo
+    {1, 0, 1, 1, 32, 65535, 2, 2},  // sbasAgfo
+    {1, 0, 1, 1, 14, 65535, 1, 4},  // sbasAgf1
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 20, 0},  // 3677 ST_BDS_CLOCKMODEL_R12_DYN
+    {9, 0, 1, 1, 1, 65535, 1, 0},  // bdsAODC_r12
+    {9, 0, 1, 1, 57, 65535, 4, 4},  // bdsToc_r12
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // bdsA0_r12
+    {1, 0, 1, 1, 28, 65535, 4, 12},  // bdsA1_r12
+    {1, 0, 1, 1, 15, 65535, 2, 16},  // bdsA2_r12
+    {1, 0, 1, 1, 26, 65535, 2, 18},  // bdsTgd1_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 10, 65535, 16, 0},  // 3685 ST_GNSS_ORBITMODEL_DYN
+    {11, 1, 0, 1, 3693, 65535, 52, 8},  // keplerianSet
+    {11, 1, 0, 1, 3711, 65535, 64, 8},  // nav_KeplerianSet
+    {11, 1, 0, 1, 3742, 65535, 96, 8},  // cnav_KeplerianSet
+    {11, 1, 0, 1, 3763, 65535, 40, 8},  // glonass_ECEF
+    {11, 1, 0, 1, 3778, 65535, 40, 8},  // sbas_ECEF
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 5, 3791, 65535, 68, 8},  // bds_KeplerianSet_r12
+    {11, 1, 0, 0, 10, 65535, 52, 0},  // 3693 ST_NAVMODELKEPLERIANSET_DYN
+    {9, 0, 1, 1, 46, 65535, 2, 0},  // keplerToe
+    {1, 0, 1, 1, 33, 65535, 4, 4},  // keplerW
+    {1, 0, 1, 1, 27, 65535, 2, 8},  // keplerDeltaN
+    {1, 0, 1, 1, 33, 65535, 4, 12},  // keplerM0
+    {1, 0, 1, 1, 13, 65535, 4, 16},  // keplerOmegaDot
+    {9, 0, 1, 1, 58, 65535, 4, 20},  // keplerE
+    {1, 0, 1, 1, 16, 65535, 2, 24},  // keplerIDot
+    {9, 0, 1, 1, 58, 65535, 4, 28},  // keplerAPowerHalf
+    {1, 0, 1, 1, 33, 65535, 4, 32},  // keplerI0
+    {1, 0, 1, 1, 33, 65535, 4, 36},  // keplerOmega0
+    {1, 0, 1, 1, 27, 65535, 2, 40},  // keplerCrs
+    {1, 0, 1, 1, 27, 65535, 2, 42},  // keplerCis
+    {1, 0, 1, 1, 27, 65535, 2, 44},  // keplerCus
+    {1, 0, 1, 1, 27, 65535, 2, 46},  // keplerCrc
+    {1, 0, 1, 1, 27, 65535, 2, 48},  // keplerCic
+    {1, 0, 1, 1, 27, 65535, 2, 50},  // keplerCuc
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 64, 0},  // 3711 ST_NAVMODELNAV_KEPLERIANSET_DYN
+    {9, 0, 1, 1, 0, 65535, 1, 4},  // navURA
+    {9, 0, 1, 1, 47, 65535, 1, 5},  // navFitFlag
+    {9, 0, 1, 1, 54, 65535, 2, 6},  // navToe
+    {1, 0, 1, 1, 33, 65535, 4, 8},  // navOmega
+    {1, 0, 1, 1, 27, 65535, 2, 12},  // navDeltaN
+    {1, 0, 1, 1, 33, 65535, 4, 16},  // navM0
+    {1, 0, 1, 1, 13, 65535, 4, 20},  // navOmegaADot
+    {9, 0, 1, 1, 58, 65535, 4, 24},  // navE
+    {1, 0, 1, 1, 16, 65535, 2, 28},  // navIDot
+    {9, 0, 1, 1, 58, 65535, 4, 32},  // navAPowerHalf
+    {1, 0, 1, 1, 33, 65535, 4, 36},  // navI0
+    {1, 0, 1, 1, 33, 65535, 4, 40},  // navOmegaA0
+    {1, 0, 1, 1, 27, 65535, 2, 44},  // navCrs
+    {1, 0, 1, 1, 27, 65535, 2, 46},  // navCis
+    {1, 0, 1, 1, 27, 65535, 2, 48},  // navCus
+    {1, 0, 1, 1, 27, 65535, 2, 50},  // navCrc
+    {1, 0, 1, 1, 27, 65535, 2, 52},  // navCic
+    {1, 0, 1, 1, 27, 65535, 2, 54},  // navCuc
+    {11, 1, 0, 2, 3732, 65535, 24, 56},  // addNAVparam
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 0, 65535, 24, 0},  // 3732 ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM
+    {9, 0, 1, 1, 6, 65535, 1, 0},  // ephemCodeOnL2
+    {9, 0, 1, 1, 47, 65535, 1, 1},  // ephemL2Pflag
+    {11, 1, 0, 1, 3737, 65535, 16, 4},  // ephemSF1Rsvd
+    {9, 0, 1, 1, 1, 65535, 1, 20},  // ephemAODA
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 3737 ST_NAVMODELNAV_KEPLERIANSET_DYN_ADDNAVPARAM_EPHEMSF1RSVD
+    {9, 0, 1, 1, 51, 65535, 4, 0},  // reserved1
+    {9, 0, 1, 1, 59, 65535, 4, 4},  // reserved2
+    {9, 0, 1, 1, 59, 65535, 4, 8},  // reserved3
+    {9, 0, 1, 1, 15, 65535, 2, 12},  // reserved4
+    {11, 1, 0, 0, 10, 65535, 96, 0},  // 3742 ST_NAVMODELCNAV_KEPLERIANSET_DYN
+    {9, 0, 1, 1, 55, 65535, 2, 0},  // cnavTop
+    {1, 0, 1, 1, 29, 65535, 1, 2},  // cnavURAindex
+    {1, 0, 1, 1, 31, 65535, 4, 4},  // cnavDeltaA
+    {1, 0, 1, 1, 34, 65535, 4, 8},  // cnavAdot
+    {1, 0, 1, 1, 35, 65535, 4, 12},  // cnavDeltaNo
+    {1, 0, 1, 1, 36, 65535, 4, 16},  // cnavDeltaNoDot
+    {14, 0, 1, 1, 0, 65535, 8, 24},  // cnavMo
+    {6, 1, 1, 1, 19, 65535, 5, 32},  // cnavE
+    {14, 0, 1, 1, 0, 65535, 8, 40},  // cnavOmega
+    {14, 0, 1, 1, 0, 65535, 8, 48},  // cnavOMEGA0
+    {1, 0, 1, 1, 35, 65535, 4, 56},  // cnavDeltaOmegaDot
+    {14, 0, 1, 1, 0, 65535, 8, 64},  // cnavIo
+    {1, 0, 1, 1, 18, 65535, 2, 72},  // cnavIoDot
+    {1, 0, 1, 1, 27, 65535, 2, 74},  // cnavCis
+    {1, 0, 1, 1, 27, 65535, 2, 76},  // cnavCic
+    {1, 0, 1, 1, 13, 65535, 4, 80},  // cnavCrs
+    {1, 0, 1, 1, 13, 65535, 4, 84},  // cnavCrc
+    {1, 0, 1, 1, 17, 65535, 4, 88},  // cnavCus
+    {1, 0, 1, 1, 17, 65535, 4, 92},  // cnavCuc
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 40, 0},  // 3763 ST_NAVMODEL_GLONASS_ECEF_DYN
+    {9, 0, 1, 1, 1, 65535, 1, 0},  // gloEn
+    {6, 0, 1, 1, 1, 65535, 1, 1},  // gloP1
+    {0, 0, 1, 1, 65535, 65535, 1, 2},  // gloP2
+    {9, 0, 1, 1, 6, 65535, 1, 3},  // gloM
+    {1, 0, 1, 1, 21, 65535, 4, 4},  // gloX
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // gloXdot
+    {1, 0, 1, 1, 29, 65535, 1, 12},  // gloXdotdot
+    {1, 0, 1, 1, 21, 65535, 4, 16},  // gloY
+    {1, 0, 1, 1, 13, 65535, 4, 20},  // gloYdot
+    {1, 0, 1, 1, 29, 65535, 1, 24},  // gloYdotdot
+    {1, 0, 1, 1, 21, 65535, 4, 28},  // gloZ
+    {1, 0, 1, 1, 13, 65535, 4, 32},  // gloZdot
+    {1, 0, 1, 1, 29, 65535, 1, 36},  // gloZdotdot
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 40, 0},  // 3778 ST_NAVMODEL_SBAS_ECEF_DYN
+    {9, 0, 1, 2, 56, 65535, 2, 4},  // sbasTo
+    {6, 0, 1, 1, 0, 65535, 1, 6},  // sbasAccuracy
+    {1, 0, 1, 1, 37, 65535, 4, 8},  // sbasXg
+    {1, 0, 1, 1, 37, 65535, 4, 12},  // sbasYg
+    {1, 0, 1, 1, 34, 65535, 4, 16},  // sbasZg
+    {1, 0, 1, 1, 35, 65535, 4, 20},  // sbasXgDot
+    {1, 0, 1, 1, 35, 65535, 4, 24},  // sbasYgDot
+    {1, 0, 1, 1, 38, 65535, 4, 28},  // sbasZgDot
+    {1, 0, 1, 1, 26, 65535, 2, 32},  // sbasXgDotDot
+    {1, 0, 1, 1, 26, 65535, 2, 34},  // sbagYgDotDot
+    {1, 0, 1, 1, 26, 65535, 2, 36},  // sbasZgDotDot
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 68, 0},  // 3791 ST_NAVMODEL_BDS_KEPLERIANSET_R12_DYN
+    {9, 0, 1, 1, 1, 65535, 1, 0},  // bdsAODE_r12
+    {9, 0, 1, 1, 0, 65535, 1, 1},  // bdsURAI_r12
+    {9, 0, 1, 1, 57, 65535, 4, 4},  // bdsToe_r12
+    {9, 0, 1, 1, 58, 65535, 4, 8},  // bdsAPowerHalf_r12
+    {9, 0, 1, 1, 58, 65535, 4, 12},  // bdsE_r12
+    {1, 0, 1, 1, 33, 65535, 4, 16},  // bdsW_r12
+    {1, 0, 1, 1, 27, 65535, 2, 20},  // bdsDeltaN_r12
+    {1, 0, 1, 1, 33, 65535, 4, 24},  // bdsM0_r12
+    {1, 0, 1, 1, 33, 65535, 4, 28},  // bdsOmega0_r12
+    {1, 0, 1, 1, 13, 65535, 4, 32},  // bdsOmegaDot_r12
+    {1, 0, 1, 1, 33, 65535, 4, 36},  // bdsI0_r12
+    {1, 0, 1, 1, 16, 65535, 2, 40},  // bdsIDot_r12
+    {1, 0, 1, 1, 38, 65535, 4, 44},  // bdsCuc_r12
+    {1, 0, 1, 1, 38, 65535, 4, 48},  // bdsCus_r12
+    {1, 0, 1, 1, 38, 65535, 4, 52},  // bdsCrc_r12
+    {1, 0, 1, 1, 38, 65535, 4, 56},  // bdsCrs_r12
+    {1, 0, 1, 1, 38, 65535, 4, 60},  // bdsCic_r12
+    {1, 0, 1, 1, 38, 65535, 4, 64},  // bdsCis_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 3811 ST_GNSS_NAVMODELSATELLITEELEMENT_DYN_GROUP1
+    {6, 0, 1, 2, 0, 65535, 1, 4},  // svHealthExt_v1240
+    {11, 1, 0, 0, 10, 65535, 16, 0},  // 3813 ST_GNSS_REALTIMEINTEGRITY_DYN
+    {12, 1, 0, 1, 3816, 65535, 16, 0},  // gnss_BadSignalList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 116, 65535, 16, 8},  // 3816 ST_GNSS_BADSIGNALLIST_DYN
+    {11, 1, 0, 0, 14, 65535, 16, 0},  // 3817 ST_BADSIGNALELEMENT_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 4},  // badSVID
+    {11, 1, 0, 2, 3093, 65535, 1, 8},  // badSignalID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 24, 0},  // 3821 ST_GNSS_DATABITASSISTANCE_DYN
+    {9, 0, 1, 1, 42, 65535, 2, 4},  // gnss_TOD
+    {9, 0, 1, 2, 43, 65535, 2, 6},  // gnss_TODfrac
+    {12, 1, 0, 1, 3826, 65535, 16, 8},  // gnss_DataBitsSatList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 117, 65535, 16, 8},  // 3826 ST_GNSS_DATABITSSATLIST_DYN
+    {11, 1, 0, 0, 10, 65535, 24, 0},  // 3827 ST_GNSS_DATABITSSATELEMENT_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 0},  // svID
+    {12, 1, 0, 1, 3831, 65535, 16, 8},  // gnss_DataBitsSgnList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 118, 65535, 16, 8},  // 3831 ST_GNSS_DATABITSSGNLIST_DYN
+    {11, 1, 0, 0, 10, 65535, 24, 0},  // 3832 ST_GNSS_DATABITSSGNELEMENT_DYN
+    {11, 1, 0, 1, 3360, 65535, 1, 0},  // gnss_SignalType
+    {6, 1, 1, 1, 26, 65535, 16, 8},  // gnss_DataBits
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 7, 65535, 32, 0},  // 3836 ST_GNSS_ACQUISITIONASSISTANCE_DYN
+    {11, 1, 0, 1, 3360, 65535, 1, 4},  // gnss_SignalID
+    {12, 1, 0, 1, 3841, 65535, 16, 8},  // gnss_AcquisitionAssistList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {9, 0, 1, 6, 53, 65535, 1, 24},  // confidence_r10
+    {12, 1, 0, 0, 119, 65535, 16, 8},  // 3841 ST_GNSS_ACQUISITIONASSISTLIST_DYN
+    {11, 1, 0, 0, 29, 65535, 24, 0},  // 3842 ST_GNSS_ACQUISITIONASSISTELEMENT_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 4},  // svID
+    {1, 0, 1, 1, 32, 65535, 2, 6},  // doppler0
+    {9, 0, 1, 1, 20, 65535, 1, 8},  // doppler1
+    {9, 0, 1, 1, 60, 65535, 1, 9},  // dopplerUncertainty
+    {9, 0, 1, 1, 61, 65535, 2, 10},  // codePhase
+    {9, 0, 1, 1, 22, 65535, 1, 12},  // intCodePhase
+    {9, 0, 1, 1, 1, 65535, 1, 13},  // codePhaseSearchWindow
+    {9, 0, 1, 1, 26, 65535, 2, 14},  // azimuth
+    {9, 0, 1, 1, 22, 65535, 1, 16},  // elevation
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {0, 0, 1, 6, 65535, 65535, 1, 17},  // codePhase1023
+    {3, 0, 1, 6, 23, 65535, 4, 20},  // dopplerUncertaintyExt_r10
+    {11, 1, 0, 0, 23, 65535, 32, 0},  // 3855 ST_GNSS_ALMANAC_DYN
+    {9, 0, 1, 2, 24, 65535, 1, 4},  // weekNumber
+    {9, 0, 1, 2, 24, 65535, 1, 5},  // toa
+    {9, 0, 1, 2, 6, 65535, 1, 6},  // ioda
+    {0, 0, 1, 1, 65535, 65535, 1, 7},  // completeAlmanacProvided
+    {12, 1, 0, 1, 3863, 65535, 16, 8},  // gnss_AlmanacList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 3965, 65535, 8, 24},  // group1
+    {12, 1, 0, 0, 120, 65535, 16, 8},  // 3863 ST_GNSS_ALMANACLIST_DYN
+    {10, 1, 0, 0, 11, 65535, 16, 0},  // 3864 ST_GNSS_ALMANACELEMENT_DYN
+    {11, 1, 0, 1, 3873, 65535, 28, 8},  // keplerianAlmanacSet
+    {11, 1, 0, 1, 3887, 65535, 32, 8},  // keplerianNAV_Almanac
+    {11, 1, 0, 1, 3900, 65535, 7, 8},  // keplerianReducedAlmanac
+    {11, 1, 0, 1, 3909, 65535, 28, 8},  // keplerianMidiAlmanac
+    {11, 1, 0, 1, 3924, 65535, 36, 8},  // keplerianGLONASS
+    {11, 1, 0, 1, 3939, 65535, 16, 8},  // ecef_SBAS_Almanac
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 5, 3951, 65535, 40, 8},  // keplerianBDS_Almanac_r12
+    {11, 1, 0, 0, 14, 65535, 28, 0},  // 3873 ST_ALMANACKEPLERIANSET_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 4},  // svID
+    {9, 0, 1, 1, 29, 65535, 2, 6},  // kepAlmanacE
+    {1, 0, 1, 1, 15, 65535, 2, 8},  // kepAlmanacDeltaI
+    {1, 0, 1, 1, 15, 65535, 2, 10},  // kepAlmanacOmegaDot
+    {6, 0, 1, 1, 0, 65535, 1, 12},  // kepSV_StatusINAV
+    {6, 0, 1, 2, 1, 65535, 1, 13},  // kepSV_StatusFNAV
+    {1, 0, 1, 1, 22, 65535, 2, 14},  // kepAlmanacAPowerHalf
+    {1, 0, 1, 1, 27, 65535, 2, 16},  // kepAlmanacOmega0
+    {1, 0, 1, 1, 27, 65535, 2, 18},  // kepAlmanacW
+    {1, 0, 1, 1, 27, 65535, 2, 20},  // kepAlmanacM0
+    {1, 0, 1, 1, 27, 65535, 2, 22},  // kepAlmanacAF0
+    {1, 0, 1, 1, 22, 65535, 2, 24},  // kepAlmanacAF1
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 32, 0},  // 3887 ST_ALMANACNAV_KEPLERIANSET_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 0},  // svID
+    {9, 0, 1, 1, 15, 65535, 2, 2},  // navAlmE
+    {1, 0, 1, 1, 27, 65535, 2, 4},  // navAlmDeltaI
+    {1, 0, 1, 1, 27, 65535, 2, 6},  // navAlmOMEGADOT
+    {9, 0, 1, 1, 24, 65535, 1, 8},  // navAlmSVHealth
+    {9, 0, 1, 1, 59, 65535, 4, 12},  // navAlmSqrtA
+    {1, 0, 1, 1, 13, 65535, 4, 16},  // navAlmOMEGAo
+    {1, 0, 1, 1, 13, 65535, 4, 20},  // navAlmOmega
+    {1, 0, 1, 1, 13, 65535, 4, 24},  // navAlmMo
+    {1, 0, 1, 1, 15, 65535, 2, 28},  // navAlmaf0
+    {1, 0, 1, 1, 15, 65535, 2, 30},  // navAlmaf1
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 7, 0},  // 3900 ST_ALMANACREDUCEDKEPLERIANSET_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 0},  // svID
+    {1, 0, 1, 1, 14, 65535, 1, 1},  // redAlmDeltaA
+    {1, 0, 1, 1, 12, 65535, 1, 2},  // redAlmOmega0
+    {1, 0, 1, 1, 12, 65535, 1, 3},  // redAlmPhi0
+    {0, 0, 1, 1, 65535, 65535, 1, 4},  // redAlmL1Health
+    {0, 0, 1, 1, 65535, 65535, 1, 5},  // redAlmL2Health
+    {0, 0, 1, 1, 65535, 65535, 1, 6},  // redAlmL5Health
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 28, 0},  // 3909 ST_ALMANACMIDIALMANACSET_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 0},  // svID
+    {9, 0, 1, 1, 29, 65535, 2, 2},  // midiAlmE
+    {1, 0, 1, 1, 15, 65535, 2, 4},  // midiAlmDeltaI
+    {1, 0, 1, 1, 15, 65535, 2, 6},  // midiAlmOmegaDot
+    {9, 0, 1, 1, 57, 65535, 4, 8},  // midiAlmSqrtA
+    {1, 0, 1, 1, 27, 65535, 2, 12},  // midiAlmOmega0
+    {1, 0, 1, 1, 27, 65535, 2, 14},  // midiAlmOmega
+    {1, 0, 1, 1, 27, 65535, 2, 16},  // midiAlmMo
+    {1, 0, 1, 1, 15, 65535, 2, 18},  // midiAlmaf0
+    {1, 0, 1, 1, 26, 65535, 2, 20},  // midiAlmaf1
+    {0, 0, 1, 1, 65535, 65535, 1, 22},  // midiAlmL1Health
+    {0, 0, 1, 1, 65535, 65535, 1, 23},  // midiAlmL2Health
+    {0, 0, 1, 1, 65535, 65535, 1, 24},  // midiAlmL5Health
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 36, 0},  // 3924 ST_ALMANACGLONASS_ALMANACSET_DYN
+    {9, 0, 1, 1, 62, 65535, 2, 4},  // gloAlm_NA
+    {9, 0, 1, 1, 63, 65535, 1, 6},  // gloAlmnA
+    {9, 0, 1, 1, 1, 65535, 1, 7},  // gloAlmHA
+    {1, 0, 1, 1, 17, 65535, 4, 8},  // gloAlmLambdaA
+    {9, 0, 1, 1, 64, 65535, 4, 12},  // gloAlmtlambdaA
+    {1, 0, 1, 1, 38, 65535, 4, 16},  // gloAlmDeltaIa
+    {1, 0, 1, 1, 28, 65535, 4, 20},  // gloAlmDeltaTA
+    {1, 0, 1, 1, 12, 65535, 1, 24},  // gloAlmDeltaTdotA
+    {9, 0, 1, 1, 44, 65535, 2, 26},  // gloAlmEpsilonA
+    {1, 0, 1, 1, 27, 65535, 2, 28},  // gloAlmOmegaA
+    {1, 0, 1, 1, 26, 65535, 2, 30},  // gloAlmTauA
+    {9, 0, 1, 1, 47, 65535, 1, 32},  // gloAlmCA
+    {6, 0, 1, 2, 1, 65535, 1, 33},  // gloAlmMA
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 16, 0},  // 3939 ST_ALMANACECEF_SBAS_ALMANACSET_DYN
+    {9, 0, 1, 1, 6, 65535, 1, 0},  // sbasAlmDataID
+    {11, 1, 0, 1, 3331, 65535, 1, 1},  // svID
+    {6, 0, 1, 1, 8, 65535, 1, 2},  // sbasAlmHealth
+    {1, 0, 1, 1, 18, 65535, 2, 4},  // sbasAlmXg
+    {1, 0, 1, 1, 18, 65535, 2, 6},  // sbasAlmYg
+    {1, 0, 1, 1, 39, 65535, 2, 8},  // sbasAlmZg
+    {1, 0, 1, 1, 40, 65535, 1, 10},  // sbasAlmXgdot
+    {1, 0, 1, 1, 40, 65535, 1, 11},  // sbasAlmYgDot
+    {1, 0, 1, 1, 10, 65535, 1, 12},  // sbasAlmZgDot
+    {9, 0, 1, 1, 29, 65535, 2, 14},  // sbasAlmTo
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 40, 0},  // 3951 ST_ALMANACBDS_ALMANACSET_R12_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 4},  // svID
+    {9, 0, 1, 2, 24, 65535, 1, 5},  // bdsAlmToa_r12
+    {9, 0, 1, 1, 59, 65535, 4, 8},  // bdsAlmSqrtA_r12
+    {9, 0, 1, 1, 57, 65535, 4, 12},  // bdsAlmE_r12
+    {1, 0, 1, 1, 13, 65535, 4, 16},  // bdsAlmW_r12
+    {1, 0, 1, 1, 13, 65535, 4, 20},  // bdsAlmM0_r12
+    {1, 0, 1, 1, 13, 65535, 4, 24},  // bdsAlmOmega0_r12
+    {1, 0, 1, 1, 35, 65535, 4, 28},  // bdsAlmOmegaDot_r12
+    {1, 0, 1, 1, 27, 65535, 2, 32},  // bdsAlmDeltaI_r12
+    {1, 0, 1, 1, 15, 65535, 2, 34},  // bdsAlmA0_r12
+    {1, 0, 1, 1, 15, 65535, 2, 36},  // bdsAlmA1_r12
+    {6, 0, 1, 2, 21, 65535, 2, 38},  // bdsSvHealth_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 1, 65535, 8, 0},  // 3965 ST_GNSS_ALMANAC_DYN_GROUP1
+    {9, 0, 1, 2, 65, 65535, 2, 4},  // toa_ext_v1240
+    {9, 0, 1, 2, 66, 65535, 1, 6},  // ioda_ext_v1240
+    {10, 1, 0, 0, 12, 65535, 16, 0},  // 3968 ST_GNSS_UTC_MODEL_DYN
+    {11, 1, 0, 1, 3975, 65535, 16, 8},  // utcModel1
+    {11, 1, 0, 1, 3985, 65535, 14, 8},  // utcModel2
+    {11, 1, 0, 1, 3996, 65535, 20, 8},  // utcModel3
+    {11, 1, 0, 1, 4003, 65535, 16, 8},  // utcModel4
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 5, 4014, 65535, 12, 8},  // utcModel5_r12
+    {11, 1, 0, 0, 10, 65535, 16, 0},  // 3975 ST_UTC_MODELSET1_DYN
+    {1, 0, 1, 1, 13, 65535, 4, 0},  // gnss_Utc_A1
+    {1, 0, 1, 1, 33, 65535, 4, 4},  // gnss_Utc_A0
+    {9, 0, 1, 1, 24, 65535, 1, 8},  // gnss_Utc_Tot
+    {9, 0, 1, 1, 24, 65535, 1, 9},  // gnss_Utc_WNt
+    {1, 0, 1, 1, 14, 65535, 1, 10},  // gnss_Utc_DeltaTls
+    {9, 0, 1, 1, 24, 65535, 1, 11},  // gnss_Utc_WNlsf
+    {1, 0, 1, 1, 14, 65535, 1, 12},  // gnss_Utc_DN
+    {1, 0, 1, 1, 14, 65535, 1, 13},  // gnss_Utc_DeltaTlsf
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 14, 0},  // 3985 ST_UTC_MODELSET2_DYN
+    {1, 0, 1, 1, 27, 65535, 2, 0},  // utcA0
+    {1, 0, 1, 1, 22, 65535, 2, 2},  // utcA1
+    {1, 0, 1, 1, 12, 65535, 1, 4},  // utcA2
+    {1, 0, 1, 1, 14, 65535, 1, 5},  // utcDeltaTls
+    {9, 0, 1, 1, 15, 65535, 2, 6},  // utcTot
+    {9, 0, 1, 1, 31, 65535, 2, 8},  // utcWNot
+    {9, 0, 1, 1, 24, 65535, 1, 10},  // utcWNlsf
+    {6, 0, 1, 1, 0, 65535, 1, 11},  // utcDN
+    {1, 0, 1, 1, 14, 65535, 1, 12},  // utcDeltaTlsf
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 9, 65535, 20, 0},  // 3996 ST_UTC_MODELSET3_DYN
+    {9, 0, 1, 1, 62, 65535, 2, 4},  // nA
+    {1, 0, 1, 1, 33, 65535, 4, 8},  // tauC
+    {1, 0, 1, 2, 15, 65535, 2, 12},  // b1
+    {1, 0, 1, 2, 26, 65535, 2, 14},  // b2
+    {6, 0, 1, 2, 1, 65535, 1, 16},  // kp
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 16, 0},  // 4003 ST_UTC_MODELSET4_DYN
+    {1, 0, 1, 1, 13, 65535, 4, 0},  // utcA1wnt
+    {1, 0, 1, 1, 33, 65535, 4, 4},  // utcA0wnt
+    {9, 0, 1, 1, 24, 65535, 1, 8},  // utcTot
+    {9, 0, 1, 1, 24, 65535, 1, 9},  // utcWNt
+    {1, 0, 1, 1, 14, 65535, 1, 10},  // utcDeltaTls
+    {9, 0, 1, 1, 24, 65535, 1, 11},  // utcWNlsf
+    {1, 0, 1, 1, 14, 65535, 1, 12},  // utcDN
+    {1, 0, 1, 1, 14, 65535, 1, 13},  // utcDeltaTlsf
+    {9, 0, 1, 1, 33, 65535, 1, 14},  // utcStandardID
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 12, 0},  // 4014 ST_UTC_MODELSET5_R12_DYN
+    {1, 0, 1, 1, 33, 65535, 4, 0},  // utcA0_r12
+    {1, 0, 1, 1, 13, 65535, 4, 4},  // utcA1_r12
+    {1, 0, 1, 1, 14, 65535, 1, 8},  // utcDeltaTls_r12
+    {9, 0, 1, 1, 24, 65535, 1, 9},  // utcWNlsf_r12
+    {9, 0, 1, 1, 24, 65535, 1, 10},  // utcDN_r12
+    {1, 0, 1, 1, 14, 65535, 1, 11},  // utcDeltaTlsf_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 6, 65535, 16, 0},  // 4022 ST_GNSS_AUXILIARYINFORMATION_DYN
+    {12, 1, 0, 1, 4026, 65535, 16, 8},  // gnss_ID_GPS
+    {12, 1, 0, 1, 4031, 65535, 16, 8},  // gnss_ID_GLONASS
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {12, 1, 0, 0, 121, 65535, 16, 8},  // 4026 ST_GNSS_ID_GPS_DYN
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 4027 ST_GNSS_ID_GPS_SATELEMENT_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 0},  // svID
+    {11, 1, 0, 1, 3093, 65535, 1, 1},  // signalsAvailable
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 122, 65535, 16, 8},  // 4031 ST_GNSS_ID_GLONASS_DYN
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 4032 ST_GNSS_ID_GLONASS_SATELEMENT_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 4},  // svID
+    {11, 1, 0, 1, 3093, 65535, 1, 5},  // signalsAvailable
+    {1, 0, 1, 2, 41, 65535, 1, 6},  // channelNumber
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 1, 65535, 24, 0},  // 4037 ST_GNSS_GENERICASSISTDATAELEMENT_DYN_GROUP1
+    {11, 1, 0, 2, 4040, 65535, 24, 8},  // bds_DifferentialCorrections_r12
+    {11, 1, 0, 2, 4056, 65535, 24, 16},  // bds_GridModel_r12
+    {11, 1, 0, 0, 10, 65535, 24, 0},  // 4040 ST_BDS_DIFFERENTIALCORRECTIONS_R12_DYN
+    {9, 0, 1, 1, 42, 65535, 2, 0},  // dbds_RefTime_r12
+    {12, 1, 0, 1, 4044, 65535, 16, 8},  // bds_SgnTypeList_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 123, 65535, 16, 8},  // 4044 ST_BDS_SGNTYPELIST_R12_DYN
+    {11, 1, 0, 0, 14, 65535, 32, 0},  // 4045 ST_BDS_SGNTYPEELEMENT_R12_DYN
+    {11, 1, 0, 2, 3360, 65535, 1, 8},  // gnss_SignalID
+    {12, 1, 0, 1, 4049, 65535, 16, 16},  // dbds_CorrectionList_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 124, 65535, 16, 8},  // 4049 ST_DBDS_CORRECTIONLIST_R12_DYN
+    {11, 1, 0, 0, 10, 65535, 6, 0},  // 4050 ST_DBDS_CORRECTIONELEMENT_R12_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 0},  // svID
+    {9, 0, 1, 1, 0, 65535, 1, 1},  // bds_UDREI_r12
+    {9, 0, 1, 1, 0, 65535, 1, 2},  // bds_RURAI_r12
+    {1, 0, 1, 1, 22, 65535, 2, 4},  // bds_ECC_DeltaT_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 24, 0},  // 4056 ST_BDS_GRIDMODELPARAMETER_R12_DYN
+    {9, 0, 1, 1, 42, 65535, 2, 0},  // bds_RefTime_r12
+    {12, 1, 0, 1, 4060, 65535, 16, 8},  // gridIonList_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 125, 65535, 16, 8},  // 4060 ST_GRIDIONLIST_R12_DYN
+    {11, 1, 0, 0, 10, 65535, 6, 0},  // 4061 ST_GRIDIONELEMENT_R12_DYN
+    {9, 0, 1, 1, 67, 65535, 2, 0},  // igp_ID_r12
+    {9, 0, 1, 1, 26, 65535, 2, 2},  // dt_r12
+    {9, 0, 1, 1, 0, 65535, 1, 4},  // givei_r12
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 6, 65535, 16, 0},  // 4066 ST_A_GNSS_ERROR_DYN
+    {11, 1, 0, 1, 4070, 65535, 4, 8},  // locationServerErrorCauses
+    {11, 1, 0, 1, 4073, 65535, 12, 8},  // targetDeviceErrorCauses
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 4070 ST_GNSS_LOCATIONSERVERERRORCAUSES_DYN
+    {3, 0, 1, 1, 20, 65535, 4, 0},  // cause
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 9, 65535, 12, 0},  // 4073 ST_GNSS_TARGETDEVICEERRORCAUSES_DYN
+    {3, 0, 1, 1, 20, 65535, 4, 4},  // cause
+    {4, 0, 1, 2, 65535, 65535, 1, 8},  // fineTimeAssistanceMeasurementsNotPossible
+    {4, 0, 1, 2, 65535, 65535, 1, 9},  // adrMeasurementsNotPossible
+    {4, 0, 1, 2, 65535, 65535, 1, 10},  // multiFrequencyMeasurementsNotPossible
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 23, 65535, 40, 0},  // 4079 ST_OTDOA_PROVIDEASSISTANCEDATA_DYN
+    {11, 1, 0, 2, 4085, 65535, 56, 8},  // otdoa_ReferenceCellInfo
+    {12, 1, 0, 2, 4133, 65535, 16, 16},  // otdoa_NeighbourCellInfo
+    {10, 1, 0, 2, 4162, 65535, 16, 24},  // otdoa_Error
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 4172, 65535, 24, 32},  // group1
+    {11, 1, 0, 0, 22, 65535, 56, 0},  // 4085 ST_OTDOA_REFERENCECELLINFO_DYN
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellId
+    {11, 1, 0, 2, 3256, 65535, 32, 8},  // cellGlobalId
     {9, 0, 1, 2, 15, 65535, 2, 16},  // earfcnRef
     {3, 0, 1, 2, 18, 65535, 4, 20},  // antennaPortConfig
     {3, 0, 1, 1, 18, 65535, 4, 24},  // cpLength
-    {11, 1, 0, 2, 1628, 65535, 32, 32},  // prsInfo
+    {11, 1, 0, 2, 4095, 65535, 32, 32},  // prsInfo
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1657, 65535, 8, 40},  // group1
-    {11, 1, 0, 6, 1659, 65535, 24, 48},  // group2
-    {11, 1, 0, 0, 28, 65535, 32, 0},  // 1628 ST_PRS_INFO_DYN
-    {3, 0, 1, 1, 22, 65535, 4, 4},  // prs_Bandwidth
+    {11, 1, 0, 6, 4124, 65535, 8, 40},  // group1
+    {11, 1, 0, 6, 4126, 65535, 24, 48},  // group2
+    {11, 1, 0, 0, 29, 65535, 32, 0},  // 4095 ST_PRS_INFO_DYN
+    {3, 0, 1, 1, 21, 65535, 4, 4},  // prs_Bandwidth
     {9, 0, 1, 1, 30, 65535, 2, 8},  // prs_ConfigurationIndex
     {3, 0, 1, 1, 24, 65535, 4, 12},  // numDL_Frames
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {10, 1, 0, 6, 1635, 65535, 16, 16},  // prs_MutingInfo_r9
-    {11, 1, 0, 6, 1647, 65535, 24, 24},  // group1
-    {10, 1, 0, 0, 9, 65535, 16, 0},  // 1635 ST_PRS_INFO_DYN_PRS_MUTINGINFO_R9
+    {10, 1, 0, 6, 4102, 65535, 16, 16},  // prs_MutingInfo_r9
+    {11, 1, 0, 6, 4114, 65535, 24, 24},  // group1
+    {10, 1, 0, 0, 13, 65535, 16, 0},  // 4102 ST_PRS_INFO_DYN_PRS_MUTINGINFO_R9
     {6, 0, 1, 1, 1, 65535, 1, 8},  // po2_r9
     {6, 0, 1, 1, 0, 65535, 1, 8},  // po4_r9
     {6, 0, 1, 1, 8, 65535, 1, 8},  // po8_r9
     {6, 0, 1, 1, 9, 65535, 2, 8},  // po16_r9
     {13, 0, 0, 4, 65535, 65535, 0, 0},
     {6, 0, 1, 5, 11, 65535, 4, 8},  // po32_v1420
-    {6, 1, 1, 5, 17, 65535, 8, 8},  // po64_v1420
-    {6, 1, 1, 5, 18, 65535, 16, 8},  // po128_v1420
-    {6, 1, 1, 5, 19, 65535, 32, 8},  // po256_v1420
-    {6, 1, 1, 5, 20, 65535, 64, 8},  // po512_v1420
-    {6, 1, 1, 5, 21, 65535, 128, 8},  // po1024_v1420
-    {11, 1, 0, 0, 17, 65535, 24, 0},  // 1647 ST_PRS_INFO_DYN_GROUP1
+    {6, 1, 1, 5, 18, 65535, 8, 8},  // po64_v1420
+    {6, 1, 1, 5, 22, 65535, 16, 8},  // po128_v1420
+    {6, 1, 1, 5, 23, 65535, 32, 8},  // po256_v1420
+    {6, 1, 1, 5, 24, 65535, 64, 8},  // po512_v1420
+    {6, 1, 1, 5, 25, 65535, 128, 8},  // po1024_v1420
+    {11, 1, 0, 0, 17, 65535, 24, 0},  // 4114 ST_PRS_INFO_DYN_GROUP1
     {9, 0, 1, 2, 30, 65535, 2, 4},  // prsID_r14
-    {9, 0, 1, 2, 45, 65535, 1, 6},  // add_numDL_Frames_r14
+    {9, 0, 1, 2, 68, 65535, 1, 6},  // add_numDL_Frames_r14
     {3, 0, 1, 2, 25, 65535, 4, 8},  // prsOccGroupLen_r14
-    {10, 1, 0, 2, 1652, 65535, 16, 16},  // prsHoppingInfo_r14
-    {10, 1, 0, 0, 1, 65535, 16, 0},  // 1652 ST_PRS_INFO_DYN_GROUP1_PRSHOPPINGINFO_R14
+    {10, 1, 0, 2, 4119, 65535, 16, 16},  // prsHoppingInfo_r14
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 4119 ST_PRS_INFO_DYN_GROUP1_PRSHOPPINGINFO_R14
     {9, 0, 1, 1, 0, 65535, 1, 8},  // nb2_r14
-    {12, 1, 0, 1, 1655, 65535, 3, 8},  // nb4_r14
-    {12, 1, 0, 0, 45, 65535, 3, 0},  // 1655 ST_PRS_INFO_DYN_GROUP1_PRSHOPPINGINFO_R14_NB4_R14
-    {9, 0, 1, 0, 0, 65535, 1, 0},  // 1656 ST_PRS_INFO_DYN_GROUP1_PRSHOPPINGINFO_R14_NB4_R14_ELEM
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1657 ST_OTDOA_REFERENCECELLINFO_DYN_GROUP1
-    {9, 0, 1, 2, 46, 65535, 4, 4},  // earfcnRef_v9a0
-    {11, 1, 0, 0, 24, 65535, 24, 0},  // 1659 ST_OTDOA_REFERENCECELLINFO_DYN_GROUP2
+    {12, 1, 0, 1, 4122, 65535, 3, 8},  // nb4_r14
+    {12, 1, 0, 0, 126, 65535, 3, 0},  // 4122 ST_PRS_INFO_DYN_GROUP1_PRSHOPPINGINFO_R14_NB4_R14
+    {9, 0, 1, 0, 0, 65535, 1, 0},  // 4123 ST_PRS_INFO_DYN_GROUP1_PRSHOPPINGINFO_R14_NB4_R14_ELEM
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 4124 ST_OTDOA_REFERENCECELLINFO_DYN_GROUP1
+    {9, 0, 1, 2, 50, 65535, 4, 4},  // earfcnRef_v9a0
+    {11, 1, 0, 0, 24, 65535, 24, 0},  // 4126 ST_OTDOA_REFERENCECELLINFO_DYN_GROUP2
     {9, 0, 1, 2, 30, 65535, 2, 4},  // tpId_r14
     {3, 0, 1, 2, 18, 65535, 4, 8},  // cpLengthCRS_r14
     {0, 0, 1, 2, 65535, 65535, 1, 12},  // sameMBSFNconfigRef_r14
     {3, 0, 1, 2, 10, 65535, 1, 13},  // dlBandwidth_r14
-    {12, 1, 0, 2, 1665, 65535, 16, 16},  // addPRSconfigRef_r14
-    {12, 1, 0, 0, 46, 65535, 16, 8},  // 1665 ST_OTDOA_REFERENCECELLINFO_DYN_GROUP2_ADDPRSCONFIGREF_R14
-    {12, 1, 0, 0, 47, 65535, 16, 8},  // 1666 ST_OTDOA_NEIGHBOURCELLINFOLIST_DYN
-    {12, 1, 0, 0, 48, 65535, 16, 8},  // 1667 ST_OTDOA_NEIGHBOURFREQINFO_DYN
-    {11, 1, 0, 0, 26, 65535, 64, 0},  // 1668 ST_OTDOA_NEIGHBOURCELLINFOELEMENT_DYN
+    {12, 1, 0, 2, 4132, 65535, 16, 16},  // addPRSconfigRef_r14
+    {12, 1, 0, 0, 127, 65535, 16, 8},  // 4132 ST_OTDOA_REFERENCECELLINFO_DYN_GROUP2_ADDPRSCONFIGREF_R14
+    {12, 1, 0, 0, 128, 65535, 16, 8},  // 4133 ST_OTDOA_NEIGHBOURCELLINFOLIST_DYN
+    {12, 1, 0, 0, 129, 65535, 16, 8},  // 4134 ST_OTDOA_NEIGHBOURFREQINFO_DYN
+    {11, 1, 0, 0, 31, 65535, 64, 0},  // 4135 ST_OTDOA_NEIGHBOURCELLINFOELEMENT_DYN
     {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellId
-    {11, 1, 0, 2, 1566, 65535, 32, 8},  // cellGlobalId
+    {11, 1, 0, 2, 3256, 65535, 32, 8},  // cellGlobalId
     {9, 0, 1, 2, 15, 65535, 2, 16},  // earfcn
     {3, 0, 1, 2, 18, 65535, 4, 20},  // cpLength
-    {11, 1, 0, 2, 1628, 65535, 32, 24},  // prsInfo
+    {11, 1, 0, 2, 4095, 65535, 32, 24},  // prsInfo
     {3, 0, 1, 2, 18, 65535, 4, 32},  // antennaPortConfig
     {9, 0, 1, 2, 18, 65535, 1, 36},  // slotNumberOffset
-    {9, 0, 1, 2, 47, 65535, 2, 38},  // prs_SubframeOffset
-    {9, 0, 1, 1, 48, 65535, 2, 40},  // expectedRSTD
+    {9, 0, 1, 2, 69, 65535, 2, 38},  // prs_SubframeOffset
+    {9, 0, 1, 1, 46, 65535, 2, 40},  // expectedRSTD
     {9, 0, 1, 1, 28, 65535, 2, 42},  // expectedRSTD_Uncertainty
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1682, 65535, 8, 48},  // group1
-    {11, 1, 0, 6, 1684, 65535, 24, 56},  // group2
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1682 ST_OTDOA_NEIGHBOURCELLINFOELEMENT_DYN_GROUP1
-    {9, 0, 1, 2, 46, 65535, 4, 4},  // earfcn_v9a0
-    {11, 1, 0, 0, 25, 65535, 24, 0},  // 1684 ST_OTDOA_NEIGHBOURCELLINFOELEMENT_DYN_GROUP2
+    {11, 1, 0, 6, 4149, 65535, 8, 48},  // group1
+    {11, 1, 0, 6, 4151, 65535, 24, 56},  // group2
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 4149 ST_OTDOA_NEIGHBOURCELLINFOELEMENT_DYN_GROUP1
+    {9, 0, 1, 2, 50, 65535, 4, 4},  // earfcn_v9a0
+    {11, 1, 0, 0, 25, 65535, 24, 0},  // 4151 ST_OTDOA_NEIGHBOURCELLINFOELEMENT_DYN_GROUP2
     {9, 0, 1, 2, 30, 65535, 2, 4},  // tpId_r14
     {3, 0, 1, 2, 9, 65535, 1, 6},  // prs_only_tp_r14
     {3, 0, 1, 2, 18, 65535, 4, 8},  // cpLengthCRS_r14
     {0, 0, 1, 2, 65535, 65535, 1, 12},  // sameMBSFNconfigNeighbour_r14
     {3, 0, 1, 2, 10, 65535, 1, 13},  // dlBandwidth_r14
-    {12, 1, 0, 2, 1691, 65535, 16, 16},  // addPRSconfigNeighbour_r14
-    {12, 1, 0, 0, 49, 65535, 16, 8},  // 1691 ST_OTDOA_NEIGHBOURCELLINFOELEMENT_DYN_GROUP2_ADDPRSCONFIGNEIGHBOUR_R14
-    {11, 1, 0, 0, 14, 65535, 16, 0},  // 1692 ST_ADD_PRSCONFIGNEIGHBOURELEMENT_R14_DYN
-    {11, 1, 0, 2, 1628, 65535, 32, 8},  // add_prsInfo_r14
+    {12, 1, 0, 2, 4158, 65535, 16, 16},  // addPRSconfigNeighbour_r14
+    {12, 1, 0, 0, 130, 65535, 16, 8},  // 4158 ST_OTDOA_NEIGHBOURCELLINFOELEMENT_DYN_GROUP2_ADDPRSCONFIGNEIGHBOUR_R14
+    {11, 1, 0, 0, 14, 65535, 16, 0},  // 4159 ST_ADD_PRSCONFIGNEIGHBOURELEMENT_R14_DYN
+    {11, 1, 0, 2, 4095, 65535, 32, 8},  // add_prsInfo_r14
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {10, 1, 0, 0, 6, 65535, 16, 0},  // 1695 ST_OTDOA_ERROR_DYN
-    {11, 1, 0, 1, 1699, 65535, 4, 8},  // locationServerErrorCauses
-    {11, 1, 0, 1, 1702, 65535, 4, 8},  // targetDeviceErrorCauses
+    {10, 1, 0, 0, 6, 65535, 16, 0},  // 4162 ST_OTDOA_ERROR_DYN
+    {11, 1, 0, 1, 4166, 65535, 4, 8},  // locationServerErrorCauses
+    {11, 1, 0, 1, 4169, 65535, 4, 8},  // targetDeviceErrorCauses
     {13, 0, 0, 4, 65535, 65535, 0, 0},
-    {11, 1, 0, 0, 10, 65535, 4, 0},  // 1699 ST_OTDOA_LOCATIONSERVERERRORCAUSES_DYN
-    {3, 0, 1, 1, 20, 65535, 4, 0},  // cause
-    {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 10, 65535, 4, 0},  // 1702 ST_OTDOA_TARGETDEVICEERRORCAUSES_DYN
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 4166 ST_OTDOA_LOCATIONSERVERERRORCAUSES_DYN
     {3, 0, 1, 1, 26, 65535, 4, 0},  // cause
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 1, 65535, 24, 0},  // 1705 ST_OTDOA_PROVIDEASSISTANCEDATA_DYN_GROUP1
-    {11, 1, 0, 2, 1708, 65535, 48, 8},  // otdoa_ReferenceCellInfoNB_r14
-    {12, 1, 0, 2, 1758, 65535, 16, 16},  // otdoa_NeighbourCellInfoNB_r14
-    {11, 1, 0, 0, 30, 65535, 48, 0},  // 1708 ST_OTDOA_REFERENCECELLINFONB_R14_DYN
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 4169 ST_OTDOA_TARGETDEVICEERRORCAUSES_DYN
+    {3, 0, 1, 1, 23, 65535, 4, 0},  // cause
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 1, 65535, 24, 0},  // 4172 ST_OTDOA_PROVIDEASSISTANCEDATA_DYN_GROUP1
+    {11, 1, 0, 2, 4175, 65535, 48, 8},  // otdoa_ReferenceCellInfoNB_r14
+    {12, 1, 0, 2, 4221, 65535, 16, 16},  // otdoa_NeighbourCellInfoNB_r14
+    {11, 1, 0, 0, 32, 65535, 48, 0},  // 4175 ST_OTDOA_REFERENCECELLINFONB_R14_DYN
     {9, 0, 1, 2, 12, 65535, 2, 4},  // physCellIdNB_r14
-    {11, 1, 0, 2, 1566, 65535, 32, 8},  // cellGlobalIdNB_r14
-    {11, 1, 0, 2, 1718, 65535, 12, 16},  // carrierFreqRef_r14
+    {11, 1, 0, 2, 3256, 65535, 32, 8},  // cellGlobalIdNB_r14
+    {11, 1, 0, 2, 3515, 65535, 12, 16},  // carrierFreqRef_r14
     {9, 0, 1, 2, 10, 65535, 4, 24},  // earfcn_r14
     {3, 0, 1, 2, 0, 65535, 1, 28},  // eutra_NumCRS_Ports_r14
     {3, 0, 1, 2, 12, 65535, 1, 29},  // otdoa_SIB1_NB_repetitions_r14
-    {12, 1, 0, 2, 1722, 65535, 16, 32},  // nprsInfo_r14
+    {12, 1, 0, 2, 4185, 65535, 16, 32},  // nprsInfo_r14
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1756, 65535, 16, 40},  // group1
-    {11, 1, 0, 0, 14, 65535, 12, 0},  // 1718 ST_CARRIERFREQ_NB_R14_DYN
-    {9, 0, 1, 1, 10, 65535, 4, 4},  // carrierFreq_r14
-    {3, 0, 1, 2, 8, 65535, 1, 8},  // carrierFreqOffset_r14
-    {13, 0, 0, 4, 0, 65535, 0, 0},
-    {12, 1, 0, 0, 50, 65535, 16, 8},  // 1722 ST_PRS_INFO_NB_R14_DYN
-    {11, 1, 0, 0, 13, 65535, 40, 0},  // 1723 ST_NPRS_INFO_R14_DYN
+    {11, 1, 0, 6, 4219, 65535, 16, 40},  // group1
+    {12, 1, 0, 0, 131, 65535, 16, 8},  // 4185 ST_PRS_INFO_NB_R14_DYN
+    {11, 1, 0, 0, 13, 65535, 40, 0},  // 4186 ST_NPRS_INFO_R14_DYN
     {3, 0, 1, 1, 0, 65535, 1, 4},  // operationModeInfoNPRS_r14
-    {11, 1, 0, 2, 1718, 65535, 12, 8},  // nprs_carrier_r14
-    {9, 0, 1, 2, 49, 65535, 1, 16},  // nprsSequenceInfo_r14
+    {11, 1, 0, 2, 3515, 65535, 12, 8},  // nprs_carrier_r14
+    {9, 0, 1, 2, 70, 65535, 1, 16},  // nprsSequenceInfo_r14
     {9, 0, 1, 2, 30, 65535, 2, 18},  // nprsID_r14
-    {11, 1, 0, 2, 1731, 65535, 32, 24},  // partA_r14
-    {11, 1, 0, 2, 1744, 65535, 24, 32},  // partB_r14
+    {11, 1, 0, 2, 4194, 65535, 32, 24},  // partA_r14
+    {11, 1, 0, 2, 4207, 65535, 24, 32},  // partB_r14
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 14, 65535, 32, 0},  // 1731 ST_NPRS_INFO_R14_DYN_PARTA_R14
-    {10, 1, 0, 1, 1735, 65535, 16, 8},  // nprsBitmap_r14
-    {10, 1, 0, 2, 1738, 65535, 4, 24},  // nprs_MutingInfoA_r14
+    {11, 1, 0, 0, 14, 65535, 32, 0},  // 4194 ST_NPRS_INFO_R14_DYN_PARTA_R14
+    {10, 1, 0, 1, 4198, 65535, 16, 8},  // nprsBitmap_r14
+    {10, 1, 0, 2, 4201, 65535, 4, 24},  // nprs_MutingInfoA_r14
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {10, 1, 0, 0, 1, 65535, 16, 0},  // 1735 ST_NPRS_INFO_R14_DYN_PARTA_R14_NPRSBITMAP_R14
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 4198 ST_NPRS_INFO_R14_DYN_PARTA_R14_NPRSBITMAP_R14
     {6, 0, 1, 1, 5, 65535, 2, 8},  // subframePattern10_r14
     {6, 1, 1, 1, 7, 65535, 5, 8},  // subframePattern40_r14
-    {10, 1, 0, 0, 10, 65535, 4, 0},  // 1738 ST_NPRS_INFO_R14_DYN_PARTA_R14_NPRS_MUTINGINFOA_R14
+    {10, 1, 0, 0, 14, 65535, 4, 0},  // 4201 ST_NPRS_INFO_R14_DYN_PARTA_R14_NPRS_MUTINGINFOA_R14
     {6, 0, 1, 1, 1, 65535, 1, 2},  // po2_r14
     {6, 0, 1, 1, 0, 65535, 1, 2},  // po4_r14
     {6, 0, 1, 1, 8, 65535, 1, 2},  // po8_r14
     {6, 0, 1, 1, 9, 65535, 2, 2},  // po16_r14
     {13, 0, 0, 4, 65535, 65535, 0, 0},
-    {11, 1, 0, 0, 14, 65535, 24, 0},  // 1744 ST_NPRS_INFO_R14_DYN_PARTB_R14
-    {3, 0, 1, 1, 19, 65535, 4, 4},  // nprs_Period_r14
+    {11, 1, 0, 0, 14, 65535, 24, 0},  // 4207 ST_NPRS_INFO_R14_DYN_PARTB_R14
+    {3, 0, 1, 1, 20, 65535, 4, 4},  // nprs_Period_r14
     {3, 0, 1, 1, 16, 65535, 4, 8},  // nprs_startSF_r14
     {3, 0, 1, 1, 16, 65535, 4, 12},  // nprs_NumSF_r14
-    {10, 1, 0, 2, 1750, 65535, 4, 16},  // nprs_MutingInfoB_r14
+    {10, 1, 0, 2, 4213, 65535, 4, 16},  // nprs_MutingInfoB_r14
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {10, 1, 0, 0, 10, 65535, 4, 0},  // 1750 ST_NPRS_INFO_R14_DYN_PARTB_R14_NPRS_MUTINGINFOB_R14
+    {10, 1, 0, 0, 14, 65535, 4, 0},  // 4213 ST_NPRS_INFO_R14_DYN_PARTB_R14_NPRS_MUTINGINFOB_R14
     {6, 0, 1, 1, 1, 65535, 1, 2},  // po2_r14
     {6, 0, 1, 1, 0, 65535, 1, 2},  // po4_r14
     {6, 0, 1, 1, 8, 65535, 1, 2},  // po8_r14
     {6, 0, 1, 1, 9, 65535, 2, 2},  // po16_r14
     {13, 0, 0, 4, 65535, 65535, 0, 0},
-    {11, 1, 0, 0, 5, 65535, 16, 0},  // 1756 ST_OTDOA_REFERENCECELLINFONB_R14_DYN_GROUP1
-    {12, 1, 0, 2, 1722, 65535, 16, 8},  // nprsInfo_Type2_v1470
-    {12, 1, 0, 0, 51, 65535, 16, 8},  // 1758 ST_OTDOA_NEIGHBOURCELLINFOLISTNB_R14_DYN
-    {11, 1, 0, 0, 31, 65535, 72, 0},  // 1759 ST_OTDOA_NEIGHBOURCELLINFONB_R14_DYN
+    {11, 1, 0, 0, 5, 65535, 16, 0},  // 4219 ST_OTDOA_REFERENCECELLINFONB_R14_DYN_GROUP1
+    {12, 1, 0, 2, 4185, 65535, 16, 8},  // nprsInfo_Type2_v1470
+    {12, 1, 0, 0, 132, 65535, 16, 8},  // 4221 ST_OTDOA_NEIGHBOURCELLINFOLISTNB_R14_DYN
+    {11, 1, 0, 0, 33, 65535, 72, 0},  // 4222 ST_OTDOA_NEIGHBOURCELLINFONB_R14_DYN
     {9, 0, 1, 2, 12, 65535, 2, 4},  // physCellIdNB_r14
-    {11, 1, 0, 2, 1566, 65535, 32, 8},  // cellGlobalIdNB_r14
-    {11, 1, 0, 2, 1718, 65535, 12, 16},  // carrierFreq_r14
+    {11, 1, 0, 2, 3256, 65535, 32, 8},  // cellGlobalIdNB_r14
+    {11, 1, 0, 2, 3515, 65535, 12, 16},  // carrierFreq_r14
     {9, 0, 1, 2, 10, 65535, 4, 24},  // earfcn_r14
     {3, 0, 1, 2, 18, 65535, 4, 28},  // eutra_NumCRS_Ports_r14
     {3, 0, 1, 2, 12, 65535, 1, 32},  // otdoa_SIB1_NB_repetitions_r14
-    {12, 1, 0, 2, 1722, 65535, 16, 40},  // nprsInfo_r14
+    {12, 1, 0, 2, 4185, 65535, 16, 40},  // nprsInfo_r14
     {9, 0, 1, 2, 18, 65535, 1, 48},  // nprs_slotNumberOffset_r14
     {9, 0, 1, 2, 20, 65535, 1, 49},  // nprs_SFN_Offset_r14
-    {9, 0, 1, 2, 47, 65535, 2, 50},  // nprs_SubframeOffset_r14
-    {9, 0, 1, 2, 48, 65535, 2, 52},  // expectedRSTD_r14
+    {9, 0, 1, 2, 69, 65535, 2, 50},  // nprs_SubframeOffset_r14
+    {9, 0, 1, 2, 46, 65535, 2, 52},  // expectedRSTD_r14
     {9, 0, 1, 2, 28, 65535, 2, 54},  // expectedRSTD_Uncertainty_r14
-    {9, 0, 1, 2, 50, 65535, 1, 56},  // prsNeighbourCellIndex_r14
+    {9, 0, 1, 2, 71, 65535, 1, 56},  // prsNeighbourCellIndex_r14
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1775, 65535, 16, 64},  // group1
-    {11, 1, 0, 0, 5, 65535, 16, 0},  // 1775 ST_OTDOA_NEIGHBOURCELLINFONB_R14_DYN_GROUP1
-    {12, 1, 0, 2, 1722, 65535, 16, 8},  // nprsInfo_Type2_v1470
-    {11, 0, 0, 0, 0, 65535, 1, 0},  // 1777 ST_PROVIDEASSISTANCEDATA_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
-    {11, 1, 0, 0, 0, 65535, 16, 0},  // 1778 ST_PROVIDELOCATIONINFORMATION_DYN
-    {10, 1, 0, 1, 1780, 65535, 16, 0},  // criticalExtensions
-    {10, 1, 0, 0, 1, 65535, 16, 0},  // 1780 ST_PROVIDELOCATIONINFORMATION_DYN_CRITICALEXTENSIONS
-    {10, 1, 0, 1, 1783, 65535, 16, 8},  // c1
-    {11, 0, 0, 1, 2040, 65535, 1, 8},  // criticalExtensionsFuture
-    {10, 1, 0, 0, 0, 65535, 16, 0},  // 1783 ST_PROVIDELOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_C1
-    {11, 1, 0, 1, 1788, 65535, 48, 8},  // provideLocationInformation_r9
+    {11, 1, 0, 6, 4238, 65535, 16, 64},  // group1
+    {11, 1, 0, 0, 5, 65535, 16, 0},  // 4238 ST_OTDOA_NEIGHBOURCELLINFONB_R14_DYN_GROUP1
+    {12, 1, 0, 2, 4185, 65535, 16, 8},  // nprsInfo_Type2_v1470
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 4240 ST_PROVIDEASSISTANCEDATA_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 4241 ST_REQUESTLOCATIONINFORMATION_DYN
+    {10, 1, 0, 1, 4243, 65535, 16, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 4243 ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 4246, 65535, 16, 8},  // c1
+    {11, 0, 0, 1, 4332, 65535, 1, 8},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 16, 0},  // 4246 ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 4251, 65535, 48, 8},  // requestLocationInformation_r9
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare3
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare2
     {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
-    {11, 1, 0, 0, 13, 65535, 48, 0},  // 1788 ST_PROVIDELOCATIONINFORMATION_R9_IES_DYN
-    {11, 1, 0, 2, 1795, 65535, 56, 8},  // commonIEsProvideLocationInformation
-    {4, 0, 1, 2, 65535, 65535, 1, 16},  // a_gnss_ProvideLocationInformation
-    {11, 1, 0, 2, 1895, 65535, 32, 24},  // otdoa_ProvideLocationInformation
-    {11, 1, 0, 2, 1978, 65535, 24, 32},  // ecid_ProvideLocationInformation
-    {4, 0, 1, 2, 65535, 65535, 1, 40},  // epdu_ProvideLocationInformation
+    {11, 1, 0, 0, 13, 65535, 48, 0},  // 4251 ST_REQUESTLOCATIONINFORMATION_R9_IES_DYN
+    {11, 1, 0, 2, 4258, 65535, 80, 8},  // commonIEsRequestLocationInformation
+    {11, 2, 0, 2, 4312, 65535, 1, 16},  // a_gnss_RequestLocationInformation
+    {11, 1, 0, 2, 4322, 65535, 16, 24},  // otdoa_RequestLocationInformation
+    {11, 1, 0, 2, 4329, 65535, 8, 32},  // ecid_RequestLocationInformation
+    {12, 2, 0, 2, 3035, 65535, 1, 40},  // epdu_RequestLocationInformation
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 21, 65535, 56, 0},  // 1795 ST_COMMONIESPROVIDELOCATIONINFORMATION_DYN
-    {10, 1, 0, 2, 1803, 65535, 16, 8},  // locationEstimate
-    {10, 1, 0, 2, 1860, 65535, 16, 16},  // velocityEstimate
-    {11, 1, 0, 2, 1885, 65535, 4, 24},  // locationError
+    {11, 1, 0, 0, 31, 65535, 80, 0},  // 4258 ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN
+    {3, 0, 1, 1, 20, 65535, 4, 4},  // locationInformationType
+    {11, 1, 0, 2, 4270, 65535, 2, 8},  // triggeredReporting
+    {11, 1, 0, 2, 4274, 65535, 8, 16},  // periodicalReporting
+    {3, 0, 1, 2, 18, 65535, 4, 24},  // additionalInformation
+    {11, 1, 0, 2, 4277, 65535, 56, 32},  // qos
+    {3, 0, 1, 2, 26, 65535, 4, 40},  // environment
+    {11, 1, 0, 2, 3179, 65535, 7, 48},  // locationCoordinateTypes
+    {11, 1, 0, 2, 3188, 65535, 4, 56},  // velocityTypes
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1888, 65535, 8, 32},  // group1
-    {11, 1, 0, 6, 1890, 65535, 24, 40},  // group2
-    {11, 1, 0, 6, 1893, 65535, 8, 48},  // group3
-    {10, 1, 0, 0, 11, 65535, 16, 0},  // 1803 ST_LOCATIONCOORDINATES_DYN
-    {11, 1, 0, 1, 1812, 65535, 12, 8},  // ellipsoidPoint
-    {11, 1, 0, 1, 1816, 65535, 16, 8},  // ellipsoidPointWithUncertaintyCircle
-    {11, 1, 0, 1, 1821, 65535, 16, 8},  // ellipsoidPointWithUncertaintyEllipse
-    {12, 1, 0, 1, 1829, 65535, 16, 8},  // polygon
-    {11, 1, 0, 1, 1834, 65535, 16, 8},  // ellipsoidPointWithAltitude
-    {11, 1, 0, 1, 1840, 65535, 24, 8},  // ellipsoidPointWithAltitudeAndUncertaintyEllipsoid
-    {11, 1, 0, 1, 1851, 65535, 20, 8},  // ellipsoidArc
+    {11, 1, 0, 6, 4305, 65535, 16, 64},  // group1
+    {11, 1, 0, 6, 4310, 65535, 8, 72},  // group2
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 4270 ST_TRIGGEREDREPORTINGCRITERIA_DYN
+    {0, 0, 1, 1, 65535, 65535, 1, 0},  // cellChange
+    {9, 0, 1, 1, 24, 65535, 1, 1},  // reportingDuration
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 4274 ST_PERIODICALREPORTINGCRITERIA_DYN
+    {3, 0, 1, 3, 2, 3, 1, 4},  // reportingAmount
+    {3, 0, 1, 1, 5, 65535, 1, 5},  // reportingInterval
+    {11, 1, 0, 0, 23, 65535, 56, 0},  // 4277 ST_QOS_DYN
+    {11, 1, 0, 2, 4285, 65535, 2, 8},  // horizontalAccuracy
+    {0, 0, 1, 1, 65535, 65535, 1, 16},  // verticalCoordinateRequest
+    {11, 1, 0, 2, 4289, 65535, 2, 24},  // verticalAccuracy
+    {11, 1, 0, 2, 4293, 65535, 16, 32},  // responseTime
+    {0, 0, 1, 1, 65535, 65535, 1, 40},  // velocityRequest
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 4299, 65535, 16, 48},  // group1
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 4285 ST_HORIZONTALACCURACY_DYN
+    {9, 0, 1, 1, 22, 65535, 1, 0},  // accuracy
+    {9, 0, 1, 1, 53, 65535, 1, 1},  // confidence
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 4289 ST_VERTICALACCURACY_DYN
+    {9, 0, 1, 1, 22, 65535, 1, 0},  // accuracy
+    {9, 0, 1, 1, 53, 65535, 1, 1},  // confidence
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 7, 65535, 16, 0},  // 4293 ST_RESPONSETIME_DYN
+    {9, 0, 1, 1, 72, 65535, 1, 4},  // time
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 4297, 65535, 8, 8},  // group1
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 4297 ST_RESPONSETIME_DYN_GROUP1
+    {9, 0, 1, 2, 72, 65535, 1, 4},  // responseTimeEarlyFix_r12
+    {11, 1, 0, 0, 5, 65535, 16, 0},  // 4299 ST_QOS_DYN_GROUP1
+    {11, 1, 0, 2, 4301, 65535, 8, 8},  // responseTimeNB_r14
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 4301 ST_RESPONSETIMENB_R14_DYN
+    {9, 0, 1, 1, 73, 65535, 2, 4},  // timeNB_r14
+    {9, 0, 1, 2, 73, 65535, 2, 6},  // responseTimeEarlyFixNB_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 5, 65535, 16, 0},  // 4305 ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN_GROUP1
+    {11, 1, 0, 2, 4307, 65535, 8, 8},  // messageSizeLimitNB_r14
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 4307 ST_MESSAGESIZELIMITNB_R14_DYN
+    {9, 0, 1, 2, 73, 65535, 2, 4},  // measurementLimit_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 4310 ST_COMMONIESREQUESTLOCATIONINFORMATION_DYN_GROUP2
+    {3, 0, 1, 2, 0, 65535, 1, 4},  // segmentationInfo_r14
+    {11, 1, 0, 0, 10, 65535, 12, 0},  // 4312 ST_A_GNSS_REQUESTLOCATIONINFORMATION_DYN
+    {11, 1, 0, 1, 4315, 65535, 12, 0},  // gnss_PositioningInstructions
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 12, 0},  // 4315 ST_GNSS_POSITIONINGINSTRUCTIONS_DYN
+    {11, 1, 0, 1, 3117, 65535, 8, 0},  // gnss_Methods
+    {0, 0, 1, 1, 65535, 65535, 1, 8},  // fineTimeAssistanceMeasReq
+    {0, 0, 1, 1, 65535, 65535, 1, 9},  // adrMeasReq
+    {0, 0, 1, 1, 65535, 65535, 1, 10},  // multiFreqMeasReq
+    {0, 0, 1, 1, 65535, 65535, 1, 11},  // assistanceAvailability
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 7, 65535, 16, 0},  // 4322 ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN
+    {0, 0, 1, 1, 65535, 65535, 1, 4},  // assistanceAvailability
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 4326, 65535, 8, 8},  // group1
+    {11, 1, 0, 0, 1, 65535, 8, 0},  // 4326 ST_OTDOA_REQUESTLOCATIONINFORMATION_DYN_GROUP1
+    {3, 0, 1, 2, 9, 65535, 1, 4},  // multipathRSTD_r14
+    {9, 0, 1, 2, 9, 65535, 1, 5},  // maxNoOfRSTDmeas_r14
+    {11, 1, 0, 0, 10, 65535, 8, 0},  // 4329 ST_ECID_REQUESTLOCATIONINFORMATION_DYN
+    {6, 1, 1, 1, 16, 65535, 8, 0},  // requestedMeasurements
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 4332 ST_REQUESTLOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 4333 ST_PROVIDELOCATIONINFORMATION_DYN
+    {10, 1, 0, 1, 4335, 65535, 16, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 4335 ST_PROVIDELOCATIONINFORMATION_DYN_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 4338, 65535, 16, 8},  // c1
+    {11, 0, 0, 1, 4655, 65535, 1, 8},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 16, 0},  // 4338 ST_PROVIDELOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 4343, 65535, 48, 8},  // provideLocationInformation_r9
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare3
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare2
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
+    {11, 1, 0, 0, 13, 65535, 48, 0},  // 4343 ST_PROVIDELOCATIONINFORMATION_R9_IES_DYN
+    {11, 1, 0, 2, 4350, 65535, 56, 8},  // commonIEsProvideLocationInformation
+    {11, 2, 0, 2, 4439, 65535, 1, 16},  // a_gnss_ProvideLocationInformation
+    {11, 1, 0, 2, 4524, 65535, 32, 24},  // otdoa_ProvideLocationInformation
+    {11, 1, 0, 2, 4607, 65535, 24, 32},  // ecid_ProvideLocationInformation
+    {12, 2, 0, 2, 3035, 65535, 1, 40},  // epdu_ProvideLocationInformation
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 21, 65535, 56, 0},  // 4350 ST_COMMONIESPROVIDELOCATIONINFORMATION_DYN
+    {10, 1, 0, 2, 4358, 65535, 16, 8},  // locationEstimate
+    {10, 1, 0, 2, 4404, 65535, 16, 16},  // velocityEstimate
+    {11, 1, 0, 2, 4429, 65535, 4, 24},  // locationError
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 4432, 65535, 8, 32},  // group1
+    {11, 1, 0, 6, 4434, 65535, 24, 40},  // group2
+    {11, 1, 0, 6, 4437, 65535, 8, 48},  // group3
+    {10, 1, 0, 0, 15, 65535, 16, 0},  // 4358 ST_LOCATIONCOORDINATES_DYN
+    {11, 1, 0, 1, 4367, 65535, 12, 8},  // ellipsoidPoint
+    {11, 1, 0, 1, 4371, 65535, 16, 8},  // ellipsoidPointWithUncertaintyCircle
+    {11, 1, 0, 1, 4376, 65535, 16, 8},  // ellipsoidPointWithUncertaintyEllipse
+    {12, 1, 0, 1, 4384, 65535, 16, 8},  // polygon
+    {11, 1, 0, 1, 4389, 65535, 16, 8},  // ellipsoidPointWithAltitude
+    {11, 1, 0, 1, 3522, 65535, 24, 8},  // ellipsoidPointWithAltitudeAndUncertaintyEllipsoid
+    {11, 1, 0, 1, 4395, 65535, 20, 8},  // ellipsoidArc
     {13, 0, 0, 4, 65535, 65535, 0, 0},
-    {11, 1, 0, 0, 0, 65535, 12, 0},  // 1812 ST_ELLIPSOID_POINT_DYN
+    {11, 1, 0, 0, 0, 65535, 12, 0},  // 4367 ST_ELLIPSOID_POINT_DYN
     {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
     {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
-    {1, 0, 1, 1, 12, 65535, 4, 8},  // degreesLongitude
-    {11, 1, 0, 0, 0, 65535, 16, 0},  // 1816 ST_ELLIPSOID_POINTWITHUNCERTAINTYCIRCLE_DYN
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 4371 ST_ELLIPSOID_POINTWITHUNCERTAINTYCIRCLE_DYN
     {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
     {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
-    {1, 0, 1, 1, 12, 65535, 4, 8},  // degreesLongitude
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
     {9, 0, 1, 1, 22, 65535, 1, 12},  // uncertainty
-    {11, 1, 0, 0, 0, 65535, 16, 0},  // 1821 ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE_DYN
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 4376 ST_ELLIPSOIDPOINTWITHUNCERTAINTYELLIPSE_DYN
     {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
     {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
-    {1, 0, 1, 1, 12, 65535, 4, 8},  // degreesLongitude
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
     {9, 0, 1, 1, 22, 65535, 1, 12},  // uncertaintySemiMajor
     {9, 0, 1, 1, 22, 65535, 1, 13},  // uncertaintySemiMinor
     {9, 0, 1, 1, 52, 65535, 1, 14},  // orientationMajorAxis
-    {9, 0, 1, 1, 40, 65535, 1, 15},  // confidence
-    {12, 1, 0, 0, 52, 65535, 16, 8},  // 1829 ST_POLYGON_DYN
-    {11, 1, 0, 0, 0, 65535, 12, 0},  // 1830 ST_POLYGONPOINTS_DYN
+    {9, 0, 1, 1, 53, 65535, 1, 15},  // confidence
+    {12, 1, 0, 0, 133, 65535, 16, 8},  // 4384 ST_POLYGON_DYN
+    {11, 1, 0, 0, 0, 65535, 12, 0},  // 4385 ST_POLYGONPOINTS_DYN
     {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
     {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
-    {1, 0, 1, 1, 12, 65535, 4, 8},  // degreesLongitude
-    {11, 1, 0, 0, 0, 65535, 16, 0},  // 1834 ST_ELLIPSOIDPOINTWITHALTITUDE_DYN
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 4389 ST_ELLIPSOIDPOINTWITHALTITUDE_DYN
     {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
     {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
-    {1, 0, 1, 1, 12, 65535, 4, 8},  // degreesLongitude
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
     {3, 0, 1, 1, 0, 65535, 1, 12},  // altitudeDirection
-    {9, 0, 1, 1, 53, 65535, 2, 14},  // altitude
-    {11, 1, 0, 0, 0, 65535, 24, 0},  // 1840 ST_ELLIPSOIDPOINTWITHALTITUDEANDUNCERTAINTYELLIPSOID_DYN
+    {9, 0, 1, 1, 44, 65535, 2, 14},  // altitude
+    {11, 1, 0, 0, 0, 65535, 20, 0},  // 4395 ST_ELLIPSOIDARC_DYN
     {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
     {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
-    {1, 0, 1, 1, 12, 65535, 4, 8},  // degreesLongitude
-    {3, 0, 1, 1, 0, 65535, 1, 12},  // altitudeDirection
-    {9, 0, 1, 1, 53, 65535, 2, 14},  // altitude
-    {9, 0, 1, 1, 22, 65535, 1, 16},  // uncertaintySemiMajor
-    {9, 0, 1, 1, 22, 65535, 1, 17},  // uncertaintySemiMinor
-    {9, 0, 1, 1, 52, 65535, 1, 18},  // orientationMajorAxis
-    {9, 0, 1, 1, 22, 65535, 1, 19},  // uncertaintyAltitude
-    {9, 0, 1, 1, 40, 65535, 1, 20},  // confidence
-    {11, 1, 0, 0, 0, 65535, 20, 0},  // 1851 ST_ELLIPSOIDARC_DYN
-    {3, 0, 1, 1, 0, 65535, 1, 0},  // latitudeSign
-    {9, 0, 1, 1, 51, 65535, 4, 4},  // degreesLatitude
-    {1, 0, 1, 1, 12, 65535, 4, 8},  // degreesLongitude
+    {1, 0, 1, 1, 13, 65535, 4, 8},  // degreesLongitude
     {9, 0, 1, 1, 15, 65535, 2, 12},  // innerRadius
     {9, 0, 1, 1, 22, 65535, 1, 14},  // uncertaintyRadius
     {9, 0, 1, 1, 52, 65535, 1, 15},  // offsetAngle
     {9, 0, 1, 1, 52, 65535, 1, 16},  // includedAngle
-    {9, 0, 1, 1, 40, 65535, 1, 17},  // confidence
-    {10, 1, 0, 0, 10, 65535, 16, 0},  // 1860 ST_VELOCITY_DYN
-    {11, 1, 0, 1, 1866, 65535, 4, 8},  // horizontalVelocity
-    {11, 1, 0, 1, 1869, 65535, 6, 8},  // horizontalWithVerticalVelocity
-    {11, 1, 0, 1, 1874, 65535, 6, 8},  // horizontalVelocityWithUncertainty
-    {11, 1, 0, 1, 1878, 65535, 8, 8},  // horizontalWithVerticalVelocityAndUncertainty
+    {9, 0, 1, 1, 53, 65535, 1, 17},  // confidence
+    {10, 1, 0, 0, 14, 65535, 16, 0},  // 4404 ST_VELOCITY_DYN
+    {11, 1, 0, 1, 4410, 65535, 4, 8},  // horizontalVelocity
+    {11, 1, 0, 1, 4413, 65535, 6, 8},  // horizontalWithVerticalVelocity
+    {11, 1, 0, 1, 4418, 65535, 6, 8},  // horizontalVelocityWithUncertainty
+    {11, 1, 0, 1, 4422, 65535, 8, 8},  // horizontalWithVerticalVelocityAndUncertainty
     {13, 0, 0, 4, 65535, 65535, 0, 0},
-    {11, 1, 0, 0, 0, 65535, 4, 0},  // 1866 ST_HORIZONTALVELOCITY_DYN
-    {9, 0, 1, 1, 54, 65535, 2, 0},  // bearing
+    {11, 1, 0, 0, 0, 65535, 4, 0},  // 4410 ST_HORIZONTALVELOCITY_DYN
+    {9, 0, 1, 1, 74, 65535, 2, 0},  // bearing
     {9, 0, 1, 1, 29, 65535, 2, 2},  // horizontalSpeed
-    {11, 1, 0, 0, 0, 65535, 6, 0},  // 1869 ST_HORIZONTALWITHVERTICALVELOCITY_DYN
-    {9, 0, 1, 1, 54, 65535, 2, 0},  // bearing
+    {11, 1, 0, 0, 0, 65535, 6, 0},  // 4413 ST_HORIZONTALWITHVERTICALVELOCITY_DYN
+    {9, 0, 1, 1, 74, 65535, 2, 0},  // bearing
     {9, 0, 1, 1, 29, 65535, 2, 2},  // horizontalSpeed
     {3, 0, 1, 1, 0, 65535, 1, 4},  // verticalDirection
     {9, 0, 1, 1, 24, 65535, 1, 5},  // verticalSpeed
-    {11, 1, 0, 0, 0, 65535, 6, 0},  // 1874 ST_HORIZONTALVELOCITYWITHUNCERTAINTY_DYN
-    {9, 0, 1, 1, 54, 65535, 2, 0},  // bearing
+    {11, 1, 0, 0, 0, 65535, 6, 0},  // 4418 ST_HORIZONTALVELOCITYWITHUNCERTAINTY_DYN
+    {9, 0, 1, 1, 74, 65535, 2, 0},  // bearing
     {9, 0, 1, 1, 29, 65535, 2, 2},  // horizontalSpeed
     {9, 0, 1, 1, 24, 65535, 1, 4},  // uncertaintySpeed
-    {11, 1, 0, 0, 0, 65535, 8, 0},  // 1878 ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY_DYN
-    {9, 0, 1, 1, 54, 65535, 2, 0},  // bearing
+    {11, 1, 0, 0, 0, 65535, 8, 0},  // 4422 ST_HORIZONTALWITHVERTICALVELOCITYANDUNCERTAINTY_DYN
+    {9, 0, 1, 1, 74, 65535, 2, 0},  // bearing
     {9, 0, 1, 1, 29, 65535, 2, 2},  // horizontalSpeed
     {3, 0, 1, 1, 0, 65535, 1, 4},  // verticalDirection
     {9, 0, 1, 1, 24, 65535, 1, 5},  // verticalSpeed
     {9, 0, 1, 1, 24, 65535, 1, 6},  // horizontalUncertaintySpeed
     {9, 0, 1, 1, 24, 65535, 1, 7},  // verticalUncertaintySpeed
-    {11, 1, 0, 0, 10, 65535, 4, 0},  // 1885 ST_LOCATIONERROR_DYN
-    {3, 0, 1, 1, 19, 65535, 4, 0},  // locationfailurecause
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 4429 ST_LOCATIONERROR_DYN
+    {3, 0, 1, 1, 20, 65535, 4, 0},  // locationfailurecause
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1888 ST_COMMONIESPROVIDELOCATIONINFORMATION_DYN_GROUP1
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 4432 ST_COMMONIESPROVIDELOCATIONINFORMATION_DYN_GROUP1
     {3, 0, 1, 2, 0, 65535, 1, 4},  // earlyFixReport_r12
-    {11, 1, 0, 0, 1, 65535, 24, 0},  // 1890 ST_COMMONIESPROVIDELOCATIONINFORMATION_DYN_GROUP2
-    {6, 1, 1, 2, 22, 65535, 8, 8},  // locationSource_r13
+    {11, 1, 0, 0, 1, 65535, 24, 0},  // 4434 ST_COMMONIESPROVIDELOCATIONINFORMATION_DYN_GROUP2
+    {6, 1, 1, 2, 17, 65535, 8, 8},  // locationSource_r13
     {5, 1, 1, 2, 0, 65535, 16, 16},  // locationTimestamp_r13
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1893 ST_COMMONIESPROVIDELOCATIONINFORMATION_DYN_GROUP3
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 4437 ST_COMMONIESPROVIDELOCATIONINFORMATION_DYN_GROUP3
     {3, 0, 1, 2, 0, 65535, 1, 4},  // segmentationInfo_r14
-    {11, 1, 0, 0, 19, 65535, 32, 0},  // 1895 ST_OTDOA_PROVIDELOCATIONINFORMATION_DYN
-    {11, 1, 0, 2, 1900, 65535, 64, 8},  // otdoaSignalMeasurementInformation
-    {10, 1, 0, 2, 1695, 65535, 16, 16},  // otdoa_Error
+    {11, 1, 0, 0, 9, 65535, 32, 0},  // 4439 ST_A_GNSS_PROVIDELOCATIONINFORMATION_DYN
+    {11, 1, 0, 2, 4444, 65535, 40, 8},  // gnss_SignalMeasurementInformation
+    {11, 1, 0, 2, 4520, 65535, 32, 16},  // gnss_LocationInformation
+    {10, 1, 0, 2, 4066, 65535, 16, 24},  // gnss_Error
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1948, 65535, 16, 24},  // group1
-    {11, 1, 0, 0, 32, 65535, 64, 0},  // 1900 ST_OTDOA_SIGNALMEASUREMENTINFORMATION_DYN
+    {11, 1, 0, 0, 10, 65535, 40, 0},  // 4444 ST_GNSS_SIGNALMEASUREMENTINFORMATION_DYN
+    {11, 1, 0, 1, 4448, 65535, 24, 0},  // measurementReferenceTime
+    {12, 1, 0, 1, 4497, 65535, 16, 24},  // gnss_MeasurementList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 9, 65535, 24, 0},  // 4448 ST_MEASUREMENTREFERENCETIME_DYN
+    {9, 0, 1, 1, 75, 65535, 4, 4},  // gnss_TOD_msec
+    {9, 0, 1, 2, 76, 65535, 2, 8},  // gnss_TOD_frac
+    {9, 0, 1, 2, 22, 65535, 1, 10},  // gnss_TOD_unc
+    {11, 1, 0, 1, 3084, 65535, 4, 12},  // gnss_TimeID
+    {10, 1, 0, 2, 4455, 65535, 16, 16},  // networkTime
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 9, 65535, 16, 0},  // 4455 ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME
+    {11, 1, 0, 1, 4461, 65535, 24, 8},  // eUTRA
+    {11, 1, 0, 1, 4466, 65535, 40, 8},  // uTRA
+    {11, 1, 0, 1, 4480, 65535, 32, 8},  // gSM
+    {13, 0, 0, 4, 65535, 65535, 0, 0},
+    {11, 1, 0, 5, 4491, 65535, 24, 8},  // nbIoT_r14
+    {11, 1, 0, 0, 14, 65535, 24, 0},  // 4461 ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_EUTRA
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellId
+    {11, 1, 0, 2, 3463, 65535, 32, 8},  // cellGlobalId
+    {6, 0, 1, 1, 5, 65535, 2, 16},  // systemFrameNumber
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 40, 0},  // 4466 ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA
+    {10, 1, 0, 1, 4471, 65535, 16, 8},  // mode
+    {11, 1, 0, 2, 3463, 65535, 32, 24},  // cellGlobalId
+    {9, 0, 1, 1, 30, 65535, 2, 32},  // referenceSystemFrameNumber
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 4471 ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE
+    {11, 1, 0, 1, 4474, 65535, 2, 8},  // fdd
+    {11, 1, 0, 1, 4477, 65535, 1, 8},  // tdd
+    {11, 1, 0, 0, 10, 65535, 2, 0},  // 4474 ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE_FDD
+    {9, 0, 1, 1, 26, 65535, 2, 0},  // primary_CPICH_Info
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 1, 0},  // 4477 ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_UTRA_MODE_TDD
+    {9, 0, 1, 1, 22, 65535, 1, 0},  // cellParameters
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 32, 0},  // 4480 ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM
+    {9, 0, 1, 1, 28, 65535, 2, 4},  // bcchCarrier
+    {9, 0, 1, 1, 20, 65535, 1, 6},  // bsic
+    {11, 1, 0, 2, 3498, 65535, 32, 8},  // cellGlobalId
+    {11, 1, 0, 1, 4487, 65535, 8, 16},  // referenceFrame
+    {9, 0, 1, 2, 22, 65535, 1, 24},  // deltaGNSS_TOD
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 4487 ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_GSM_REFERENCEFRAME
+    {9, 0, 1, 1, 15, 65535, 2, 4},  // referenceFN
+    {9, 0, 1, 2, 20, 65535, 1, 6},  // referenceFNMSB
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 12, 65535, 24, 0},  // 4491 ST_MEASUREMENTREFERENCETIME_DYN_NETWORKTIME_NBIOT_R14
+    {9, 0, 1, 1, 12, 65535, 2, 4},  // nbPhysCellId_r14
+    {11, 1, 0, 2, 3256, 65535, 32, 8},  // nbCellGlobalId_r14
+    {6, 0, 1, 1, 5, 65535, 2, 16},  // sfn_r14
+    {6, 0, 1, 2, 5, 65535, 2, 18},  // hyperSFN_r14
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 134, 65535, 16, 8},  // 4497 ST_GNSS_MEASUREMENTLIST_DYN
+    {11, 1, 0, 0, 10, 65535, 24, 0},  // 4498 ST_GNSS_MEASUREMENTFORONEGNSS_DYN
+    {11, 1, 0, 1, 3084, 65535, 4, 0},  // gnss_ID
+    {12, 1, 0, 1, 4502, 65535, 16, 8},  // gnss_SgnMeasList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 135, 65535, 16, 8},  // 4502 ST_GNSS_SGNMEASLIST_DYN
+    {11, 1, 0, 0, 14, 65535, 24, 0},  // 4503 ST_GNSS_SGNMEASELEMENT_DYN
+    {11, 1, 0, 1, 3360, 65535, 1, 4},  // gnss_SignalID
+    {9, 0, 1, 2, 22, 65535, 1, 5},  // gnss_CodePhaseAmbiguity
+    {12, 1, 0, 1, 4508, 65535, 16, 8},  // gnss_SatMeasList
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 0, 136, 65535, 16, 8},  // 4508 ST_GNSS_SATMEASLIST_DYN
+    {11, 1, 0, 0, 27, 65535, 28, 0},  // 4509 ST_GNSS_SATMEASELEMENT_DYN
+    {11, 1, 0, 1, 3331, 65535, 1, 4},  // svID
+    {9, 0, 1, 1, 20, 65535, 1, 5},  // cNo
+    {3, 0, 1, 1, 20, 65535, 4, 8},  // mpathDet
+    {9, 0, 1, 2, 6, 65535, 1, 12},  // carrierQualityInd
+    {9, 0, 1, 1, 64, 65535, 4, 16},  // codePhase
+    {9, 0, 1, 2, 22, 65535, 1, 20},  // integerCodePhase
+    {9, 0, 1, 1, 20, 65535, 1, 21},  // codePhaseRMSError
+    {1, 0, 1, 2, 27, 65535, 2, 22},  // doppler
+    {9, 0, 1, 2, 77, 65535, 4, 24},  // adr
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 10, 65535, 32, 0},  // 4520 ST_GNSS_LOCATIONINFORMATION_DYN
+    {11, 1, 0, 1, 4448, 65535, 24, 0},  // measurementReferenceTime
+    {11, 1, 0, 1, 3117, 65535, 8, 24},  // agnss_List
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 0, 19, 65535, 32, 0},  // 4524 ST_OTDOA_PROVIDELOCATIONINFORMATION_DYN
+    {11, 1, 0, 2, 4529, 65535, 64, 8},  // otdoaSignalMeasurementInformation
+    {10, 1, 0, 2, 4162, 65535, 16, 16},  // otdoa_Error
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {11, 1, 0, 6, 4577, 65535, 16, 24},  // group1
+    {11, 1, 0, 0, 34, 65535, 64, 0},  // 4529 ST_OTDOA_SIGNALMEASUREMENTINFORMATION_DYN
     {6, 0, 1, 1, 5, 65535, 2, 4},  // systemFrameNumber
     {9, 0, 1, 1, 12, 65535, 2, 6},  // physCellIdRef
-    {11, 1, 0, 2, 1566, 65535, 32, 8},  // cellGlobalIdRef
+    {11, 1, 0, 2, 3256, 65535, 32, 8},  // cellGlobalIdRef
     {9, 0, 1, 2, 15, 65535, 2, 16},  // earfcnRef
-    {11, 1, 0, 2, 1910, 65535, 8, 24},  // referenceQuality
-    {12, 1, 0, 1, 1915, 65535, 16, 32},  // neighbourMeasurementList
+    {11, 1, 0, 2, 4539, 65535, 8, 24},  // referenceQuality
+    {12, 1, 0, 1, 4544, 65535, 16, 32},  // neighbourMeasurementList
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1939, 65535, 8, 48},  // group1
-    {11, 1, 0, 6, 1941, 65535, 24, 56},  // group2
-    {11, 1, 0, 0, 14, 65535, 8, 0},  // 1910 ST_OTDOA_MEASQUALITY_DYN
+    {11, 1, 0, 6, 4568, 65535, 8, 48},  // group1
+    {11, 1, 0, 6, 4570, 65535, 24, 56},  // group2
+    {11, 1, 0, 0, 14, 65535, 8, 0},  // 4539 ST_OTDOA_MEASQUALITY_DYN
     {6, 0, 1, 1, 1, 65535, 1, 4},  // error_Resolution
     {6, 0, 1, 1, 4, 65535, 1, 5},  // error_Value
     {6, 0, 1, 2, 3, 65535, 1, 6},  // error_NumSamples
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {12, 1, 0, 0, 53, 65535, 16, 8},  // 1915 ST_NEIGHBOURMEASUREMENTLIST_DYN
-    {11, 1, 0, 0, 2, 65535, 48, 0},  // 1916 ST_NEIGHBOURMEASUREMENTELEMENT_DYN
+    {12, 1, 0, 0, 137, 65535, 16, 8},  // 4544 ST_NEIGHBOURMEASUREMENTLIST_DYN
+    {11, 1, 0, 0, 2, 65535, 48, 0},  // 4545 ST_NEIGHBOURMEASUREMENTELEMENT_DYN
     {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellIdNeighbour
-    {11, 1, 0, 2, 1566, 65535, 32, 8},  // cellGlobalIdNeighbour
+    {11, 1, 0, 2, 3256, 65535, 32, 8},  // cellGlobalIdNeighbour
     {9, 0, 1, 2, 15, 65535, 2, 16},  // earfcnNeighbour
-    {9, 0, 1, 1, 55, 65535, 2, 18},  // rstd
-    {11, 1, 0, 1, 1910, 65535, 8, 20},  // rstd_Quality
+    {9, 0, 1, 1, 78, 65535, 2, 18},  // rstd
+    {11, 1, 0, 1, 4539, 65535, 8, 20},  // rstd_Quality
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 1925, 65535, 8, 32},  // group1
-    {11, 1, 0, 6, 1927, 65535, 32, 40},  // group2
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1925 ST_NEIGHBOURMEASUREMENTELEMENT_DYN_GROUP1
-    {9, 0, 1, 2, 46, 65535, 4, 4},  // earfcnNeighbour_v9a0
-    {11, 1, 0, 0, 25, 65535, 32, 0},  // 1927 ST_NEIGHBOURMEASUREMENTELEMENT_DYN_GROUP2
+    {11, 1, 0, 6, 4554, 65535, 8, 32},  // group1
+    {11, 1, 0, 6, 4556, 65535, 32, 40},  // group2
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 4554 ST_NEIGHBOURMEASUREMENTELEMENT_DYN_GROUP1
+    {9, 0, 1, 2, 50, 65535, 4, 4},  // earfcnNeighbour_v9a0
+    {11, 1, 0, 0, 25, 65535, 32, 0},  // 4556 ST_NEIGHBOURMEASUREMENTELEMENT_DYN_GROUP2
     {9, 0, 1, 2, 30, 65535, 2, 4},  // tpIdNeighbour_r14
     {9, 0, 1, 2, 30, 65535, 2, 6},  // prsIdNeighbour_r14
-    {9, 0, 1, 2, 56, 65535, 1, 8},  // delta_rstd_r14
-    {12, 1, 0, 2, 1934, 65535, 16, 16},  // additionalPathsNeighbour_r14
+    {9, 0, 1, 2, 79, 65535, 1, 8},  // delta_rstd_r14
+    {12, 1, 0, 2, 4563, 65535, 16, 16},  // additionalPathsNeighbour_r14
     {9, 0, 1, 2, 30, 65535, 2, 24},  // nprsIdNeighbour_r14
     {3, 0, 1, 2, 8, 65535, 1, 26},  // carrierFreqOffsetNB_Neighbour_r14
-    {12, 1, 0, 0, 54, 65535, 16, 8},  // 1934 ST_ADDITIONALPATHLIST_R14_DYN
-    {11, 1, 0, 0, 14, 65535, 16, 0},  // 1935 ST_ADDITIONALPATH_R14_DYN
-    {1, 0, 1, 1, 13, 65535, 2, 4},  // relativeTimeDifference_r14
-    {11, 1, 0, 2, 1910, 65535, 8, 8},  // path_Quality_r14
+    {12, 1, 0, 0, 138, 65535, 16, 8},  // 4563 ST_ADDITIONALPATHLIST_R14_DYN
+    {11, 1, 0, 0, 14, 65535, 16, 0},  // 4564 ST_ADDITIONALPATH_R14_DYN
+    {1, 0, 1, 1, 39, 65535, 2, 4},  // relativeTimeDifference_r14
+    {11, 1, 0, 2, 4539, 65535, 8, 8},  // path_Quality_r14
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 1939 ST_OTDOA_SIGNALMEASUREMENTINFORMATION_DYN_GROUP1
-    {9, 0, 1, 2, 46, 65535, 4, 4},  // earfcnRef_v9a0
-    {11, 1, 0, 0, 25, 65535, 24, 0},  // 1941 ST_OTDOA_SIGNALMEASUREMENTINFORMATION_DYN_GROUP2
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 4568 ST_OTDOA_SIGNALMEASUREMENTINFORMATION_DYN_GROUP1
+    {9, 0, 1, 2, 50, 65535, 4, 4},  // earfcnRef_v9a0
+    {11, 1, 0, 0, 25, 65535, 24, 0},  // 4570 ST_OTDOA_SIGNALMEASUREMENTINFORMATION_DYN_GROUP2
     {9, 0, 1, 2, 30, 65535, 2, 4},  // tpIdRef_r14
     {9, 0, 1, 2, 30, 65535, 2, 6},  // prsIdRef_r14
-    {12, 1, 0, 2, 1934, 65535, 16, 8},  // additionalPathsRef_r14
+    {12, 1, 0, 2, 4563, 65535, 16, 8},  // additionalPathsRef_r14
     {9, 0, 1, 2, 30, 65535, 2, 16},  // nprsIdRef_r14
     {3, 0, 1, 2, 8, 65535, 1, 18},  // carrierFreqOffsetNB_Ref_r14
     {6, 0, 1, 2, 5, 65535, 2, 20},  // hyperSFN_r14
-    {11, 1, 0, 0, 5, 65535, 16, 0},  // 1948 ST_OTDOA_PROVIDELOCATIONINFORMATION_DYN_GROUP1
-    {11, 1, 0, 2, 1950, 65535, 72, 8},  // otdoaSignalMeasurementInformation_NB_r14
-    {11, 1, 0, 0, 33, 65535, 72, 0},  // 1950 ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14_DYN
+    {11, 1, 0, 0, 5, 65535, 16, 0},  // 4577 ST_OTDOA_PROVIDELOCATIONINFORMATION_DYN_GROUP1
+    {11, 1, 0, 2, 4579, 65535, 72, 8},  // otdoaSignalMeasurementInformation_NB_r14
+    {11, 1, 0, 0, 35, 65535, 72, 0},  // 4579 ST_OTDOA_SIGNALMEASUREMENTINFORMATION_NB_R14_DYN
     {6, 0, 1, 1, 5, 65535, 2, 4},  // systemFrameNumber_r14
     {9, 0, 1, 1, 12, 65535, 2, 6},  // physCellIdRef_r14
-    {11, 1, 0, 2, 1566, 65535, 32, 8},  // cellGlobalIdRef_r14
+    {11, 1, 0, 2, 3256, 65535, 32, 8},  // cellGlobalIdRef_r14
     {9, 0, 1, 2, 10, 65535, 4, 16},  // earfcnRef_r14
-    {11, 1, 0, 2, 1910, 65535, 8, 24},  // referenceQuality_r14
-    {12, 1, 0, 1, 1964, 65535, 16, 32},  // neighbourMeasurementList_r14
+    {11, 1, 0, 2, 4539, 65535, 8, 24},  // referenceQuality_r14
+    {12, 1, 0, 1, 4593, 65535, 16, 32},  // neighbourMeasurementList_r14
     {9, 0, 1, 2, 30, 65535, 2, 48},  // tpIdRef_r14
     {9, 0, 1, 2, 30, 65535, 2, 50},  // prsIdRef_r14
-    {12, 1, 0, 2, 1934, 65535, 16, 56},  // additionalPathsRef_r14
+    {12, 1, 0, 2, 4563, 65535, 16, 56},  // additionalPathsRef_r14
     {9, 0, 1, 2, 30, 65535, 2, 64},  // nprsIdRef_r14
     {3, 0, 1, 2, 8, 65535, 1, 66},  // carrierFreqOffsetNB_Ref_r14
     {6, 0, 1, 2, 5, 65535, 2, 68},  // hyperSFN_r14
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {12, 1, 0, 0, 55, 65535, 16, 8},  // 1964 ST_NEIGHBOURMEASUREMENTLIST_NB_R14_DYN
-    {11, 1, 0, 0, 34, 65535, 56, 0},  // 1965 ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14_DYN
+    {12, 1, 0, 0, 139, 65535, 16, 8},  // 4593 ST_NEIGHBOURMEASUREMENTLIST_NB_R14_DYN
+    {11, 1, 0, 0, 36, 65535, 56, 0},  // 4594 ST_NEIGHBOURMEASUREMENTELEMENT_NB_R14_DYN
     {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellIdNeighbour_r14
-    {11, 1, 0, 2, 1566, 65535, 32, 8},  // cellGlobalIdNeighbour_r14
+    {11, 1, 0, 2, 3256, 65535, 32, 8},  // cellGlobalIdNeighbour_r14
     {9, 0, 1, 2, 10, 65535, 4, 16},  // earfcnNeighbour_r14
-    {9, 0, 1, 1, 55, 65535, 2, 20},  // rstd_r14
-    {11, 1, 0, 1, 1910, 65535, 8, 24},  // rstd_Quality_r14
+    {9, 0, 1, 1, 78, 65535, 2, 20},  // rstd_r14
+    {11, 1, 0, 1, 4539, 65535, 8, 24},  // rstd_Quality_r14
     {9, 0, 1, 2, 30, 65535, 2, 32},  // tpIdNeighbour_r14
     {9, 0, 1, 2, 30, 65535, 2, 34},  // prsIdNeighbour_r14
-    {9, 0, 1, 2, 56, 65535, 1, 36},  // delta_rstd_r14
-    {12, 1, 0, 2, 1934, 65535, 16, 40},  // additionalPathsNeighbour_r14
+    {9, 0, 1, 2, 79, 65535, 1, 36},  // delta_rstd_r14
+    {12, 1, 0, 2, 4563, 65535, 16, 40},  // additionalPathsNeighbour_r14
     {9, 0, 1, 2, 30, 65535, 2, 48},  // nprsIdNeighbour_r14
     {3, 0, 1, 2, 8, 65535, 1, 50},  // carrierFreqOffsetNB_Neighbour_r14
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 12, 65535, 24, 0},  // 1978 ST_ECID_PROVIDELOCATIONINFORMATION_DYN
-    {11, 1, 0, 2, 1982, 65535, 32, 8},  // ecid_SignalMeasurementInformation
-    {10, 1, 0, 2, 2023, 65535, 16, 16},  // ecid_Error
+    {11, 1, 0, 0, 12, 65535, 24, 0},  // 4607 ST_ECID_PROVIDELOCATIONINFORMATION_DYN
+    {11, 1, 0, 2, 4611, 65535, 32, 8},  // ecid_SignalMeasurementInformation
+    {10, 1, 0, 2, 4638, 65535, 16, 16},  // ecid_Error
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 14, 65535, 32, 0},  // 1982 ST_ECID_SIGNALMEASUREMENTINFORMATION_DYN
-    {11, 1, 0, 2, 1986, 65535, 48, 8},  // primaryCellMeasuredResults
-    {12, 1, 0, 1, 2022, 65535, 16, 16},  // measuredResultsList
+    {11, 1, 0, 0, 14, 65535, 32, 0},  // 4611 ST_ECID_SIGNALMEASUREMENTINFORMATION_DYN
+    {11, 1, 0, 2, 4615, 65535, 48, 8},  // primaryCellMeasuredResults
+    {12, 1, 0, 1, 4637, 65535, 16, 16},  // measuredResultsList
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 35, 65535, 48, 0},  // 1986 ST_MEASUREDRESULTSELEMENT_DYN
+    {11, 1, 0, 0, 37, 65535, 48, 0},  // 4615 ST_MEASUREDRESULTSELEMENT_DYN
     {9, 0, 1, 1, 12, 65535, 2, 4},  // physCellId
-    {11, 1, 0, 2, 1998, 65535, 32, 8},  // cellGlobalId
+    {11, 1, 0, 2, 3463, 65535, 32, 8},  // cellGlobalId
     {9, 0, 1, 1, 15, 65535, 2, 16},  // arfcnEUTRA
     {6, 0, 1, 2, 5, 65535, 2, 18},  // systemFrameNumber
     {9, 0, 1, 2, 2, 65535, 1, 20},  // rsrp_Result
-    {9, 0, 1, 2, 57, 65535, 1, 21},  // rsrq_Result
+    {9, 0, 1, 2, 80, 65535, 1, 21},  // rsrq_Result
     {9, 0, 1, 2, 30, 65535, 2, 22},  // ue_RxTxTimeDiff
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 2012, 65535, 8, 24},  // group1
-    {11, 1, 0, 6, 2014, 65535, 12, 32},  // group2
-    {11, 1, 0, 6, 2019, 65535, 8, 40},  // group3
-    {11, 1, 0, 0, 10, 65535, 32, 0},  // 1998 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN
-    {11, 1, 0, 1, 2002, 65535, 24, 0},  // plmn_Identity
-    {10, 1, 0, 1, 2009, 65535, 8, 24},  // cellIdentity
-    {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 0, 65535, 24, 0},  // 2002 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN_PLMN_IDENTITY
-    {12, 1, 0, 1, 2005, 65535, 3, 0},  // mcc
-    {12, 1, 0, 1, 2007, 65535, 16, 8},  // mnc
-    {12, 1, 0, 0, 56, 65535, 3, 0},  // 2005 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN_PLMN_IDENTITY_MCC
-    {9, 0, 1, 0, 17, 65535, 1, 0},  // 2006 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN_PLMN_IDENTITY_MCC_ELEM
-    {12, 1, 0, 0, 57, 65535, 16, 8},  // 2007 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN_PLMN_IDENTITY_MNC
-    {9, 0, 1, 0, 17, 65535, 1, 0},  // 2008 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN_PLMN_IDENTITY_MNC_ELEM
-    {10, 1, 0, 0, 1, 65535, 8, 0},  // 2009 ST_CELLGLOBALIDEUTRA_ANDUTRA_DYN_CELLIDENTITY
-    {6, 0, 1, 1, 10, 65535, 4, 4},  // eutra
-    {6, 0, 1, 1, 11, 65535, 4, 4},  // utra
-    {11, 1, 0, 0, 5, 65535, 8, 0},  // 2012 ST_MEASUREDRESULTSELEMENT_DYN_GROUP1
-    {9, 0, 1, 2, 46, 65535, 4, 4},  // arfcnEUTRA_v9a0
-    {11, 1, 0, 0, 17, 65535, 12, 0},  // 2014 ST_MEASUREDRESULTSELEMENT_DYN_GROUP2
+    {11, 1, 0, 6, 4627, 65535, 8, 24},  // group1
+    {11, 1, 0, 6, 4629, 65535, 12, 32},  // group2
+    {11, 1, 0, 6, 4634, 65535, 8, 40},  // group3
+    {11, 1, 0, 0, 5, 65535, 8, 0},  // 4627 ST_MEASUREDRESULTSELEMENT_DYN_GROUP1
+    {9, 0, 1, 2, 50, 65535, 4, 4},  // arfcnEUTRA_v9a0
+    {11, 1, 0, 0, 17, 65535, 12, 0},  // 4629 ST_MEASUREDRESULTSELEMENT_DYN_GROUP2
     {9, 0, 1, 2, 38, 65535, 1, 4},  // nrsrp_Result_r14
-    {9, 0, 1, 2, 58, 65535, 1, 5},  // nrsrq_Result_r14
+    {9, 0, 1, 2, 81, 65535, 1, 5},  // nrsrq_Result_r14
     {3, 0, 1, 2, 8, 65535, 1, 6},  // carrierFreqOffsetNB_r14
     {6, 0, 1, 2, 5, 65535, 2, 8},  // hyperSFN_r14
-    {11, 1, 0, 0, 1, 65535, 8, 0},  // 2019 ST_MEASUREDRESULTSELEMENT_DYN_GROUP3
-    {1, 0, 1, 2, 14, 65535, 1, 4},  // rsrp_Result_v1470
+    {11, 1, 0, 0, 1, 65535, 8, 0},  // 4634 ST_MEASUREDRESULTSELEMENT_DYN_GROUP3
+    {1, 0, 1, 2, 42, 65535, 1, 4},  // rsrp_Result_v1470
     {1, 0, 1, 2, 11, 65535, 1, 5},  // rsrq_Result_v1470
-    {12, 1, 0, 0, 58, 65535, 16, 8},  // 2022 ST_MEASUREDRESULTSLIST_DYN
-    {10, 1, 0, 0, 6, 65535, 16, 0},  // 2023 ST_ECID_ERROR_DYN
-    {11, 1, 0, 1, 2027, 65535, 4, 8},  // locationServerErrorCauses
-    {11, 1, 0, 1, 2030, 65535, 24, 8},  // targetDeviceErrorCauses
+    {12, 1, 0, 0, 140, 65535, 16, 8},  // 4637 ST_MEASUREDRESULTSLIST_DYN
+    {10, 1, 0, 0, 6, 65535, 16, 0},  // 4638 ST_ECID_ERROR_DYN
+    {11, 1, 0, 1, 4642, 65535, 4, 8},  // locationServerErrorCauses
+    {11, 1, 0, 1, 4645, 65535, 24, 8},  // targetDeviceErrorCauses
     {13, 0, 0, 4, 65535, 65535, 0, 0},
-    {11, 1, 0, 0, 10, 65535, 4, 0},  // 2027 ST_ECID_LOCATIONSERVERERRORCAUSES_DYN
-    {3, 0, 1, 1, 23, 65535, 4, 0},  // cause
+    {11, 1, 0, 0, 10, 65535, 4, 0},  // 4642 ST_ECID_LOCATIONSERVERERRORCAUSES_DYN
+    {3, 0, 1, 1, 22, 65535, 4, 0},  // cause
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 0, 23, 65535, 24, 0},  // 2030 ST_ECID_TARGETDEVICEERRORCAUSES_DYN
-    {3, 0, 1, 1, 20, 65535, 4, 4},  // cause
+    {11, 1, 0, 0, 23, 65535, 24, 0},  // 4645 ST_ECID_TARGETDEVICEERRORCAUSES_DYN
+    {3, 0, 1, 1, 26, 65535, 4, 4},  // cause
     {4, 0, 1, 2, 65535, 65535, 1, 8},  // rsrpMeasurementNotPossible
     {4, 0, 1, 2, 65535, 65535, 1, 9},  // rsrqMeasurementNotPossible
     {4, 0, 1, 2, 65535, 65535, 1, 10},  // ueRxTxMeasurementNotPossible
     {13, 0, 0, 4, 0, 65535, 0, 0},
-    {11, 1, 0, 6, 2037, 65535, 8, 16},  // group1
-    {11, 1, 0, 0, 1, 65535, 8, 0},  // 2037 ST_ECID_TARGETDEVICEERRORCAUSES_DYN_GROUP1
+    {11, 1, 0, 6, 4652, 65535, 8, 16},  // group1
+    {11, 1, 0, 0, 1, 65535, 8, 0},  // 4652 ST_ECID_TARGETDEVICEERRORCAUSES_DYN_GROUP1
     {4, 0, 1, 2, 65535, 65535, 1, 4},  // nrsrpMeasurementNotPossible_r14
     {4, 0, 1, 2, 65535, 65535, 1, 5},  // nrsrqMeasurementNotPossible_r14
-    {11, 0, 0, 0, 0, 65535, 1, 0},  // 2040 ST_PROVIDELOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
-    {11, 0, 0, 0, 0, 65535, 1, 0},  // 2041 ST_LPP_MESSAGEBODY_DYN_MESSAGECLASSEXTENSION
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 4655 ST_PROVIDELOCATIONINFORMATION_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {11, 1, 0, 0, 0, 65535, 16, 0},  // 4656 ST_ABORT_DYN
+    {10, 1, 0, 1, 4658, 65535, 16, 0},  // criticalExtensions
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 4658 ST_ABORT_DYN_CRITICALEXTENSIONS
+    {10, 1, 0, 1, 4661, 65535, 16, 8},  // c1
+    {11, 0, 0, 1, 4672, 65535, 1, 8},  // criticalExtensionsFuture
+    {10, 1, 0, 0, 0, 65535, 16, 0},  // 4661 ST_ABORT_DYN_CRITICALEXTENSIONS_C1
+    {11, 1, 0, 1, 4666, 65535, 24, 8},  // abort_r9
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare3
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare2
+    {4, 0, 1, 1, 65535, 65535, 1, 8},  // spare1
+    {11, 1, 0, 0, 4, 65535, 24, 0},  // 4666 ST_ABORT_R9_IES_DYN
+    {11, 1, 0, 2, 4670, 65535, 4, 8},  // commonIEsAbort
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 6, 3035, 65535, 16, 16},  // epdu_Abort
+    {11, 1, 0, 0, 0, 65535, 4, 0},  // 4670 ST_COMMONIESABORT_DYN
+    {3, 0, 1, 1, 20, 65535, 4, 0},  // abortCause
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 4672 ST_ABORT_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
+    {10, 1, 0, 0, 1, 65535, 16, 0},  // 4673 ST_ERROR_DYN
+    {11, 1, 0, 1, 4676, 65535, 24, 8},  // error_r9
+    {11, 0, 0, 1, 4682, 65535, 1, 8},  // criticalExtensionsFuture
+    {11, 1, 0, 0, 4, 65535, 24, 0},  // 4676 ST_ERROR_R9_IES_DYN
+    {11, 1, 0, 2, 4680, 65535, 4, 8},  // commonIEsError
+    {13, 0, 0, 4, 0, 65535, 0, 0},
+    {12, 1, 0, 6, 3035, 65535, 16, 16},  // epdu_Error
+    {11, 1, 0, 0, 0, 65535, 4, 0},  // 4680 ST_COMMONIESERROR_DYN
+    {3, 0, 1, 1, 19, 65535, 4, 0},  // errorCause
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 4682 ST_ERROR_DYN_CRITICALEXTENSIONSFUTURE
+    {11, 0, 0, 0, 0, 65535, 1, 0},  // 4683 ST_LPP_MESSAGEBODY_DYN_MESSAGECLASSEXTENSION
 };
-static_assert(std::size(kTypes) == 2042);
+static_assert(std::size(kTypes) == 4684);
 
 constexpr AsnIntRange kUnsignedRanges[] = {
     {26, 0, 15, 1},
@@ -4086,21 +9095,44 @@ constexpr AsnIntRange kUnsignedRanges[] = {
     {26, 1, 1800, 2},
     {26, 0, 113, 1},
     {26, 1, 6, 1},
-    {26, 0, 100, 1},
-    {26, 1, 128, 1},
-    {26, 1, 512, 2},
     {26, 1, 64, 1},
     {26, 65, 256, 2},
-    {26, 1, 160, 1},
-    {26, 65536, 262143, 4},
-    {26, 0, 1279, 2},
+    {26, 0, 3599, 2},
+    {26, 0, 999, 2},
+    {26, 0, 32767, 2},
+    {26, 0, 86399, 4},
     {26, 0, 16383, 2},
-    {26, 0, 174, 1},
-    {26, 1, 72, 1},
+    {26, 0, 1, 1},
+    {26, 0, 12533, 2},
+    {26, 0, 3999999, 4},
+    {26, 65536, 262143, 4},
     {26, 0, 8388607, 4},
     {26, 0, 179, 1},
-    {26, 0, 32767, 2},
+    {26, 0, 100, 1},
+    {26, 0, 37799, 2},
+    {26, 0, 2015, 2},
+    {26, 0, 5399, 2},
+    {26, 0, 131071, 4},
+    {26, 0, 4294967295, 4},
+    {26, 0, 16777215, 4},
+    {26, 0, 4, 1},
+    {26, 0, 1022, 2},
+    {26, 1, 1461, 2},
+    {26, 1, 24, 1},
+    {26, 0, 2097151, 4},
+    {26, 256, 1023, 2},
+    {26, 4, 15, 1},
+    {26, 1, 320, 2},
+    {26, 1, 160, 1},
+    {26, 0, 1279, 2},
+    {26, 0, 174, 1},
+    {26, 1, 72, 1},
+    {26, 1, 128, 1},
+    {26, 1, 512, 2},
     {26, 0, 359, 2},
+    {26, 0, 3599999, 4},
+    {26, 0, 3999, 2},
+    {26, 0, 33554431, 4},
     {26, 0, 12711, 2},
     {26, 0, 5, 1},
     {26, 0, 34, 1},
@@ -4119,12 +9151,42 @@ constexpr AsnIntRange kSignedRanges[] = {
     {26, -55, 54, 1},
     {26, -8, 7, 1},
     {26, -30, 46, 1},
+    {26, -64, 63, 1},
     {26, -8388608, 8388607, 4},
+    {26, -128, 127, 1},
+    {26, -1024, 1023, 2},
+    {26, -8192, 8191, 2},
+    {26, -1048576, 1048575, 4},
+    {26, -16384, 16383, 2},
+    {26, -1073741824, 1073741823, 4},
+    {26, -262144, 262143, 4},
+    {26, -67108864, 67108863, 4},
+    {26, -4096, 4095, 2},
+    {26, -2047, 2047, 2},
+    {26, -127, 127, 1},
+    {26, -32, 31, 1},
+    {26, -512, 511, 2},
+    {26, -32768, 32767, 2},
+    {26, -2097152, 2097151, 4},
+    {26, -16, 15, 1},
+    {26, -524288, 524287, 4},
+    {26, -33554432, 33554431, 4},
+    {26, -2048, 2047, 2},
+    {26, -2147483648, 2147483647, 4},
+    {26, -16777216, 16777215, 4},
+    {26, -65536, 65535, 4},
+    {26, -4194304, 4194303, 4},
+    {26, -536870912, 536870911, 4},
+    {26, -131072, 131071, 4},
     {26, -256, 255, 2},
+    {26, -4, 3, 1},
+    {26, -7, 13, 1},
     {26, -17, -1, 1},
 };
 constexpr AsnInt64Range kUnsignedRanges64[] = {{0, 0, 0, 0}};
-constexpr AsnInt64Range kSignedRanges64[] = {{0, 0, 0, 0}};
+constexpr AsnInt64Range kSignedRanges64[] = {
+    {26, 18446744069414584320ull, 4294967295ull, 8},
+};
 constexpr AsnDefaultValue kIntegerDefaults[] = {
     {15, 2},
 };
@@ -4155,10 +9217,12 @@ constexpr AsnSequenceInfo kSequences[] = {
     {1, 1, 3, 1},
     {0, 0, 5, 0},
     {0, 0, 6, 0},
-    {1, 1, 7, 2},
-    {1, 1, 0, 18},
-    {1, 1, 0, 2},
+    {1, 1, 4, 1},
     {1, 0, 4, 0},
+    {1, 1, 10, 1},
+    {1, 1, 0, 2},
+    {1, 1, 0, 18},
+    {1, 1, 7, 2},
     {1, 1, 7, 1},
     {1, 1, 13, 1},
     {1, 1, 3, 2},
@@ -4206,26 +9270,108 @@ constexpr AsnSizeInfo kSequenceOfs[] = {
     {10, 1, 64, 1128, 4},
     {10, 0, 64, 1184, 4},
     {10, 1, 8, 1230, 4},
-    {10, 1, 16, 1432, 4},
-    {10, 1, 64, 1529, 4},
-    {10, 1, 64, 1532, 4},
-    {10, 3, 3, 1571, 0},
-    {10, 2, 3, 1573, 4},
-    {10, 1, 16, 1583, 4},
-    {10, 3, 3, 1656, 0},
-    {10, 1, 2, 1628, 4},
-    {10, 1, 3, 1667, 4},
-    {10, 1, 24, 1668, 4},
-    {10, 1, 2, 1692, 4},
-    {10, 1, 5, 1723, 4},
-    {10, 1, 72, 1759, 4},
-    {10, 3, 15, 1830, 4},
-    {10, 1, 24, 1916, 4},
-    {10, 1, 2, 1935, 4},
-    {10, 1, 24, 1965, 4},
-    {10, 3, 3, 2006, 0},
-    {10, 2, 3, 2008, 4},
-    {10, 1, 32, 1986, 4},
+    {10, 1, 16, 1323, 4},
+    {10, 1, 16, 1362, 4},
+    {10, 1, 16, 1415, 4},
+    {10, 1, 64, 1506, 4},
+    {10, 1, 64, 1509, 4},
+    {10, 3, 3, 1548, 0},
+    {10, 2, 3, 1550, 4},
+    {10, 1, 8, 1371, 4},
+    {10, 1, 16, 1578, 4},
+    {10, 1, 15, 1593, 4},
+    {10, 1, 64, 1612, 4},
+    {10, 1, 8, 1628, 4},
+    {10, 1, 8, 1630, 4},
+    {10, 1, 64, 1641, 4},
+    {10, 1, 64, 1719, 4},
+    {10, 1, 16, 1727, 4},
+    {10, 3, 3, 1758, 0},
+    {10, 2, 3, 1760, 4},
+    {10, 3, 3, 1794, 0},
+    {10, 2, 3, 1796, 4},
+    {10, 1, 16, 1855, 4},
+    {10, 1, 15, 1870, 4},
+    {10, 1, 3, 1884, 4},
+    {10, 1, 64, 1890, 4},
+    {10, 1, 64, 1904, 4},
+    {10, 1, 2, 1921, 4},
+    {10, 1, 64, 2104, 4},
+    {10, 1, 64, 2114, 4},
+    {10, 1, 8, 2119, 4},
+    {10, 1, 64, 2129, 4},
+    {10, 1, 64, 2151, 4},
+    {10, 1, 64, 2314, 4},
+    {10, 1, 64, 2319, 4},
+    {10, 1, 3, 2332, 4},
+    {10, 1, 64, 2337, 4},
+    {10, 1, 320, 2348, 4},
+    {10, 3, 3, 2410, 0},
+    {10, 1, 2, 2382, 4},
+    {10, 1, 3, 2421, 4},
+    {10, 1, 24, 2422, 4},
+    {10, 1, 2, 2446, 4},
+    {10, 1, 5, 2473, 4},
+    {10, 1, 72, 2509, 4},
+    {10, 3, 15, 2672, 4},
+    {10, 1, 16, 2785, 4},
+    {10, 1, 8, 2790, 4},
+    {10, 1, 64, 2796, 4},
+    {10, 1, 24, 2832, 4},
+    {10, 1, 2, 2851, 4},
+    {10, 1, 24, 2881, 4},
+    {10, 1, 32, 2902, 4},
+    {10, 1, 16, 3036, 4},
+    {10, 1, 16, 3075, 4},
+    {10, 1, 16, 3128, 4},
+    {10, 1, 64, 3219, 4},
+    {10, 1, 64, 3222, 4},
+    {10, 3, 3, 3261, 0},
+    {10, 2, 3, 3263, 4},
+    {10, 1, 8, 3084, 4},
+    {10, 1, 16, 3291, 4},
+    {10, 1, 15, 3306, 4},
+    {10, 1, 64, 3325, 4},
+    {10, 1, 8, 3341, 4},
+    {10, 1, 8, 3343, 4},
+    {10, 1, 64, 3354, 4},
+    {10, 1, 64, 3432, 4},
+    {10, 1, 16, 3440, 4},
+    {10, 3, 3, 3471, 0},
+    {10, 2, 3, 3473, 4},
+    {10, 3, 3, 3507, 0},
+    {10, 2, 3, 3509, 4},
+    {10, 1, 16, 3568, 4},
+    {10, 1, 15, 3583, 4},
+    {10, 1, 3, 3597, 4},
+    {10, 1, 64, 3603, 4},
+    {10, 1, 64, 3617, 4},
+    {10, 1, 2, 3634, 4},
+    {10, 1, 64, 3817, 4},
+    {10, 1, 64, 3827, 4},
+    {10, 1, 8, 3832, 4},
+    {10, 1, 64, 3842, 4},
+    {10, 1, 64, 3864, 4},
+    {10, 1, 64, 4027, 4},
+    {10, 1, 64, 4032, 4},
+    {10, 1, 3, 4045, 4},
+    {10, 1, 64, 4050, 4},
+    {10, 1, 320, 4061, 4},
+    {10, 3, 3, 4123, 0},
+    {10, 1, 2, 4095, 4},
+    {10, 1, 3, 4134, 4},
+    {10, 1, 24, 4135, 4},
+    {10, 1, 2, 4159, 4},
+    {10, 1, 5, 4186, 4},
+    {10, 1, 72, 4222, 4},
+    {10, 3, 15, 4385, 4},
+    {10, 1, 16, 4498, 4},
+    {10, 1, 8, 4503, 4},
+    {10, 1, 64, 4509, 4},
+    {10, 1, 24, 4545, 4},
+    {10, 1, 2, 4564, 4},
+    {10, 1, 24, 4594, 4},
+    {10, 1, 32, 4615, 4},
 };
 constexpr AsnChoiceInfo kChoices[] = {
     {0, 1, 0, 4, 4, 4},
@@ -4237,6 +9383,10 @@ constexpr AsnChoiceInfo kChoices[] = {
     {1, 1, 0, 2, 2, 2},
     {0, 1, 0, 8, 8, 8},
     {1, 1, 0, 1, 1, 1},
+    {1, 1, 0, 3, 3, 4},
+    {1, 1, 0, 5, 5, 6},
+    {1, 1, 0, 6, 6, 7},
+    {1, 1, 0, 4, 4, 5},
     {1, 1, 0, 4, 4, 10},
     {1, 1, 0, 4, 4, 4},
     {1, 1, 0, 7, 7, 7},
@@ -4259,12 +9409,16 @@ constexpr AsnBitStringInfo kBitStrings[] = {
     {10, 17, 17, 0, 4},
     {96, 0, 16777215, 8, 4},
     {74, 1, 8, 4, 4},
+    {74, 1, 16, 4, 4},
     {42, 64, 64, 0, 0},
+    {42, 33, 33, 0, 0},
+    {106, 1, 1024, 4, 4},
+    {10, 9, 9, 0, 2},
     {42, 128, 128, 0, 0},
     {42, 256, 256, 0, 0},
     {42, 512, 512, 0, 0},
     {42, 1024, 1024, 0, 0},
-    {74, 1, 16, 4, 4},
+    {106, 1, 1024, 8, 4},
 };
 constexpr AsnStringInfo kStrings[] = {
     {0, 0, 16777215, 8, 4},
@@ -4293,14 +9447,14 @@ constexpr AsnEnumInfo kEnums[] = {
     {1, 4, 8, 0},
     {0, 1, 13, 0},
     {1, 4, 2, 0},
-    {1, 4, 4, 0},
-    {1, 4, 3, 0},
     {1, 4, 5, 1},
+    {1, 4, 4, 0},
     {1, 4, 6, 0},
     {1, 4, 1, 0},
+    {1, 4, 5, 0},
     {1, 4, 4, 1},
     {1, 4, 7, 0},
-    {1, 4, 5, 0},
+    {1, 4, 3, 0},
 };
 constexpr AsnDefaultValue kEnumDefaults[] = {
     {15, 1},
@@ -4327,7 +9481,7 @@ const AsnPduEntry kPdus[] = {
     {7, 1171, 0, &kModule},
     {8, 1235, kLayoutStatic, &kModule},
     {9, 1258, kLayoutStatic, &kModule},
-    {10, 1451, 0, &kModule},
+    {10, 2971, 0, &kModule},
     {kPduTableEnd, 0, 0, nullptr}};
 
 }  // namespace

@@ -25,6 +25,7 @@ struct NodeMember {
   AsnRole role = kRoleMandatory;
   bool has_default = false;
   std::int32_t default_value = 0;  // ENUMERATED ordinal or INTEGER value
+  Node* discarded = nullptr;       // a pruned member: the type decoded and dropped
 };
 
 // One lowered type: a definition of the tables (SEQUENCE, CHOICE, SEQUENCE OF, a list element)
@@ -207,8 +208,7 @@ class Lowerer {
     n->upper = n->input.upper = Value(module, t.constraint.upper);
     n->range_extensible = t.constraint.range_extensible;
     if (n->lower < 0) {
-      if (n->lower < INT32_MIN || n->upper > INT32_MAX) throw LowerError("signed range too wide");
-      SetKind(n, kAsnInteger);
+      SetKind(n, n->lower < INT32_MIN || n->upper > INT32_MAX ? kAsnInteger64 : kAsnInteger);
       return;
     }
     if (n->upper <= 0xFFFFFFFFll) {
@@ -273,6 +273,9 @@ class Lowerer {
     m.cname = Identifier(c.name);
     if (PrunedMember(pdu_, context, c.name, *c.type)) {
       m.type = New(kAsnNull);
+      Node* full =
+          Occurrence(module, context, *c.type, parent->cname + "_" + StructName(c.name).substr(3));
+      if (full->definition) m.discarded = full;
     } else {
       m.type =
           Occurrence(module, context, *c.type, parent->cname + "_" + StructName(c.name).substr(3));
@@ -378,7 +381,7 @@ class Emitter {
     s << unsigned_.Write("AsnIntRange", "kUnsignedRanges", "{0, 0, 0, 0}");
     s << signed_.Write("AsnIntRange", "kSignedRanges", "{0, 0, 0, 0}");
     s << "constexpr AsnInt64Range kUnsignedRanges64[] = {{0, 0, 0, 0}};\n";
-    s << "constexpr AsnInt64Range kSignedRanges64[] = {{0, 0, 0, 0}};\n";
+    s << signed64_.Write("AsnInt64Range", "kSignedRanges64", "{0, 0, 0, 0}");
     s << int_defaults_.Write("AsnDefaultValue", "kIntegerDefaults", "{0, 0}");
     s << sequences_.Write("AsnSequenceInfo", "kSequences", "{0, 0, 0, 0}");
     s << sequence_ofs_.Write("AsnSizeInfo", "kSequenceOfs", "{0, 0, 0, 0, 0}");
@@ -427,6 +430,9 @@ class Emitter {
 
   std::string MemberDescriptor(const NodeMember& m, std::uint32_t offset) {
     const Node& t = *m.type;
+    if (m.discarded)
+      return Record({m.discarded->kind, kDiscardValue, 0, m.role, m.discarded->index, kNoIndex,
+                     t.layout.size, offset});
     if (t.definition) return Descriptor(t, m.role, t.index, kNoIndex, t.layout.size, offset, 0);
     std::uint16_t def = kNoIndex;
     if (m.has_default) {
@@ -450,6 +456,11 @@ class Emitter {
         const std::string r = Record({flags, n.lower, n.upper, l.size});
         return n.kind == kAsnInteger ? signed_.Add(r) : unsigned_.Add(r);
       }
+      case kAsnInteger64:
+        return signed64_.Add("{" + std::to_string(kRangeUsual) + ", " +
+                             std::to_string(static_cast<std::uint64_t>(n.lower)) + "ull, " +
+                             std::to_string(static_cast<std::uint64_t>(n.upper)) + "ull, " +
+                             std::to_string(l.size) + "}");
       case kAsnEnumerated:
         return enums_.Add(
             Record({n.extensible ? 1 : 0, l.size, static_cast<std::int64_t>(n.enum_root),
@@ -493,8 +504,8 @@ class Emitter {
   static std::int64_t SizeUpper(const Node& n) { return n.sized ? n.upper : kNoUpperBound; }
 
   const std::vector<Node*>& definitions_;
-  RecordTable unsigned_, signed_, int_defaults_, sequences_, sequence_ofs_, choices_, bit_strings_,
-      strings_, enums_, enum_defaults_;
+  RecordTable unsigned_, signed_, signed64_, int_defaults_, sequences_, sequence_ofs_, choices_,
+      bit_strings_, strings_, enums_, enum_defaults_;
 };
 
 // C declarations of the decoded structures, in the layout the tables describe.
@@ -532,6 +543,7 @@ class StructWriter {
       case kAsnEnumerated:
         return {Uint(l.size), ""};
       case kAsnInteger:
+      case kAsnInteger64:
         return {Uint(l.size, true), ""};
       case kAsnBitString:
         if (l.bit_form == 0) return {Uint(l.size), ""};

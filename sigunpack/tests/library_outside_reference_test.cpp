@@ -254,20 +254,7 @@ TEST(LibraryOutsideReference, LppRequestCapabilities) {
   EXPECT_EQ(ies.OP_epdu_RequestCapabilities, 0u);
 }
 
-TEST(LibraryOutsideReference, LppProvideLocationInformationInTheDynamicForm) {
-  Decoded d("provide_location");
-  ASSERT_EQ(d.status(), 0);
-  const auto& lpp = d.As<ST_LPP_MSG_DYN>();
-  ASSERT_EQ(lpp.OP_transactionID, 1u);
-  EXPECT_EQ(lpp.transactionID->initiator, 1u);
-  EXPECT_EQ(lpp.transactionID->transactionNumber, 9);
-  EXPECT_EQ(lpp.endTransaction, 1);
-  ASSERT_EQ(lpp.OP_acknowledgement, 1u);
-  EXPECT_EQ(lpp.acknowledgement->ackRequested, 1);
-  EXPECT_EQ(lpp.acknowledgement->ackIndicator, 17);
-  ASSERT_EQ(lpp.lpp_MessageBody->u.c1->ucChoice, 5);
-  const auto& ies = *lpp.lpp_MessageBody->u.c1->u.provideLocationInformation->criticalExtensions.u
-                         .c1->u.provideLocationInformation_r9;
+void CheckEcid(const ST_PROVIDELOCATIONINFORMATION_R9_IES_DYN& ies) {
   EXPECT_EQ(ies.OP_otdoa_ProvideLocationInformation, 0u);
   ASSERT_EQ(ies.OP_ecid_ProvideLocationInformation, 1u);
   const auto& measured = *ies.ecid_ProvideLocationInformation->ecid_SignalMeasurementInformation;
@@ -284,6 +271,39 @@ TEST(LibraryOutsideReference, LppProvideLocationInformationInTheDynamicForm) {
   EXPECT_EQ(measured.measuredResultsList.pElem[0].arfcnEUTRA, 65535);
   EXPECT_EQ(measured.measuredResultsList.pElem[0].rsrq_Result, 34);
   EXPECT_EQ(measured.measuredResultsList.pElem[1].physCellId, 503);
+}
+
+TEST(LibraryOutsideReference, LppProvideLocationInformationInTheDynamicForm) {
+  Decoded d("provide_location");
+  ASSERT_EQ(d.status(), 0);
+  const auto& lpp = d.As<ST_LPP_MSG_DYN>();
+  ASSERT_EQ(lpp.OP_transactionID, 1u);
+  EXPECT_EQ(lpp.transactionID->initiator, 1u);
+  EXPECT_EQ(lpp.transactionID->transactionNumber, 9);
+  EXPECT_EQ(lpp.endTransaction, 1);
+  ASSERT_EQ(lpp.OP_acknowledgement, 1u);
+  EXPECT_EQ(lpp.acknowledgement->ackRequested, 1);
+  EXPECT_EQ(lpp.acknowledgement->ackIndicator, 17);
+  ASSERT_EQ(lpp.lpp_MessageBody->u.c1->ucChoice, 5);
+  const auto& ies = *lpp.lpp_MessageBody->u.c1->u.provideLocationInformation->criticalExtensions.u
+                         .c1->u.provideLocationInformation_r9;
+  EXPECT_EQ(ies.OP_a_gnss_ProvideLocationInformation, 0u);
+  CheckEcid(ies);
+}
+
+// A-GNSS is pruned to a placeholder in both forms, but its encoding is still read past: the
+// E-CID results after it decode to their values.
+TEST(LibraryOutsideReference, LppPrunedMemberIsReadAndDropped) {
+  Decoded d("provide_location_gnss");
+  ASSERT_EQ(d.status(), 0);
+  const auto& lpp = d.As<ST_LPP_MSG_DYN>();
+  EXPECT_EQ(lpp.OP_transactionID, 0u);
+  ASSERT_EQ(lpp.lpp_MessageBody->u.c1->ucChoice, 5);
+  const auto& ies = *lpp.lpp_MessageBody->u.c1->u.provideLocationInformation->criticalExtensions.u
+                         .c1->u.provideLocationInformation_r9;
+  EXPECT_EQ(ies.OP_a_gnss_ProvideLocationInformation, 1u);
+  EXPECT_EQ(ies.a_gnss_ProvideLocationInformation, 0);
+  CheckEcid(ies);
 }
 
 TEST(LibraryOutsideReference, LppStaticFormKeepsAProvideMessageAsAPlaceholder) {

@@ -95,6 +95,13 @@ Values = [
      acknowledgement => #{ackRequested => true, ackIndicator => 17},
      '"'"'lpp-MessageBody'"'"' => {c1, {provideLocationInformation, #{criticalExtensions => {c1,
         {'"'"'provideLocationInformation-r9'"'"', #{
+           '"'"'ecid-ProvideLocationInformation'"'"' => Ecid}}}}}}}},
+  {provide_location_gnss, 10, LPP, '"'"'LPP-Message'"'"', #{endTransaction => false,
+     '"'"'lpp-MessageBody'"'"' => {c1, {provideLocationInformation, #{criticalExtensions => {c1,
+        {'"'"'provideLocationInformation-r9'"'"', #{
+           '"'"'a-gnss-ProvideLocationInformation'"'"' => #{'"'"'gnss-Error'"'"' =>
+              {targetDeviceErrorCauses, #{cause => assistanceDataMissing,
+                                          adrMeasurementsNotPossible => '"'"'NULL'"'"'}}},
            '"'"'ecid-ProvideLocationInformation'"'"' => Ecid}}}}}}}}
 ],
 Lines = [begin
