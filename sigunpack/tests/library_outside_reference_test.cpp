@@ -15,33 +15,13 @@
 #include "sigunpack/generated/per_structs.h"
 #include "sigunpack/per_decoder.h"
 #include "sigunpack/per_module.h"
+#include "sigunpack/tests/per_test_support.h"
 
 namespace sigunpack::testing {
 namespace {
 
-struct Encoding {
-  std::uint16_t pdu = 0;
-  std::vector<std::uint8_t> bytes;
-};
-
-const std::map<std::string, Encoding>& Encodings() {
-  static const std::map<std::string, Encoding> encodings = [] {
-    std::map<std::string, Encoding> out;
-    std::ifstream file(SIGUNPACK_TEST_DATA "/library_encodings.txt");
-    std::string line;
-    while (std::getline(file, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream fields(line);
-      std::string name, hex;
-      unsigned pdu = 0;
-      fields >> name >> pdu >> hex;
-      Encoding& e = out[name];
-      e.pdu = static_cast<std::uint16_t>(pdu);
-      for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        e.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-    return out;
-  }();
+const std::map<std::string, HexEncoding>& Encodings() {
+  static const auto encodings = ReadHexEncodings(SIGUNPACK_TEST_DATA "/library_encodings.txt");
   return encodings;
 }
 
@@ -49,7 +29,7 @@ const std::map<std::string, Encoding>& Encodings() {
 class Decoded {
  public:
   explicit Decoded(const std::string& name, int pdu = -1) {
-    const Encoding& e = Encodings().at(name);
+    const HexEncoding& e = Encodings().at(name);
     status_ = DecodePerPdu(PerPduTable(), pdu < 0 ? e.pdu : static_cast<std::uint16_t>(pdu), &root_,
                            e.bytes.data(), static_cast<std::uint32_t>(e.bytes.size()));
   }
