@@ -55,7 +55,8 @@ using V = std::vector<std::uint8_t>;
 TEST(LibraryOutsideReference, EveryPduIsPresent) {
   std::set<std::uint16_t> pdus;
   for (const auto& [name, e] : Encodings()) pdus.insert(e.pdu);
-  for (std::uint16_t pdu : {0, 1, 2, 3, 4, 5, 6, 8, 9, 10}) EXPECT_EQ(pdus.count(pdu), 1u) << pdu;
+  for (std::uint16_t pdu : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+    EXPECT_EQ(pdus.count(pdu), 1u) << pdu;
 }
 
 TEST(LibraryOutsideReference, MasterInformationBlock) {
@@ -163,6 +164,29 @@ TEST(LibraryOutsideReference, ConnectionRequest) {
   EXPECT_EQ(ies.earlyContentionResolution_r14, 1);
   EXPECT_EQ(ies.cqi_NPDCCH_r14, 12);  // candidateRep-L
   EXPECT_EQ(ies.spare, 0u);
+}
+
+TEST(LibraryOutsideReference, ScptmConfiguration) {
+  Decoded d("scptm_configuration");
+  ASSERT_EQ(d.status(), 0);
+  const auto& type = d.As<ST_SC_MCCH_MSG_NB>().message;
+  ASSERT_EQ(type.ucChoice, 0);
+  const auto& config = *type.u.c1->u.scptmConfiguration_r14;
+  EXPECT_EQ(config.OP_scptm_NeighbourCellList_r14, 0u);
+  ASSERT_EQ(config.sc_mtch_InfoList_r14.ulCnt, 1u);
+  const auto& info = config.sc_mtch_InfoList_r14.pElem[0];
+  ASSERT_EQ(info.sc_mtch_CarrierConfig_r14.ucChoice, 1);
+  EXPECT_EQ(info.sc_mtch_CarrierConfig_r14.u.dl_CarrierIndex_r14, 3);
+  ASSERT_EQ(info.mbmsSessionInfo_r14.tmgi_r13.plmn_Id_r9.ucChoice, 0);
+  EXPECT_EQ(info.mbmsSessionInfo_r14.tmgi_r13.plmn_Id_r9.u.plmn_Index_r9, 2);
+  EXPECT_EQ(Bytes(info.mbmsSessionInfo_r14.tmgi_r13.serviceId_r9, 3), (V{1, 2, 3}));
+  ASSERT_EQ(info.mbmsSessionInfo_r14.OP_sessionId_r13, 1u);
+  EXPECT_EQ((*info.mbmsSessionInfo_r14.sessionId_r13)[0], 9);
+  EXPECT_EQ(info.g_RNTI_r14, 0xBEEF);
+  EXPECT_EQ(info.npdcch_NPDSCH_MaxTBS_SC_MTCH_r14, 1);
+  EXPECT_EQ(info.npdcch_NumRepetitions_SC_MTCH_r14, 11);
+  EXPECT_EQ(info.npdcch_StartSF_SC_MTCH_r14, 2);
+  EXPECT_EQ(info.npdcch_Offset_SC_MTCH_r14, 7);
 }
 
 void CheckCapabilityExtension(const ST_UE_CAPABILITY_NB_EXT_R14_IES& ext) {

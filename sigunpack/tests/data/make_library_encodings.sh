@@ -80,6 +80,17 @@ Values = [
                [#{'"'"'band-r13'"'"' => 20}, #{'"'"'band-r13'"'"' => 8, '"'"'powerClassNB-20dBm-r13'"'"' => supported}]}},
          '"'"'ue-RadioPagingInfo-r13'"'"' => #{'"'"'ue-Category-NB-r13'"'"' => nb1},
          nonCriticalExtension => #{'"'"'ue-Capability-ContainerExt-r14'"'"' => CapExtBytes}}}}}}}},
+  {scptm_configuration, 7, NB, '"'"'SC-MCCH-Message-NB'"'"', #{message => {c1,
+     {'"'"'scptmConfiguration-r14'"'"', #{'"'"'sc-mtch-InfoList-r14'"'"' => [#{
+        '"'"'sc-mtch-CarrierConfig-r14'"'"' => {'"'"'dl-CarrierIndex-r14'"'"', 3},
+        '"'"'mbmsSessionInfo-r14'"'"' => #{'"'"'tmgi-r13'"'"' => #{
+            '"'"'plmn-Id-r9'"'"' => {'"'"'plmn-Index-r9'"'"', 2}, '"'"'serviceId-r9'"'"' => <<1, 2, 3>>},
+          '"'"'sessionId-r13'"'"' => <<9>>},
+        '"'"'g-RNTI-r14'"'"' => <<16#BEEF:16>>,
+        '"'"'npdcch-NPDSCH-MaxTBS-SC-MTCH-r14'"'"' => n2536,
+        '"'"'npdcch-NumRepetitions-SC-MTCH-r14'"'"' => r2048,
+        '"'"'npdcch-StartSF-SC-MTCH-r14'"'"' => v4,
+        '"'"'npdcch-Offset-SC-MTCH-r14'"'"' => sevenEighth}]}}}}},
   {capability_extension, 8, NB, '"'"'UE-Capability-NB-Ext-r14-IEs'"'"', CapExt},
   {request_capabilities, 9, LPP, '"'"'LPP-Message'"'"', #{
      transactionID => #{initiator => locationServer, transactionNumber => 5},
