@@ -46,6 +46,11 @@ enum AsnRole : std::uint8_t {
 
 inline constexpr std::uint16_t kNoIndex = 0xFFFF;
 
+// ucByPointer of a member whose form keeps only a one-byte placeholder (a pruned LPP member):
+// its value is decoded from the type usSubIndex into scratch memory of the chain and dropped,
+// so that the bits after it are read at the right place.
+inline constexpr std::uint8_t kDiscardValue = 2;
+
 struct AsnTypeDescriptor {
   std::uint8_t ucKind;
   std::uint8_t ucByPointer;      // the value takes a block of its own in the dynamic form

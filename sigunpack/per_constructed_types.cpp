@@ -76,7 +76,10 @@ int SkipOpenType(PerCursor& c) {
 int DecodeMemberValue(DecodeContext* ctx, std::uint8_t* s, std::uint32_t member, bool open) {
   const AsnTypeDescriptor& d = Descriptor(ctx, member);
   void* target = s + d.ulOffset;
-  if (!ctx->static_form && d.ucByPointer) {
+  if (d.ucByPointer == kDiscardValue) {
+    target = AllocDecodeBlock(ctx->chain, Descriptor(ctx, d.usSubIndex).ulSize, 1);
+    if (!target) return ASN_ERR_NO_MEMORY;
+  } else if (!ctx->static_form && d.ucByPointer) {
     void* block = AllocDecodeBlock(ctx->chain, d.ulSize, 1);
     if (!block) return ASN_ERR_NO_MEMORY;
     StorePointer(target, block);

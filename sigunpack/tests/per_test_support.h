@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "sigunpack/per_decoder.h"
@@ -45,6 +49,34 @@ inline std::vector<std::uint8_t> PackBits(const char* text) {
     ++count;
   }
   return bytes;
+}
+
+}  // namespace sigunpack::testing
+
+namespace sigunpack::testing {
+
+struct HexEncoding {
+  std::uint16_t pdu = 0;
+  std::vector<std::uint8_t> bytes;
+};
+
+// The lines "<name> <pdu> <hex>" of an encodings file ('#' starts a comment line).
+inline std::map<std::string, HexEncoding> ReadHexEncodings(const std::string& path) {
+  std::map<std::string, HexEncoding> encodings;
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string name, hex;
+    unsigned pdu = 0;
+    fields >> name >> pdu >> hex;
+    HexEncoding& e = encodings[name];
+    e.pdu = static_cast<std::uint16_t>(pdu);
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+      e.bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return encodings;
 }
 
 }  // namespace sigunpack::testing

@@ -172,15 +172,23 @@ TEST_F(SigunpackExports, NamePeekChecksItsInput) {
   EXPECT_STREQ(msg_type(0, nullptr, 0), "MasterInformationBlock");
 }
 
-TEST_F(SigunpackExports, PdusWithoutTablesFailCleanly) {
+TEST_F(SigunpackExports, UnknownPdusAndShortInputsFailCleanly) {
   ASSERT_EQ(init(), 1);
   const unsigned char bytes[8] = {};
-  for (unsigned short pdu = 0; pdu <= 11; ++pdu) {
+  for (unsigned short pdu : {11, 12, 0x7FFF, 0xFFFF}) {
     void* root = reinterpret_cast<void*>(0x1);
     EXPECT_EQ(decode(pdu, bytes, sizeof bytes, &root), -1) << pdu;
     EXPECT_EQ(root, reinterpret_cast<void*>(0x1)) << pdu;
   }
+  // A MIB-NB is 34 bits: all zero is a valid one (in-band, same PCI); 4 octets are too short.
   void* root = nullptr;
+  EXPECT_EQ(decode(0, bytes, 5, &root), 12);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(free_mem(root), 0);
+  root = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(decode(0, bytes, 4, &root), -1);
+  EXPECT_EQ(root, nullptr);
+  root = nullptr;
   EXPECT_EQ(decode_ber(0, bytes, sizeof bytes, &root), -1);
   EXPECT_EQ(root, nullptr);
   EXPECT_EQ(free_mem(nullptr), 0);
