@@ -32,6 +32,7 @@
 #include "tracelens/ui/shell/parsing_library.h"
 #include "tracelens/ui/shell/ribbon_layout.h"
 #include "tracelens/ui/shell/status_bar.h"
+#include "tracelens/ui/tools/hex_bin_dialog.h"
 #include "tracelens/ui/unpack_dialog.h"
 
 namespace qn {
@@ -122,6 +123,11 @@ void MainFrame::BuildHandlers() {
   handlers_[cmd::kUnCompress] = [this] {
     UnCompressDlg dialog(
         this, [this](QWidget*, const QString& text) { context_.prompt.Tell(text.toStdString()); });
+    dialog.exec();
+  };
+  handlers_[cmd::kHexBin] = [this] {
+    HexBinDialog dialog(
+        [this](QWidget*, const QString& text) { context_.prompt.Tell(text.toStdString()); }, this);
     dialog.exec();
   };
   handlers_[cmd::kFileStoreSetting] = [this] { OpenStoreSettings(); };
