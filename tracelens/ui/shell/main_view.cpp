@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "tracelens/ui/shell/record_pane.h"
+#include "tracelens/ui/tools/at_console.h"
 
 namespace qn {
 
@@ -53,9 +54,7 @@ TracelensView::TracelensView(QMainWindow& frame, RecordDispatcher& dispatcher, Q
   tabs_->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
   tabs_->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
 
-  at_console_ = new RecordPane(dispatcher_, "AT", this);
-  at_console_->setWindowFlag(Qt::Dialog);
-  at_console_->setWindowTitle("AT");
+  at_console_ = new AtConsoleDialog(MessageBoxPrompt(), this);
   at_console_->hide();
   dispatcher_.SetAtConsole(at_console_);
   CreateAirPane();
