@@ -36,6 +36,7 @@
 #include "tracelens/ui/shell/status_bar.h"
 #include "tracelens/ui/tools/device_log_filter_dialog.h"
 #include "tracelens/ui/tools/hex_bin_dialog.h"
+#include "tracelens/ui/tools/version_notes.h"
 #include "tracelens/ui/unpack_dialog.h"
 
 namespace qn {
@@ -139,6 +140,12 @@ void MainFrame::BuildHandlers() {
         GetExeDir() + kFilterFileName, context_.app.m_nReleaseVer3GPP,
         [this](QWidget*, const QString& text) { context_.prompt.TellError(text.toStdString()); },
         this);
+    dialog.exec();
+  };
+  handlers_[cmd::kReleaseVersion] = [this] {
+    VersionNotesDialog dialog(
+        GetExeDir() + kVersionNotesFileName,
+        [this](QWidget*, const QString& text) { context_.prompt.Tell(text.toStdString()); }, this);
     dialog.exec();
   };
   handlers_[cmd::kFileStoreSetting] = [this] { OpenStoreSettings(); };
