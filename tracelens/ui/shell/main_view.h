@@ -24,6 +24,7 @@ namespace qn {
 
 class RecordPane;
 class AtConsoleDialog;
+class CellMeasureView;
 
 inline constexpr char kLogItemCaption[] = "Log Item View";
 inline constexpr char kMeasureCaption[] = "Measure View";
@@ -82,7 +83,7 @@ class TracelensView final : public QWidget {
   RecordDispatcher& dispatcher_;
   QTabWidget* tabs_;
   QWidget* log_item_tab_ = nullptr;
-  QWidget* measure_view_ = nullptr;
+  CellMeasureView* measure_view_ = nullptr;
   RecordPane* autotest_ = nullptr;
   AtConsoleDialog* at_console_ = nullptr;
   QDockWidget* air_pane_ = nullptr;

@@ -30,7 +30,7 @@ AtInput CheckAtInput(std::string_view input) {
   return {AtInputCheck::kSend, std::string(input)};
 }
 
-Bytes AtTextPayload(std::string_view text, bool ble) {
+Bytes BuildAtTextPayload(std::string_view text, bool ble) {
   std::string body(text);
   if (!ble) body += "\r\n";
   Bytes payload;
@@ -42,7 +42,7 @@ Bytes AtTextPayload(std::string_view text, bool ble) {
 
 std::optional<Bytes> BuildAtFrame(std::string_view text, bool ble) {
   // The text is at most 512 characters (2048 UTF-8 bytes), so the payload always fits.
-  return BuildUeFrame(kPcToUeClass, ble ? kAtTextBle : kAtTextUe, AtTextPayload(text, ble));
+  return BuildUeFrame(kPcToUeClass, ble ? kAtTextBle : kAtTextUe, BuildAtTextPayload(text, ble));
 }
 
 std::string ReceivedAtText(std::span<const std::uint8_t> record) {
@@ -80,7 +80,7 @@ std::tm LocalTimeNow() {
 UeCommandResult SendAtText(UeCommandTarget* target, std::string_view text, bool ble) {
   if (!target) return UeCommandResult::kNotConnected;
   return SendUeCommand(*target, kPcToUeClass, ble ? kAtTextBle : kAtTextUe,
-                       AtTextPayload(text, ble), false, 0)
+                       BuildAtTextPayload(text, ble), false, 0)
       .result;
 }
 

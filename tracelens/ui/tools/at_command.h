@@ -41,7 +41,7 @@ struct AtInput {
 AtInput CheckAtInput(std::string_view input);
 
 // The payload described above.
-Bytes AtTextPayload(std::string_view text, bool ble);
+Bytes BuildAtTextPayload(std::string_view text, bool ble);
 // The whole class-6 record for `text`, sized from its encoded length.
 std::optional<Bytes> BuildAtFrame(std::string_view text, bool ble);
 
