@@ -84,6 +84,8 @@ CellMeasureView::CellMeasureView(const MeasurementStore& store, QWidget* parent)
   layout->addWidget(chart_view_, 1);
   layout->addLayout(boxes);
   layout->addWidget(table_);
+  // The view takes the browsing keys itself: the chart, table and boxes would use the arrows.
+  for (QWidget* child : findChildren<QWidget*>()) child->setFocusPolicy(Qt::NoFocus);
   connect(timer_, &QTimer::timeout, this, &CellMeasureView::Tick);
   timer_->start(kMeasRefreshMs);
 }
