@@ -22,6 +22,7 @@
 #include "tracelens/ui/shell/app_values.h"
 #include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/tools/at_console.h"
 
 namespace qn {
 
@@ -140,6 +141,7 @@ int RunTracelens(int argc, char** argv) {
       MainFrame frame(ShellContext{app, config, prompt, engine, dispatcher});
       prompt.SetParent(&frame);
       engine.SetView(frame.View());
+      frame.View()->AtConsole()->SetTarget(engine.CommandTarget());
       WatchTerminationSignals(frame);
       frame.show();
       WriteJotline("tracelens started, program folder %s", GetExeDir().c_str());

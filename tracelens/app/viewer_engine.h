@@ -44,6 +44,8 @@ class ViewerEngine final : public ShellEngine,
   void StartEngine(const std::string& store_root, const std::string& crash_base);
   // The view that store renewals reset; nullptr before it exists and after it is gone.
   void SetView(TracelensView* view) { view_ = view; }
+  // Where the AT console's frames go: the trace work object (it says when no link works).
+  UeCommandTarget* CommandTarget() { return work_.get(); }
 
   // ShellEngine
   bool ReloadDecodeLibrary() override;

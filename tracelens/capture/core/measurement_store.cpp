@@ -1,5 +1,7 @@
 #include "tracelens/capture/core/measurement_store.h"
 
+#include <algorithm>
+
 namespace qn {
 
 MeasurementStore::DenseTime* MeasurementStore::DenseEntry(int index_id, bool grow) {
@@ -88,6 +90,20 @@ void MeasurementStore::ClearCellMeas() {
 std::vector<CellMeasSnapshot> MeasurementStore::CopyCellMeas() const {
   std::lock_guard lock(mutex_);
   return cell_meas_;
+}
+
+std::size_t MeasurementStore::CellMeasCount() const {
+  std::lock_guard lock(mutex_);
+  return cell_meas_.size();
+}
+
+std::vector<CellMeasSnapshot> MeasurementStore::CopyCellMeas(std::size_t first,
+                                                             std::size_t count) const {
+  std::lock_guard lock(mutex_);
+  if (first >= cell_meas_.size()) return {};
+  std::size_t end = first + std::min(count, cell_meas_.size() - first);
+  return {cell_meas_.begin() + static_cast<std::ptrdiff_t>(first),
+          cell_meas_.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
 MeasurementStore& GetMeasurementStore() {

@@ -49,6 +49,9 @@ class MeasurementStore {
   bool PushCellMeas(std::span<const std::uint8_t> cell_block, int index_id);
   void ClearCellMeas();
   std::vector<CellMeasSnapshot> CopyCellMeas() const;
+  std::size_t CellMeasCount() const;
+  // Snapshots first .. first + count - 1 (0-based), cut at the end of the list.
+  std::vector<CellMeasSnapshot> CopyCellMeas(std::size_t first, std::size_t count) const;
 
  private:
   struct DenseTime {

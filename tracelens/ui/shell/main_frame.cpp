@@ -23,7 +23,9 @@
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/capture/decode/decode_library.h"
+#include "tracelens/capture/decode/enum_xml_parser.h"
 #include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/settings/item_config_file.h"
 #include "tracelens/ui/shell/app_look.h"
@@ -32,6 +34,9 @@
 #include "tracelens/ui/shell/parsing_library.h"
 #include "tracelens/ui/shell/ribbon_layout.h"
 #include "tracelens/ui/shell/status_bar.h"
+#include "tracelens/ui/tools/device_log_filter_dialog.h"
+#include "tracelens/ui/tools/hex_bin_dialog.h"
+#include "tracelens/ui/tools/version_notes.h"
 #include "tracelens/ui/unpack_dialog.h"
 
 namespace qn {
@@ -122,6 +127,25 @@ void MainFrame::BuildHandlers() {
   handlers_[cmd::kUnCompress] = [this] {
     UnCompressDlg dialog(
         this, [this](QWidget*, const QString& text) { context_.prompt.Tell(text.toStdString()); });
+    dialog.exec();
+  };
+  handlers_[cmd::kHexBin] = [this] {
+    HexBinDialog dialog(
+        [this](QWidget*, const QString& text) { context_.prompt.Tell(text.toStdString()); }, this);
+    dialog.exec();
+  };
+  handlers_[cmd::kFilterSetting] = [this] {
+    DeviceLogFilterDialog dialog(
+        FilterTreeSourceFrom(*CDecodeDict::GetInstance(), *CEnumXmlParser::GetInstance()),
+        GetExeDir() + kFilterFileName, context_.app.m_nReleaseVer3GPP,
+        [this](QWidget*, const QString& text) { context_.prompt.TellError(text.toStdString()); },
+        this);
+    dialog.exec();
+  };
+  handlers_[cmd::kReleaseVersion] = [this] {
+    VersionNotesDialog dialog(
+        GetExeDir() + kVersionNotesFileName,
+        [this](QWidget*, const QString& text) { context_.prompt.Tell(text.toStdString()); }, this);
     dialog.exec();
   };
   handlers_[cmd::kFileStoreSetting] = [this] { OpenStoreSettings(); };

@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "tracelens/ui/shell/record_pane.h"
+#include "tracelens/ui/tools/at_console.h"
+#include "tracelens/ui/tools/cell_measure_view.h"
 
 namespace qn {
 
@@ -53,9 +55,7 @@ TracelensView::TracelensView(QMainWindow& frame, RecordDispatcher& dispatcher, Q
   tabs_->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
   tabs_->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
 
-  at_console_ = new RecordPane(dispatcher_, "AT", this);
-  at_console_->setWindowFlag(Qt::Dialog);
-  at_console_->setWindowTitle("AT");
+  at_console_ = new AtConsoleDialog(MessageBoxPrompt(), this);
   at_console_->hide();
   dispatcher_.SetAtConsole(at_console_);
   CreateAirPane();
@@ -105,7 +105,7 @@ void TracelensView::OpenMessageWindow() {
 
 void TracelensView::ShowMeasureView() {
   if (measure_view_) return;
-  measure_view_ = PlaceholderPage(kMeasureCaption);
+  measure_view_ = new CellMeasureView(GetMeasurementStore());
   AddTab(measure_view_, kMeasureCaption, 0);
 }
 
@@ -195,12 +195,13 @@ void TracelensView::ResetForNewStore() {
   CloseFilterTabs();
   if (air_window_) air_window_->Clear();
   if (autotest_) autotest_->Clear();
+  if (measure_view_) measure_view_->ResetChart();
 }
 
 void TracelensView::Shutdown() {
   if (!log_item_tab_) return;
   // Order: "Log Item View", Measure View, Air Message, AutoTest, AT console, message windows.
-  for (QWidget* window : {log_item_tab_, measure_view_}) {
+  for (QWidget* window : {log_item_tab_, static_cast<QWidget*>(measure_view_)}) {
     if (!window) continue;
     tabs_->removeTab(tabs_->indexOf(window));
     DestroyTabWindow(window);

@@ -23,6 +23,8 @@ class QTabWidget;
 namespace qn {
 
 class RecordPane;
+class AtConsoleDialog;
+class CellMeasureView;
 
 inline constexpr char kLogItemCaption[] = "Log Item View";
 inline constexpr char kMeasureCaption[] = "Measure View";
@@ -62,7 +64,7 @@ class TracelensView final : public QWidget {
   QTabWidget* Tabs() const { return tabs_; }
   QDockWidget* AirPane() const { return air_pane_; }
   RecordPane* AirWindow() const { return air_window_; }
-  RecordPane* AtConsole() const { return at_console_; }
+  AtConsoleDialog* AtConsole() const { return at_console_; }
   RecordPane* AutoTestPanel() const { return autotest_; }
   QWidget* LogItemTab() const { return log_item_tab_; }
   std::vector<std::string> TabCaptions() const;
@@ -81,9 +83,9 @@ class TracelensView final : public QWidget {
   RecordDispatcher& dispatcher_;
   QTabWidget* tabs_;
   QWidget* log_item_tab_ = nullptr;
-  QWidget* measure_view_ = nullptr;
+  CellMeasureView* measure_view_ = nullptr;
   RecordPane* autotest_ = nullptr;
-  RecordPane* at_console_ = nullptr;
+  AtConsoleDialog* at_console_ = nullptr;
   QDockWidget* air_pane_ = nullptr;
   RecordPane* air_window_ = nullptr;
   std::vector<QWidget*> message_windows_;

@@ -37,6 +37,25 @@ TEST(CellMeasStore, KeepsEveryCellOfAReportInOrder) {
   EXPECT_TRUE(store.CopyCellMeas().empty());
 }
 
+TEST(CellMeasStore, CopiesARangeCutAtTheEnd) {
+  MeasurementStore store;
+  for (int i = 1; i <= 5; ++i)
+    ASSERT_TRUE(store.PushCellMeas(CellBlock({{0, 3500, i, -80, -10}}), i));
+  EXPECT_EQ(store.CellMeasCount(), 5u);
+  struct Case {
+    std::size_t first, count;
+    std::vector<int> index_ids;
+  };
+  const Case cases[] = {{0, 2, {1, 2}}, {3, 50, {4, 5}}, {4, 1, {5}},
+                        {5, 1, {}},     {9, 3, {}},      {1, 0, {}}};
+  for (const Case& c : cases) {
+    std::vector<int> ids;
+    for (const auto& snapshot : store.CopyCellMeas(c.first, c.count))
+      ids.push_back(snapshot.nIndexId);
+    EXPECT_EQ(ids, c.index_ids) << c.first << "+" << c.count;
+  }
+}
+
 TEST(CellMeasStore, RefusesABlockShorterThanItsCellCount) {
   MeasurementStore store;
   Bytes block = CellBlock({{0, 3500, 101, -80, -10}});

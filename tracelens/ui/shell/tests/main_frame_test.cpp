@@ -28,6 +28,7 @@
 #include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/tools/at_console.h"
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/status_bar.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"

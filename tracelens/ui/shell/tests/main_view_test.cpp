@@ -1,5 +1,6 @@
 // The main view's tab rules and its panes.
 #include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/tools/at_console.h"
 
 #include <gtest/gtest.h>
 
@@ -134,12 +135,19 @@ TEST_F(MainViewTest, AutoTestGetsPrimitivesOnlyWhileOpen) {
 
 TEST_F(MainViewTest, AirMessagesAndAtTextReachTheirPanes) {
   const std::vector<std::uint8_t> record = {9};
+  // An AT reply: 32-byte head, TextLen 2, AtFlags 0, "OK".
+  std::vector<std::uint8_t> at_reply(32, 0);
+  at_reply.insert(at_reply.end(), {2, 0, 0, 0, 'O', 'K'});
   view_->DispatchTraceRecord(0x500015, record);
-  view_->DispatchTraceRecord((150u << 4) | 7, record);  // AT console hidden: still called
+  view_->DispatchTraceRecord((150u << 4) | 7, at_reply);  // AT console hidden: not logged
   QCoreApplication::processEvents();
   EXPECT_EQ(view_->AirWindow()->Received().size(), 1u);
-  EXPECT_EQ(view_->AtConsole()->Received().size(), 1u);
   EXPECT_FALSE(view_->AtConsole()->isVisible());
+  EXPECT_TRUE(view_->AtConsole()->LogText().isEmpty());
+  view_->ShowAtConsole();
+  view_->DispatchTraceRecord((101u << 4) | 7, at_reply);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view_->AtConsole()->LogText().endsWith(" OK\r\n"));
 }
 
 TEST_F(MainViewTest, ShutdownLeavesNoSubscriber) {
