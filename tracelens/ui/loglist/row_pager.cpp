@@ -43,13 +43,11 @@ std::string RowPager::SelectSql() const {
 
 bool RowPager::Open() {
   Clear();
-  page_stmt_ = CppSQLite3Statement();
   error_.clear();
   gaps_ = false;
   count_ = 0;
   DbLock lock(db_);
-  page_stmt_ = db_.Compile(SelectSql());
-  if (!page_stmt_.IsValid()) {
+  if (!db_.Compile(SelectSql()).IsValid()) {
     error_ = "cannot read table " + table_.name + ": " + db_.LastError().ErrorMessage();
     return false;
   }
@@ -86,7 +84,7 @@ bool RowPager::PollRowCount() {
   const std::int64_t before = count_;
   {
     DbLock lock(db_);
-    if (!page_stmt_.IsValid() || !ReadCount()) return false;
+    if (!db_.IsOpen() || !ReadCount()) return false;
   }
   if (count_ == before) return false;
   if (count_ < before) {
@@ -165,18 +163,16 @@ std::optional<std::int64_t> RowPager::FirstKeyOfPage(std::int64_t page_no) {
 
 bool RowPager::ReadPage(std::int64_t first_key, std::int64_t page_no, Page& page) {
   DbLock lock(db_);
-  if (!page_stmt_.BindInt(1, first_key) || !page_stmt_.BindInt(2, page_rows_)) {
-    error_ = "cannot bind the page query: " + page_stmt_.LastError().ErrorMessage();
+  // Prepared per read: no statement outlives a store the engine closes and reopens.
+  CppSQLite3Statement select = db_.Compile(SelectSql());
+  if (!select.IsValid() || !select.BindInt(1, first_key) || !select.BindInt(2, page_rows_)) {
+    error_ = "cannot read rows of " + table_.name + ": " + db_.LastError().ErrorMessage();
     return false;
   }
   ++page_reads_;
   page.rows.reserve(static_cast<std::size_t>(page_rows_));
-  for (CppSQLite3Query q = page_stmt_.ExecQuery(); !q.IsEof(); q.NextRow()) {
+  for (CppSQLite3Query q = select.ExecQuery(); !q.IsEof(); q.NextRow()) {
     page.rows.push_back({q.GetFieldInt64(0), RowOf(q)});
-  }
-  if (page_stmt_.LastError().ErrorCode() != 0 && page.rows.empty()) {
-    error_ = "cannot read rows of " + table_.name + ": " + page_stmt_.LastError().ErrorMessage();
-    return false;
   }
   page.was_tail = (page_no + 1) * page_rows_ >= count_;
   return true;

@@ -13,7 +13,8 @@
 // table. A page read while it was the table's last one is dropped when the count grows, so a
 // live tail is reread.
 //
-// Thread use: one thread (the list's) calls the pager; each read holds the connection's lock.
+// Thread use: one thread (the list's) calls the pager; each read holds the connection's lock
+// and prepares its statement, so the pager keeps nothing open on the connection between reads.
 #pragma once
 
 #include <cstdint>
@@ -103,7 +104,6 @@ class RowPager {
   Lru lru_;  // most recent first
   // Keyset walk: first key of each page seen so far (only used when the keys have gaps).
   std::map<std::int64_t, std::int64_t> page_first_keys_;
-  CppSQLite3Statement page_stmt_;
   std::uint64_t page_reads_ = 0;
 };
 
