@@ -142,6 +142,7 @@ int RunTracelens(int argc, char** argv) {
       engine.SetView(frame.View());
       WatchTerminationSignals(frame);
       frame.show();
+      if (!app.m_strCmdLineFile.empty()) frame.OpenStorePath(app.m_strCmdLineFile);
       WriteJotline("tracelens started, program folder %s", GetExeDir().c_str());
       status = QApplication::exec();
       engine.Shutdown();
