@@ -54,14 +54,17 @@ bool RowPager::Open() {
   // The key's first and last values against the count: a table that skips keys is read by a
   // keyset walk from then on (a foreign or damaged file; the store writes no gaps).
   const std::string key = QuoteIdentifier(table_.key);
-  CppSQLite3Query q = db_.ExecQuery("SELECT MIN(" + key + "), MAX(" + key + "), COUNT(*) FROM " +
-                                    QuoteIdentifier(table_.name));
-  if (q.IsEof()) {
+  const std::string table = QuoteIdentifier(table_.name);
+  // Three queries: MIN and MAX alone are one index lookup each, together they scan.
+  CppSQLite3Query count = db_.ExecQuery("SELECT COUNT(*) FROM " + table);
+  CppSQLite3Query min = db_.ExecQuery("SELECT MIN(" + key + ") FROM " + table);
+  CppSQLite3Query max = db_.ExecQuery("SELECT MAX(" + key + ") FROM " + table);
+  if (count.IsEof() || min.IsEof() || max.IsEof()) {
     error_ = "cannot count the rows of " + table_.name + ": " + db_.LastError().ErrorMessage();
     return false;
   }
-  count_ = q.GetFieldInt64(2);
-  gaps_ = count_ > 0 && (q.GetFieldInt64(0) != 1 || q.GetFieldInt64(1) != count_);
+  count_ = count.GetFieldInt64(0);
+  gaps_ = count_ > 0 && (min.GetFieldInt64(0) != 1 || max.GetFieldInt64(0) != count_);
   return true;
 }
 
