@@ -82,6 +82,20 @@ bool LogListView::GoToRow(std::int64_t position) {
   return true;
 }
 
+bool LogListView::Find(const std::vector<std::string>& words, FindDirection direction, bool wrap) {
+  RowPager* pager = model_->Pager();
+  if (!pager) return false;
+  const QModelIndex current = table_->currentIndex();
+  const ListRow* row = current.isValid() ? pager->RowAt(current.row()) : nullptr;
+  // Without a current row a search down starts before the first row, a search up after the last.
+  const std::int64_t from =
+      row ? row->Key : (direction == FindDirection::kDown ? 0 : pager->RowCount() + 1);
+  const auto key = FindKey(pager->Db(), pager->Table(), words, from, direction, wrap);
+  if (!key) return false;
+  const auto position = pager->PositionOfKey(*key);
+  return position && GoToRow(*position);
+}
+
 void LogListView::PollNow() {
   if (model_->Poll() && follow_) table_->scrollToBottom();
 }

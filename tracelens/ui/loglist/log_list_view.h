@@ -7,8 +7,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "tracelens/ui/loglist/log_list_model.h"
+#include "tracelens/ui/loglist/log_search.h"
 
 class QTableView;
 
@@ -31,6 +33,9 @@ class LogListView : public QWidget {
   void SetPollInterval(int ms) { poll_.setInterval(ms); }
   // Selects and shows the row at `position` (0-based); false outside the list. Stops following.
   bool GoToRow(std::int64_t position);
+  // Moves to the next (or previous) row whose Content holds one of `words`, from the current
+  // row; false when none does (the caller says "No item").
+  bool Find(const std::vector<std::string>& words, FindDirection direction, bool wrap);
   // Runs one poll now (the timer's work).
   void PollNow();
 

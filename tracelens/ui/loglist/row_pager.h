@@ -64,6 +64,7 @@ class RowPager {
   bool HasGaps() const { return gaps_; }
   const std::string& Error() const { return error_; }
   const ListTable& Table() const { return table_; }
+  CppSQLite3DB& Db() const { return db_; }
 
   // The row at `position` (0-based), reading its page on a miss; null outside the table or
   // when the read failed (Error() says why).

@@ -122,6 +122,30 @@ TEST_F(LogListViewTest, CopiesTheCurrentCellAndTakesDroppedStoreFiles) {
   for (const Case& c : cases) EXPECT_EQ(DroppedStorePath(c.urls), c.path);
 }
 
+TEST_F(LogListViewTest, FindMovesTheCurrentRowThroughTheMatches) {
+  LogListStore store;
+  store.AddRows(1, 500);  // "row 1".."row 500"
+  LogListView view;
+  ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");
+  const std::vector<std::string> words{"row 49"};  // 49, 490..499
+  struct Step {
+    FindDirection direction;
+    bool wrap;
+    bool found;
+    int row;  // current row after the step
+  };
+  using D = FindDirection;
+  const Step steps[] = {{D::kDown, false, true, 48}, {D::kDown, false, true, 489},
+                        {D::kUp, false, true, 48},   {D::kUp, false, false, 48},
+                        {D::kUp, true, true, 498},   {D::kDown, false, false, 498},
+                        {D::kDown, true, true, 48}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(view.Find(words, s.direction, s.wrap), s.found);
+    EXPECT_EQ(view.Table()->currentIndex().row(), s.row);
+  }
+  EXPECT_FALSE(view.Find({"row 5000"}, D::kDown, true));
+}
+
 TEST_F(LogListViewTest, AMissingTableLeavesTheListEmptyWithAReason) {
   LogListStore store;
   LogListView view;
