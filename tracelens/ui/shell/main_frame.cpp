@@ -26,6 +26,7 @@
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/capture/decode/decode_library.h"
 #include "tracelens/capture/decode/enum_xml_parser.h"
+#include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/settings/item_config_file.h"
 #include "tracelens/ui/shell/app_look.h"
@@ -92,6 +93,8 @@ MainFrame::MainFrame(ShellContext context, QWidget* parent)
   status_bar_ = new DefineStatusBar(this);
   setStatusBar(status_bar_);
   view_ = new TracelensView(*this, context_.dispatcher, this);
+  connect(view_->MainList(), &LogListView::OpenFileRequested, this,
+          [this](const QString& path) { OpenStorePath(path.toStdString()); });
   setCentralWidget(view_);
   ShowStatusTexts();
   UpdateCommandStates();
@@ -364,15 +367,18 @@ void MainFrame::OpenUserGuide() {
 
 void MainFrame::OpenStore() {
   const auto path = context_.prompt.ChooseOpenFile("OpenFile", "", kStoreFilter);
-  if (!path) return;
-  const std::string failure = context_.engine.OpenLogFile(*path);
+  if (path) OpenStorePath(*path);
+}
+
+void MainFrame::OpenStorePath(const std::string& path) {
+  const std::string failure = context_.engine.OpenLogFile(path);
   if (!failure.empty()) {
     context_.prompt.TellError(failure);
     return;
   }
-  context_.app.m_strOpenedStore = *path;
+  context_.app.m_strOpenedStore = path;
   view_->ResetForNewStore();
-  SetStatusPaneText(0, FileNamePart(*path).toStdString());
+  SetStatusPaneText(0, FileNamePart(path).toStdString());
 }
 
 void MainFrame::OpenStoreSettings() {

@@ -57,6 +57,8 @@ class MainFrame final : public QMainWindow {
   bool RunCloseFlow();
   // Closes without the question (the session ends): shutdown, then close.
   void QuitNow();
+  // Opens the store file at `path` for viewing (command line, dropped file); failures are told.
+  void OpenStorePath(const std::string& path);
 
   QAction* Action(int id) const;  // the ribbon's action of `id`, else the first of the menu
   std::vector<QAction*> Actions(int id) const;

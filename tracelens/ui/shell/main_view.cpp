@@ -9,6 +9,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "jotline/jotline.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/tools/at_console.h"
 #include "tracelens/ui/tools/cell_measure_view.h"
@@ -50,7 +53,8 @@ TracelensView::TracelensView(QMainWindow& frame, RecordDispatcher& dispatcher, Q
   connect(tabs_, &QTabWidget::currentChanged, this, &TracelensView::OnTabSelected);
   connect(tabs_->tabBar(), &QWidget::customContextMenuRequested, this, &TracelensView::ShowTabMenu);
 
-  log_item_tab_ = PlaceholderPage(kLogItemCaption);
+  main_list_ = new LogListView;
+  log_item_tab_ = main_list_;
   AddTab(log_item_tab_, kLogItemCaption, 1);
   tabs_->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
   tabs_->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
@@ -155,6 +159,7 @@ void TracelensView::OnTabSelected(int index) {
 
 void TracelensView::DestroyTabWindow(QWidget* window) {
   if (window == measure_view_) measure_view_ = nullptr;
+  if (window == main_list_) main_list_ = nullptr;
   if (window == autotest_) {
     dispatcher_.SetAutoTest(nullptr);  // before the window goes (invariant 2)
     autotest_ = nullptr;
@@ -193,9 +198,25 @@ void TracelensView::CloseFilterTabs() {
 
 void TracelensView::ResetForNewStore() {
   CloseFilterTabs();
+  ShowOpenedStore();
   if (air_window_) air_window_->Clear();
   if (autotest_) autotest_->Clear();
   if (measure_view_) measure_view_->ResetChart();
+}
+
+// The main list reads the store the engine opened for viewing (the process-wide connection); it
+// is empty while none is open.
+void TracelensView::ShowOpenedStore() {
+  if (!main_list_) return;
+  CppSQLite3DB& db = *GetLogDb();
+  DbLock lock(db);
+  if (!db.IsOpen()) {
+    main_list_->Clear();
+    return;
+  }
+  if (const std::string error = main_list_->ShowTable(db, ListTable::Main()); !error.empty()) {
+    WriteJotlineText("log list: " + error);
+  }
 }
 
 void TracelensView::Shutdown() {

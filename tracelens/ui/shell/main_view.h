@@ -22,6 +22,7 @@ class QTabWidget;
 
 namespace qn {
 
+class LogListView;
 class RecordPane;
 class AtConsoleDialog;
 class CellMeasureView;
@@ -53,6 +54,7 @@ class TracelensView final : public QWidget {
   void CloseTab(int index);
   void CloseOtherTabs();
   void CloseFilterTabs();
+  // Closes the filter tabs, clears the panes and shows the opened store in the main list.
   void ResetForNewStore();
   // Destroys every child window in order; the view then holds no record receiver.
   void Shutdown();
@@ -67,9 +69,12 @@ class TracelensView final : public QWidget {
   AtConsoleDialog* AtConsole() const { return at_console_; }
   RecordPane* AutoTestPanel() const { return autotest_; }
   QWidget* LogItemTab() const { return log_item_tab_; }
+  // The main log list of the "Log Item View" tab; null after Shutdown.
+  LogListView* MainList() const { return main_list_; }
   std::vector<std::string> TabCaptions() const;
 
  private:
+  void ShowOpenedStore();
   void AddTab(QWidget* window, const QString& caption, int air_flag);
   void DestroyTabWindow(QWidget* window);
   void RemoveTabAt(int index);
@@ -83,6 +88,7 @@ class TracelensView final : public QWidget {
   RecordDispatcher& dispatcher_;
   QTabWidget* tabs_;
   QWidget* log_item_tab_ = nullptr;
+  LogListView* main_list_ = nullptr;
   CellMeasureView* measure_view_ = nullptr;
   RecordPane* autotest_ = nullptr;
   AtConsoleDialog* at_console_ = nullptr;

@@ -25,6 +25,8 @@
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
+#include "tracelens/ui/loglist/log_list_view.h"
+#include "tracelens/ui/loglist/tests/loglist_fixture.h"
 #include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_view.h"
@@ -282,6 +284,25 @@ TEST_F(MainFrameTest, OpenFileOpensTheChosenStore) {
   frame.ExecuteCommand(cmd::kOpenFile);
   EXPECT_EQ(prompt_.errors, Strings{"open file error"});
   EXPECT_EQ(app_.m_strOpenedStore, "/captures/run1.qnz");
+}
+
+TEST_F(MainFrameTest, ADroppedStoreOpensAndTheLogListShowsIt) {
+  MainFrame& frame = Make();
+  LogListView* list = frame.View()->MainList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Model()->rowCount(), 0);
+  test::LogListStore store;
+  store.AddRows(1, 123);
+  // The engine opens the viewed store on the process-wide connection; the scripted one does not.
+  ASSERT_TRUE(GetLogDb()->Open(store.dir.Dir() + "list.qnl", false));
+  emit list->OpenFileRequested("/captures/dropped.qnl");
+  EXPECT_EQ(engine_.opened, Strings{"/captures/dropped.qnl"});
+  EXPECT_EQ(list->Model()->rowCount(), 123);
+  EXPECT_EQ(list->Model()->data(list->Model()->index(122, 9)).toString(),
+            QString::fromStdString(test::FixtureContent(123)));
+  GetLogDb()->Close();
+  frame.View()->ResetForNewStore();
+  EXPECT_EQ(list->Model()->rowCount(), 0);
 }
 
 TEST_F(MainFrameTest, ItemConfigurationSavesAndLoadsColoursAndWidths) {

@@ -1,0 +1,47 @@
+// LogListModel: the thin Qt table model of a log list over a RowPager. rowCount() is the row
+// count last announced; data() formats cells of the pager's cached rows on demand. Rows the
+// store appended are announced by Poll() in one beginInsertRows per call.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tracelens/ui/loglist/list_columns.h"
+#include "tracelens/ui/loglist/row_pager.h"
+
+namespace qn {
+
+class LogListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit LogListModel(QObject* parent = nullptr);
+
+  // Shows `table` of `db`; "" on success, else the reason (the list is then empty).
+  std::string Open(CppSQLite3DB& db, ListTable table);
+  // Empties the list (no store).
+  void Close();
+  // Rereads the row count: appended rows are inserted at the end (true when any were), a
+  // smaller count resets the model.
+  bool Poll();
+
+  void SetNames(ListNames names) { names_ = std::move(names); }
+  void SetTraceColours(std::map<int, int> colours) { colours_ = std::move(colours); }
+  RowPager* Pager() const { return pager_.get(); }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+
+ private:
+  std::unique_ptr<RowPager> pager_;
+  int shown_ = 0;  // rows announced to the views
+  ListNames names_;
+  std::map<int, int> colours_;
+};
+
+}  // namespace qn

@@ -1,0 +1,130 @@
+#include "tracelens/ui/loglist/log_list_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace qn {
+
+QString DroppedStorePath(const QList<QUrl>& urls) {
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) continue;
+    const QString path = url.toLocalFile();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "qnl" || suffix == "qnz") return path;
+  }
+  return {};
+}
+
+LogListView::LogListView(QWidget* parent)
+    : QWidget(parent), model_(new LogListModel(this)), table_(new QTableView(this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(table_);
+  table_->setModel(model_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setWordWrap(false);
+  // Millions of rows: fixed row heights and no row header keep the view from measuring rows.
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
+  table_->verticalHeader()->hide();
+  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->installEventFilter(this);
+  setAcceptDrops(true);
+  table_->setAcceptDrops(false);
+
+  connect(table_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+    // The user moved the list: following ends unless the move reached the end.
+    QScrollBar* bar = table_->verticalScrollBar();
+    follow_ = bar->sliderPosition() >= bar->maximum();
+  });
+  poll_.setInterval(kPollMs);
+  connect(&poll_, &QTimer::timeout, this, &LogListView::PollNow);
+}
+
+std::string LogListView::ShowTable(CppSQLite3DB& db, ListTable table) {
+  poll_.stop();
+  std::string error = model_->Open(db, std::move(table));
+  if (!error.empty()) return error;
+  follow_ = true;
+  table_->scrollToBottom();
+  poll_.start();
+  return {};
+}
+
+void LogListView::Clear() {
+  poll_.stop();
+  model_->Close();
+}
+
+void LogListView::SetFollow(bool follow) {
+  follow_ = follow;
+  if (follow_) table_->scrollToBottom();
+}
+
+bool LogListView::GoToRow(std::int64_t position) {
+  if (position < 0 || position >= model_->rowCount()) return false;
+  follow_ = false;
+  const QModelIndex index = model_->index(static_cast<int>(position), 0);
+  table_->setCurrentIndex(index);
+  table_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  return true;
+}
+
+bool LogListView::Find(const std::vector<std::string>& words, FindDirection direction, bool wrap) {
+  RowPager* pager = model_->Pager();
+  if (!pager) return false;
+  const QModelIndex current = table_->currentIndex();
+  const ListRow* row = current.isValid() ? pager->RowAt(current.row()) : nullptr;
+  // Without a current row a search down starts before the first row, a search up after the last.
+  const std::int64_t from =
+      row ? row->Key : (direction == FindDirection::kDown ? 0 : pager->RowCount() + 1);
+  const auto key = FindKey(pager->Db(), pager->Table(), words, from, direction, wrap);
+  if (!key) return false;
+  const auto position = pager->PositionOfKey(*key);
+  return position && GoToRow(*position);
+}
+
+void LogListView::PollNow() {
+  if (model_->Poll() && follow_) table_->scrollToBottom();
+}
+
+void LogListView::CopyCurrentCell() const {
+  const QModelIndex index = table_->currentIndex();
+  if (index.isValid()) QApplication::clipboard()->setText(index.data().toString());
+}
+
+bool LogListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+    CopyCurrentCell();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void LogListView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls() && !DroppedStorePath(event->mimeData()->urls()).isEmpty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void LogListView::dropEvent(QDropEvent* event) {
+  const QString path = DroppedStorePath(event->mimeData()->urls());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  emit OpenFileRequested(path);
+}
+
+}  // namespace qn

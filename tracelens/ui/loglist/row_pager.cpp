@@ -1,0 +1,211 @@
+#include "tracelens/ui/loglist/row_pager.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace qn {
+
+namespace {
+
+// Columns after the key, in the order ReadPage takes them.
+constexpr const char* kRowColumns =
+    "IndexId, TRaceId, ClassId, SqeNum, TimeInfo, LogLev, SrcId, DstId, PCDate, PCTime, Content";
+
+LogRowInfo RowOf(const CppSQLite3Query& q) {
+  LogRowInfo row;
+  row.IndexId = static_cast<int>(q.GetFieldInt64(1));
+  row.RecordClass = static_cast<int>(q.GetFieldInt64(2));
+  row.TraceId = static_cast<int>(q.GetFieldInt64(3));
+  row.SqeNum = static_cast<int>(q.GetFieldInt64(4));
+  row.TimeInfo = static_cast<std::uint32_t>(q.GetFieldInt64(5));
+  row.LogLev = static_cast<int>(q.GetFieldInt64(6));
+  row.SrcId = static_cast<int>(q.GetFieldInt64(7));
+  row.DstId = static_cast<int>(q.GetFieldInt64(8));
+  row.PCDate = static_cast<std::uint32_t>(q.GetFieldInt64(9));
+  row.PCTime = static_cast<std::uint32_t>(q.GetFieldInt64(10));
+  row.Content = q.GetFieldText(11);
+  return row;
+}
+
+}  // namespace
+
+RowPager::RowPager(CppSQLite3DB& db, ListTable table, int page_rows, int max_pages)
+    : db_(db),
+      table_(std::move(table)),
+      page_rows_(std::max(1, page_rows)),
+      max_pages_(static_cast<std::size_t>(std::max(1, max_pages))) {}
+
+std::string RowPager::SelectSql() const {
+  const std::string key = QuoteIdentifier(table_.key);
+  return "SELECT " + key + ", " + kRowColumns + " FROM " + QuoteIdentifier(table_.name) +
+         " WHERE " + key + " >= ?1 ORDER BY " + key + " LIMIT ?2";
+}
+
+bool RowPager::Open() {
+  Clear();
+  error_.clear();
+  gaps_ = false;
+  count_ = 0;
+  DbLock lock(db_);
+  if (!db_.Compile(SelectSql()).IsValid()) {
+    error_ = "cannot read table " + table_.name + ": " + db_.LastError().ErrorMessage();
+    return false;
+  }
+  // The key's first and last values against the count: a table that skips keys is read by a
+  // keyset walk from then on (a foreign or damaged file; the store writes no gaps).
+  const std::string key = QuoteIdentifier(table_.key);
+  const std::string table = QuoteIdentifier(table_.name);
+  // Three queries: MIN and MAX alone are one index lookup each, together they scan.
+  CppSQLite3Query count = db_.ExecQuery("SELECT COUNT(*) FROM " + table);
+  CppSQLite3Query min = db_.ExecQuery("SELECT MIN(" + key + ") FROM " + table);
+  CppSQLite3Query max = db_.ExecQuery("SELECT MAX(" + key + ") FROM " + table);
+  if (count.IsEof() || min.IsEof() || max.IsEof()) {
+    error_ = "cannot count the rows of " + table_.name + ": " + db_.LastError().ErrorMessage();
+    return false;
+  }
+  count_ = count.GetFieldInt64(0);
+  gaps_ = count_ > 0 && (min.GetFieldInt64(0) != 1 || max.GetFieldInt64(0) != count_);
+  return true;
+}
+
+bool RowPager::ReadCount() {
+  const std::string key = QuoteIdentifier(table_.key);
+  const std::string table = QuoteIdentifier(table_.name);
+  // Without gaps the last key is the count and costs one index lookup; COUNT(*) walks the
+  // whole table, which is only needed once the keys are known to skip.
+  CppSQLite3Query q = db_.ExecQuery(gaps_ ? "SELECT COUNT(*) FROM " + table
+                                          : "SELECT COALESCE(MAX(" + key + "), 0) FROM " + table);
+  if (q.IsEof()) {
+    error_ = "cannot count the rows of " + table_.name + ": " + db_.LastError().ErrorMessage();
+    return false;
+  }
+  count_ = q.GetFieldInt64(0);
+  return true;
+}
+
+bool RowPager::PollRowCount() {
+  const std::int64_t before = count_;
+  {
+    DbLock lock(db_);
+    if (!db_.IsOpen() || !ReadCount()) return false;
+  }
+  if (count_ == before) return false;
+  if (count_ < before) {
+    Clear();  // the table was emptied or replaced: nothing cached still holds
+  } else {
+    DropTailPages();
+  }
+  return true;
+}
+
+void RowPager::DropTailPages() {
+  for (auto it = pages_.begin(); it != pages_.end();) {
+    if (it->second.first.was_tail) {
+      lru_.erase(it->second.second);
+      it = pages_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void RowPager::Clear() {
+  pages_.clear();
+  lru_.clear();
+  page_first_keys_.clear();
+}
+
+const ListRow* RowPager::RowAt(std::int64_t position) {
+  if (position < 0 || position >= count_) return nullptr;
+  const Page* page = PageOf(position / page_rows_);
+  if (!page) return nullptr;
+  const std::size_t offset = static_cast<std::size_t>(position % page_rows_);
+  return offset < page->rows.size() ? &page->rows[offset] : nullptr;
+}
+
+const RowPager::Page* RowPager::PageOf(std::int64_t page_no) {
+  if (auto it = pages_.find(page_no); it != pages_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second.second);
+    return &it->second.first;
+  }
+  const std::optional<std::int64_t> first_key = FirstKeyOfPage(page_no);
+  if (!first_key) return nullptr;
+  Page page;
+  if (!ReadPage(*first_key, page_no, page)) return nullptr;
+  Store(page_no, std::move(page));
+  return &pages_.at(page_no).first;
+}
+
+std::optional<std::int64_t> RowPager::FirstKeyOfPage(std::int64_t page_no) {
+  if (!gaps_) return page_no * page_rows_ + 1;
+  if (auto it = page_first_keys_.find(page_no); it != page_first_keys_.end()) return it->second;
+  // Walk from the nearest known page start below (or the table's start): skip the rows between
+  // by their keys only, which reads the key index and no row.
+  std::int64_t from_key = 0;
+  std::int64_t skip = page_no * page_rows_;
+  if (auto it = page_first_keys_.lower_bound(page_no); it != page_first_keys_.begin()) {
+    --it;
+    from_key = it->second;
+    skip = (page_no - it->first) * page_rows_;
+  }
+  const std::string key = QuoteIdentifier(table_.key);
+  DbLock lock(db_);
+  CppSQLite3Statement walk =
+      db_.Compile("SELECT " + key + " FROM " + QuoteIdentifier(table_.name) + " WHERE " + key +
+                  " >= ?1 ORDER BY " + key + " LIMIT 1 OFFSET ?2");
+  if (!walk.IsValid() || !walk.BindInt(1, from_key) || !walk.BindInt(2, skip)) {
+    error_ = "cannot walk the keys of " + table_.name + ": " + db_.LastError().ErrorMessage();
+    return std::nullopt;
+  }
+  CppSQLite3Query q = walk.ExecQuery();
+  if (q.IsEof()) return std::nullopt;
+  const std::int64_t first = q.GetFieldInt64(0);
+  page_first_keys_[page_no] = first;
+  return first;
+}
+
+bool RowPager::ReadPage(std::int64_t first_key, std::int64_t page_no, Page& page) {
+  DbLock lock(db_);
+  // Prepared per read: no statement outlives a store the engine closes and reopens.
+  CppSQLite3Statement select = db_.Compile(SelectSql());
+  if (!select.IsValid() || !select.BindInt(1, first_key) || !select.BindInt(2, page_rows_)) {
+    error_ = "cannot read rows of " + table_.name + ": " + db_.LastError().ErrorMessage();
+    return false;
+  }
+  ++page_reads_;
+  page.rows.reserve(static_cast<std::size_t>(page_rows_));
+  for (CppSQLite3Query q = select.ExecQuery(); !q.IsEof(); q.NextRow()) {
+    page.rows.push_back({q.GetFieldInt64(0), RowOf(q)});
+  }
+  page.was_tail = (page_no + 1) * page_rows_ >= count_;
+  return true;
+}
+
+void RowPager::Store(std::int64_t page_no, Page page) {
+  while (pages_.size() >= max_pages_) {
+    pages_.erase(lru_.back());
+    lru_.pop_back();
+  }
+  lru_.push_front(page_no);
+  pages_.emplace(page_no, std::make_pair(std::move(page), lru_.begin()));
+}
+
+std::optional<std::int64_t> RowPager::PositionOfKey(std::int64_t key) {
+  if (key < 1) return std::nullopt;
+  if (!gaps_) {
+    if (key > count_) return std::nullopt;
+    return key - 1;
+  }
+  const std::string k = QuoteIdentifier(table_.key);
+  const std::string t = QuoteIdentifier(table_.name);
+  DbLock lock(db_);
+  CppSQLite3Statement stmt =
+      db_.Compile("SELECT (SELECT COUNT(*) FROM " + t + " WHERE " + k +
+                  " < ?1), EXISTS(SELECT 1 FROM " + t + " WHERE " + k + " = ?1)");
+  if (!stmt.IsValid() || !stmt.BindInt(1, key)) return std::nullopt;
+  CppSQLite3Query q = stmt.ExecQuery();
+  if (q.IsEof() || q.GetFieldInt64(1) == 0) return std::nullopt;
+  return q.GetFieldInt64(0);
+}
+
+}  // namespace qn

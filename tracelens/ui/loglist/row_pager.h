@@ -1,0 +1,111 @@
+// RowPager: one table of the open store as numbered rows, read page by page.
+//
+// A list shows rows by position 0..RowCount()-1. The store numbers its rows 1, 2, 3 ... by the
+// integer key (IndexId in Tracelens, Id in the mini and filter tables), so position p is key
+// p + 1 and a page is one bound range query on the key:
+//   SELECT ... FROM <table> WHERE <key> >= ?1 ORDER BY <key> LIMIT ?2
+// which costs the same anywhere in a table of millions of rows. A table whose keys do not run
+// 1..COUNT(*) (a damaged or foreign file) is reported by HasGaps() and read by a keyset walk
+// instead (the first key of a page found from the nearest page start already known), so no row
+// is lost or shown twice.
+//
+// Only a few pages are kept (least recently used dropped first): memory does not grow with the
+// table. A page read while it was the table's last one is dropped when the count grows, so a
+// live tail is reread.
+//
+// Thread use: one thread (the list's) calls the pager; each read holds the connection's lock
+// and prepares its statement, so the pager keeps nothing open on the connection between reads.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/store/log_row_info.h"
+
+namespace qn {
+
+// The table a list reads. Tracelens is keyed by IndexId; the mini and filter tables by Id with
+// the row's IndexId in a column of its own (kept in ListRow::Id below).
+struct ListTable {
+  std::string name = "Tracelens";
+  std::string key = "IndexId";
+
+  static ListTable Main() { return {}; }
+  static ListTable ById(std::string table) { return {std::move(table), "Id"}; }
+  bool IdMode() const { return key != "IndexId"; }
+};
+
+// A cached row: the stored row plus its key in the list's table (== IndexId in the main table).
+struct ListRow {
+  std::int64_t Key = 0;
+  LogRowInfo Row;
+};
+
+class RowPager {
+ public:
+  static constexpr int kDefaultPageRows = 64;
+  static constexpr int kDefaultPages = 16;
+
+  RowPager(CppSQLite3DB& db, ListTable table, int page_rows = kDefaultPageRows,
+           int max_pages = kDefaultPages);
+
+  // Reads the count and the key range; false (with Error()) when the table cannot be read.
+  bool Open();
+  // Rereads the row count; true when it changed. Rows are only appended while a list follows a
+  // capture, so a grown count keeps the full pages and drops the tail page.
+  bool PollRowCount();
+  std::int64_t RowCount() const { return count_; }
+  // True when the keys do not run 1..COUNT(*): paging is then a keyset walk.
+  bool HasGaps() const { return gaps_; }
+  const std::string& Error() const { return error_; }
+  const ListTable& Table() const { return table_; }
+  CppSQLite3DB& Db() const { return db_; }
+
+  // The row at `position` (0-based), reading its page on a miss; null outside the table or
+  // when the read failed (Error() says why).
+  const ListRow* RowAt(std::int64_t position);
+  // Position of the row with `key` in the list's numbering; nullopt when there is none.
+  std::optional<std::int64_t> PositionOfKey(std::int64_t key);
+  // Forgets every cached page (a new store, a cleared table).
+  void Clear();
+
+  int PageRows() const { return page_rows_; }
+  std::size_t CachedPages() const { return lru_.size(); }
+  // Page reads done so far (for tests and the benchmark: a cache hit reads nothing).
+  std::uint64_t PageReads() const { return page_reads_; }
+
+ private:
+  struct Page {
+    std::vector<ListRow> rows;
+    bool was_tail = false;
+  };
+  using Lru = std::list<std::int64_t>;
+
+  bool ReadCount();
+  const Page* PageOf(std::int64_t page_no);
+  std::optional<std::int64_t> FirstKeyOfPage(std::int64_t page_no);
+  bool ReadPage(std::int64_t first_key, std::int64_t page_no, Page& page);
+  void Store(std::int64_t page_no, Page page);
+  void DropTailPages();
+  std::string SelectSql() const;
+
+  CppSQLite3DB& db_;
+  ListTable table_;
+  int page_rows_;
+  std::size_t max_pages_;
+  std::int64_t count_ = 0;
+  bool gaps_ = false;
+  std::string error_;
+  std::map<std::int64_t, std::pair<Page, Lru::iterator>> pages_;
+  Lru lru_;  // most recent first
+  // Keyset walk: first key of each page seen so far (only used when the keys have gaps).
+  std::map<std::int64_t, std::int64_t> page_first_keys_;
+  std::uint64_t page_reads_ = 0;
+};
+
+}  // namespace qn

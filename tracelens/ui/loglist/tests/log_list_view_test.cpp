@@ -1,0 +1,158 @@
+#include "tracelens/ui/loglist/log_list_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QUrl>
+#include <thread>
+
+#include "tracelens/ui/loglist/tests/loglist_fixture.h"
+#include "tracelens/ui/shell/tests/shell_test_support.h"
+
+namespace qn {
+namespace {
+
+using test::FixtureContent;
+using test::LogListStore;
+
+class LogListViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::EnsureApplication(); }
+};
+
+QString Cell(const LogListModel& model, int row, int column) {
+  return model.data(model.index(row, column)).toString();
+}
+
+TEST_F(LogListViewTest, ModelShowsTheTableAndAnnouncesAppendedRowsOnce) {
+  LogListStore store;
+  store.AddRows(1, 300);
+  LogListModel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  ASSERT_EQ(model.Open(store.db, ListTable::Main()), "");
+  ASSERT_EQ(model.rowCount(), 300);
+  EXPECT_EQ(model.columnCount(), 10);
+  EXPECT_EQ(model.headerData(9, Qt::Horizontal).toString(), "Content");
+  EXPECT_EQ(Cell(model, 0, 0), "1");
+  EXPECT_EQ(Cell(model, 299, 9), QString::fromStdString(FixtureContent(300)));
+  EXPECT_EQ(model.data(model.index(0, 3), Qt::BackgroundRole).value<QColor>(),
+            QColor(0xF0, 0xF0, 0xF0));
+  model.SetTraceColours({{1, 0x0000FF}});  // row IndexId 1 has ClassId 1: red as 0x00BBGGRR
+  EXPECT_EQ(model.data(model.index(0, 3), Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  EXPECT_FALSE(model.Poll());
+  store.AddRows(301, 450);
+  EXPECT_TRUE(model.Poll());
+  ASSERT_EQ(inserted.count(), 1);
+  EXPECT_EQ(inserted[0][1].toInt(), 300);
+  EXPECT_EQ(inserted[0][2].toInt(), 449);
+  EXPECT_EQ(Cell(model, 449, 9), QString::fromStdString(FixtureContent(450)));
+
+  store.db.ExecDML("delete from Tracelens where IndexId > 100");
+  QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+  model.Poll();
+  EXPECT_EQ(reset.count(), 1);
+  EXPECT_EQ(model.rowCount(), 100);
+}
+
+TEST_F(LogListViewTest, FollowingListShowsTheTailAWriterAppends) {
+  LogListStore store;
+  store.AddRows(1, 50);
+  LogListView view;
+  QAbstractItemModelTester tester(view.Model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+  view.resize(600, 300);
+  view.show();
+  view.SetPollInterval(20);
+  ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");
+  EXPECT_TRUE(view.Following());
+
+  std::thread writer([&] {
+    for (std::int64_t first = 51; first <= 2050; first += 100) store.AddRows(first, first + 99);
+  });
+  writer.join();
+  // The tail appears within a few poll periods.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.Model()->rowCount() == 2050; }, 2000));
+  QTest::qWait(50);
+  QScrollBar* bar = view.Table()->verticalScrollBar();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  const QModelIndex last = view.Model()->index(2049, 0);
+  EXPECT_TRUE(view.Table()->viewport()->rect().intersects(view.Table()->visualRect(last)));
+
+  ASSERT_TRUE(view.GoToRow(999));
+  EXPECT_FALSE(view.Following());
+  EXPECT_EQ(view.Table()->currentIndex().row(), 999);
+  EXPECT_EQ(view.Table()->currentIndex().data().toString(), "1000");
+  store.AddRows(2051, 2100);
+  view.PollNow();
+  EXPECT_EQ(view.Model()->rowCount(), 2100);
+  EXPECT_LT(bar->value(), bar->maximum());  // not following: the row stays in sight
+  EXPECT_FALSE(view.GoToRow(2100));
+  EXPECT_FALSE(view.GoToRow(-1));
+}
+
+TEST_F(LogListViewTest, CopiesTheCurrentCellAndTakesDroppedStoreFiles) {
+  LogListStore store;
+  store.AddRows(1, 20);
+  LogListView view;
+  ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");
+  view.Table()->setCurrentIndex(view.Model()->index(4, 9));
+  QApplication::clipboard()->clear();
+  QTest::keyClick(view.Table(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(FixtureContent(5)));
+
+  const QString long_name = "/tmp/" + QString(300, 'x') + "/capture.QNL";
+  struct Case {
+    QList<QUrl> urls;
+    QString path;
+  };
+  const Case cases[] = {
+      {{QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b.qnz")}, "/tmp/b.qnz"},
+      {{QUrl::fromLocalFile(long_name)}, long_name},
+      {{QUrl("https://example.org/c.qnl")}, ""},
+      {{QUrl::fromLocalFile("/tmp/qnl")}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DroppedStorePath(c.urls), c.path);
+}
+
+TEST_F(LogListViewTest, FindMovesTheCurrentRowThroughTheMatches) {
+  LogListStore store;
+  store.AddRows(1, 500);  // "row 1".."row 500"
+  LogListView view;
+  ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");
+  const std::vector<std::string> words{"row 49"};  // 49, 490..499
+  struct Step {
+    FindDirection direction;
+    bool wrap;
+    bool found;
+    int row;  // current row after the step
+  };
+  using D = FindDirection;
+  const Step steps[] = {{D::kDown, false, true, 48}, {D::kDown, false, true, 489},
+                        {D::kUp, false, true, 48},   {D::kUp, false, false, 48},
+                        {D::kUp, true, true, 498},   {D::kDown, false, false, 498},
+                        {D::kDown, true, true, 48}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(view.Find(words, s.direction, s.wrap), s.found);
+    EXPECT_EQ(view.Table()->currentIndex().row(), s.row);
+  }
+  EXPECT_FALSE(view.Find({"row 5000"}, D::kDown, true));
+}
+
+TEST_F(LogListViewTest, AMissingTableLeavesTheListEmptyWithAReason) {
+  LogListStore store;
+  LogListView view;
+  const std::string error = view.ShowTable(store.db, ListTable::ById("FilterTable3"));
+  EXPECT_NE(error.find("FilterTable3"), std::string::npos);
+  EXPECT_EQ(view.Model()->rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace qn

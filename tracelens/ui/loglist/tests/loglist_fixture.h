@@ -1,0 +1,42 @@
+// A small store for the list tests: Tracelens rows with known content, made in a temp folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/tests/test_support.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/store/store_schema.h"
+
+namespace qn::test {
+
+// Content of the fixture row with key `index`.
+inline std::string FixtureContent(std::int64_t index) { return "row " + std::to_string(index); }
+
+class LogListStore {
+ public:
+  LogListStore() {
+    db.Open(dir.Dir() + "list.qnl", true);
+    db.ExecDML(std::string(schema::kCreateTracelens));
+  }
+  // Appends rows first..last with content "row <IndexId>", TRaceId 4, ClassId = IndexId % 7.
+  void AddRows(std::int64_t first, std::int64_t last) {
+    db.BeginTransaction();
+    CppSQLite3Statement insert = db.Compile(
+        "insert into Tracelens(IndexId, TRaceId, ClassId, SqeNum, TimeInfo, LogLev, "
+        "SrcId, DstId, PCDate, PCTime, Content) values(?1, 4, ?2, ?1, 0, 1, 2, 3, 0, "
+        "0, ?3)");
+    for (std::int64_t i = first; i <= last; ++i) {
+      insert.BindInt(1, i);
+      insert.BindInt(2, i % 7);
+      insert.BindText(3, FixtureContent(i));
+      insert.ExecDML();
+    }
+    db.CommitTransaction();
+  }
+
+  testing::TempDir dir;
+  CppSQLite3DB db;
+};
+
+}  // namespace qn::test

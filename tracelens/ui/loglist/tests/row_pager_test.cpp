@@ -1,0 +1,162 @@
+#include "tracelens/ui/loglist/row_pager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "tracelens/ui/loglist/tests/loglist_fixture.h"
+
+namespace qn {
+namespace {
+
+using test::FixtureContent;
+using test::LogListStore;
+
+TEST(RowPager, PositionsLandOnTheirRowsAcrossPageEdges) {
+  LogListStore store;
+  store.AddRows(1, 1000);
+  RowPager pager(store.db, ListTable::Main(), 64, 4);
+  ASSERT_TRUE(pager.Open()) << pager.Error();
+  EXPECT_EQ(pager.RowCount(), 1000);
+  EXPECT_FALSE(pager.HasGaps());
+  struct Case {
+    std::int64_t position;
+    std::int64_t index_id;
+  };
+  for (const Case c : {Case{0, 1}, Case{63, 64}, Case{64, 65}, Case{500, 501}, Case{959, 960},
+                       Case{960, 961}, Case{999, 1000}}) {
+    const ListRow* row = pager.RowAt(c.position);
+    ASSERT_NE(row, nullptr) << c.position;
+    EXPECT_EQ(row->Key, c.index_id);
+    EXPECT_EQ(row->Row.IndexId, c.index_id);
+    EXPECT_EQ(row->Row.Content, FixtureContent(c.index_id));
+    EXPECT_EQ(row->Row.TraceId, c.index_id % 7);
+  }
+  EXPECT_EQ(pager.RowAt(-1), nullptr);
+  EXPECT_EQ(pager.RowAt(1000), nullptr);
+  EXPECT_EQ(pager.PositionOfKey(1), 0);
+  EXPECT_EQ(pager.PositionOfKey(1000), 999);
+  EXPECT_EQ(pager.PositionOfKey(1001), std::nullopt);
+  EXPECT_EQ(pager.PositionOfKey(0), std::nullopt);
+}
+
+TEST(RowPager, KeepsAFewPagesAndReadsEachPageOnceWhileCached) {
+  LogListStore store;
+  store.AddRows(1, 2000);
+  RowPager pager(store.db, ListTable::Main(), 50, 3);
+  ASSERT_TRUE(pager.Open());
+  std::mt19937 random(7);
+  for (int i = 0; i < 200; ++i) {
+    const std::int64_t position = random() % 2000;
+    ASSERT_EQ(pager.RowAt(position)->Key, position + 1);
+    EXPECT_LE(pager.CachedPages(), 3u);
+  }
+  const std::uint64_t reads = pager.PageReads();
+  for (std::int64_t position = 100; position < 150; ++position) pager.RowAt(position);
+  pager.RowAt(151);  // a second page
+  for (std::int64_t position = 100; position < 150; ++position) pager.RowAt(position);
+  EXPECT_LE(pager.PageReads(), reads + 2);
+}
+
+TEST(RowPager, KeysWithGapsAreReportedAndEveryRowShownOnce) {
+  LogListStore store;
+  store.AddRows(1, 300);
+  store.db.ExecDML("delete from Tracelens where IndexId between 40 and 90 or IndexId = 1");
+  store.AddRows(5000, 5010);  // 248 + 11 rows
+  RowPager pager(store.db, ListTable::Main(), 16, 2);
+  ASSERT_TRUE(pager.Open());
+  EXPECT_TRUE(pager.HasGaps());
+  ASSERT_EQ(pager.RowCount(), 259);
+
+  std::vector<std::int64_t> expected;
+  for (std::int64_t i = 2; i <= 300; ++i) {
+    if (i < 40 || i > 90) expected.push_back(i);
+  }
+  for (std::int64_t i = 5000; i <= 5010; ++i) expected.push_back(i);
+  // Backwards first (jumps without any known page), then forwards.
+  for (std::int64_t p = 258; p >= 0; p -= 37) {
+    ASSERT_NE(pager.RowAt(p), nullptr) << p;
+    EXPECT_EQ(pager.RowAt(p)->Key, expected[static_cast<std::size_t>(p)]) << p;
+  }
+  for (std::int64_t p = 0; p < 259; ++p) {
+    ASSERT_NE(pager.RowAt(p), nullptr) << p;
+    EXPECT_EQ(pager.RowAt(p)->Key, expected[static_cast<std::size_t>(p)]) << p;
+  }
+  EXPECT_EQ(pager.RowAt(259), nullptr);
+  EXPECT_EQ(pager.PositionOfKey(91), 38);
+  EXPECT_EQ(pager.PositionOfKey(5010), 258);
+  EXPECT_EQ(pager.PositionOfKey(50), std::nullopt);
+}
+
+TEST(RowPager, FollowsRowsAppendedByAWriter) {
+  LogListStore store;
+  store.AddRows(1, 10);
+  RowPager pager(store.db, ListTable::Main(), 64, 4);
+  ASSERT_TRUE(pager.Open());
+  ASSERT_EQ(pager.RowAt(9)->Key, 10);  // the tail page, read while it held 10 rows
+  EXPECT_FALSE(pager.PollRowCount());
+
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (std::int64_t first = 11; first <= 500; first += 49) store.AddRows(first, first + 48);
+    done = true;
+  });
+  std::int64_t seen = 10;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((!done || seen < 500) && std::chrono::steady_clock::now() < deadline) {
+    if (pager.PollRowCount()) {
+      seen = pager.RowCount();
+      const ListRow* last = pager.RowAt(seen - 1);
+      ASSERT_NE(last, nullptr);
+      EXPECT_EQ(last->Key, seen);
+      EXPECT_EQ(last->Row.Content, FixtureContent(seen));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  writer.join();
+  pager.PollRowCount();
+  ASSERT_EQ(pager.RowCount(), 500);
+  for (std::int64_t p = 0; p < 500; ++p) ASSERT_EQ(pager.RowAt(p)->Key, p + 1) << p;
+}
+
+TEST(RowPager, IdTableShowsItsKeyAndTheStoredIndexId) {
+  LogListStore store;
+  store.AddRows(1, 100);
+  store.db.ExecDML(
+      "create table FilterTable7(Id INTEGER PRIMARY KEY AUTOINCREMENT, IndexId INTEGER, "
+      "TRaceId INTEGER, ClassId INTEGER, SqeNum INTEGER, TimeInfo INTEGER, LogLev INTEGER, "
+      "SrcId INTEGER, DstId INTEGER, PCDate INTEGER, PCTime INTEGER, Content varchar(256));"
+      "insert into FilterTable7(IndexId, TRaceId, ClassId, SqeNum, TimeInfo, LogLev, SrcId, "
+      "DstId, PCDate, PCTime, Content) select IndexId, TRaceId, ClassId, SqeNum, TimeInfo, "
+      "LogLev, SrcId, DstId, PCDate, PCTime, Content from Tracelens where IndexId % 10 = 3;");
+  RowPager pager(store.db, ListTable::ById("FilterTable7"), 4, 2);
+  ASSERT_TRUE(pager.Open()) << pager.Error();
+  EXPECT_FALSE(pager.HasGaps());
+  ASSERT_EQ(pager.RowCount(), 10);
+  EXPECT_EQ(pager.RowAt(0)->Key, 1);
+  EXPECT_EQ(pager.RowAt(0)->Row.IndexId, 3);
+  EXPECT_EQ(pager.RowAt(9)->Key, 10);
+  EXPECT_EQ(pager.RowAt(9)->Row.IndexId, 93);
+  EXPECT_EQ(pager.RowAt(9)->Row.Content, FixtureContent(93));
+}
+
+TEST(RowPager, UnreadableTablesFailWithAReason) {
+  LogListStore store;
+  RowPager missing(store.db, ListTable::ById("FilterTable1"));
+  EXPECT_FALSE(missing.Open());
+  EXPECT_NE(missing.Error().find("FilterTable1"), std::string::npos);
+  EXPECT_EQ(missing.RowAt(0), nullptr);
+
+  RowPager empty(store.db, ListTable::Main());
+  ASSERT_TRUE(empty.Open());
+  EXPECT_EQ(empty.RowCount(), 0);
+  EXPECT_FALSE(empty.HasGaps());
+  EXPECT_EQ(empty.RowAt(0), nullptr);
+}
+
+}  // namespace
+}  // namespace qn
