@@ -23,7 +23,9 @@
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/decode/decode_library.h"
+#include "tracelens/ui/connect/port_list_dialog.h"
 #include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/settings/item_config_file.h"
 #include "tracelens/ui/shell/app_look.h"
@@ -67,6 +69,16 @@ QStyle::StandardPixmap IconFor(int id) {
   }
 }
 
+// The port dialog of the viewer (mode 1) over the ports present.
+std::optional<int> ChoosePortByDialog(QWidget* parent, int show_ble, const CAppConfig& config) {
+  const IniFile shared(SharedIniPath());
+  PortListSetup setup{1, show_ble, config.GetStoreOptions(),
+                      [shared] { return SystemPortEntries(shared); }};
+  CPortListDlg dialog(setup, shared, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.GetComNo();
+}
+
 QString FileNamePart(const std::string& path) {
   return QString::fromStdString(std::filesystem::path(path).filename().string());
 }
@@ -88,6 +100,10 @@ MainFrame::MainFrame(ShellContext context, QWidget* parent)
   setStatusBar(status_bar_);
   view_ = new TracelensView(*this, context_.dispatcher, this);
   setCentralWidget(view_);
+  connection_ = std::make_unique<ConnectionControl>(
+      *this, context_.choose_port ? context_.choose_port : PortChooser([this](QWidget* parent) {
+        return ChoosePortByDialog(parent, context_.app.m_nShowBle, context_.config);
+      }));
   ShowStatusTexts();
   UpdateCommandStates();
 
@@ -102,6 +118,7 @@ MainFrame::~MainFrame() = default;
 void MainFrame::BuildHandlers() {
   TracelensView** view = &view_;
   handlers_[cmd::kOpenFile] = [this] { OpenStore(); };
+  handlers_[cmd::kConnect] = [this] { connection_->OnConnect(); };
   handlers_[cmd::kExit] = [this] { close(); };
   handlers_[cmd::kMenuExit] = [this] { close(); };
   handlers_[cmd::kCellMeasure] = [view] { (*view)->ShowMeasureView(); };
