@@ -198,4 +198,11 @@ void ConnectionControl::SendHeartbeat() {
                                static_cast<std::uint16_t>(context.engine.VersionReports()));
 }
 
+void ConnectionControl::DumpMemory() {
+  StopTimer(kFilterSendTimer);
+  frame_.Context().engine.SendUeCommand(kUeDumpMemoryId, {}, 0);
+}
+
+void ConnectionControl::SendAssert() { frame_.Context().engine.SendUeCommand(kUeAssertId, {}, 0); }
+
 }  // namespace qn

@@ -27,6 +27,8 @@ namespace qn {
 
 class MainFrame;
 
+inline constexpr std::uint32_t kUeDumpMemoryId = 0x50004;
+inline constexpr std::uint32_t kUeAssertId = 0x50005;
 inline constexpr std::uint32_t kUeHeartbeatId = 0x50008;
 inline constexpr int kThroughputTimer = 1;
 inline constexpr int kHeartbeatTimer = 3;
@@ -57,6 +59,9 @@ class ConnectionControl final : public QObject, public ViewTimers {
   void SetTimerScale(int divisor) { timer_divisor_ = divisor > 0 ? divisor : 1; }
   void UpdateThroughputPanes();
   void SendHeartbeat();
+  // "DumpMemory" (the log-filter sends stop first) and "UEAssert": no payload, no wait.
+  void DumpMemory();
+  void SendAssert();
 
   // ViewTimers: queued to the user-interface thread.
   void SetViewTimer(int id, std::chrono::milliseconds period) override;

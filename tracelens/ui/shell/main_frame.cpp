@@ -119,6 +119,8 @@ void MainFrame::BuildHandlers() {
   TracelensView** view = &view_;
   handlers_[cmd::kOpenFile] = [this] { OpenStore(); };
   handlers_[cmd::kConnect] = [this] { connection_->OnConnect(); };
+  handlers_[cmd::kDumpMemory] = [this] { connection_->DumpMemory(); };
+  handlers_[cmd::kUeAssert] = [this] { connection_->SendAssert(); };
   handlers_[cmd::kExit] = [this] { close(); };
   handlers_[cmd::kMenuExit] = [this] { close(); };
   handlers_[cmd::kCellMeasure] = [view] { (*view)->ShowMeasureView(); };

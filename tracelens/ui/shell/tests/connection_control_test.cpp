@@ -152,6 +152,24 @@ TEST_F(ConnectionTest, HeartbeatsGoOutUnlessSwitchedOffOrOnABleLink) {
   }
 }
 
+TEST_F(ConnectionTest, DumpMemoryStopsTheFilterSendsAndCommandsCarryNoPayload) {
+  auto frame = Make(engine_);
+  frame->ExecuteCommand(cmd::kConnect);
+  engine_.version_reports = 3;  // periodic commands only carry it
+  frame->Connection().SetViewTimer(kFilterSendTimer, 2000ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Connection().TimerActive(kFilterSendTimer); }));
+  frame->Action(cmd::kDumpMemory)->trigger();
+  EXPECT_FALSE(frame->Connection().TimerActive(kFilterSendTimer));
+  frame->Action(cmd::kUeAssert)->trigger();
+  ASSERT_EQ(engine_.commands.size(), 2u);
+  EXPECT_EQ(engine_.commands[0].trace_id, 0x50004u);
+  EXPECT_EQ(engine_.commands[1].trace_id, 0x50005u);
+  for (const auto& command : engine_.commands) {
+    EXPECT_TRUE(command.payload.empty());
+    EXPECT_EQ(command.sqe_num, 0);
+  }
+}
+
 TEST_F(ConnectionTest, EngineTimerRequestsFromAnotherThreadReachTheUiThread) {
   auto frame = Make(engine_);
   frame->ExecuteCommand(cmd::kConnect);
