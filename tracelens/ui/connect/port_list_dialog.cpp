@@ -8,19 +8,25 @@
 #include <QPushButton>
 
 #include "jotline/jotline.h"
+#include "tracelens/ui/connect/scan_device_dialog.h"
 
 namespace qn {
 
 namespace {
 constexpr const char* kSelectPort = "please select port";
-}
+// The bridge reports its BLE link ready with this LE Meta sub-event.
+constexpr std::uint8_t kBridgeLinkReady = 0x20;
+constexpr std::chrono::milliseconds kPumpPause{1};
+}  // namespace
 
 CPortListDlg::CPortListDlg(PortListSetup setup, IniFile config, QWidget* parent,
                            DialogPrompt prompt)
     : QDialog(parent),
       setup_(std::move(setup)),
       config_(std::move(config)),
-      prompt_(std::move(prompt)) {
+      prompt_(std::move(prompt)),
+      scan_dialog_(new CScanDeviceDlg(this)),
+      link_(this, scan_dialog_) {
   setWindowTitle("Port Select");
   ports_ = new QComboBox(this);
   bauds_ = new QComboBox(this);
@@ -59,6 +65,52 @@ CPortListDlg::CPortListDlg(PortListSetup setup, IniFile config, QWidget* parent,
   connect(fresh_, &QPushButton::clicked, this, &CPortListDlg::FillLists);
   connect(buttons, &QDialogButtonBox::accepted, this, &CPortListDlg::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &CPortListDlg::reject);
+  connect(scan_dialog_, &CScanDeviceDlg::DeviceChosen, this, &CPortListDlg::OnDeviceChosen);
+  reader_ = std::jthread([this](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      {
+        std::lock_guard lock(bridge_mutex_);
+        link_.Pump(bridge_);
+      }
+      std::this_thread::sleep_for(kPumpPause);
+    }
+  });
+}
+
+CPortListDlg::~CPortListDlg() { StopBridge(); }
+
+void CPortListDlg::StopBridge() {
+  if (reader_.joinable()) {
+    reader_.request_stop();
+    reader_.join();
+  }
+  std::lock_guard lock(bridge_mutex_);
+  bridge_.Close();
+}
+
+bool CPortListDlg::BridgeOpen() const {
+  std::lock_guard lock(bridge_mutex_);
+  return bridge_.IsOpen();
+}
+
+void CPortListDlg::OnHciPacket(std::uint8_t type, std::uint8_t code, Bytes bytes) {
+  // bytes: parameter length, then the sub-event
+  if (type != kHciEventPacket || code != kHciLeMeta || bytes.size() < 2) return;
+  if (bytes[1] != kBridgeLinkReady) return;
+  QMetaObject::invokeMethod(this, &CPortListDlg::OnLinkReady, Qt::QueuedConnection);
+}
+
+void CPortListDlg::OnLinkReady() {
+  if (!isVisible()) return;  // ended already
+  com_number_ = scan_number_;
+  QDialog::accept();
+}
+
+void CPortListDlg::OnDeviceChosen() {
+  const std::optional<BleDevice> device = scan_dialog_->ChosenDevice();
+  if (!device) return;
+  link_.SendAddWhiteList(device->address_type, device->address);
+  link_.SendCreateConnection(device->address_type, device->address);
 }
 
 void CPortListDlg::FillLists() {
@@ -94,10 +146,30 @@ void CPortListDlg::accept() {
 }
 
 void CPortListDlg::OnScanDevice() {
-  if (Choice().com_number < 0) prompt_(this, kSelectPort);
+  const PortChoice choice = Choice();
+  if (choice.com_number < 0) {
+    prompt_(this, kSelectPort);
+    return;
+  }
+  const std::optional<std::string> path =
+      setup_.port_path ? setup_.port_path(choice.com_number) : std::nullopt;
+  if (!path) return;  // no device for the number: like a port that does not open
+  {
+    std::lock_guard lock(bridge_mutex_);
+    bridge_.Close();
+    if (bridge_.Open(*path, std::stoi(choice.baud)) != SerialStatus::kOk) return;
+  }
+  link_.SendClearWhiteList();
+  link_.SendDisconnect();
+  scan_dialog_->Clear();
+  link_.SetScanVisible(true);
+  scan_dialog_->show();
+  scan_number_ = choice.com_number;
 }
 
 void CPortListDlg::done(int result) {
+  link_.SetScanVisible(false);
+  StopBridge();  // the BLE connection itself stays up in the bridge
   // Written however the dialog ends, Cancel too: the trace server and the log writer take the
   // port from here.
   if (auto e = WritePortChoice(config_, Choice())) {

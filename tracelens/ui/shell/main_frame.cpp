@@ -25,6 +25,7 @@
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/decode/decode_library.h"
+#include "tracelens/capture/devices/port_catalogue.h"
 #include "tracelens/ui/connect/port_list_dialog.h"
 #include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/settings/item_config_file.h"
@@ -73,7 +74,8 @@ QStyle::StandardPixmap IconFor(int id) {
 std::optional<int> ChoosePortByDialog(QWidget* parent, int show_ble, const CAppConfig& config) {
   const IniFile shared(SharedIniPath());
   PortListSetup setup{1, show_ble, config.GetStoreOptions(),
-                      [shared] { return SystemPortEntries(shared); }};
+                      [shared] { return SystemPortEntries(shared); },
+                      [shared](int number) { return LoadPortCatalogue(shared).PathFor(number); }};
   CPortListDlg dialog(setup, shared, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.GetComNo();

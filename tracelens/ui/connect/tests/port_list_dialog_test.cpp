@@ -9,10 +9,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "platform/ini_file.h"
 #include "platform/tests/test_support.h"
+#include "tracelens/capture/devices/tests/bridge_emulator.h"
+#include "tracelens/capture/devices/tests/pty_pair.h"
+#include "tracelens/ui/connect/scan_device_dialog.h"
 
 namespace qn {
 namespace {
@@ -151,6 +155,55 @@ TEST_F(PortDialogTest, StoreNoteOnlyInTheViewersMode) {
     EXPECT_EQ(dialog.StoreNote()->isVisible(), c.note != nullptr);
     if (c.note) EXPECT_EQ(dialog.StoreNote()->text().toStdString(), c.note);
   }
+}
+
+TEST_F(PortDialogTest, ScanConnectsTheChosenDeviceAndLinkReadyEndsWithThatPort) {
+  testing::PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  testing::BridgeEmulator bridge(pty, 4);
+  PortListSetup setup = Setup(kThreePorts, 1);
+  setup.port_path = [&pty](int number) {
+    return number == 7 ? std::optional<std::string>(pty.slave_path()) : std::nullopt;
+  };
+  CPortListDlg dialog(setup, Config(), nullptr, Recorder());
+  dialog.show();
+  QTest::mouseClick(dialog.BleCheck(), Qt::LeftButton);
+  dialog.PortCombo()->setCurrentIndex(1);  // COM7
+  QTest::mouseClick(dialog.ScanButton(), Qt::LeftButton);
+  ASSERT_TRUE(dialog.BridgeOpen());
+  ASSERT_TRUE(dialog.ScanDialog()->isVisible());
+  // Clear White List (0x2010) and Disconnect (0x0406) reach the bridge first.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bridge.Commands().size() >= 2; }, 3000));
+  EXPECT_EQ(bridge.Commands()[0][2], 0x10);  // after 00 01, the opcode little-endian
+  EXPECT_EQ(bridge.Commands()[0][3], 0x20);
+
+  const std::uint8_t address[6] = {1, 2, 3, 4, 5, 6};
+  bridge.SendAdvReport(0, address, "QN-MODEM", -40);
+  bridge.SendAdvReport(0, address, "QN-MODEM", -42);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.ScanDialog()->List()->rowCount() == 1; }, 3000));
+  QTest::qWait(50);
+  EXPECT_EQ(dialog.ScanDialog()->List()->rowCount(), 1);
+  dialog.ScanDialog()->ClickRow(0);
+  dialog.ScanDialog()->accept();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 3000));
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.GetComNo(), 7);
+  EXPECT_TRUE(bridge.Connected());
+  EXPECT_FALSE(dialog.BridgeOpen());
+  EXPECT_EQ(Read("DevInfo", "ComNo"), "7");
+  EXPECT_EQ(Read("DevInfo", "BLE"), "1");
+}
+
+TEST_F(PortDialogTest, ScanWithoutADeviceForThePortOpensNothing) {
+  PortListSetup setup = Setup(kThreePorts, 1);
+  setup.port_path = [](int) { return std::optional<std::string>("/dev/qn-no-such-tty"); };
+  CPortListDlg dialog(setup, Config(), nullptr, Recorder());
+  dialog.show();
+  QTest::mouseClick(dialog.BleCheck(), Qt::LeftButton);
+  QTest::mouseClick(dialog.ScanButton(), Qt::LeftButton);
+  EXPECT_FALSE(dialog.BridgeOpen());
+  EXPECT_FALSE(dialog.ScanDialog()->isVisible());
+  EXPECT_TRUE(messages_.empty());
 }
 
 TEST(PortEntries, EnumeratedPortsFirstAndEachNumberOnce) {
