@@ -5,6 +5,7 @@
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/decode/decode_settings.h"
 #include "tracelens/ui/shell/main_view.h"
 
@@ -138,8 +139,42 @@ void ViewerEngine::OnTraceRecord(std::uint32_t trace_word, std::span<const std::
 
 // The heartbeat and log-filter timers belong to the connection, which this program does not
 // make yet: nothing starts work, so these are never asked for.
-void ViewerEngine::SetViewTimer(int, std::chrono::milliseconds) {}
-void ViewerEngine::KillViewTimer(int) {}
+void ViewerEngine::SetViewTimer(int id, std::chrono::milliseconds period) {
+  std::lock_guard lock(timers_mutex_);
+  if (timers_) timers_->SetViewTimer(id, period);
+}
+
+void ViewerEngine::KillViewTimer(int id) {
+  std::lock_guard lock(timers_mutex_);
+  if (timers_) timers_->KillViewTimer(id);
+}
+
+void ViewerEngine::SetViewTimers(ViewTimers* timers) {
+  std::lock_guard lock(timers_mutex_);
+  timers_ = timers;
+}
+
+bool ViewerEngine::StartWork(const std::string& name) { return work_ && work_->StartWork(name); }
+
+void ViewerEngine::StopWork() {
+  if (work_) work_->StopWork();
+}
+
+bool ViewerEngine::IsConnected() const { return work_ && work_->IsConnected(); }
+
+TraceStats ViewerEngine::GetStats() const { return work_ ? work_->GetStats() : TraceStats{}; }
+
+int ViewerEngine::VersionReports() const {
+  return work_ ? work_->VersionState().version_reports : 0;
+}
+
+bool ViewerEngine::SendUeCommand(std::uint32_t trace_id, std::vector<std::uint8_t> payload,
+                                 std::uint16_t sqe_num) {
+  if (!work_) return false;
+  const UeCommandOutcome outcome =
+      qn::SendUeCommand(*work_, kClassPcCommand, trace_id, payload, false, sqe_num);
+  return outcome.result == UeCommandResult::kSent;
+}
 
 void ViewerEngine::OnUeVersionReport(const std::string& loaded, const std::string& reported) {
   std::string text = "loginfo version " + loaded + ", UE version " + reported;

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "tracelens/capture/config/app_config.h"
@@ -54,6 +55,14 @@ class ViewerEngine final : public ShellEngine,
   void SetStoreRoot(const std::string& root) override;
   bool PromptSaveLogs() override;
   void Shutdown() override;
+  bool StartWork(const std::string& name) override;
+  void StopWork() override;
+  bool IsConnected() const override;
+  TraceStats GetStats() const override;
+  int VersionReports() const override;
+  bool SendUeCommand(std::uint32_t trace_id, std::vector<std::uint8_t> payload,
+                     std::uint16_t sqe_num) override;
+  void SetViewTimers(ViewTimers* timers) override;
 
   // TraceWorkHost, StoreHost: engine threads (invariant 1)
   void OnLinkLost(const std::string& reason) override;
@@ -87,6 +96,8 @@ class ViewerEngine final : public ShellEngine,
   std::unique_ptr<LogCaptureStore> store_;
   std::unique_ptr<CTraceWork> work_;
   TracelensView* view_ = nullptr;
+  std::mutex timers_mutex_;  // guards timers_: set on the UI thread, used by the control thread
+  ViewTimers* timers_ = nullptr;
 };
 
 }  // namespace qn

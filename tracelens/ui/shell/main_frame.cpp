@@ -23,9 +23,12 @@
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/capture/decode/decode_library.h"
 #include "tracelens/capture/decode/enum_xml_parser.h"
+#include "tracelens/capture/devices/port_catalogue.h"
+#include "tracelens/ui/connect/port_list_dialog.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/settings/item_config_file.h"
@@ -73,6 +76,17 @@ QStyle::StandardPixmap IconFor(int id) {
   }
 }
 
+// The port dialog of the viewer (mode 1) over the ports present.
+std::optional<int> ChoosePortByDialog(QWidget* parent, int show_ble, const CAppConfig& config) {
+  const IniFile shared(SharedIniPath());
+  PortListSetup setup{1, show_ble, config.GetStoreOptions(),
+                      [shared] { return SystemPortEntries(shared); },
+                      [shared](int number) { return LoadPortCatalogue(shared).PathFor(number); }};
+  CPortListDlg dialog(setup, shared, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.GetComNo();
+}
+
 QString FileNamePart(const std::string& path) {
   return QString::fromStdString(std::filesystem::path(path).filename().string());
 }
@@ -96,6 +110,10 @@ MainFrame::MainFrame(ShellContext context, QWidget* parent)
   connect(view_->MainList(), &LogListView::OpenFileRequested, this,
           [this](const QString& path) { OpenStorePath(path.toStdString()); });
   setCentralWidget(view_);
+  connection_ = std::make_unique<ConnectionControl>(
+      *this, context_.choose_port ? context_.choose_port : PortChooser([this](QWidget* parent) {
+        return ChoosePortByDialog(parent, context_.app.m_nShowBle, context_.config);
+      }));
   ShowStatusTexts();
   UpdateCommandStates();
 
@@ -110,6 +128,9 @@ MainFrame::~MainFrame() = default;
 void MainFrame::BuildHandlers() {
   TracelensView** view = &view_;
   handlers_[cmd::kOpenFile] = [this] { OpenStore(); };
+  handlers_[cmd::kConnect] = [this] { connection_->OnConnect(); };
+  handlers_[cmd::kDumpMemory] = [this] { connection_->DumpMemory(); };
+  handlers_[cmd::kUeAssert] = [this] { connection_->SendAssert(); };
   handlers_[cmd::kExit] = [this] { close(); };
   handlers_[cmd::kMenuExit] = [this] { close(); };
   handlers_[cmd::kCellMeasure] = [view] { (*view)->ShowMeasureView(); };

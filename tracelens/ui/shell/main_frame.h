@@ -17,6 +17,7 @@
 #include "tracelens/ui/shell/app_values.h"
 #include "tracelens/ui/shell/command_rules.h"
 #include "tracelens/ui/shell/companion_launcher.h"
+#include "tracelens/ui/shell/connection_control.h"
 #include "tracelens/ui/shell/record_dispatcher.h"
 #include "tracelens/ui/shell/shell_engine.h"
 #include "tracelens/ui/shell/status_panes.h"
@@ -38,6 +39,7 @@ struct ShellContext {
   UserPrompt& prompt;
   ShellEngine& engine;
   RecordDispatcher& dispatcher;  // outlives the frame: the engine may still dispatch
+  PortChooser choose_port = {};  // empty: the port dialog
 };
 
 class MainFrame final : public QMainWindow {
@@ -66,6 +68,8 @@ class MainFrame final : public QMainWindow {
   QComboBox* ParsingCombo() const { return parsing_combo_; }
   DefineStatusBar* StatusBar() const { return status_bar_; }
   TracelensView* View() const { return view_; }
+  const ShellContext& Context() const { return context_; }
+  ConnectionControl& Connection() { return *connection_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -92,6 +96,7 @@ class MainFrame final : public QMainWindow {
   QComboBox* parsing_combo_ = nullptr;
   DefineStatusBar* status_bar_ = nullptr;
   TracelensView* view_ = nullptr;
+  std::unique_ptr<ConnectionControl> connection_;
   bool closing_ = false;
 };
 

@@ -2,9 +2,23 @@
 // gives the real engine (the trace work object and the loader); tests give a scripted one.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "tracelens/capture/link/trace_link.h"
 
 namespace qn {
+
+// The view's timers, which the engine's control thread restarts or stops (heartbeat 3,
+// log-filter send 4). Callable from any thread.
+class ViewTimers {
+ public:
+  virtual ~ViewTimers() = default;
+  virtual void SetViewTimer(int id, std::chrono::milliseconds period) = 0;
+  virtual void KillViewTimer(int id) = 0;
+};
 
 class ShellEngine {
  public:
@@ -20,6 +34,23 @@ class ShellEngine {
   virtual bool PromptSaveLogs() = 0;
   // Stops the capture and the replay; called once, before the windows go.
   virtual void Shutdown() = 0;
+
+  // The capture of one port through the trace server. The defaults are those of an engine
+  // without a link: nothing starts and nothing is sent.
+  virtual bool StartWork(const std::string& /*name*/) { return false; }
+  virtual void StopWork() {}
+  virtual bool IsConnected() const { return false; }
+  virtual TraceStats GetStats() const { return {}; }
+  // Device version reports since the connect: the sequence number of periodic commands.
+  virtual int VersionReports() const { return 0; }
+  // Queues a device command (record class 6) without waiting for its acknowledgement; false
+  // when it was not queued.
+  virtual bool SendUeCommand(std::uint32_t /*trace_id*/, std::vector<std::uint8_t> /*payload*/,
+                             std::uint16_t /*sqe_num*/) {
+    return false;
+  }
+  // Where the engine's timer requests go; nullptr stops them.
+  virtual void SetViewTimers(ViewTimers* /*timers*/) {}
 };
 
 }  // namespace qn

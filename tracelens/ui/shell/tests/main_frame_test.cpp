@@ -144,7 +144,7 @@ TEST_F(MainFrameTest, EnableRulesFollowConnectionAndHandlers) {
   const Case cases[] = {
       {"OpenFile", cmd::kOpenFile, true, false},
       {"Reset (no handler yet)", cmd::kReset, false, false},
-      {"Connect (no handler yet)", cmd::kConnect, false, false},
+      {"Connect", cmd::kConnect, true, true},
       {"Cellsift", cmd::kCellsift, true, true},
       {"menu Open without handler", cmd::kMenuOpen, false, false},
   };

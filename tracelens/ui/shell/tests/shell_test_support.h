@@ -98,6 +98,40 @@ class ScriptedEngine final : public ShellEngine {
     return save_answer;
   }
   void Shutdown() override { ++shutdowns; }
+
+  // The capture: StartWork answers start_result; sent commands are kept.
+  bool start_result = true;
+  bool working = false;
+  std::vector<std::string> starts;
+  int stops = 0;
+  int version_reports = 0;
+  TraceStats stats;
+  struct Command {
+    std::uint32_t trace_id;
+    std::vector<std::uint8_t> payload;
+    std::uint16_t sqe_num;
+  };
+  std::vector<Command> commands;
+  ViewTimers* timers = nullptr;
+
+  bool StartWork(const std::string& name) override {
+    starts.push_back(name);
+    working = start_result;
+    return start_result;
+  }
+  void StopWork() override {
+    ++stops;
+    working = false;
+  }
+  bool IsConnected() const override { return working; }
+  TraceStats GetStats() const override { return stats; }
+  int VersionReports() const override { return version_reports; }
+  bool SendUeCommand(std::uint32_t trace_id, std::vector<std::uint8_t> payload,
+                     std::uint16_t sqe_num) override {
+    commands.push_back({trace_id, std::move(payload), sqe_num});
+    return working;
+  }
+  void SetViewTimers(ViewTimers* view_timers) override { timers = view_timers; }
 };
 
 }  // namespace qn::testing

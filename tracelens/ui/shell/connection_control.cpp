@@ -1,0 +1,208 @@
+#include "tracelens/ui/shell/connection_control.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QStyle>
+#include <cstdio>
+
+#include "jotline/jotline.h"
+#include "tracelens/capture/config/app_config.h"
+#include "tracelens/ui/shell/command_ids.h"
+#include "tracelens/ui/shell/main_frame.h"
+#include "tracelens/ui/shell/main_view.h"
+
+namespace qn {
+
+namespace {
+
+std::string FormatFixed(double value, const char* unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %s", value, unit);
+  return text;
+}
+
+constexpr double kKiB = 1024.0;
+
+}  // namespace
+
+std::string FormatStoreSize(std::uint64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  if (bytes < (1ull << 20)) return FormatFixed(bytes / kKiB, "KB");
+  if (bytes < (1ull << 30)) return FormatFixed(bytes / (kKiB * kKiB), "MB");
+  return FormatFixed(bytes / (kKiB * kKiB * kKiB), "GB");
+}
+
+double PerSecond(std::uint64_t delta, std::chrono::steady_clock::duration elapsed, double unit) {
+  const double seconds = std::chrono::duration<double>(elapsed).count();
+  if (seconds <= 0.0) return 0.0;
+  return static_cast<double>(delta) / unit / seconds;
+}
+
+std::string PortLockName(int com_number) {
+  return std::string(kPortLockPrefix) + "_" + std::to_string(com_number);
+}
+
+ConnectionControl::ConnectionControl(MainFrame& frame, PortChooser choose_port)
+    : frame_(frame), choose_port_(std::move(choose_port)) {
+  connect(&throughput_, &QTimer::timeout, this, &ConnectionControl::UpdateThroughputPanes);
+  connect(&heartbeat_, &QTimer::timeout, this, &ConnectionControl::SendHeartbeat);
+  // The log-filter send needs the filter file and its dialog, which do not exist yet: a
+  // request for it is answered by stopping it again.
+  connect(&filter_send_, &QTimer::timeout, &filter_send_, &QTimer::stop);
+  StartTimer(kThroughputTimer, kThroughputPeriod);
+  frame_.Context().engine.SetViewTimers(this);
+}
+
+ConnectionControl::~ConnectionControl() { frame_.Context().engine.SetViewTimers(nullptr); }
+
+QTimer* ConnectionControl::Timer(int id) const {
+  switch (id) {
+    case kThroughputTimer:
+      return const_cast<QTimer*>(&throughput_);
+    case kHeartbeatTimer:
+      return const_cast<QTimer*>(&heartbeat_);
+    case kFilterSendTimer:
+      return const_cast<QTimer*>(&filter_send_);
+    default:
+      return nullptr;
+  }
+}
+
+void ConnectionControl::StartTimer(int id, std::chrono::milliseconds period) {
+  QTimer* timer = Timer(id);
+  if (!timer) return;
+  if (id == kHeartbeatTimer) heartbeat_period_ = period;
+  timer->start(
+      std::max<std::chrono::milliseconds>(period / timer_divisor_, std::chrono::milliseconds(1)));
+}
+
+void ConnectionControl::StopTimer(int id) {
+  if (QTimer* timer = Timer(id)) timer->stop();
+}
+
+bool ConnectionControl::TimerActive(int id) const {
+  const QTimer* timer = Timer(id);
+  return timer && timer->isActive();
+}
+
+std::chrono::milliseconds ConnectionControl::TimerPeriod(int id) const {
+  if (id == kHeartbeatTimer) return heartbeat_period_;
+  const QTimer* timer = Timer(id);
+  return timer ? std::chrono::milliseconds(timer->interval() * timer_divisor_)
+               : std::chrono::milliseconds(0);
+}
+
+void ConnectionControl::SetViewTimer(int id, std::chrono::milliseconds period) {
+  QMetaObject::invokeMethod(
+      this, [this, id, period] { StartTimer(id, period); }, Qt::QueuedConnection);
+}
+
+void ConnectionControl::KillViewTimer(int id) {
+  QMetaObject::invokeMethod(
+      this, [this, id] { StopTimer(id); }, Qt::QueuedConnection);
+}
+
+void ConnectionControl::OnConnect() {
+  const ShellContext& context = frame_.Context();
+  frame_.setWindowTitle(QString::fromStdString(context.config.m_strToolVer));
+  frame_.SetStatusPaneText(0, context.config.m_strToolVer);
+  if (context.engine.IsConnected()) {
+    Disconnect();
+  } else {
+    Connect();
+  }
+  context.app.m_strOpenedStore.clear();
+  frame_.SetStatusPaneText(8, "");
+}
+
+void ConnectionControl::Disconnect() {
+  const ShellContext& context = frame_.Context();
+  context.engine.StopWork();
+  context.config.m_bConnected = 0;
+  context.config.m_bSaveable = 1;
+  port_lock_.reset();
+  ShowConnected(false);
+  StopTimer(kHeartbeatTimer);
+}
+
+void ConnectionControl::Connect() {
+  const ShellContext& context = frame_.Context();
+  const std::optional<int> com_number = choose_port_(&frame_);
+  if (!com_number) return;
+  if (context.config.m_bSaveable.load() && !context.engine.PromptSaveLogs()) return;
+  conn_name_ = context.config.m_strToolVer + "_" + std::to_string(*com_number);
+  if (!AcquirePortLock(*com_number)) return;
+  frame_.setWindowTitle(QString::fromStdString(conn_name_));
+  frame_.SetStatusPaneText(0, conn_name_);
+  frame_.View()->ResetForNewStore();
+  if (!context.engine.StartWork(conn_name_)) {
+    port_lock_.reset();
+    return;
+  }
+  context.config.m_bConnected = 1;
+  context.config.m_bSaveable = 0;
+  last_stats_ = context.engine.GetStats();
+  last_time_ = std::chrono::steady_clock::now();
+  StartTimer(kHeartbeatTimer, kHeartbeatPeriod);
+  ShowConnected(true);
+}
+
+bool ConnectionControl::AcquirePortLock(int com_number) {
+  const std::string name = PortLockName(com_number);
+  InstanceLock lock(name);
+  if (!lock.Held()) {
+    const bool taken = lock.Error() == std::errc::resource_unavailable_try_again;
+    const std::string text =
+        taken ? name
+              : "The port lock " + lock.LockPath() + " cannot be taken: " + lock.Error().message();
+    if (!taken) WriteJotlineText(text);
+    frame_.Context().prompt.TellError(text);
+    return false;
+  }
+  port_lock_.emplace(std::move(lock));
+  return true;
+}
+
+void ConnectionControl::ShowConnected(bool connected) {
+  const QStyle::StandardPixmap icon = connected ? QStyle::SP_MediaStop : QStyle::SP_DriveNetIcon;
+  for (QAction* action : frame_.Actions(cmd::kConnect)) {
+    action->setIcon(QApplication::style()->standardIcon(icon));
+    action->setToolTip(connected ? "Disconnect" : "Connect");
+  }
+}
+
+void ConnectionControl::UpdateThroughputPanes() {
+  const TraceStats now = frame_.Context().engine.GetStats();
+  const auto time = std::chrono::steady_clock::now();
+  const auto elapsed = time - last_time_;
+  auto rate = [&elapsed](std::uint64_t after, std::uint64_t before, double unit) {
+    return PerSecond(after >= before ? after - before : 0, elapsed, unit);
+  };
+  frame_.SetStatusPaneText(
+      8, FormatFixed(rate(now.bytes_received, last_stats_.bytes_received, kKiB), "KB / s"));
+  frame_.SetStatusPaneText(
+      9, FormatFixed(rate(now.bytes_sent, last_stats_.bytes_sent, kKiB), "KB / s"));
+  frame_.SetStatusPaneText(
+      10, FormatFixed(rate(now.records_received, last_stats_.records_received, 1.0), "P / s"));
+  frame_.SetStatusPaneText(
+      11, FormatFixed(rate(now.records_sent, last_stats_.records_sent, 1.0), "P / s"));
+  frame_.SetStatusPaneText(12, FormatStoreSize(now.store_file_size));
+  last_stats_ = now;
+  last_time_ = time;
+}
+
+void ConnectionControl::SendHeartbeat() {
+  const ShellContext& context = frame_.Context();
+  if (!context.app.m_bHeartbeat || context.app.m_bBleLink) return;
+  context.engine.SendUeCommand(kUeHeartbeatId, {},
+                               static_cast<std::uint16_t>(context.engine.VersionReports()));
+}
+
+void ConnectionControl::DumpMemory() {
+  StopTimer(kFilterSendTimer);
+  frame_.Context().engine.SendUeCommand(kUeDumpMemoryId, {}, 0);
+}
+
+void ConnectionControl::SendAssert() { frame_.Context().engine.SendUeCommand(kUeAssertId, {}, 0); }
+
+}  // namespace qn

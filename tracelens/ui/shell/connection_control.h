@@ -1,0 +1,96 @@
+// ConnectionControl: the view's Connect toggle and its timers.
+// Connect: the port choice, the offer to save the last capture, the connection name
+// "<tool version>_<COM>", the per-port lock, then the engine's StartWork. Disconnect stops
+// the work, marks the capture saveable and lets the lock go.
+// Timers (on the user-interface thread; the engine asks for 3 and 4 through queued calls):
+//   1 throughput panes 8-12, every 2000 ms while the view lives;
+//   3 heartbeat 0x50008, 5000 ms from a connect, 10000 ms after a version report;
+//   4 is asked for by the engine; its log-filter send is not built yet, so it is stopped.
+// The lock is keyed by the COM number alone, so two viewers never share one port whatever
+// their versions; a lock that cannot be taken ends the connect with a message.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/instance_lock.h"
+#include "tracelens/ui/shell/shell_engine.h"
+
+class QWidget;
+
+namespace qn {
+
+class MainFrame;
+
+inline constexpr std::uint32_t kUeDumpMemoryId = 0x50004;
+inline constexpr std::uint32_t kUeAssertId = 0x50005;
+inline constexpr std::uint32_t kUeHeartbeatId = 0x50008;
+inline constexpr int kThroughputTimer = 1;
+inline constexpr int kHeartbeatTimer = 3;
+inline constexpr int kFilterSendTimer = 4;
+inline constexpr std::chrono::milliseconds kThroughputPeriod{2000};
+inline constexpr std::chrono::milliseconds kHeartbeatPeriod{5000};
+inline constexpr char kPortLockPrefix[] = "the client have connected";
+
+// Asks the user for the port; the COM number, or none when the dialog was not ended with OK.
+using PortChooser = std::function<std::optional<int>(QWidget* parent)>;
+
+// "%d B", "%.2f KB", "%.2f MB", "%.2f GB" by size.
+std::string FormatStoreSize(std::uint64_t bytes);
+// Per-second rate of `delta` over `elapsed`, in units of `unit`; 0 for an empty interval.
+double PerSecond(std::uint64_t delta, std::chrono::steady_clock::duration elapsed,
+                 double unit = 1.0);
+// The name of the per-port lock.
+std::string PortLockName(int com_number);
+
+class ConnectionControl final : public QObject, public ViewTimers {
+  Q_OBJECT
+ public:
+  ConnectionControl(MainFrame& frame, PortChooser choose_port);
+  ~ConnectionControl() override;
+
+  void OnConnect();
+  // Divides every timer period (tests run the timers faster).
+  void SetTimerScale(int divisor) { timer_divisor_ = divisor > 0 ? divisor : 1; }
+  void UpdateThroughputPanes();
+  void SendHeartbeat();
+  // "DumpMemory" (the log-filter sends stop first) and "UEAssert": no payload, no wait.
+  void DumpMemory();
+  void SendAssert();
+
+  // ViewTimers: queued to the user-interface thread.
+  void SetViewTimer(int id, std::chrono::milliseconds period) override;
+  void KillViewTimer(int id) override;
+
+  bool TimerActive(int id) const;
+  std::chrono::milliseconds TimerPeriod(int id) const;
+  const std::string& ConnName() const { return conn_name_; }
+
+ private:
+  void Connect();
+  void Disconnect();
+  bool AcquirePortLock(int com_number);
+  void StartTimer(int id, std::chrono::milliseconds period);
+  void StopTimer(int id);
+  QTimer* Timer(int id) const;
+  void ShowConnected(bool connected);
+
+  MainFrame& frame_;
+  PortChooser choose_port_;
+  std::optional<InstanceLock> port_lock_;
+  std::string conn_name_;
+  int timer_divisor_ = 1;
+  QTimer throughput_;
+  QTimer heartbeat_;
+  QTimer filter_send_;
+  std::chrono::milliseconds heartbeat_period_{0};
+  TraceStats last_stats_;
+  std::chrono::steady_clock::time_point last_time_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace qn

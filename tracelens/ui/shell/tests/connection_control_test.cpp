@@ -1,0 +1,223 @@
+// The Connect toggle and the view's timers, through the frame with a scripted engine and port
+// choice: the order of port choice, save offer, per-port lock and start; the state after a
+// disconnect or a failed start; heartbeats; the throughput and store-size panes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+
+#include "platform/tests/test_support.h"
+#include "tracelens/capture/config/app_config.h"
+#include "tracelens/ui/shell/command_ids.h"
+#include "tracelens/ui/shell/main_frame.h"
+#include "tracelens/ui/shell/status_bar.h"
+#include "tracelens/ui/shell/tests/shell_test_support.h"
+
+namespace qn {
+namespace {
+
+using namespace std::chrono_literals;
+
+StatusBarPaneInfo PanesOfTypes(std::initializer_list<int> types) {
+  StatusBarPaneInfo layout;
+  layout.EnableCount = static_cast<int>(types.size());
+  for (int type : types) {
+    StatusBarPaneItem item;
+    item.StatusBarType = type;
+    item.StatusBarValid = 1;
+    item.StatusPaneWidth = 120;
+    layout.Items.push_back(item);
+  }
+  return layout;
+}
+
+class ConnectionTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing::EnsureApplication(); }
+  void SetUp() override {
+    config_.m_strToolVer = "Tracelens V1.0";
+    config_.StatusBarPane = PanesOfTypes({0, 8, 9, 10, 11, 12});
+  }
+  std::unique_ptr<MainFrame> Make(testing::ScriptedEngine& engine, std::optional<int> port = 5) {
+    ShellContext context{app_, config_, prompt_, engine, dispatcher_};
+    context.choose_port = [this, port](QWidget*) {
+      ++port_dialogs_;
+      return port;
+    };
+    return std::make_unique<MainFrame>(context);
+  }
+  std::string Pane(MainFrame& frame, int index) {
+    return frame.StatusBar()->Pane(index)->text().toStdString();
+  }
+
+  ::qn::testing::TempDir dir_;
+  ::qn::testing::ScopedEnv home_{"QN_HOME", dir_.Dir()};
+  ::qn::testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", dir_.Path().string()};
+  AppValues app_;
+  CAppConfig config_;
+  testing::ScriptedPrompt prompt_;
+  testing::ScriptedEngine engine_;
+  RecordDispatcher dispatcher_;
+  int port_dialogs_ = 0;
+};
+
+TEST_F(ConnectionTest, ConnectStartsWorkUnderThePortNameAndDisconnectMakesItSaveable) {
+  auto frame = Make(engine_);
+  ASSERT_TRUE(frame->Action(cmd::kConnect)->isEnabled());
+  frame->Action(cmd::kConnect)->trigger();
+  EXPECT_EQ(engine_.starts, std::vector<std::string>{"Tracelens V1.0_5"});
+  EXPECT_EQ(config_.m_bConnected.load(), 1);
+  EXPECT_EQ(config_.m_bSaveable.load(), 0);
+  EXPECT_EQ(frame->windowTitle(), "Tracelens V1.0_5");
+  EXPECT_EQ(Pane(*frame, 0), "Tracelens V1.0_5");
+  EXPECT_TRUE(frame->Connection().TimerActive(kHeartbeatTimer));
+  EXPECT_EQ(frame->Connection().TimerPeriod(kHeartbeatTimer), 5000ms);
+  EXPECT_EQ(engine_.save_prompts, 0);
+
+  frame->Action(cmd::kConnect)->trigger();
+  EXPECT_EQ(engine_.stops, 1);
+  EXPECT_EQ(port_dialogs_, 1);
+  EXPECT_EQ(config_.m_bConnected.load(), 0);
+  EXPECT_EQ(config_.m_bSaveable.load(), 1);
+  EXPECT_FALSE(frame->Connection().TimerActive(kHeartbeatTimer));
+  EXPECT_EQ(frame->windowTitle(), "Tracelens V1.0");
+
+  // The next connect offers to save first; cancelling it ends the connect.
+  engine_.save_answer = false;
+  frame->Action(cmd::kConnect)->trigger();
+  EXPECT_EQ(engine_.save_prompts, 1);
+  EXPECT_EQ(engine_.starts.size(), 1u);
+  EXPECT_EQ(config_.m_bConnected.load(), 0);
+}
+
+TEST_F(ConnectionTest, CancelledPortChoiceChangesNothing) {
+  auto frame = Make(engine_, std::nullopt);
+  app_.m_strOpenedStore = "/tmp/viewed.qnl";
+  frame->ExecuteCommand(cmd::kConnect);
+  EXPECT_TRUE(engine_.starts.empty());
+  EXPECT_EQ(config_.m_bConnected.load(), 0);
+  EXPECT_FALSE(frame->Connection().TimerActive(kHeartbeatTimer));
+  EXPECT_TRUE(prompt_.errors.empty());
+}
+
+TEST_F(ConnectionTest, SecondViewerOnTheSamePortIsRefusedWithTheLockName) {
+  auto first = Make(engine_, 5);
+  first->ExecuteCommand(cmd::kConnect);
+  ASSERT_EQ(config_.m_bConnected.load(), 1);
+
+  testing::ScriptedEngine other;
+  CAppConfig other_config;
+  other_config.m_strToolVer = "Tracelens V2.0";  // another version: the same port still
+  ShellContext context{app_, other_config, prompt_, other, dispatcher_};
+  context.choose_port = [](QWidget*) { return std::optional<int>(5); };
+  MainFrame second(context);
+  second.ExecuteCommand(cmd::kConnect);
+  EXPECT_TRUE(other.starts.empty());
+  EXPECT_EQ(prompt_.errors, std::vector<std::string>{"the client have connected_5"});
+
+  // The port is free once the first viewer disconnects.
+  first->ExecuteCommand(cmd::kConnect);
+  second.ExecuteCommand(cmd::kConnect);
+  EXPECT_EQ(other.starts, std::vector<std::string>{"Tracelens V2.0_5"});
+}
+
+TEST_F(ConnectionTest, FailedStartReleasesTheLockAndKeepsTheViewIdle) {
+  engine_.start_result = false;
+  auto frame = Make(engine_, 7);
+  frame->ExecuteCommand(cmd::kConnect);
+  EXPECT_EQ(config_.m_bConnected.load(), 0);
+  EXPECT_FALSE(frame->Connection().TimerActive(kHeartbeatTimer));
+  EXPECT_TRUE(InstanceLock(PortLockName(7)).Held());
+  frame->ExecuteCommand(cmd::kConnect);
+  EXPECT_EQ(port_dialogs_, 2);  // a second click opens the port choice again
+}
+
+TEST_F(ConnectionTest, HeartbeatsGoOutUnlessSwitchedOffOrOnABleLink) {
+  auto frame = Make(engine_);
+  frame->Connection().SetTimerScale(100);  // 5000 ms runs as 50 ms
+  frame->ExecuteCommand(cmd::kConnect);
+  engine_.version_reports = 2;
+  ASSERT_TRUE(QTest::qWaitFor([this] { return engine_.commands.size() >= 2; }, 2000));
+  EXPECT_EQ(engine_.commands[0].trace_id, 0x50008u);
+  EXPECT_TRUE(engine_.commands[0].payload.empty());
+  EXPECT_EQ(engine_.commands[0].sqe_num, 2);
+
+  for (auto off : {&AppValues::m_bHeartbeat, &AppValues::m_bBleLink}) {
+    app_.m_bHeartbeat = off != &AppValues::m_bHeartbeat;
+    app_.m_bBleLink = off == &AppValues::m_bBleLink;
+    engine_.commands.clear();
+    QTest::qWait(200);
+    EXPECT_TRUE(engine_.commands.empty());
+  }
+}
+
+TEST_F(ConnectionTest, DumpMemoryStopsTheFilterSendsAndCommandsCarryNoPayload) {
+  auto frame = Make(engine_);
+  frame->ExecuteCommand(cmd::kConnect);
+  engine_.version_reports = 3;  // periodic commands only carry it
+  frame->Connection().SetViewTimer(kFilterSendTimer, 2000ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Connection().TimerActive(kFilterSendTimer); }));
+  frame->Action(cmd::kDumpMemory)->trigger();
+  EXPECT_FALSE(frame->Connection().TimerActive(kFilterSendTimer));
+  frame->Action(cmd::kUeAssert)->trigger();
+  ASSERT_EQ(engine_.commands.size(), 2u);
+  EXPECT_EQ(engine_.commands[0].trace_id, 0x50004u);
+  EXPECT_EQ(engine_.commands[1].trace_id, 0x50005u);
+  for (const auto& command : engine_.commands) {
+    EXPECT_TRUE(command.payload.empty());
+    EXPECT_EQ(command.sqe_num, 0);
+  }
+}
+
+TEST_F(ConnectionTest, EngineTimerRequestsFromAnotherThreadReachTheUiThread) {
+  auto frame = Make(engine_);
+  frame->ExecuteCommand(cmd::kConnect);
+  ASSERT_EQ(engine_.timers, &frame->Connection());
+  std::thread control([this] {
+    engine_.timers->SetViewTimer(kHeartbeatTimer, 10000ms);
+    engine_.timers->KillViewTimer(kFilterSendTimer);
+  });
+  control.join();
+  EXPECT_EQ(frame->Connection().TimerPeriod(kHeartbeatTimer), 5000ms);  // not yet: queued
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return frame->Connection().TimerPeriod(kHeartbeatTimer) == 10000ms; }, 2000));
+  EXPECT_TRUE(frame->Connection().TimerActive(kHeartbeatTimer));
+  frame.reset();
+  EXPECT_EQ(engine_.timers, nullptr);
+}
+
+TEST_F(ConnectionTest, ThroughputPanesShowRatesAndTheStoreSize) {
+  auto frame = Make(engine_);
+  engine_.stats = {4096, 10, 2048, 4, 1048576};
+  frame->Connection().UpdateThroughputPanes();
+  for (int pane : {1, 2, 3, 4}) {
+    const std::string text = Pane(*frame, pane);
+    EXPECT_TRUE(text.ends_with(pane <= 2 ? " KB / s" : " P / s")) << text;
+  }
+  EXPECT_EQ(Pane(*frame, 5), "1.00 MB");
+}
+
+TEST(StoreSizeText, TiersByBytes) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {1024, "1.00 KB"},
+      {1048575, "1024.00 KB"},
+      {1048576, "1.00 MB"},
+      {1073741823, "1024.00 MB"},
+      {1073741824, "1.00 GB"},
+      {5ull << 30, "5.00 GB"},  // past 32 bits
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatStoreSize(bytes), text) << bytes;
+}
+
+TEST(Throughput, RateDividesByTheMeasuredInterval) {
+  EXPECT_DOUBLE_EQ(PerSecond(4096, 2s, 1024.0), 2.0);
+  EXPECT_DOUBLE_EQ(PerSecond(4096, 4s, 1024.0), 1.0);
+  EXPECT_DOUBLE_EQ(PerSecond(30, 3s), 10.0);
+  EXPECT_DOUBLE_EQ(PerSecond(30, 0s), 0.0);
+}
+
+}  // namespace
+}  // namespace qn
