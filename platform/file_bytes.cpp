@@ -1,8 +1,30 @@
 #include "platform/file_bytes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
+#include <string>
 
 namespace qn {
+namespace {
+
+std::error_code LastError() { return std::error_code(errno ? errno : EIO, std::generic_category()); }
+
+std::error_code WriteAll(int fd, std::string_view content) {
+  std::size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return LastError();
+    done += std::size_t(n);
+  }
+  return {};
+}
+
+}  // namespace
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -16,6 +38,20 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::pa
   }
   if (in.bad()) return std::nullopt;
   return bytes;
+}
+
+std::error_code ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
+  std::string temp = path.string() + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return LastError();
+  struct stat old_file {};
+  mode_t mode = stat(path.c_str(), &old_file) == 0 ? (old_file.st_mode & 07777) : 0644;
+  std::error_code error = WriteAll(fd, content);
+  if (!error && (fchmod(fd, mode) != 0 || fsync(fd) != 0)) error = LastError();
+  if (close(fd) != 0 && !error) error = LastError();
+  if (!error && rename(temp.c_str(), path.c_str()) != 0) error = LastError();
+  if (error) unlink(temp.c_str());
+  return error;
 }
 
 }  // namespace qn

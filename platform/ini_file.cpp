@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include "platform/file_bytes.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -192,34 +194,6 @@ class WriteLock {
   std::error_code error_;
 };
 
-std::error_code WriteAll(int fd, const std::string& content) {
-  std::size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::error_code(errno ? errno : EIO, std::generic_category());
-    done += std::size_t(n);
-  }
-  return {};
-}
-
-// Temporary file in the target's folder, flushed, then renamed over the target.
-std::error_code ReplaceFile(const std::filesystem::path& path, const std::string& content) {
-  std::string temp = path.string() + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return std::error_code(errno, std::generic_category());
-  struct stat old_file {};
-  mode_t mode = stat(path.c_str(), &old_file) == 0 ? (old_file.st_mode & 07777) : 0644;
-  std::error_code error = WriteAll(fd, content);
-  if (!error && (fchmod(fd, mode) != 0 || fsync(fd) != 0))
-    error = std::error_code(errno, std::generic_category());
-  if (close(fd) != 0 && !error) error = std::error_code(errno, std::generic_category());
-  if (!error && rename(temp.c_str(), path.c_str()) != 0)
-    error = std::error_code(errno, std::generic_category());
-  if (error) unlink(temp.c_str());
-  return error;
-}
-
 }  // namespace
 
 int ParseProfileInt(std::string_view value, int default_value) {
@@ -288,7 +262,7 @@ std::error_code IniFile::WriteString(std::string_view section, std::string_view 
     text.lines.push_back("[" + std::string(Trim(section)) + "]");
     text.lines.push_back(std::move(line));
   }
-  return ReplaceFile(path_, JoinLines(text));
+  return ReplaceFileContent(path_, JoinLines(text));
 }
 
 std::error_code IniFile::WriteInt(std::string_view section, std::string_view key, int value) const {

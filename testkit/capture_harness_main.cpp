@@ -183,12 +183,17 @@ int Run(const Options& options) {
 
 }  // namespace
 
+constexpr char kUsage[] =
+    "usage: qn-capture --com <n> [--seconds <s>] [--store-root <dir>] [--connect-wait <s>]\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: qn-capture --com <n> [--seconds <s>] [--store-root <dir>] "
-                 "[--connect-wait <s>]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const int status = Run(options);

@@ -9,6 +9,7 @@
 
 #include "deltapak/dff/allinoneparser/deltapak_log.h"
 #include "platform/byte_writer.h"
+#include "platform/file_bytes.h"
 
 namespace qn::deltapak {
 namespace {
@@ -44,32 +45,6 @@ void PutTrailerBlock(Bytes& out, std::uint32_t type, std::span<const std::uint8_
   PutU32(out, std::uint32_t(data.size()));
   out.insert(out.end(), 12, 0);
   PutBytes(out, data);
-}
-
-// Writes `bytes` to a new temporary file beside `target` and renames it over `target`. The
-// package keeps the mode of the file it replaces, else 0644: mkstemp makes the temporary file
-// owner-only, which would hide the package from whoever distributes it.
-bool WriteReplacing(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
-  std::string temp = target.string() + ".tmp-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  struct stat old_file {};
-  const mode_t mode = ::stat(target.c_str(), &old_file) == 0 ? (old_file.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd, mode) == 0;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    ok = n > 0;
-    if (ok) done += std::size_t(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, target, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -176,7 +151,11 @@ bool CalcDelta(const std::vector<NameModeEntry>& table, const std::vector<ImageE
                const DeltapakKeys& keys, const PackageOptions& options) {
   const auto contents = SelectAndDiffImages(table, old_list, new_list, keys);
   if (!contents || !CheckPackageSize(contents->images, options.size_limit)) return false;
-  if (!WriteReplacing(out_path, SerializePackage(*contents, keys.hmac_key))) {
+  // The package keeps the mode of the file it replaces, else 0644, so whoever distributes it
+  // can read it.
+  const Bytes package = SerializePackage(*contents, keys.hmac_key);
+  if (ReplaceFileContent(out_path, std::string_view(reinterpret_cast<const char*>(package.data()),
+                                                    package.size()))) {
     Log("%s cannot be written\n", out_path.c_str());
     return false;
   }

@@ -5,7 +5,7 @@
 //
 // KEY is the scrambling key (0-255, default the viewer's default); give the same value as the
 // viewer's `DownInfo` DecodeScrambleKey. A MINI.xml makes the viewer run in mini mode.
-// Exits 0 on success, 1 on a read or write failure, 2 on a usage error.
+// Exits 0 on success (and for -h/--help), 1 on a read or write failure, 2 on a usage error.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
   std::vector<const char*> inputs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (arg == "-k" && i + 1 < argc) {
       if (!ParseKey(argv[++i], key)) {
         std::fprintf(stderr, "qndecode-pack: key must be 0-255: %s\n", argv[i]);

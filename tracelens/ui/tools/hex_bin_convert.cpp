@@ -26,24 +26,6 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
 }
 
-bool ReplaceWith(const std::filesystem::path& destination, std::string_view content) {
-  std::string temp = destination.string() + ".partXXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  fchmod(fd, 0644);  // mkstemp makes the file private; a converted file is an ordinary one
-  std::size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  bool ok = done == content.size();
-  ok = (close(fd) == 0) && ok;
-  if (ok) ok = rename(temp.c_str(), destination.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> HexTextToBytes(std::string_view text) {
@@ -89,7 +71,7 @@ HexBinResult ConvertHexBinFile(HexBinMode mode, const std::filesystem::path& sou
   } else {
     output = BytesToHexText(*input);
   }
-  return ReplaceWith(destination, output) ? HexBinResult::kDone : HexBinResult::kCannotWrite;
+  return ReplaceFileContent(destination, output) ? HexBinResult::kCannotWrite : HexBinResult::kDone;
 }
 
 std::string HexBinResultText(HexBinResult result) {
