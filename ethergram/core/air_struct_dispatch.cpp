@@ -4,6 +4,7 @@
 
 #include "ethergram/core/root_dumper.h"
 #include "ethergram/nas/nas_emm_dumpers.h"
+#include "ethergram/rrc/rrc_root_dumpers.h"
 
 namespace qn::ethergram {
 namespace {
@@ -18,10 +19,10 @@ struct DispatchEntry {
 // LCS ...Ber dumpers) and the remaining NAS trees are built, their rows show the placeholder tree.
 constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     // NB-IoT RRC
-    {"ST_BCCH_BCH_MSG_NB", DumpPlaceholder},
+    {"ST_BCCH_BCH_MSG_NB", rrc::DumpBcchBchMsgNb},
     {"ST_BCCH_DL_SCH_MSG_NB", DumpPlaceholder},
-    {"ST_PCCH_MSG_NB", DumpPlaceholder},
-    {"ST_DL_CCCH_MSG_NB", DumpPlaceholder},
+    {"ST_PCCH_MSG_NB", rrc::DumpPcchMsgNb},
+    {"ST_DL_CCCH_MSG_NB", rrc::DumpDlCcchMsgNb},
     {"ST_DL_DCCH_MSG_NB", DumpPlaceholder},
     {"ST_UL_CCCH_MSG_NB", DumpPlaceholder},
     {"ST_UL_DCCH_MSG_NB", DumpPlaceholder},

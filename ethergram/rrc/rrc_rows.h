@@ -117,6 +117,12 @@ constexpr Row IfChoice(std::uint8_t ordinal, Row row) {
 void AddRows(Nodes& out, const std::uint8_t* base, std::span<const Row> rows,
              const DumpContext& context);
 
+// The dumper of a structure given by its table; tables are defined children first.
+template <const auto& kRows>
+void DumpRows(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddRows(out, data, kRows, context);
+}
+
 // A root: the one item "Msg" of the message type's type text, filled by `dump` from `data`.
 void AddMessage(AirStructRoot& root, std::string_view type, const std::uint8_t* data,
                 const DumpContext& context, Dumper dump);

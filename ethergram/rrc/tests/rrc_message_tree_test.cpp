@@ -1,0 +1,300 @@
+// Golden trees of messages encoded by an independent encoder (tests/data/make_rrc_encodings.sh),
+// decoded by the decoder library and shown by ParseAirStructByName. Expected values are the ones
+// given to the encoder (rrc_messages.erl.in), as TS 36.331 numbers them: enumerations by their
+// index, bit strings by their value. The encoder leaves out the members of extension groups
+// ([[ ]]) that it is given; tshark reads the same octets without them, so the groups' flags read
+// 0 here and their trees are checked on hand-filled structures.
+#include <gtest/gtest.h>
+
+#include "ethergram/rrc/tests/rrc_message_test_support.h"
+
+namespace qn::ethergram::rrc {
+namespace {
+
+using testing::Find;
+using testing::MessageTree;
+using testing::SubtreeText;
+
+struct SubtreeCase {
+  const char* encoding;
+  const char* struct_name;
+  std::initializer_list<std::string_view> path;
+  const char* tree;
+};
+
+void ExpectSubtrees(std::initializer_list<SubtreeCase> cases) {
+  for (const SubtreeCase& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    const AirStructRoot root = MessageTree(c.encoding, c.struct_name);
+    EXPECT_EQ(root.name, c.struct_name);
+    EXPECT_EQ(SubtreeText(root, c.path), c.tree);
+  }
+}
+
+TEST(RrcMessageTree, MasterInformationBlock) {
+  const AirStructRoot root = MessageTree("mib_inband_different_pci", "ST_BCCH_BCH_MSG_NB");
+  EXPECT_EQ(ethergram::testing::TreeText(root),
+            "ST_BCCH_BCH_MSG_NB\n"
+            "  ST_MASTER_INFO_BLOCK_NB Msg\n"
+            "    UINT8 ucSysFrameNumMsbR13 = \"15\"\n"
+            "    UINT8 ucHyperSfnLsbR13 = \"3\"\n"
+            "    UINT8 ucSchedulInfoSib1R13 = \"3\"\n"
+            "    UINT8 ucSysInfoValTagR13 = \"31\"\n"
+            "    UINT8 bAbEnabledR13 = \"0\"\n"
+            "    ST_MASTER_INFO_BLOCK_NB_CHO3 OperationModeInfoR13\n"
+            "      UINT8 ucChoice = \"1\"\n"
+            "      ST_INBAND_DIFF_PCI_NB_R13 InbandDiffPciR13\n"
+            "        ENUM_INBAND_DIFF_PCI_NB_R13_ENUM1 enEutraNumCrsPortsR13 = \"1\"\n"
+            "        ENUM_INBAND_DIFF_PCI_NB_R13_ENUM2 enRasterOffsetR13 = \"3\"\n"
+            "        UINT8 ucSpare = \"0\"\n"
+            "    UINT16 usSpare = \"0\"\n");
+}
+
+TEST(RrcMessageTree, PagingWithSixteenRecords) {
+  const AirStructRoot root = MessageTree("paging_sixteen_records", "ST_PCCH_MSG_NB");
+  const AirStructNode* list =
+      Find(root, {"Msg", "C1", "PagingR13", "PagingRecordListR13", "aPagingRecordNbR13[16]"});
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->children.size(), 16u);
+  const std::string head =
+      "ST_PCCH_MSG_TYPE_NB PagingR13\n"
+      "  UINT32 OP_PagingRecordListR13 = \"1\"\n"
+      "  UINT32 OP_SysInfoModifyR13 = \"1\"\n"
+      "  UINT32 OP_SysInfoModifyEdrxR13 = \"0\"\n"
+      "  UINT32 OP_NonCrtclExten = \"0\"\n"
+      "  ST_PAGING_RECORD_LIST_NB_R13 PagingRecordListR13\n"
+      "    UINT32 ulCnt = \"16\"\n"
+      "    ST_PAGING_RECORD_NB_R13 aPagingRecordNbR13[16]\n";
+  EXPECT_EQ(SubtreeText(root, {"Msg", "C1", "PagingR13"}).substr(0, head.size()), head);
+  // A 15-digit IMSI, then an S-TMSI whose M-TMSI has its top bit set.
+  EXPECT_EQ(
+      ethergram::testing::TreeText(list->children.front()),
+      "ST_PAGING_RECORD_NB_R13 [0]\n"
+      "  ST_PAGING_UE_ID PagingR13\n"
+      "    UINT8 ucChoice = \"1\"\n"
+      "    ST_IMSI Imsi\n"
+      "      UINT32 ulCnt = \"15\"\n"
+      "      UINT8_IMSI_DIGIT aucImsiDigit = \"00 00 01 00 01 01 02 03 04 05 06 07 08 09 00 \"\n");
+  EXPECT_EQ(ethergram::testing::TreeText(list->children.back()),
+            "ST_PAGING_RECORD_NB_R13 [15]\n"
+            "  ST_PAGING_UE_ID PagingR13\n"
+            "    UINT8 ucChoice = \"0\"\n"
+            "    ST_S_TMSI STmsi\n"
+            "      UINT8 ucMmec = \"15\"\n"
+            "      UINT32 ulMTmsi = \"4026531855\"\n");
+  EXPECT_EQ(SubtreeText(root, {"Msg", "C1", "PagingR13", "enSysInfoModifyR13"}),
+            "ENUM_PAGING_NB_ENUM1 enSysInfoModifyR13 = \"0\"\n");
+}
+
+TEST(RrcMessageTree, RejectWithWaitTime) {
+  EXPECT_EQ(ethergram::testing::TreeText(MessageTree("reject_with_wait_time", "ST_DL_CCCH_MSG_NB")),
+            "ST_DL_CCCH_MSG_NB\n"
+            "  ST_DL_CCCH_MSG_TYPE_NB Msg\n"
+            "    UINT8 ucChoice = \"0\"\n"
+            "    ST_DL_CCCH_MSG_TYPE_NB_CHO1 C1\n"
+            "      UINT8 ucChoice = \"2\"\n"
+            "      ST_RRC_CONN_REJ_NB RrcConnRejR13\n"
+            "        ST_RRC_CONN_REJ_NB_CHO1 CrtclExtens\n"
+            "          UINT8 ucChoice = \"0\"\n"
+            "          ST_RRC_CONN_REJ_NB_CHO2 C1\n"
+            "            UINT8 ucChoice = \"0\"\n"
+            "            ST_RRC_CONN_REJ_NB_R13_IES RrcConnRejR13\n"
+            "              UINT32 OP_RrcSuspendIndR13 = \"1\"\n"
+            "              UINT32 OP_LateNonCrtclExten = \"0\"\n"
+            "              UINT32 OP_NonCrtclExten = \"0\"\n"
+            "              UINT16 usExtendedWaitTimeR13 = \"1800\"\n"
+            "              ENUM_RRC_CONN_REJ_NB_R13_IES_ENUM1 enRrcSuspendIndR13 = \"0\"\n");
+}
+
+TEST(RrcMessageTree, ReestablishmentAndItsRadioResources) {
+  const AirStructRoot root = MessageTree("reestablishment", "ST_DL_CCCH_MSG_NB");
+  EXPECT_EQ(SubtreeText(root, {"Msg", "C1", "RrcConnReestR13", "ucRrcTransId"}),
+            "UINT8 ucRrcTransId = \"3\"\n");
+  const AirStructNode* ies =
+      Find(root, {"Msg", "C1", "RrcConnReestR13", "CrtclExtens", "C1", "RrcConnReestR13"});
+  ASSERT_TRUE(ies);
+  ASSERT_EQ(ies->children.size(), 5u);
+  EXPECT_EQ(ies->children[3].name, "ucNextHopChainingCntR13");
+  EXPECT_EQ(ies->children[3].value, "5");
+  EXPECT_EQ(ethergram::testing::TreeText(ies->children[4]),
+            "ST_RRC_CONN_REEST_NB_V1430_IES NonCrtclExten\n"
+            "  UINT32 OP_DlNasMac = \"1\"\n"
+            "  UINT32 OP_NonCrtclExten = \"0\"\n"
+            "  UINT16 usDlNasMac = \"48879\"\n");
+  const AirStructNode& resources = ies->children[2];
+  ASSERT_EQ(resources.name, "RadioResourceCfgDdctdR13");
+  std::string flags;
+  for (std::size_t i = 0; i < 6; ++i) flags += resources.children[i].value;
+  EXPECT_EQ(flags, "100111");
+  EXPECT_EQ(ethergram::testing::TreeText(resources.children[6]),
+            "ST_SRB_TO_ADD_MOD_LIST_NB_R13 SrbToAddModListR13\n"
+            "  ST_SRB_TO_ADD_MOD_NB_R13 aSrbToAddModNbR13\n"
+            "    UINT32 OP_RlcCfgR13 = \"1\"\n"
+            "    UINT32 OP_LogicChCfgR13 = \"1\"\n"
+            "    UINT32 OP_Exten = \"0\"\n"
+            "    ST_SRB_TO_ADD_MOD_NB_R13_CHO1 RlcCfgR13\n"
+            "      UINT8 ucChoice = \"0\"\n"
+            "      ST_RLC_CFG_NB_R13 ExpliVal\n"
+            "        UINT8 ucChoice = \"0\"\n"
+            "        ST_RLC_CFG_NB_R13_SEQ1 Am\n"
+            "          ST_UL_AM_RLC_NB_R13 UlAmRlcR13\n"
+            "            ENUM_T_POLL_RETRANSMIT_NB_R13 enTPollRetransmitR13 = \"5\"\n"
+            "            ENUM_UL_AM_RLC_NB_R13_ENUM1 enMaxRetxThreshR13 = \"5\"\n"
+            "          ST_DL_AM_RLC_NB_R13 DlAmRlcR13\n"
+            "            UINT32 OP_EnableStaRptSnGapR13 = \"1\"\n"
+            "            ENUM_DL_AM_RLC_NB_R13_ENUM1 enEnableStaRptSnGapR13 = \"0\"\n"
+            "    ST_SRB_TO_ADD_MOD_NB_R13_CHO2 LogicChCfgR13\n"
+            "      UINT8 ucChoice = \"0\"\n"
+            "      ST_LOGIC_CH_CFG_NB_R13 ExpliVal\n"
+            "        UINT32 OP_PriorityR13 = \"1\"\n"
+            "        UINT32 OP_LogicChSrProhR13 = \"1\"\n"
+            "        UINT32 ucPriorityR13 = \"1\"\n"
+            "        BOOL_TYPE bLogicChSrProhR13 = \"1\"\n");
+  EXPECT_EQ(ethergram::testing::TreeText(resources.children[7]),
+            "ST_RADIO_RESOURCE_CFG_DDCTD_NB_R13_CHO1 MacMainCfgR13\n"
+            "  UINT8 ucChoice = \"0\"\n"
+            "  ST_MAC_MAIN_CFG_NB_R13 ExpliValR13\n"
+            "    UINT32 OP_UlSchCfgR13 = \"1\"\n"
+            "    UINT32 OP_DrxCfgR13 = \"1\"\n"
+            "    UINT32 OP_LogicChSrCfgR13 = \"1\"\n"
+            "    UINT32 OP_Exten = \"0\"\n"
+            "    UINT32 OP_Exten001 = \"0\"\n"
+            "    UINT32 OP_Exten002 = \"0\"\n"
+            "    ST_MAC_MAIN_CFG_NB_R13 UlSchCfgR13\n"
+            "      UINT32 OP_PeriodBsrTimerR13 = \"0\"\n"
+            "      ENUM_RETX_BSR_TIMER_NB_R13 enRetxBsrTimerR13 = \"2\"\n"
+            "    ST_DRX_CFG_NB_R13 DrxCfgR13\n"
+            "      UINT8 ucChoice = \"1\"\n"
+            "      ST_DRX_CFG_NB_R13_SEQ1 Setup\n"
+            "        ENUM_DRX_CFG_NB_R13_ENUM2 enOnDurTimerR13 = \"3\"\n"
+            "        ENUM_DRX_CFG_NB_R13_ENUM3 enDrxInactTimerR13 = \"2\"\n"
+            "        ENUM_DRX_CFG_NB_R13_ENUM4 enDrxRetransTimerR13 = \"5\"\n"
+            "        ENUM_DRX_CFG_NB_R13_ENUM5 enDrxCycR13 = \"4\"\n"
+            "        UINT8 ucDrxStartOffsetR13 = \"200\"\n"
+            "        ENUM_DRX_CFG_NB_R13_ENUM6 enDrxUlRetransTimerR13 = \"16\"\n"
+            "    ENUM_TIME_ALIGNMENT_TIMER enTimeAlignmentTimerDdctdR13 = \"7\"\n"
+            "    ST_MAC_MAIN_CFG_NB_R13_CHO2 LogicChSrCfgR13\n"
+            "      UINT8 ucChoice = \"1\"\n"
+            "      ST_MAC_MAIN_CFG_NB_R13_SEQ6 Setup\n"
+            "        ENUM_MAC_MAIN_CFG_NB_R13_ENUM11 enLogicChSrProhTimerR13 = \"2\"\n");
+  EXPECT_EQ(ethergram::testing::TreeText(resources.children[8]),
+            "ST_PHY_CFG_DDCTD_NB_R13 PhyCfgDdctdR13\n"
+            "  UINT32 OP_CarrCfgDdctdR13 = \"1\"\n"
+            "  UINT32 OP_NpdcchCfgDdctdR13 = \"1\"\n"
+            "  UINT32 OP_NpuschCfgDdctdR13 = \"1\"\n"
+            "  UINT32 OP_UlPwrCtrlDdctdR13 = \"1\"\n"
+            "  UINT32 OP_Exten = \"0\"\n"
+            "  UINT32 OP_Exten001 = \"0\"\n"
+            "  ST_CARR_CFG_DDCTD_NB_R13 CarrCfgDdctdR13\n"
+            "    ST_DL_CARR_CFG_DDCTD_NB_R13 DlCarrCfgR13\n"
+            "      UINT32 OP_DlBitmapNonAnchorR13 = \"1\"\n"
+            "      UINT32 OP_InbandCarrInfoR13 = \"1\"\n"
+            "      UINT32 OP_Exten = \"0\"\n"
+            "      ST_CARR_FREQ_NB_R13_A DlCarrFreqR13\n"
+            "        UINT32 OP_CarrFreqOffsetR13 = \"0\"\n"
+            "        UINT32 ulCarrFreqR13 = \"3600\"\n"
+            "      ST_DL_CARR_CFG_DDCTD_NB_R13_CHO1 DlBitmapNonAnchorR13\n"
+            "        UINT8 ucChoice = \"2\"\n"
+            "        ST_DL_BITMAP_NB_R13_A ExpliBitmapConfgR13\n"
+            "          UINT8 ucChoice = \"1\"\n"
+            "          ST_DL_BITMAP_NB_R13_BIT2 SubframePattern40R13\n"
+            "            UINT8[5] aucSubframePattern40R13\n"
+            "              UINT8 [0] = \"1\"\n"
+            "              UINT8 [1] = \"2\"\n"
+            "              UINT8 [2] = \"3\"\n"
+            "              UINT8 [3] = \"4\"\n"
+            "              UINT8 [4] = \"5\"\n"
+            "      ST_DL_CARR_CFG_DDCTD_NB_R13_CHO2 DlGapNonAnchorR13\n"
+            "        UINT8 ucChoice = \"2\"\n"
+            "        ST_DL_GAP_CFG_NB_R13_B ExpliGapConfgR13\n"
+            "          ENUM_DL_GAP_CFG_NB_R13_ENUM1 enDlGapThreshR13 = \"1\"\n"
+            "          ENUM_DL_GAP_CFG_NB_R13_ENUM2 enDlGapPeriodicityR13 = \"1\"\n"
+            "          ENUM_DL_GAP_CFG_NB_R13_ENUM3 enDlGapDurCoeffR13 = \"3\"\n"
+            "      ST_DL_CARR_CFG_DDCTD_NB_R13_SEQ3 InbandCarrInfoR13\n"
+            "        UINT32 OP_SamePciIndR13 = \"1\"\n"
+            "        ST_DL_CARR_CFG_DDCTD_NB_R13_CHO5 SamePciIndR13\n"
+            "          UINT8 ucChoice = \"0\"\n"
+            "          ST_DL_CARR_CFG_DDCTD_NB_R13_SEQ8 SamePciR13\n"
+            "            INT8 cIndexToMidPrbR13 = \"-55\"\n"
+            "        ENUM_DL_CARR_CFG_DDCTD_NB_R13_ENUM6 enEutraCtrlRegionSizeR13 = \"2\"\n"
+            "    ST_UL_CARR_CFG_DDCTD_NB_R13 UlCarrCfgR13\n"
+            "      UNIT32 OP_UlCarrFreqR13 = \"1\"\n"
+            "      ST_CARR_FREQ_NB_R13_A UlCarrFreqR13\n"
+            "        UINT32 OP_CarrFreqOffsetR13 = \"1\"\n"
+            "        UINT32 ulCarrFreqR13 = \"18000\"\n"
+            "        UINT32 enCarrFreqOffsetR13 = \"10\"\n"
+            "  ST_NPDCCH_CFG_DDCTD_NB_R13 NpdcchCfgDdctdR13\n"
+            "    ENUM_NPDCCH_CFG_DDCTD_NB_R13_ENUM1 enNpdcchNumRepetitionsR13 = \"3\"\n"
+            "    ENUM_NPDCCH_CFG_DDCTD_NB_R13_ENUM2 enNpdcchStartSfUssR13 = \"2\"\n"
+            "    ENUM_NPDCCH_CFG_DDCTD_NB_R13_ENUM3 enNpdcchOffsetUssR13 = \"2\"\n"
+            "  ST_NPUSCH_CFG_DDCTD_NB_R13 NpuschCfgDdctdR13\n"
+            "    UINT32 OP_AckNackNumRepetitionsR13 = \"0\"\n"
+            "    UINT32 OP_NpuschAllSymbolsR13 = \"1\"\n"
+            "    UINT32 OP_GroupHoppingDisabledR13 = \"1\"\n"
+            "    BOOL_TYPE bNpuschAllSymbolsR13 = \"0\"\n"
+            "    ENUM_NPUSCH_CFG_DDCTD_NB_R13_ENUM1 enGroupHoppingDisabledR13 = \"0\"\n"
+            "  ST_UL_PWR_CTRL_DDCTD_NB_R13 UlPwrCtrlDdctdR13\n"
+            "    INT8 cP0UeNpuschR13 = \"-8\"\n");
+  EXPECT_EQ(ethergram::testing::TreeText(resources.children[9]),
+            "ST_RLF_TIMER_AND_CONST_NB_R13 RlfTimerAndConstR13\n"
+            "  UINT8 ucChoice = \"1\"\n"
+            "  ST_RLF_TIMER_AND_CONST_NB_R13_SEQ1 Setup\n"
+            "    UINT32 OP_Exten = \"0\"\n"
+            "    ENUM_RLF_TIMER_AND_CONST_NB_R13_ENUM2 enT301R13 = \"1\"\n"
+            "    ENUM_RLF_TIMER_AND_CONST_NB_R13_ENUM3 enT310R13 = \"3\"\n"
+            "    ENUM_RLF_TIMER_AND_CONST_NB_R13_ENUM4 enN310R13 = \"6\"\n"
+            "    ENUM_RLF_TIMER_AND_CONST_NB_R13_ENUM5 enT311R13 = \"6\"\n"
+            "    ENUM_RLF_TIMER_AND_CONST_NB_R13_ENUM6 enN311R13 = \"1\"\n");
+}
+
+TEST(RrcMessageTree, DlCcchMessages) {
+  ExpectSubtrees({
+      {"reestablishment_reject",
+       "ST_DL_CCCH_MSG_NB",
+       {"Msg", "C1", "RrcConnReestRejR13"},
+       "ST_RRC_CONN_REEST_REJ RrcConnReestRejR13\n"
+       "  ST_RRC_CONN_REEST_REJ_CHO1 CrtclExtens\n"
+       "    UINT8 ucChoice = \"0\"\n"
+       "    ST_RRC_CONN_REEST_REJ_R8_IES RrcConnReestRejR8\n"
+       "      UINT32 OP_NonCrtclExten = \"0\"\n"},
+      {"setup_with_defaults",
+       "ST_DL_CCCH_MSG_NB",
+       {"Msg", "C1", "RrcConnSetupR13"},
+       "ST_RRC_CONN_SETUP_NB RrcConnSetupR13\n"
+       "  UINT8 ucRrcTransId = \"0\"\n"
+       "  ST_RRC_CONN_SETUP_NB_CHO1 CrtclExtens\n"
+       "    UINT8 ucChoice = \"0\"\n"
+       "    ST_RRC_CONN_SETUP_NB_CHO2 C1\n"
+       "      UINT8 ucChoice = \"0\"\n"
+       "      ST_RRC_CONN_SETUP_NB_R13_IES RrcConnSetupR13\n"
+       "        UINT32 OP_LateNonCrtclExten = \"0\"\n"
+       "        UINT32 OP_NonCrtclExten = \"0\"\n"
+       "        ST_RADIO_RESOURCE_CFG_DDCTD_NB_R13 RadioResourceCfgDdctdR13\n"
+       "          UINT32 OP_SrbToAddModListR13 = \"1\"\n"
+       "          UINT32 OP_DrbToAddModListR13 = \"0\"\n"
+       "          UINT32 OP_DrbToRelListR13 = \"0\"\n"
+       "          UINT32 OP_MacMainCfgR13 = \"1\"\n"
+       "          UINT32 OP_PhyCfgDdctdR13 = \"0\"\n"
+       "          UINT32 OP_RlfTimerAndConstR13 = \"1\"\n"
+       "          ST_SRB_TO_ADD_MOD_LIST_NB_R13 SrbToAddModListR13\n"
+       "            ST_SRB_TO_ADD_MOD_NB_R13 aSrbToAddModNbR13\n"
+       "              UINT32 OP_RlcCfgR13 = \"1\"\n"
+       "              UINT32 OP_LogicChCfgR13 = \"1\"\n"
+       "              UINT32 OP_Exten = \"0\"\n"
+       "              ST_SRB_TO_ADD_MOD_NB_R13_CHO1 RlcCfgR13\n"
+       "                UINT8 ucChoice = \"1\"\n"
+       "                NULL_TYPE DefaultVal = \"0\"\n"
+       "              ST_SRB_TO_ADD_MOD_NB_R13_CHO2 LogicChCfgR13\n"
+       "                UINT8 ucChoice = \"1\"\n"
+       "                NULL_TYPE DefaultVal = \"0\"\n"
+       "          ST_RADIO_RESOURCE_CFG_DDCTD_NB_R13_CHO1 MacMainCfgR13\n"
+       "            UINT8 ucChoice = \"1\"\n"
+       "            NULL_TYPE DefaultValR13 = \"0\"\n"
+       "          ST_RLF_TIMER_AND_CONST_NB_R13 RlfTimerAndConstR13\n"
+       "            UINT8 ucChoice = \"0\"\n"
+       "            NULL_TYPE Rel = \"0\"\n"},
+  });
+}
+
+}  // namespace
+}  // namespace qn::ethergram::rrc
