@@ -23,8 +23,8 @@ constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     {"ST_BCCH_DL_SCH_MSG_NB", DumpPlaceholder},
     {"ST_PCCH_MSG_NB", rrc::DumpPcchMsgNb},
     {"ST_DL_CCCH_MSG_NB", rrc::DumpDlCcchMsgNb},
-    {"ST_DL_DCCH_MSG_NB", DumpPlaceholder},
-    {"ST_UL_CCCH_MSG_NB", DumpPlaceholder},
+    {"ST_DL_DCCH_MSG_NB", rrc::DumpDlDcchMsgNb},
+    {"ST_UL_CCCH_MSG_NB", rrc::DumpUlCcchMsgNb},
     {"ST_UL_DCCH_MSG_NB", DumpPlaceholder},
     // LPP
     {"ST_LPP_MSG", DumpPlaceholder},

@@ -296,5 +296,216 @@ TEST(RrcMessageTree, DlCcchMessages) {
   });
 }
 
+TEST(RrcMessageTree, DlDcchMessages) {
+  ExpectSubtrees({
+      {"reconfiguration_two_bearers",
+       "ST_DL_DCCH_MSG_NB",
+       {"Msg", "C1", "RrcConnRecfgR13", "CrtclExtens", "C1", "RrcConnRecfgR13",
+        "DdctdInfoNasListR13"},
+       "ST_RRC_CONN_RECFG_NB_R13_IES_SEQ1 DdctdInfoNasListR13\n"
+       "  UINT32 ulCnt = \"2\"\n"
+       "  ST_DDCTD_INFO_NAS aDdctdInfoNas[2]\n"
+       "    ST_DDCTD_INFO_NAS [0]\n"
+       "      UINT32 n = \"3\"\n"
+       "      UINT8 *pucDdctdInfoNasR13 = \"07 41 ab \"\n"
+       "    ST_DDCTD_INFO_NAS [1]\n"
+       "      UINT32 n = \"1\"\n"
+       "      UINT8 *pucDdctdInfoNasR13 = \"27 \"\n"},
+      {"reconfiguration_two_bearers",
+       "ST_DL_DCCH_MSG_NB",
+       {"Msg", "C1", "RrcConnRecfgR13", "CrtclExtens", "C1", "RrcConnRecfgR13",
+        "RadioResourceCfgDdctdR13", "DrbToRelListR13"},
+       "ST_DRB_TO_REL_LIST_NB_R13 DrbToRelListR13\n"
+       "  UINT32 ulCnt = \"2\"\n"
+       "  UINT8_DRB_ID[2] aucDrbId\n"
+       "    UINT8_DRB_ID [0] = \"1\"\n"
+       "    UINT8_DRB_ID [1] = \"2\"\n"},
+      {"release_with_resume_id",
+       "ST_DL_DCCH_MSG_NB",
+       {"Msg", "C1", "RrcConnRelR13", "CrtclExtens", "C1", "RrcConnRelR13"},
+       "ST_RRC_CONN_REL_NB_R13_IES RrcConnRelR13\n"
+       "  UINT32 OP_ResumeIdR13 = \"1\"\n"
+       "  UINT32 OP_ExtendedWaitTimeR13 = \"1\"\n"
+       "  UINT32 OP_RedirectedCarrInfoR13 = \"1\"\n"
+       "  UINT32 OP_LateNonCrtclExten = \"1\"\n"
+       "  UINT32 OP_NonCrtclExten = \"1\"\n"
+       "  ENUM_REL_CAUSE_NB_R13 enRelCauseR13 = \"2\"\n"
+       "  ST_RESUME_ID_R13 ResumeIdR13\n"
+       "    UINT8[5] aucResumeIdR13\n"
+       "      UINT8 [0] = \"18\"\n"
+       "      UINT8 [1] = \"52\"\n"
+       "      UINT8 [2] = \"86\"\n"
+       "      UINT8 [3] = \"120\"\n"
+       "      UINT8 [4] = \"154\"\n"
+       "  UINT16 usExtendedWaitTimeR13 = \"1800\"\n"
+       "  ST_CARR_FREQ_NB_R13_A RedirectedCarrInfoR13\n"
+       "    UINT32 OP_CarrFreqOffsetR13 = \"0\"\n"
+       "    UINT32 ulCarrFreqR13 = \"2525\"\n"
+       "  ST_RRC_CONN_REL_NB_R13_IES_OCT1 LateNonCrtclExten\n"
+       "    UINT32 n = \"3\"\n"
+       "    UINT8 *pucLateNonCrtclExten = \"0a ff 00 \"\n"
+       "  ST_RRC_CONN_REL_NB_V1430_IES NonCrtclExten\n"
+       "    UINT32 OP_RedirectedCarrInfoV1430 = \"1\"\n"
+       "    UINT32 OP_ExtendedWaitTimeCPdataR14 = \"1\"\n"
+       "    UINT32 OP_NonCrtclExten = \"0\"\n"
+       "    ST_REDIRECTED_CARR_INFO_NB_V1430 RedirectedCarrInfoV1430\n"
+       "      ENUM_REDIRECTED_CARR_INFO_NB_V1430_ENUM1 enRedirectedCarrOffsetDdctdR14 = \"15\"\n"
+       "      ENUM_REDIRECTED_CARR_INFO_NB_V1430_ENUM2 enT322R14 = \"3\"\n"
+       "    UINT16 usExtendedWaitTimeCPdataR14 = \"600\"\n"},
+      {"security_mode_command",
+       "ST_DL_DCCH_MSG_NB",
+       {"Msg", "C1", "SecurModeCmdR13"},
+       "ST_SECUR_MODE_CMD SecurModeCmdR13\n"
+       "  UINT8 ucRrcTransId = \"2\"\n"
+       "  ST_SECUR_MODE_CMD_CHO1 CrtclExtens\n"
+       "    UINT8 ucChoice = \"0\"\n"
+       "    ST_SECUR_MODE_CMD_CHO2 C1\n"
+       "      UINT8 ucChoice = \"0\"\n"
+       "      ST_SECUR_MODE_CMD_R8_IES SecurModeCmdR8\n"
+       "        UNIT32 OP_NonCrtclExten = \"0\"\n"
+       "        ST_SECUR_CFG_SMC SecurCfgSmc\n"
+       "          ST_SECUR_ALGOR_CFG SecurAlgorCfg\n"
+       "            ENUM_CIPHER_ALGOR_R12 enCipherAlgor = \"2\"\n"
+       "            ENUM_SECUR_ALGOR_CFG_ENUM1 enIntegProtAlgor = \"1\"\n"},
+      {"dl_information_transfer",
+       "ST_DL_DCCH_MSG_NB",
+       {"Msg", "C1", "DlInfoTransfR13", "CrtclExtens", "C1", "DlInfoTransfR13"},
+       "ST_DL_INFO_TRANSF_NB_R13_IES DlInfoTransfR13\n"
+       "  UINT32 OP_LateNonCrtclExten = \"0\"\n"
+       "  UINT32 OP_NonCrtclExten = \"0\"\n"
+       "  ST_DDCTD_INFO_NAS DdctdInfoNasR13\n"
+       "    UINT32 n = \"3\"\n"
+       "    UINT8 *pucDdctdInfoNasR13 = \"07 41 ab \"\n"},
+      {"capability_enquiry",
+       "ST_DL_DCCH_MSG_NB",
+       {"Msg", "C1", "UeCapabEnqR13", "CrtclExtens", "C1", "UeCapabEnqR13"},
+       "ST_UE_CAPAB_ENQ_NB_R13_IES UeCapabEnqR13\n"
+       "  UINT32 OP_LateNonCrtclExten = \"0\"\n"
+       "  UINT32 OP_NonCrtclExten = \"1\"\n"
+       "  NULL_SEQ NonCrtclExten = \"0\"\n"},
+      {"resume",
+       "ST_DL_DCCH_MSG_NB",
+       {"Msg", "C1", "RrcConnResumeR13", "CrtclExtens", "C1", "RrcConnResumeR13"},
+       "ST_RRC_CONN_RESUME_NB_R13_IES RrcConnResumeR13\n"
+       "  UINT32 OP_RadioResourceCfgDdctdR13 = \"0\"\n"
+       "  UINT32 OP_DrbContinueRohcR13 = \"1\"\n"
+       "  UINT32 OP_LateNonCrtclExten = \"0\"\n"
+       "  UINT32 OP_NonCrtclExten = \"0\"\n"
+       "  UINT8 ucNextHopChainingCntR13 = \"6\"\n"
+       "  ENUM_RRC_CONN_RESUME_NB_R13_IES_ENUM1 enDrbContinueRohcR13 = \"0\"\n"},
+  });
+}
+
+TEST(RrcMessageTree, DataRadioBearersOfAReconfiguration) {
+  const AirStructRoot root = MessageTree("reconfiguration_two_bearers", "ST_DL_DCCH_MSG_NB");
+  const AirStructNode* list =
+      Find(root, {"Msg", "C1", "RrcConnRecfgR13", "CrtclExtens", "C1", "RrcConnRecfgR13",
+                  "RadioResourceCfgDdctdR13", "DrbToAddModListR13", "aDrbToAddModNbR13[2]"});
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->children.size(), 2u);
+  EXPECT_EQ(ethergram::testing::TreeText(list->children[1]),
+            "ST_DRB_TO_ADD_MOD_NB_R13 [1]\n"
+            "  UINT32 OP_EpsBearerIdR13 = \"1\"\n"
+            "  UINT32 OP_EpsBeaOP_PdcpCfgR13rerIdR13 = \"1\"\n"
+            "  UINT32 OP_RlcCfgR13 = \"1\"\n"
+            "  UINT32 OP_LogicChIdR13 = \"1\"\n"
+            "  UINT32 OP_LogicChCfgR13 = \"1\"\n"
+            "  UINT32 OP_Exten = \"0\"\n"
+            "  UINT8 ucEpsBearerIdR13 = \"6\"\n"
+            "  UINT8 ucDrbIdR13 = \"2\"\n"
+            "  ST_PDCP_CFG_NB_R13 PdcpCfgR13\n"
+            "    UINT8 OP_DiscardTimerR13 = \"1\"\n"
+            "    ENUM_PDCP_CFG_NB_R13_ENUM1 enDiscardTimerR13 = \"5\"\n"
+            "    ST_PDCP_CFG_NB_R13_CHO2 HeadComprsR13\n"
+            "      UINT8 ucChoice = \"1\"\n"
+            "      ST_PDCP_CFG_NB_R13_SEQ3 Rohc\n"
+            "        UINT32 OP_MaxCidR13 = \"1\"\n"
+            "        UINT16 usMaxCidR13 = \"16383\"\n"
+            "        ST_PDCP_CFG_NB_R13_SEQ4 ProfilesR13\n"
+            "          BOOL_TYPE bProfile0x0002 = \"1\"\n"
+            "          BOOL_TYPE bProfile0x0003 = \"0\"\n"
+            "          BOOL_TYPE bProfile0x0004 = \"0\"\n"
+            "          BOOL_TYPE bProfile0x0006 = \"1\"\n"
+            "          BOOL_TYPE bProfile0x0102 = \"0\"\n"
+            "          BOOL_TYPE bProfile0x0103 = \"0\"\n"
+            "          BOOL_TYPE bProfile0x0104 = \"1\"\n"
+            "  ST_RLC_CFG_NB_R13 RlcCfgR13\n"
+            "    UINT8 ucChoice = \"0\"\n"
+            "    ST_RLC_CFG_NB_R13_SEQ1 Am\n"
+            "      ST_UL_AM_RLC_NB_R13 UlAmRlcR13\n"
+            "        ENUM_T_POLL_RETRANSMIT_NB_R13 enTPollRetransmitR13 = \"0\"\n"
+            "        ENUM_UL_AM_RLC_NB_R13_ENUM1 enMaxRetxThreshR13 = \"0\"\n"
+            "      ST_DL_AM_RLC_NB_R13 DlAmRlcR13\n"
+            "        UINT32 OP_EnableStaRptSnGapR13 = \"0\"\n"
+            "  UINT8 ucLogicChIdR13 = \"4\"\n"
+            "  ST_LOGIC_CH_CFG_NB_R13 LogicChCfgR13\n"
+            "    UINT32 OP_PriorityR13 = \"1\"\n"
+            "    UINT32 OP_LogicChSrProhR13 = \"0\"\n"
+            "    UINT32 ucPriorityR13 = \"16\"\n");
+  EXPECT_EQ(SubtreeText(root, {"Msg", "C1", "RrcConnRecfgR13", "CrtclExtens", "C1",
+                               "RrcConnRecfgR13", "RadioResourceCfgDdctdR13", "DrbToAddModListR13",
+                               "aDrbToAddModNbR13[2]", "[0]", "PdcpCfgR13", "HeadComprsR13"}),
+            "ST_PDCP_CFG_NB_R13_CHO2 HeadComprsR13\n"
+            "  UINT8 ucChoice = \"0\"\n"
+            "  NULL_TYPE NotUsed = \"0\"\n");
+}
+
+TEST(RrcMessageTree, UlCcchMessages) {
+  ExpectSubtrees({
+      {"resume_request",
+       "ST_UL_CCCH_MSG_NB",
+       {"Msg", "C1"},
+       "ST_UL_CCCH_MSG_TYPE_NB_CHO1 C1\n"
+       "  UINT8 ucChoice = \"2\"\n"
+       "  ST_RRC_CONN_RESUME_REQ_NB RrcConnResumeReqR13\n"
+       "    ST_RRC_CONN_RESUME_REQ_NB_CHO1 CrtclExtens\n"
+       "      UINT8 ucChoice = \"0\"\n"
+       "      ST_RRC_CONN_RESUME_REQ_NB_R13_IES RrcConnResumeReqR13\n"
+       "        ST_RESUME_ID_R13 ResumeIdR13\n"
+       "          UINT8[5] aucResumeIdR13\n"
+       "            UINT8 [0] = \"18\"\n"
+       "            UINT8 [1] = \"52\"\n"
+       "            UINT8 [2] = \"86\"\n"
+       "            UINT8 [3] = \"120\"\n"
+       "            UINT8 [4] = \"154\"\n"
+       "        UINT16 usShortResumeMacIR13 = \"43981\"\n"
+       "        ENUM_EST_CAUSE_NB_R13 enResumeCauseR13 = \"3\"\n"
+       "        BOOL_TYPE bEarlyContentionResolutionR14 = \"1\"\n"
+       "        ENUM_CQI_NPDCCH_NB_R14 enCqiNpdcchR14 = \"3\"\n"},
+      {"reestablishment_request",
+       "ST_UL_CCCH_MSG_NB",
+       {"Msg", "C1"},
+       "ST_UL_CCCH_MSG_TYPE_NB_CHO1 C1\n"
+       "  UINT8 ucChoice = \"0\"\n"
+       "  ST_RRC_CONN_REEST_REQ_NB RrcConnReestReqR13\n"
+       "    ST_RRC_CONN_REEST_REQ_NB_CHO1 CrtclExtens\n"
+       "      UINT8 ucChoice = \"0\"\n"
+       "      ST_RRC_CONN_REEST_REQ_NB_R13_IES RrcConnReestReqR13\n"
+       "        ST_REESTAB_UE_ID UeIdR13\n"
+       "          UINT16 usCRnti = \"4660\"\n"
+       "          UINT16 usPhysCellId = \"100\"\n"
+       "          UINT16 usShortMacI = \"43981\"\n"
+       "        ENUM_REEST_CAUSE_NB_R13 enReestablishmentCauseR13 = \"1\"\n"
+       "        ENUM_CQI_NPDCCH_NB_R14 enCqiNpdcchR14 = \"0\"\n"
+       "        BOOL_TYPE bEarlyContentionResolutionR14 = \"1\"\n"
+       "        UINT32 ulSpare = \"5\"\n"},
+      {"connection_request_s_tmsi",
+       "ST_UL_CCCH_MSG_NB",
+       {"Msg", "C1", "RrcConnReqR13", "CrtclExtens", "RrcConnReqR13"},
+       "ST_RRC_CONN_REQ_NB_R13_IES RrcConnReqR13\n"
+       "  UINT32 OP_MultiToneSupptR13 = \"0\"\n"
+       "  UINT32 OP_MultiCarrSupptR13 = \"1\"\n"
+       "  ST_INIT_UE_ID UeIdR13\n"
+       "    UINT8 ucChoice = \"0\"\n"
+       "    ST_S_TMSI STmsi\n"
+       "      UINT8 ucMmec = \"90\"\n"
+       "      UINT32 ulMTmsi = \"3237998081\"\n"
+       "  ENUM_EST_CAUSE_NB_R13 enEstCauseR13 = \"1\"\n"
+       "  ENUM_RRC_CONN_REQ_NB_R13_IES_ENUM2 enMultiCarrSupptR13 = \"0\"\n"
+       "  BOOL_TYPE bEarlyContentionResolutionR14 = \"0\"\n"
+       "  ENUM_CQI_NPDCCH_NB_R14 enCqiNpdcchR14 = \"1\"\n"},
+  });
+}
+
 }  // namespace
 }  // namespace qn::ethergram::rrc
