@@ -15,7 +15,7 @@ struct DispatchEntry {
 };
 
 // The structure names in the order they are compared, each with its top-level dumper. Until the
-// RRC (DumpBcchBchMsgNb .. DumpUlDcchMsgNb), positioning (DumpLppMsg, DumpLppMsgDyn, the six
+// BCCH-DL-SCH tree (DumpBcchDlSchMsgNb), positioning (DumpLppMsg, DumpLppMsgDyn, the six
 // LCS ...Ber dumpers) and the remaining NAS trees are built, their rows show the placeholder tree.
 constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     // NB-IoT RRC
@@ -25,7 +25,7 @@ constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     {"ST_DL_CCCH_MSG_NB", rrc::DumpDlCcchMsgNb},
     {"ST_DL_DCCH_MSG_NB", rrc::DumpDlDcchMsgNb},
     {"ST_UL_CCCH_MSG_NB", rrc::DumpUlCcchMsgNb},
-    {"ST_UL_DCCH_MSG_NB", DumpPlaceholder},
+    {"ST_UL_DCCH_MSG_NB", rrc::DumpUlDcchMsgNb},
     // LPP
     {"ST_LPP_MSG", DumpPlaceholder},
     {"ST_LPP_MSG_DYN", DumpPlaceholder},

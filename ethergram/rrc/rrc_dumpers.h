@@ -33,6 +33,8 @@ void DumpResumeIdR13(const std::uint8_t* data, Nodes& out, const DumpContext& co
 void DumpRadioResourceCfgDdctdNbR13(const std::uint8_t* data, Nodes& out,
                                     const DumpContext& context);
 void DumpCarrFreqNbR13A(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// The seven ROHC profile flags (0x0002 .. 0x0104), also the supported profiles of a UE.
+void DumpPdcpCfgNbR13Seq4(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpDlGapCfgNbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 
 }  // namespace qn::ethergram::rrc

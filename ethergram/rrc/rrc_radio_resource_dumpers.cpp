@@ -437,8 +437,7 @@ constexpr Row kPdcpCfgNbR13Seq4[] = {
 constexpr Row kPdcpCfgNbR13Seq3[] = {
     Flag("OP_MaxCidR13", 0),
     IfFlag(0, RRC_LEAF("UINT16", "usMaxCidR13", Rohc, maxCID_r13)),
-    RRC_BRANCH("ST_PDCP_CFG_NB_R13_SEQ4", "ProfilesR13", Rohc, profiles_r13,
-               DumpRows<kPdcpCfgNbR13Seq4>),
+    RRC_BRANCH("ST_PDCP_CFG_NB_R13_SEQ4", "ProfilesR13", Rohc, profiles_r13, DumpPdcpCfgNbR13Seq4),
 };
 
 constexpr Row kPdcpCfgNbR13Cho2[] = {
@@ -512,6 +511,9 @@ constexpr Row kRadioResourceCfgDdctdNbR13[] = {
 void DumpRadioResourceCfgDdctdNbR13(const std::uint8_t* data, Nodes& out,
                                     const DumpContext& context) {
   AddRows(out, data, kRadioResourceCfgDdctdNbR13, context);
+}
+void DumpPdcpCfgNbR13Seq4(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddRows(out, data, kPdcpCfgNbR13Seq4, context);
 }
 void DumpCarrFreqNbR13A(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
   AddRows(out, data, kCarrFreqNbR13A, context);

@@ -507,5 +507,219 @@ TEST(RrcMessageTree, UlCcchMessages) {
   });
 }
 
+TEST(RrcMessageTree, UlDcchMessages) {
+  ExpectSubtrees({
+      {"setup_complete_mnc_two_digits",
+       "ST_UL_DCCH_MSG_NB",
+       {"Msg", "C1", "RrcConnSetupCmplR13", "CrtclExtens", "RrcConnSetupCmplR13"},
+       "ST_RRC_CONN_SETUP_CMPL_NB_R13_IES RrcConnSetupCmplR13\n"
+       "  UINT32 OP_STmsiR13 = \"0\"\n"
+       "  UINT32 OP_RegisteredMmeR13 = \"1\"\n"
+       "  UINT32 OP_AttachWithoutPdnConnectivityR13 = \"0\"\n"
+       "  UINT32 OP_UpCIoTEpsOptimisationR13 = \"1\"\n"
+       "  UINT32 OP_LateNonCrtclExten = \"0\"\n"
+       "  UINT32 OP_NonCrtclExten = \"1\"\n"
+       "  UINT32 ucSelectedPlmnIdR13 = \"2\"\n"
+       "  ST_REGISTERED_MME RegisteredMmeR13\n"
+       "    UINT32 OP_PlmnId = \"1\"\n"
+       "    ST_PLMN_ID_C PlmnId\n"
+       "      UINT32 OP_Mcc = \"1\"\n"
+       "      ST_MCC_A Mcc\n"
+       "        UINT8_MCC_MNC_DIGIT[3] aucMccMncDigit\n"
+       "          UINT8_MCC_MNC_DIGIT [0] = \"4\"\n"
+       "          UINT8_MCC_MNC_DIGIT [1] = \"6\"\n"
+       "          UINT8_MCC_MNC_DIGIT [2] = \"0\"\n"
+       "      ST_MNC_B Mnc\n"
+       "        UINT32 ulCnt = \"2\"\n"
+       "        UINT8_MCC_MNC_DIGIT[3] aucMccMncDigit\n"
+       "          UINT8_MCC_MNC_DIGIT [0] = \"0\"\n"
+       "          UINT8_MCC_MNC_DIGIT [1] = \"1\"\n"
+       "    UINT16 usMmegi = \"32769\"\n"
+       "    UINT8 ucMmec = \"90\"\n"
+       "  ST_DDCTD_INFO_NAS DdctdInfoNasR13\n"
+       "    UINT32 n = \"3\"\n"
+       "    UINT8 *pucDdctdInfoNasR13 = \"17 ab cd \"\n"
+       "  ENUM_RRC_CONN_SETUP_CMPL_NB_R13_IES_ENUM1 enAttachWithoutPdnConnectivityR13 = \"0\"\n"
+       "  ENUM_RRC_CONN_SETUP_CMPL_NB_R13_IES_ENUM2 enUpCIoTEpsOptimisationR13 = \"0\"\n"
+       "  ST_RRC_CONN_SETUP_CMPL_NB_V1430_IES NonCrtclExten\n"
+       "    UINT32 OP_GummeiTypeR14 = \"0\"\n"
+       "    UINT32 OP_DcnIdR14 = \"1\"\n"
+       "    UINT32 OP_NonCrtclExten = \"1\"\n"
+       "    ENUM_RRC_CONN_SETUP_CMPL_NB_V1430_IES_ENUM1 enGummeiTypeR14 = \"0\"\n"
+       "    UINT16 usDcnIdR14 = \"4660\"\n"
+       "    ST_RRC_CONN_SETUP_CMPL_NB_V1470_IES NonCrtclExten\n"
+       "      UINT32 OP_MeasResultServCellR14 = \"1\"\n"
+       "      UINT32 OP_NonCrtclExten = \"0\"\n"
+       "      ST_MEAS_RESULT_SERV_CELL_NB_R14 MeasResultServCellR14\n"
+       "        UINT8 ucNrsrpResultR14 = \"113\"\n"
+       "        UINT8 cNrsrqResultR14 = \"-30\"\n"
+       "      NULL_SEQ NonCrtclExten = \"0\"\n"},
+      {"setup_complete_mnc_three_digits",
+       "ST_UL_DCCH_MSG_NB",
+       {"Msg", "C1", "RrcConnSetupCmplR13", "CrtclExtens", "RrcConnSetupCmplR13", "STmsiR13"},
+       "ST_S_TMSI STmsiR13\n"
+       "  UINT8 ucMmec = \"18\"\n"
+       "  UINT32 ulMTmsi = \"2309737967\"\n"},
+      {"setup_complete_mnc_three_digits",
+       "ST_UL_DCCH_MSG_NB",
+       {"Msg", "C1", "RrcConnSetupCmplR13", "CrtclExtens", "RrcConnSetupCmplR13",
+        "RegisteredMmeR13"},
+       "ST_REGISTERED_MME RegisteredMmeR13\n"
+       "  UINT32 OP_PlmnId = \"1\"\n"
+       "  ST_PLMN_ID_C PlmnId\n"
+       "    UINT32 OP_Mcc = \"0\"\n"
+       "    ST_MNC_B Mnc\n"
+       "      UINT32 ulCnt = \"3\"\n"
+       "      UINT8_MCC_MNC_DIGIT[3] aucMccMncDigit\n"
+       "        UINT8_MCC_MNC_DIGIT [0] = \"3\"\n"
+       "        UINT8_MCC_MNC_DIGIT [1] = \"1\"\n"
+       "        UINT8_MCC_MNC_DIGIT [2] = \"0\"\n"
+       "  UINT16 usMmegi = \"258\"\n"
+       "  UINT8 ucMmec = \"7\"\n"},
+      {"security_mode_failure",
+       "ST_UL_DCCH_MSG_NB",
+       {"Msg", "C1", "SecurModeFailR13"},
+       "ST_SECUR_MODE_FAIL SecurModeFailR13\n"
+       "  UINT8 ucRrcTransId = \"2\"\n"
+       "  ST_SECUR_MODE_CMPL_CHO1 CrtclExtens\n"
+       "    UINT8 ucChoice = \"0\"\n"
+       "    ST_SECUR_MODE_CMPL_R8_IES SecurModeCmplR8\n"
+       "      UINT32 OP_NonCrtclExten = \"1\"\n"
+       "      ST_SECUR_MODE_CMPL_V8A0_IES NonCrtclExten\n"
+       "        UINT32 OP_LateNonCrtclExten = \"0\"\n"
+       "        UINT32 OP_NonCrtclExten = \"1\"\n"
+       "        NULL_SEQ NonCrtclExten = \"0\"\n"},
+      {"resume_complete",
+       "ST_UL_DCCH_MSG_NB",
+       {"Msg", "C1", "RrcConnResumeCmplR13", "CrtclExtens", "RrcConnResumeCmplR13"},
+       "ST_RRC_CONN_RESUME_CMPL_NB_R13_IES RrcConnResumeCmplR13\n"
+       "  UINT32 OP_SelectedPlmnIdR13 = \"1\"\n"
+       "  UINT32 OP_DdctdInfoNasR13 = \"0\"\n"
+       "  UINT32 OP_LateNonCrtclExten = \"1\"\n"
+       "  UINT32 OP_NonCrtclExten = \"1\"\n"
+       "  UINT32 ucSelectedPlmnIdR13 = \"1\"\n"
+       "  ST_RRC_CONN_RESUME_CMPL_NB_R13_IES_OCT1 LateNonCrtclExten\n"
+       "    UINT8 *pucLateNonCrtclExten = \"0a ff 00 \"\n"
+       "  ST_RRC_CONN_RESUME_CMPL_NB_V1470_IES NonCrtclExten\n"
+       "    UINT32 OP_MeasResultServCellR14 = \"1\"\n"
+       "    UINT32 OP_NonCrtclExten = \"0\"\n"
+       "    ST_MEAS_RESULT_SERV_CELL_NB_R14 MeasResultServCellR14\n"
+       "      UINT8 ucNrsrpResultR14 = \"0\"\n"
+       "      UINT8 cNrsrqResultR14 = \"46\"\n"},
+      {"ul_information_transfer",
+       "ST_UL_DCCH_MSG_NB",
+       {"Msg", "C1"},
+       "ST_UL_DCCH_MSG_TYPE_NB_CHO1 C1\n"
+       "  UINT8 ucChoice = \"6\"\n"
+       "  ST_UL_INFO_TRANSF_NB UlInfoTransfR13\n"
+       "    ST_UL_INFO_TRANSF_NB_CHO1 CrtclExtens\n"
+       "      UINT8 ucChoice = \"0\"\n"
+       "      ST_UL_INFO_TRANSF_NB_R13_IES UlInfoTransfR13\n"
+       "        UINT32 OP_LateNonCrtclExten = \"0\"\n"
+       "        UINT32 OP_NonCrtclExten = \"0\"\n"
+       "        ST_DDCTD_INFO_NAS DdctdInfoNasR13\n"
+       "          UINT32 n = \"2\"\n"
+       "          UINT8 *pucDdctdInfoNasR13 = \"27 01 \"\n"},
+  });
+}
+
+TEST(RrcMessageTree, UeCapabilityInformation) {
+  const AirStructRoot root = MessageTree("capability_with_container", "ST_UL_DCCH_MSG_NB");
+  EXPECT_EQ(SubtreeText(root, {"Msg", "C1", "UeCapabInfoR13", "CrtclExtens", "UeCapabInfoR13",
+                               "UeCapabR13"}),
+            "ST_UE_CAPAB_NB_R13 UeCapabR13\n"
+            "  UINT32 OP_UeCategoryNbR13 = \"1\"\n"
+            "  UINT32 OP_MultipleDrbR13 = \"0\"\n"
+            "  UINT32 OP_PdcpParamsR13 = \"1\"\n"
+            "  UINT32 OP_Dummy = \"0\"\n"
+            "  ENUM_ACS_STRATUM_REL_NB_R13 enAcsStratumRelR13 = \"1\"\n"
+            "  ENUM_UE_CAPAB_NB_R13_ENUM1 enUeCategoryNbR13 = \"0\"\n"
+            "  ST_PDCP_PARAMS_NB_R13 PdcpParamsR13\n"
+            "    UINT32 OP_MaxNumRohcContextSessionsR13 = \"0\"\n"
+            "    ST_PDCP_PARAMS_NB_R13_SEQ1 SupptRohcProfilesR13\n"
+            "      BOOL_TYPE bProfile0x0002 = \"1\"\n"
+            "      BOOL_TYPE bProfile0x0003 = \"0\"\n"
+            "      BOOL_TYPE bProfile0x0004 = \"0\"\n"
+            "      BOOL_TYPE bProfile0x0006 = \"0\"\n"
+            "      BOOL_TYPE bProfile0x0102 = \"1\"\n"
+            "      BOOL_TYPE bProfile0x0103 = \"0\"\n"
+            "      BOOL_TYPE bProfile0x0104 = \"0\"\n"
+            "    ENUM_PDCP_PARAMS_NB_R13_ENUM2 enMaxNumRohcContextSessionsR13 = \"0\"\n"
+            "  ST_PHY_LAYER_PARAMS_NB_R13 PhyLayerParamsR13\n"
+            "    UINT32 OP_MultiToneR13 = \"1\"\n"
+            "    UINT32 OP_MultiCarrR13 = \"0\"\n"
+            "    ENUM_PHY_LAYER_PARAMS_NB_R13_ENUM1 enMultiToneR13 = \"0\"\n"
+            "    ENUM_PHY_LAYER_PARAMS_NB_R13_ENUM2 enMultiCarrR13 = \"0\"\n"
+            "  ST_RF_PARAMS_NB_R13 RfParamsR13\n"
+            "    UINT32 OP_MultiNsPmaxR13 = \"0\"\n"
+            "    ST_SUPPT_BAND_LIST_NB_R13 SupptBandListR13\n"
+            "      UINT32 ulCnt = \"3\"\n"
+            "      ST_SUPPT_BAND_NB_R13 aSupptBandNbR13[64]\n"
+            "        ST_SUPPT_BAND_NB_R13 [0]\n"
+            "          UINT32 OP_PwrClassNb20dBmR13 = \"0\"\n"
+            "          UINT16 usBandR13 = \"20\"\n"
+            "        ST_SUPPT_BAND_NB_R13 [1]\n"
+            "          UINT32 OP_PwrClassNb20dBmR13 = \"1\"\n"
+            "          UINT16 usBandR13 = \"8\"\n"
+            "          ENUM_SUPPT_BAND_NB_R13_ENUM1 enPwrClassNb20dBmR13 = \"0\"\n"
+            "        ST_SUPPT_BAND_NB_R13 [2]\n"
+            "          UINT32 OP_PwrClassNb20dBmR13 = \"0\"\n"
+            "          UINT16 usBandR13 = \"256\"\n");
+  EXPECT_EQ(SubtreeText(root, {"Msg", "C1", "UeCapabInfoR13", "CrtclExtens", "UeCapabInfoR13",
+                               "UeRadioPagingInfoR13"}),
+            "ST_UE_RADIO_PAGING_INFO_NB_R13 UeRadioPagingInfoR13\n"
+            "  UINT32 OP_UeCategoryNbR13 = \"1\"\n"
+            "  UINT32 OP_Exten = \"0\"\n"
+            "  ENUM_UE_RADIO_PAGING_INFO_NB_R13_ENUM1 enUeCategoryNbR13 = \"0\"\n");
+}
+
+// The container decodes through Ethergram's own binding of the decoder library.
+TEST(RrcMessageTree, CapabilityContainerDecodedInPlace) {
+  ExpectSubtrees({
+      {"capability_with_container",
+       "ST_UL_DCCH_MSG_NB",
+       {"Msg", "C1", "UeCapabInfoR13", "CrtclExtens", "UeCapabInfoR13", "NonCrtclExten"},
+       "ST_UE_CAPAB_INFO_NB_EXT_R14_IES NonCrtclExten\n"
+       "  UINT32 OP_NonCrtclExten = \"0\"\n"
+       "  ST_UE_CAPAB_INFO_NB_EXT_R14_IES_OCT1 UeCapabContainExtR14\n"
+       "    UINT32 n = \"5\"\n"
+       "    UINT8 *pucUeCapabContainExtR14 = \"d7 e0 2a 55 a0 \"\n"
+       "    ST_UE_CAPAB_NB_EXT_R14_IES UeCapabContainExtR14\n"
+       "      UINT32 OP_UeCategoryNbR14 = \"1\"\n"
+       "      UINT32 OP_MacParamsR14 = \"1\"\n"
+       "      UINT32 OP_PhyLayerParamsV1430 = \"0\"\n"
+       "      UINT32 OP_NonCrtclExten = \"1\"\n"
+       "      ENUM_UE_CAPAB_NB_EXT_R14_IES_ENUM1 enUeCategoryNbR14 = \"0\"\n"
+       "      ST_MAC_PARAMS_NB_R14 MacParamsR14\n"
+       "        UINT32 OP_DataInactMonR14 = \"0\"\n"
+       "        UINT32 OP_RaiSupptR14 = \"1\"\n"
+       "        ENUM_MAC_PARAMS_NB_R14_ENUM2 enRaiSupptR14 = \"0\"\n"
+       "      ST_RF_PARAMS_NB_V1430 RfParamsV1430\n"
+       "        UINT32 OP_PwrClassNb14dBmR14 = \"1\"\n"
+       "        ENUM_RF_PARAMS_NB_V1430_ENUM1 enPwrClassNb14dBmR14 = \"0\"\n"
+       "      ST_UE_CAPAB_NB_V1440_IES NonCrtclExten\n"
+       "        UINT32 OP_PhyLayerParamsV1440 = \"1\"\n"
+       "        UINT32 OP_NonCrtclExten = \"1\"\n"
+       "        ST_PHY_LAYER_PARAMS_NB_V1440 PhyLayerParamsV1440\n"
+       "          UINT32 OP_InterferenceRandomisationR14 = \"1\"\n"
+       "          ENUM_PHY_LAYER_PARAMS_NB_V1440_ENUM1 enInterferenceRandomisationR14 = \"0\"\n"
+       "        ST_UE_CAPAB_NB_V1480_IES NonCrtclExten\n"
+       "          UINT32 OP_LateNonCrtclExten = \"1\"\n"
+       "          UINT32 OP_NonCrtclExten = \"0\"\n"
+       "          ST_UE_CAPAB_NB_V1480_IES_OCT1 LateNonCrtclExten\n"
+       "            UINT32 n = \"2\"\n"
+       "            UINT8 *pucLateNonCrtclExten = \"a5 5a \"\n"
+       "          NULL_SEQ NonCrtclExten = \"0\"\n"},
+      {"capability_with_bad_container",
+       "ST_UL_DCCH_MSG_NB",
+       {"Msg", "C1", "UeCapabInfoR13", "CrtclExtens", "UeCapabInfoR13", "NonCrtclExten",
+        "UeCapabContainExtR14"},
+       "ST_UE_CAPAB_INFO_NB_EXT_R14_IES_OCT1 UeCapabContainExtR14\n"
+       "  UINT32 n = \"1\"\n"
+       "  UINT8 *pucUeCapabContainExtR14 = \"ff \"\n"
+       "  ST_UE_CAPAB_NB_EXT_R14_IES UeCapabContainExtR14\n"},
+  });
+}
+
 }  // namespace
 }  // namespace qn::ethergram::rrc
