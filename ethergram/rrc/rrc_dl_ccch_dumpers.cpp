@@ -36,20 +36,13 @@ constexpr Row kRrcConnReestNbR13Ies[] = {
                          nonCriticalExtension, DumpRows<kRrcConnReestNbV1430Ies>)),
 };
 
-constexpr Row kRrcConnReestNbCho2[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_REEST_NB_R13_IES", "RrcConnReestR13", ReestC1,
-                           u.rrcConnectionReestablishment_r13, DumpRows<kRrcConnReestNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_TYPE", "Spare1", ReestC1, u.spare1)),
-};
+constexpr auto kRrcConnReestNbCho2 =
+    BranchOrEmpty<ReestC1>("ST_RRC_CONN_REEST_NB_R13_IES", "RrcConnReestR13",
+                           DumpRows<kRrcConnReestNbR13Ies>, "NULL_TYPE", "Spare1");
 
-constexpr Row kRrcConnReestNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_REEST_NB_CHO2", "C1", ReestExtensions, u.c1,
-                           DumpRows<kRrcConnReestNbCho2>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", ReestExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnReestNbCho1 =
+    BranchOrEmpty<ReestExtensions>("ST_RRC_CONN_REEST_NB_CHO2", "C1", DumpRows<kRrcConnReestNbCho2>,
+                                   "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kRrcConnReestNb[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", Reest, rrc_TransactionIdentifier),
@@ -79,14 +72,9 @@ constexpr Row kRrcConnReestRejR8Ies[] = {
                          DumpRows<kRrcConnReestRejV8a0Ies>)),
 };
 
-constexpr Row kRrcConnReestRejCho1[] = {
-    Choice(),
-    IfChoice(0,
-             RRC_BRANCH("ST_RRC_CONN_REEST_REJ_R8_IES", "RrcConnReestRejR8", ReestRejExtensions,
-                        u.rrcConnectionReestablishmentReject_r8, DumpRows<kRrcConnReestRejR8Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", ReestRejExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnReestRejCho1 = BranchOrEmpty<ReestRejExtensions>(
+    "ST_RRC_CONN_REEST_REJ_R8_IES", "RrcConnReestRejR8", DumpRows<kRrcConnReestRejR8Ies>,
+    "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kRrcConnReestRej[] = {
     RRC_BRANCH("ST_RRC_CONN_REEST_REJ_CHO1", "CrtclExtens", ReestRej, criticalExtensions,
@@ -112,20 +100,12 @@ constexpr Row kRrcConnRejNbR13Ies[] = {
     IfFlag(2, RRC_LEAF("NULL_SEQ", "NonCrtclExten", RejIes, nonCriticalExtension.ucPlaceholder)),
 };
 
-constexpr Row kRrcConnRejNbCho2[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_REJ_NB_R13_IES", "RrcConnRejR13", RejC1,
-                           u.rrcConnectionReject_r13, DumpRows<kRrcConnRejNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_TYPE", "Spare1", RejC1, u.spare1)),
-};
+constexpr auto kRrcConnRejNbCho2 =
+    BranchOrEmpty<RejC1>("ST_RRC_CONN_REJ_NB_R13_IES", "RrcConnRejR13",
+                         DumpRows<kRrcConnRejNbR13Ies>, "NULL_TYPE", "Spare1");
 
-constexpr Row kRrcConnRejNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_REJ_NB_CHO2", "C1", RejExtensions, u.c1,
-                           DumpRows<kRrcConnRejNbCho2>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", RejExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnRejNbCho1 = BranchOrEmpty<RejExtensions>(
+    "ST_RRC_CONN_REJ_NB_CHO2", "C1", DumpRows<kRrcConnRejNbCho2>, "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kRrcConnRejNb[] = {
     RRC_BRANCH("ST_RRC_CONN_REJ_NB_CHO1", "CrtclExtens", Rej, criticalExtensions,
@@ -149,20 +129,13 @@ constexpr Row kRrcConnSetupNbR13Ies[] = {
     IfFlag(1, RRC_LEAF("NULL_SEQ", "NonCrtclExten", SetupIes, nonCriticalExtension.ucPlaceholder)),
 };
 
-constexpr Row kRrcConnSetupNbCho2[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_SETUP_NB_R13_IES", "RrcConnSetupR13", SetupC1,
-                           u.rrcConnectionSetup_r13, DumpRows<kRrcConnSetupNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_TYPE", "Spare1", SetupC1, u.spare1)),
-};
+constexpr auto kRrcConnSetupNbCho2 =
+    BranchOrEmpty<SetupC1>("ST_RRC_CONN_SETUP_NB_R13_IES", "RrcConnSetupR13",
+                           DumpRows<kRrcConnSetupNbR13Ies>, "NULL_TYPE", "Spare1");
 
-constexpr Row kRrcConnSetupNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_SETUP_NB_CHO2", "C1", SetupExtensions, u.c1,
-                           DumpRows<kRrcConnSetupNbCho2>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", SetupExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnSetupNbCho1 =
+    BranchOrEmpty<SetupExtensions>("ST_RRC_CONN_SETUP_NB_CHO2", "C1", DumpRows<kRrcConnSetupNbCho2>,
+                                   "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kRrcConnSetupNb[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", Setup, rrc_TransactionIdentifier),
@@ -188,13 +161,9 @@ constexpr Row kDlCcchMsgTypeNbCho1[] = {
                            DumpRows<kRrcConnSetupNb>)),
 };
 
-constexpr Row kDlCcchMsgTypeNb[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_DL_CCCH_MSG_TYPE_NB_CHO1", "C1", MsgType, u.c1,
-                           DumpRows<kDlCcchMsgTypeNbCho1>)),
-    IfChoice(1,
-             RRC_LEAF("NULL_SEQ", "MsgClassExten", MsgType, u.messageClassExtension.ucPlaceholder)),
-};
+constexpr auto kDlCcchMsgTypeNb =
+    BranchOrEmpty<MsgType>("ST_DL_CCCH_MSG_TYPE_NB_CHO1", "C1", DumpRows<kDlCcchMsgTypeNbCho1>,
+                           "NULL_SEQ", "MsgClassExten");
 
 }  // namespace
 

@@ -25,20 +25,13 @@ constexpr Row kDlInfoTransfNbR13Ies[] = {
     IfFlag(1, RRC_LEAF("NULL_SEQ", "NonCrtclExten", DlInfoIes, nonCriticalExtension.ucPlaceholder)),
 };
 
-constexpr Row kDlInfoTransfNbCho2[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_DL_INFO_TRANSF_NB_R13_IES", "DlInfoTransfR13", DlInfoC1,
-                           u.dlInformationTransfer_r13, DumpRows<kDlInfoTransfNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_TYPE", "Spare1", DlInfoC1, u.spare1)),
-};
+constexpr auto kDlInfoTransfNbCho2 =
+    BranchOrEmpty<DlInfoC1>("ST_DL_INFO_TRANSF_NB_R13_IES", "DlInfoTransfR13",
+                            DumpRows<kDlInfoTransfNbR13Ies>, "NULL_TYPE", "Spare1");
 
-constexpr Row kDlInfoTransfNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_DL_INFO_TRANSF_NB_CHO2", "C1", DlInfoExtensions, u.c1,
-                           DumpRows<kDlInfoTransfNbCho2>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", DlInfoExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kDlInfoTransfNbCho1 =
+    BranchOrEmpty<DlInfoExtensions>("ST_DL_INFO_TRANSF_NB_CHO2", "C1",
+                                    DumpRows<kDlInfoTransfNbCho2>, "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kDlInfoTransfNb[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", DlInfo, rrc_TransactionIdentifier),
@@ -76,20 +69,13 @@ constexpr Row kRrcConnRecfgNbR13Ies[] = {
     IfFlag(4, RRC_LEAF("NULL_SEQ", "NonCrtclExten", RecfgIes, nonCriticalExtension.ucPlaceholder)),
 };
 
-constexpr Row kRrcConnRecfgNbCho2[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_RECFG_NB_R13_IES", "RrcConnRecfgR13", RecfgC1,
-                           u.rrcConnectionReconfiguration_r13, DumpRows<kRrcConnRecfgNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_TYPE", "Spare1", RecfgC1, u.spare1)),
-};
+constexpr auto kRrcConnRecfgNbCho2 =
+    BranchOrEmpty<RecfgC1>("ST_RRC_CONN_RECFG_NB_R13_IES", "RrcConnRecfgR13",
+                           DumpRows<kRrcConnRecfgNbR13Ies>, "NULL_TYPE", "Spare1");
 
-constexpr Row kRrcConnRecfgNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_RECFG_NB_CHO2", "C1", RecfgExtensions, u.c1,
-                           DumpRows<kRrcConnRecfgNbCho2>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", RecfgExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnRecfgNbCho1 =
+    BranchOrEmpty<RecfgExtensions>("ST_RRC_CONN_RECFG_NB_CHO2", "C1", DumpRows<kRrcConnRecfgNbCho2>,
+                                   "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kRrcConnRecfgNb[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", Recfg, rrc_TransactionIdentifier),
@@ -141,20 +127,12 @@ constexpr Row kRrcConnRelNbR13Ies[] = {
                          nonCriticalExtension, DumpRows<kRrcConnRelNbV1430Ies>)),
 };
 
-constexpr Row kRrcConnRelNbCho2[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_REL_NB_R13_IES", "RrcConnRelR13", RelC1,
-                           u.rrcConnectionRelease_r13, DumpRows<kRrcConnRelNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_TYPE", "Spare1", RelC1, u.spare1)),
-};
+constexpr auto kRrcConnRelNbCho2 =
+    BranchOrEmpty<RelC1>("ST_RRC_CONN_REL_NB_R13_IES", "RrcConnRelR13",
+                         DumpRows<kRrcConnRelNbR13Ies>, "NULL_TYPE", "Spare1");
 
-constexpr Row kRrcConnRelNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_REL_NB_CHO2", "C1", RelExtensions, u.c1,
-                           DumpRows<kRrcConnRelNbCho2>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", RelExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnRelNbCho1 = BranchOrEmpty<RelExtensions>(
+    "ST_RRC_CONN_REL_NB_CHO2", "C1", DumpRows<kRrcConnRelNbCho2>, "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kRrcConnRelNb[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", Rel, rrc_TransactionIdentifier),
@@ -207,13 +185,8 @@ constexpr Row kSecurModeCmdCho2[] = {
     IfChoice(3, RRC_LEAF("NULL_TYPE", "Spare1", SmcC1, u.spare1)),
 };
 
-constexpr Row kSecurModeCmdCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_SECUR_MODE_CMD_CHO2", "C1", SmcExtensions, u.c1,
-                           DumpRows<kSecurModeCmdCho2>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", SmcExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kSecurModeCmdCho1 = BranchOrEmpty<SmcExtensions>(
+    "ST_SECUR_MODE_CMD_CHO2", "C1", DumpRows<kSecurModeCmdCho2>, "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kSecurModeCmd[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", Smc, rrc_TransactionIdentifier),
@@ -236,20 +209,12 @@ constexpr Row kUeCapabEnqNbR13Ies[] = {
     IfFlag(1, RRC_LEAF("NULL_SEQ", "NonCrtclExten", EnqIes, nonCriticalExtension.ucPlaceholder)),
 };
 
-constexpr Row kUeCapabEnqNbCho2[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_UE_CAPAB_ENQ_NB_R13_IES", "UeCapabEnqR13", EnqC1,
-                           u.ueCapabilityEnquiry_r13, DumpRows<kUeCapabEnqNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_TYPE", "Spare1", EnqC1, u.spare1)),
-};
+constexpr auto kUeCapabEnqNbCho2 =
+    BranchOrEmpty<EnqC1>("ST_UE_CAPAB_ENQ_NB_R13_IES", "UeCapabEnqR13",
+                         DumpRows<kUeCapabEnqNbR13Ies>, "NULL_TYPE", "Spare1");
 
-constexpr Row kUeCapabEnqNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_UE_CAPAB_ENQ_NB_CHO2", "C1", EnqExtensions, u.c1,
-                           DumpRows<kUeCapabEnqNbCho2>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", EnqExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kUeCapabEnqNbCho1 = BranchOrEmpty<EnqExtensions>(
+    "ST_UE_CAPAB_ENQ_NB_CHO2", "C1", DumpRows<kUeCapabEnqNbCho2>, "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kUeCapabEnqNb[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", Enq, rrc_TransactionIdentifier),
@@ -280,20 +245,13 @@ constexpr Row kRrcConnResumeNbR13Ies[] = {
     IfFlag(3, RRC_LEAF("NULL_SEQ", "NonCrtclExten", ResumeIes, nonCriticalExtension.ucPlaceholder)),
 };
 
-constexpr Row kRrcConnResumeNbCho2[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_RESUME_NB_R13_IES", "RrcConnResumeR13", ResumeC1,
-                           u.rrcConnectionResume_r13, DumpRows<kRrcConnResumeNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_TYPE", "Spare1", ResumeC1, u.spare1)),
-};
+constexpr auto kRrcConnResumeNbCho2 =
+    BranchOrEmpty<ResumeC1>("ST_RRC_CONN_RESUME_NB_R13_IES", "RrcConnResumeR13",
+                            DumpRows<kRrcConnResumeNbR13Ies>, "NULL_TYPE", "Spare1");
 
-constexpr Row kRrcConnResumeNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_RESUME_NB_CHO2", "C1", ResumeExtensions, u.c1,
-                           DumpRows<kRrcConnResumeNbCho2>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", ResumeExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnResumeNbCho1 = BranchOrEmpty<ResumeExtensions>(
+    "ST_RRC_CONN_RESUME_NB_CHO2", "C1", DumpRows<kRrcConnResumeNbCho2>, "NULL_SEQ",
+    "CrtclExtensFuture");
 
 constexpr Row kRrcConnResumeNb[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", Resume, rrc_TransactionIdentifier),
@@ -323,13 +281,9 @@ constexpr Row kDlDcchMsgTypeNbCho1[] = {
                            u.rrcConnectionResume_r13, DumpRows<kRrcConnResumeNb>)),
 };
 
-constexpr Row kDlDcchMsgTypeNb[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_DL_DCCH_MSG_TYPE_NB_CHO1", "C1", MsgType, u.c1,
-                           DumpRows<kDlDcchMsgTypeNbCho1>)),
-    IfChoice(1,
-             RRC_LEAF("NULL_SEQ", "MsgClassExten", MsgType, u.messageClassExtension.ucPlaceholder)),
-};
+constexpr auto kDlDcchMsgTypeNb =
+    BranchOrEmpty<MsgType>("ST_DL_DCCH_MSG_TYPE_NB_CHO1", "C1", DumpRows<kDlDcchMsgTypeNbCho1>,
+                           "NULL_SEQ", "MsgClassExten");
 
 }  // namespace
 

@@ -50,13 +50,8 @@ constexpr Row kPcchC1[] = {
                            u.paging_r13, DumpRows<kPaging>)),
 };
 
-constexpr Row kPcchMsgTypeNb[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_PCCH_MSG_TYPE_NB", "C1", ST_PCCH_MESSAGETYPE_NB, u.c1,
-                           DumpRows<kPcchC1>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "MsgClassExten", ST_PCCH_MESSAGETYPE_NB,
-                         u.messageClassExtension.ucPlaceholder)),
-};
+constexpr auto kPcchMsgTypeNb = BranchOrEmpty<ST_PCCH_MESSAGETYPE_NB>(
+    "ST_PCCH_MSG_TYPE_NB", "C1", DumpRows<kPcchC1>, "NULL_SEQ", "MsgClassExten");
 
 }  // namespace
 

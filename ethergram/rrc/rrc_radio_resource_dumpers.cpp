@@ -392,19 +392,11 @@ constexpr Row kLogicChCfgNbR13[] = {
     IfFlag(1, RRC_LEAF("BOOL_TYPE", "bLogicChSrProhR13", LogicCh, logicalChannelSR_Prohibit_r13)),
 };
 
-constexpr Row kSrbToAddModNbR13Cho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RLC_CFG_NB_R13", "ExpliVal", RlcChoice, u.explicitValue,
-                           DumpRows<kRlcCfgNbR13>)),
-    IfChoice(1, RRC_LEAF("NULL_TYPE", "DefaultVal", RlcChoice, u.defaultValue)),
-};
+constexpr auto kSrbToAddModNbR13Cho1 = BranchOrEmpty<RlcChoice>(
+    "ST_RLC_CFG_NB_R13", "ExpliVal", DumpRows<kRlcCfgNbR13>, "NULL_TYPE", "DefaultVal");
 
-constexpr Row kSrbToAddModNbR13Cho2[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_LOGIC_CH_CFG_NB_R13", "ExpliVal", LogicChChoice, u.explicitValue,
-                           DumpRows<kLogicChCfgNbR13>)),
-    IfChoice(1, RRC_LEAF("NULL_TYPE", "DefaultVal", LogicChChoice, u.defaultValue)),
-};
+constexpr auto kSrbToAddModNbR13Cho2 = BranchOrEmpty<LogicChChoice>(
+    "ST_LOGIC_CH_CFG_NB_R13", "ExpliVal", DumpRows<kLogicChCfgNbR13>, "NULL_TYPE", "DefaultVal");
 
 constexpr Row kSrbToAddModNbR13[] = {
     Flag("OP_RlcCfgR13", 0),

@@ -19,6 +19,7 @@
 //   (6) Pointers (the BCCH-DL-SCH layout) are followed only when set.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -111,6 +112,16 @@ constexpr Row IfChoice(std::uint8_t ordinal, Row row) {
   row.when = When::kChoiceIs;
   row.guard = ordinal;
   return row;
+}
+
+// A two-way choice whose alternative 0 is a structure and alternative 1 an empty one (NULL or
+// SEQUENCE {}), both at the start of the union: the ordinal, then the branch or the empty leaf.
+template <typename TwoWayChoice>
+constexpr std::array<Row, 3> BranchOrEmpty(std::string_view type, std::string_view name,
+                                           Dumper dump, std::string_view empty_type,
+                                           std::string_view empty_name) {
+  return {{Choice(), IfChoice(0, Branch(type, name, offsetof(TwoWayChoice, u), dump)),
+           IfChoice(1, Scalar(Form::kU8, empty_type, empty_name, offsetof(TwoWayChoice, u)))}};
 }
 
 // The walker: appends the shown rows of the structure at `base`, in order.

@@ -47,14 +47,9 @@ constexpr Row kRrcConnReestReqNbR14Ies[] = {
              earlyContentionResolution_r14),
 };
 
-constexpr Row kRrcConnReestReqNbCho2[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_REEST_REQ_NB_R14_IES", "RrcConnReestReqR14", ReestReqLater,
-                           u.rrcConnectionReestablishmentRequest_r14,
-                           DumpRows<kRrcConnReestReqNbR14Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", ReestReqLater,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnReestReqNbCho2 = BranchOrEmpty<ReestReqLater>(
+    "ST_RRC_CONN_REEST_REQ_NB_R14_IES", "RrcConnReestReqR14", DumpRows<kRrcConnReestReqNbR14Ies>,
+    "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kRrcConnReestReqNbCho1[] = {
     Choice(),
@@ -102,13 +97,9 @@ constexpr Row kRrcConnReqNbR13Ies[] = {
     RRC_LEAF("ENUM_CQI_NPDCCH_NB_R14", "enCqiNpdcchR14", ReqIes, cqi_NPDCCH_r14),
 };
 
-constexpr Row kRrcConnReqNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_REQ_NB_R13_IES", "RrcConnReqR13", ReqExtensions,
-                           u.rrcConnectionRequest_r13, DumpRows<kRrcConnReqNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", ReqExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnReqNbCho1 =
+    BranchOrEmpty<ReqExtensions>("ST_RRC_CONN_REQ_NB_R13_IES", "RrcConnReqR13",
+                                 DumpRows<kRrcConnReqNbR13Ies>, "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kRrcConnReqNb[] = {
     RRC_BRANCH("ST_RRC_CONN_REQ_NB_CHO1", "CrtclExtens", ST_RRCCONNECTIONREQUEST_NB,
@@ -129,14 +120,9 @@ constexpr Row kRrcConnResumeReqNbR13Ies[] = {
     RRC_LEAF("ENUM_CQI_NPDCCH_NB_R14", "enCqiNpdcchR14", ResumeReqIes, cqi_NPDCCH_r14),
 };
 
-constexpr Row kRrcConnResumeReqNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_RESUME_REQ_NB_R13_IES", "RrcConnResumeReqR13",
-                           ResumeReqExtensions, u.rrcConnectionResumeRequest_r13,
-                           DumpRows<kRrcConnResumeReqNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", ResumeReqExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnResumeReqNbCho1 = BranchOrEmpty<ResumeReqExtensions>(
+    "ST_RRC_CONN_RESUME_REQ_NB_R13_IES", "RrcConnResumeReqR13", DumpRows<kRrcConnResumeReqNbR13Ies>,
+    "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kRrcConnResumeReqNb[] = {
     RRC_BRANCH("ST_RRC_CONN_RESUME_REQ_NB_CHO1", "CrtclExtens", ST_RRCCONNECTIONRESUMEREQUEST_NB,
@@ -160,13 +146,9 @@ constexpr Row kUlCcchMsgTypeNbCho1[] = {
                            u.rrcConnectionResumeRequest_r13, DumpRows<kRrcConnResumeReqNb>)),
 };
 
-constexpr Row kUlCcchMsgTypeNb[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_UL_CCCH_MSG_TYPE_NB_CHO1", "C1", MsgType, u.c1,
-                           DumpRows<kUlCcchMsgTypeNbCho1>)),
-    IfChoice(1,
-             RRC_LEAF("NULL_SEQ", "MsgClassExten", MsgType, u.messageClassExtension.ucPlaceholder)),
-};
+constexpr auto kUlCcchMsgTypeNb =
+    BranchOrEmpty<MsgType>("ST_UL_CCCH_MSG_TYPE_NB_CHO1", "C1", DumpRows<kUlCcchMsgTypeNbCho1>,
+                           "NULL_SEQ", "MsgClassExten");
 
 }  // namespace
 

@@ -47,14 +47,9 @@ constexpr Row kRrcConnRecfgCmplNbR13Ies[] = {
            RRC_LEAF("NULL_SEQ", "NonCrtclExten", RecfgCmplIes, nonCriticalExtension.ucPlaceholder)),
 };
 
-constexpr Row kRrcConnRecfgCmplNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_RECFG_CMPL_NB_R13_IES", "RrcConnRecfgCmplR13",
-                           RecfgCmplExtensions, u.rrcConnectionReconfigurationComplete_r13,
-                           DumpRows<kRrcConnRecfgCmplNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "MsgClassExten", RecfgCmplExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnRecfgCmplNbCho1 = BranchOrEmpty<RecfgCmplExtensions>(
+    "ST_RRC_CONN_RECFG_CMPL_NB_R13_IES", "RrcConnRecfgCmplR13", DumpRows<kRrcConnRecfgCmplNbR13Ies>,
+    "NULL_SEQ", "MsgClassExten");
 
 constexpr Row kRrcConnRecfgCmplNb[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", RecfgCmpl, rrc_TransactionIdentifier),
@@ -77,14 +72,9 @@ constexpr Row kRrcConnReestCmplNbR13Ies[] = {
                          nonCriticalExtension, DumpRows<kMeasV1470Ies>)),
 };
 
-constexpr Row kRrcConnReestCmplNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_REEST_CMPL_NB_R13_IES", "RrcConnReestCmplR13",
-                           ReestCmplExtensions, u.rrcConnectionReestablishmentComplete_r13,
-                           DumpRows<kRrcConnReestCmplNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "MsgClassExten", ReestCmplExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnReestCmplNbCho1 = BranchOrEmpty<ReestCmplExtensions>(
+    "ST_RRC_CONN_REEST_CMPL_NB_R13_IES", "RrcConnReestCmplR13", DumpRows<kRrcConnReestCmplNbR13Ies>,
+    "NULL_SEQ", "MsgClassExten");
 
 constexpr Row kRrcConnReestCmplNb[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", ReestCmpl, rrc_TransactionIdentifier),
@@ -160,14 +150,9 @@ constexpr Row kRrcConnSetupCmplNbR13Ies[] = {
                          nonCriticalExtension, DumpRows<kRrcConnSetupCmplNbV1430Ies>)),
 };
 
-constexpr Row kRrcConnSetupCmplNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_SETUP_CMPL_NB_R13_IES", "RrcConnSetupCmplR13",
-                           SetupCmplExtensions, u.rrcConnectionSetupComplete_r13,
-                           DumpRows<kRrcConnSetupCmplNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "MsgClassExten", SetupCmplExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnSetupCmplNbCho1 = BranchOrEmpty<SetupCmplExtensions>(
+    "ST_RRC_CONN_SETUP_CMPL_NB_R13_IES", "RrcConnSetupCmplR13", DumpRows<kRrcConnSetupCmplNbR13Ies>,
+    "NULL_SEQ", "MsgClassExten");
 
 constexpr Row kRrcConnSetupCmplNb[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", SetupCmpl, rrc_TransactionIdentifier),
@@ -207,13 +192,9 @@ constexpr Row kSecurModeCmplR8Ies[] = {
                          DumpRows<kSecurModeCmplV8a0Ies>)),
 };
 
-constexpr Row kSecurModeCmplCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_SECUR_MODE_CMPL_R8_IES", "SecurModeCmplR8", SmCmplExtensions,
-                           u.securityModeComplete_r8, DumpRows<kSecurModeCmplR8Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "MsgClassExten", SmCmplExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kSecurModeCmplCho1 =
+    BranchOrEmpty<SmCmplExtensions>("ST_SECUR_MODE_CMPL_R8_IES", "SecurModeCmplR8",
+                                    DumpRows<kSecurModeCmplR8Ies>, "NULL_SEQ", "MsgClassExten");
 
 constexpr Row kSecurModeCmpl[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", SmCmpl, rrc_TransactionIdentifier),
@@ -226,13 +207,9 @@ constexpr Row kSecurModeCmpl[] = {
 using CapabInfo = ST_UECAPABILITYINFORMATION_NB;
 using CapabInfoExtensions = ST_UECAPABILITYINFORMATION_NB_CRITICALEXTENSIONS;
 
-constexpr Row kUeCapabInfoNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_UE_CAPAB_INFO_NB_R13_IES", "UeCapabInfoR13", CapabInfoExtensions,
-                           u.ueCapabilityInformation_r13, DumpUeCapabInfoNbR13Ies)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "MsgClassExten", CapabInfoExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kUeCapabInfoNbCho1 =
+    BranchOrEmpty<CapabInfoExtensions>("ST_UE_CAPAB_INFO_NB_R13_IES", "UeCapabInfoR13",
+                                       DumpUeCapabInfoNbR13Ies, "NULL_SEQ", "MsgClassExten");
 
 constexpr Row kUeCapabInfoNb[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", CapabInfo, rrc_TransactionIdentifier),
@@ -255,13 +232,9 @@ constexpr Row kUlInfoTransfNbR13Ies[] = {
     IfFlag(1, RRC_LEAF("NULL_SEQ", "NonCrtclExten", UlInfoIes, nonCriticalExtension.ucPlaceholder)),
 };
 
-constexpr Row kUlInfoTransfNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_UL_INFO_TRANSF_NB_R13_IES", "UlInfoTransfR13", UlInfoExtensions,
-                           u.ulInformationTransfer_r13, DumpRows<kUlInfoTransfNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "MsgClassExten", UlInfoExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kUlInfoTransfNbCho1 =
+    BranchOrEmpty<UlInfoExtensions>("ST_UL_INFO_TRANSF_NB_R13_IES", "UlInfoTransfR13",
+                                    DumpRows<kUlInfoTransfNbR13Ies>, "NULL_SEQ", "MsgClassExten");
 
 // No transaction identifier.
 constexpr Row kUlInfoTransfNb[] = {
@@ -307,14 +280,9 @@ constexpr Row kRrcConnResumeCmplNbR13Ies[] = {
                          nonCriticalExtension, DumpRows<kRrcConnResumeCmplNbV1470Ies>)),
 };
 
-constexpr Row kRrcConnResumeCmplNbCho1[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_RRC_CONN_RESUME_CMPL_NB_R13_IES", "RrcConnResumeCmplR13",
-                           ResumeCmplExtensions, u.rrcConnectionResumeComplete_r13,
-                           DumpRows<kRrcConnResumeCmplNbR13Ies>)),
-    IfChoice(1, RRC_LEAF("NULL_SEQ", "CrtclExtensFuture", ResumeCmplExtensions,
-                         u.criticalExtensionsFuture.ucPlaceholder)),
-};
+constexpr auto kRrcConnResumeCmplNbCho1 = BranchOrEmpty<ResumeCmplExtensions>(
+    "ST_RRC_CONN_RESUME_CMPL_NB_R13_IES", "RrcConnResumeCmplR13",
+    DumpRows<kRrcConnResumeCmplNbR13Ies>, "NULL_SEQ", "CrtclExtensFuture");
 
 constexpr Row kRrcConnResumeCmplNb[] = {
     RRC_LEAF("UINT8", "ucRrcTransId", ResumeCmpl, rrc_TransactionIdentifier),
@@ -350,13 +318,9 @@ constexpr Row kUlDcchMsgTypeNbCho1[] = {
                            u.rrcConnectionResumeComplete_r13, DumpRows<kRrcConnResumeCmplNb>)),
 };
 
-constexpr Row kUlDcchMsgTypeNb[] = {
-    Choice(),
-    IfChoice(0, RRC_BRANCH("ST_UL_DCCH_MSG_TYPE_NB_CHO1", "C1", MsgType, u.c1,
-                           DumpRows<kUlDcchMsgTypeNbCho1>)),
-    IfChoice(1,
-             RRC_LEAF("NULL_SEQ", "MsgClassExten", MsgType, u.messageClassExtension.ucPlaceholder)),
-};
+constexpr auto kUlDcchMsgTypeNb =
+    BranchOrEmpty<MsgType>("ST_UL_DCCH_MSG_TYPE_NB_CHO1", "C1", DumpRows<kUlDcchMsgTypeNbCho1>,
+                           "NULL_SEQ", "MsgClassExten");
 
 }  // namespace
 
