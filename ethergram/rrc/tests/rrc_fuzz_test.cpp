@@ -4,7 +4,9 @@
 // decoded capability container is released.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
+#include <vector>
 
 #include "ethergram/rrc/tests/rrc_message_test_support.h"
 

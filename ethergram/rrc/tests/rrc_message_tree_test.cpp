@@ -6,6 +6,7 @@
 // 0 here and their trees are checked on hand-filled structures.
 #include <gtest/gtest.h>
 
+#include "ethergram/rrc/rrc_root_dumpers.h"
 #include "ethergram/rrc/tests/rrc_message_test_support.h"
 
 namespace qn::ethergram::rrc {
@@ -719,6 +720,22 @@ TEST(RrcMessageTree, CapabilityContainerDecodedInPlace) {
        "  UINT8 *pucUeCapabContainExtR14 = \"ff \"\n"
        "  ST_UE_CAPAB_NB_EXT_R14_IES UeCapabContainExtR14\n"},
   });
+}
+
+// Without the decoder library the container's octets show and its decoded branch stays empty.
+TEST(RrcMessageTree, CapabilityContainerWithoutDecoderLibrary) {
+  testing::DecodedMessage message("capability_with_container");
+  ASSERT_TRUE(message.data());
+  LazySigunpackBinding missing(std::filesystem::path(RRC_TEST_DATA) / "no-such-folder");
+  AirStructRoot root;
+  DumpUlDcchMsgNb(reinterpret_cast<const std::uint8_t*>(message.data()), root,
+                  DumpContext{kRelease14, &missing});
+  EXPECT_EQ(SubtreeText(root, {"Msg", "C1", "UeCapabInfoR13", "CrtclExtens", "UeCapabInfoR13",
+                               "NonCrtclExten", "UeCapabContainExtR14"}),
+            "ST_UE_CAPAB_INFO_NB_EXT_R14_IES_OCT1 UeCapabContainExtR14\n"
+            "  UINT32 n = \"5\"\n"
+            "  UINT8 *pucUeCapabContainExtR14 = \"d7 e0 2a 55 a0 \"\n"
+            "  ST_UE_CAPAB_NB_EXT_R14_IES UeCapabContainExtR14\n");
 }
 
 }  // namespace

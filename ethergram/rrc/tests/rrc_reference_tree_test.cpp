@@ -4,7 +4,9 @@
 // hex against the trees' decimal leaves, byte arrays and hex leaves.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
