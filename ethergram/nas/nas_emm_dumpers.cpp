@@ -215,9 +215,6 @@ void DumpTauReq(const std::uint8_t* data, AirStructRoot& root, const DumpContext
 void DumpTauAccept(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
   AddMemberRows(root.items, data, kTauAccept, context);
 }
-void DumpTauComplete(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
-  DumpMsgHeader(data, root.items, context);
-}
 void DumpTauReject(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
   AddMemberRows(root.items, data, kTauReject, context);
 }
