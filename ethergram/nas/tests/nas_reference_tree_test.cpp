@@ -16,10 +16,15 @@
 
 #include "ethergram/core/dump_context.h"
 #include "ethergram/core/ethergram.h"
+#include "ethergram/nas/tests/nas_tree_fixture.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
 namespace qn::ethergram {
 namespace {
+
+using qn::ethergram::testing::EmmStructureName;
+using qn::ethergram::testing::kEmmMessageStructures;
+using qn::ethergram::testing::MessageStructure;
 
 std::vector<std::string> DataLines(const std::string& path) {
   std::ifstream in(path);
@@ -35,64 +40,6 @@ std::vector<std::string> Fields(const std::string& line, std::size_t count) {
   for (std::string field; std::getline(in, field, ';');) fields.push_back(field);
   fields.resize(count);
   return fields;
-}
-
-// The structure each EMM message makes, by message type and direction (0 uplink, 1 downlink).
-// ATTACH ACCEPT of the codec's reference set is left out: its GUTI follows the location area
-// identification, out of TS 24.301 order, and tshark reports no M-TMSI for it. TRACKING AREA
-// UPDATE REQUEST is left out: the codec does not keep its additional GUTI, whose M-TMSI tshark
-// reports.
-struct TreeName {
-  int type;
-  int direction;  // -1: either
-  const char* name;
-};
-constexpr TreeName kTrees[] = {
-    {0x41, 0, "ST_LTE_ATTACH_REQ"},
-    {0x42, 1, "ST_LTE_ATTACH_ACCEPT"},
-    {0x43, 0, "ST_LTE_ATTACH_COMPLETE"},
-    {0x44, 1, "ST_LTE_ATTACH_REJECT"},
-    {0x45, 1, "ST_LTE_DETACH_REQUEST_TER"},
-    {0x45, 0, "ST_LTE_DETACH_REQUEST_ORI"},
-    {0x46, 1, "ST_LTE_DETACH_ACCEPT_TER"},
-    {0x46, 0, "ST_LTE_DETACH_ACCEPT_ORI"},
-    {0x49, 1, "ST_LTE_TRACKING_AREA_UPDATE_ACCEPT"},
-    {0x4a, 0, "ST_LTE_TAU_COMPLETE"},
-    {0x4b, 1, "ST_LTE_TRACKING_AREA_UPDATE_REJECT"},
-    {0x4c, 0, "ST_LTE_EXTENDED_SERVICE_REQ"},
-    {0x4d, 0, "ST_LTE_CTRL_PLANE_SERV_REQ"},
-    {0x4e, 1, "ST_LTE_SERV_REJECT"},
-    {0x4f, 1, "ST_LTE_SERV_ACCEPT"},
-    {0x50, 1, "ST_LTE_GUTI_REALLOCATION_COMMAND"},
-    {0x51, 0, "ST_LTE_GUTI_REALLOCATION_COMPLETE"},
-    {0x52, 1, "ST_LTE_AUTHENTICATION_REQUEST"},
-    {0x53, 0, "ST_LTE_AUTHENTICATION_RESPONSE"},
-    {0x54, 1, "ST_LTE_AUTHENTICATION_REJECT"},
-    {0x55, 1, "ST_LTE_IDENTITY_REQUEST"},
-    {0x56, 0, "ST_LTE_ID_RESPONSE"},
-    {0x5c, 0, "ST_AUTH_FAIL_IE"},
-    {0x5d, 1, "ST_LTE_SECUR_MODE_COMMAND"},
-    {0x5e, 0, "ST_LTE_MSG_SECUR_MODE_CMPL"},
-    {0x5f, 0, "ST_LTE_SECURITY_MODE_REJECT"},
-    {0x60, -1, "ST_LTE_EMM_STATUS"},
-    {0x61, 1, "ST_LTE_EMM_INFORMATION"},
-    {0x62, 1, "ST_LTE_DOWNLINK_NAS_TRANSPORT"},
-    {0x63, 0, "ST_LTE_UL_NAS_TRANSP"},
-    {0x68, 1, "ST_LTE_DL_GENERIC_NAS_TRANSP"},
-    {0x69, 0, "ST_LTE_UL_GENERIC_NAS_TRANSP"},
-};
-
-// The structure of an EMM message (protocol discriminator 7): by security header type for the
-// protected forms (TS 24.301 9.3.1), else by message type and direction; null for none.
-const char* TreeNameOf(const qn::nas::test::Bytes& octets, int direction) {
-  if (octets.size() < 2 || (octets[0] & 0x0f) != 0x07) return nullptr;
-  const int security_header = octets[0] >> 4;
-  if (security_header == 12) return "ST_LTE_SERVICE_REQ";
-  if (security_header >= 1 && security_header <= 5) return "ST_LTE_SECUR_PROTECTED_NAS_MSG";
-  if (security_header != 0) return nullptr;
-  for (const TreeName& t : kTrees)
-    if (t.type == octets[1] && (t.direction < 0 || t.direction == direction)) return t.name;
-  return nullptr;
 }
 
 const AirStructNode* Child(const AirStructNode& node, std::string_view name) {
@@ -180,7 +127,8 @@ void Read(const AirStructNode& node, TreeReading& r) {
   if (node.name == "ucEmmCause") Append(r.emm_cause, node.value);
   if (node.name == "pucEsmMessageContainerContents" && node.value.size() >= 9)
     r.esm_type = "0x" + node.value.substr(6, 2);
-  if (node.name == "b3NasKeySetIdentifier" || node.name == "b3KSI") Append(r.ksi, node.value);
+  if ((node.name == "b3NasKeySetIdentifier" || node.name == "b3KSI") && r.ksi.empty())
+    r.ksi = node.value;
   if (node.name == "ucSeqNum") r.seq_no = node.value;
   if (node.name == "b5KsiAndSequenceNum") r.seq_no_short = node.value;
   if (node.name == "b4ServiceType") r.service_type = node.value;
@@ -227,7 +175,10 @@ TreeReading ReadTree(const qn::nas::test::Bytes& octets, int direction, const ch
   return r;
 }
 
-// The EMM messages of the codec's reference set whose octets the tree shows in full.
+// The EMM messages of the codec's reference set whose octets the tree shows in full. Its ATTACH
+// ACCEPT is left out: the GUTI follows the location area identification, out of TS 24.301
+// order, and tshark reports no M-TMSI for it. TRACKING AREA UPDATE REQUEST has no tree name
+// here: the codec does not keep its additional GUTI, whose M-TMSI tshark reports.
 TEST(NasReferenceTree, KeyValuesAgreeWithTshark) {
   const std::string data = QN_NAS_TEST_DATA;
   const std::vector<std::string> messages = DataLines(data + "/nas_reference_messages.txt");
@@ -237,8 +188,8 @@ TEST(NasReferenceTree, KeyValuesAgreeWithTshark) {
   for (std::size_t i = 0; i < messages.size(); ++i) {
     const qn::nas::test::Bytes octets = qn::nas::test::Hex(messages[i].substr(2));
     const int direction = messages[i][0] - '0';
-    const char* name = TreeNameOf(octets, direction);
-    if (!name || octets[1] == 0x42) continue;
+    const char* name = EmmStructureName(octets, direction);
+    if (!name || octets[1] == 0x42 || octets[1] == 0x48) continue;
     SCOPED_TRACE(messages[i]);
     const TreeReading ours = ReadTree(octets, direction, name);
     const std::vector<std::string> tshark = Fields(readings[i], 7);
@@ -264,7 +215,7 @@ TEST(NasReferenceTree, EveryEmmTreeAgreesWithTshark) {
     SCOPED_TRACE(messages[i]);
     const qn::nas::test::Bytes octets = qn::nas::test::Hex(messages[i].substr(2));
     const int direction = messages[i][0] - '0';
-    const char* name = TreeNameOf(octets, direction);
+    const char* name = EmmStructureName(octets, direction);
     ASSERT_NE(name, nullptr);
     names.push_back(name);
     const TreeReading ours = ReadTree(octets, direction, name);
@@ -288,7 +239,7 @@ TEST(NasReferenceTree, EveryEmmTreeAgreesWithTshark) {
     if (!tshark[12].empty()) EXPECT_EQ(ours.service_type, tshark[12]);
   }
   // Every EMM structure of the dispatch is read once at least.
-  for (const TreeName& t : kTrees)
+  for (const MessageStructure& t : kEmmMessageStructures)
     EXPECT_NE(std::find(names.begin(), names.end(), t.name), names.end()) << t.name;
   EXPECT_NE(std::find(names.begin(), names.end(), "ST_LTE_SECUR_PROTECTED_NAS_MSG"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "ST_LTE_SERVICE_REQ"), names.end());
