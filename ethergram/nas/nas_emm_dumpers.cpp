@@ -51,9 +51,6 @@ constexpr std::array kAttachReqMv = {
     Bits("b3NasKeySetIdentifier", sizeof(ST_LTE_MSG_HEADER), 4, 3),
 };
 
-#define QN_MEMBER(message, type, member, dump) \
-  Branch(type, #member, offsetof(message, member), dump)
-
 // ATTACH REJECT shows its header leaves without a header branch, then the EMM cause.
 constexpr std::array kAttachRejectCause = {
     U8("ucEmmCause", offsetof(ST_LTE_ATTACH_REJECT_SUB_MV, ucEmmCause)),
@@ -195,8 +192,6 @@ constexpr std::array kTauReject = {
     QN_MEMBER(ST_LTE_TRACKING_AREA_UPDATE_REJECT, "ST_EXTENDED_EMM_CAUSE_IE", ExtendedEmmCause,
               DumpExtendedEmmCause),
 };
-
-#undef QN_MEMBER
 
 }  // namespace
 

@@ -14,9 +14,6 @@ namespace {
 
 using namespace qn::nas;
 
-#define QN_MEMBER(message, type, member, dump) \
-  Branch(type, #member, offsetof(message, member), dump)
-
 // The octet after the header. The network's detach request shows its low half whole (bit 3,
 // spare in TS 24.301 9.9.3.7, included); the UE's splits the octet four ways.
 constexpr std::size_t kOctet3 = sizeof(ST_LTE_MSG_HEADER);
@@ -123,8 +120,6 @@ constexpr std::array kAuthenticationResponse = {
     QN_MEMBER(ST_LTE_AUTHENTICATION_RESPONSE, "ST_LTE_AUTHENTICATION_RESPONSE_PARA_LV",
               AuthResponseParameter, DumpAuthResponseParameter),
 };
-
-#undef QN_MEMBER
 
 }  // namespace
 

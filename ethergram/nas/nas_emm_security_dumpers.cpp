@@ -14,9 +14,6 @@ namespace {
 
 using namespace qn::nas;
 
-#define QN_MEMBER(message, type, member, dump) \
-  Branch(type, #member, offsetof(message, member), dump)
-
 constexpr std::size_t kOctet3 = sizeof(ST_LTE_MSG_HEADER);
 
 // The type of identity in bits 0-2; the spare half octet is not shown.
@@ -103,8 +100,6 @@ constexpr std::array kSecurityModeComplete = {
     FromRelease14(QN_MEMBER(ST_LTE_MSG_SECUR_MODE_CMPL, "ST_REPLAYED_NAS_MESSAGE_CONTAINER_IE",
                             ReplayedNasMesgContainer, DumpRows<kReplayedNasMessageContainer>)),
 };
-
-#undef QN_MEMBER
 
 }  // namespace
 

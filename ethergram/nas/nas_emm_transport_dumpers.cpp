@@ -16,9 +16,6 @@ namespace {
 
 using namespace qn::nas;
 
-#define QN_MEMBER(message, type, member, dump) \
-  Branch(type, #member, offsetof(message, member), dump)
-
 // TS 24.008 10.5.3.5a: tag, length, the coding octet, then the text.
 constexpr std::array kNetworkNameHead = {
     U8("ucIei", 0),
@@ -153,8 +150,6 @@ constexpr std::array kShortServiceRequestTail = {
     QN_MEMBER(ST_LTE_SERVICE_REQ, "ST_LTE_SHORT_MAC_V", MessageAuthenticationCode,
               DumpRows<kShortMac>),
 };
-
-#undef QN_MEMBER
 
 }  // namespace
 

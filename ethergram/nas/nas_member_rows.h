@@ -98,6 +98,10 @@ constexpr MemberRow Hex(std::string_view type, std::string_view name, std::size_
           .width = count_bytes,
           .count_offset = static_cast<std::uint16_t>(count_offset)};
 }
+// A branch row for the sub-structure `member` of `message`, shown under the member's own name.
+#define QN_MEMBER(message, type, member, dump) \
+  Branch(type, #member, offsetof(message, member), dump)
+
 constexpr MemberRow FromRelease14(MemberRow row) {
   row.shown = Shown::kFromRelease14;
   return row;
