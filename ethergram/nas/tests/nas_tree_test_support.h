@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 #include "ethergram/nas/nas_member_rows.h"
 
 namespace qn::ethergram::nas::test {
+
+// The structure name of an ESM, test-loop or SS message, by protocol discriminator, message type
+// and direction (0 uplink, 1 downlink); null for any other message.
+const char* StructureName(std::span<const std::uint8_t> octets, int direction);
 
 // The tree of `octets` (hex) decoded in `direction` and shown under `name`; an empty root (and
 // a test failure) when the codec or the library refuses it.
