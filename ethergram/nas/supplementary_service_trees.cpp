@@ -54,11 +54,31 @@ void DumpSsVersion(const std::uint8_t* data, Nodes& out, const DumpContext& cont
   AddMemberRows(out, data, kSsVersion, context);
 }
 
-// The bytes behind a pointer member, as many as the byte member at `count_offset` says.
-void AddPointedBytes(Nodes& out, std::string_view name, const std::uint8_t* component,
-                     std::size_t count_offset, std::size_t pointer_offset) {
-  AddHex(out, "UINT8", name, ReadMember<const std::uint8_t*>(component, pointer_offset),
-         component[count_offset]);
+// The operation (or error) code and the parameters behind their pointers, each as many bytes as
+// the length member of the component says.
+struct CodeAndParameters {
+  std::string_view code_name;
+  std::size_t code_length, code, parameters_length, parameters;
+};
+template <typename Component>
+constexpr CodeAndParameters kOperationCode = {
+    "*pucOperationCode", offsetof(Component, ucOperationCodeLen),
+    offsetof(Component, pucOperationCode), offsetof(Component, ucParametersLen),
+    offsetof(Component, pucParameters)};
+// The error code's length stands in the member named for an operation code.
+constexpr CodeAndParameters kErrorCode = {
+    "*pucErrorCode", offsetof(ST_RETURN_ERROR_COMPONENT_IE_SEQ3, ucOperationCodeLen),
+    offsetof(ST_RETURN_ERROR_COMPONENT_IE_SEQ3, pucErrorCode),
+    offsetof(ST_RETURN_ERROR_COMPONENT_IE_SEQ3, ucParametersLen),
+    offsetof(ST_RETURN_ERROR_COMPONENT_IE_SEQ3, pucParameters)};
+
+void DumpComponent(const std::uint8_t* data, Nodes& out, const DumpContext& context,
+                   std::span<const MemberRow> head, const CodeAndParameters& bytes) {
+  AddMemberRows(out, data, head, context);
+  AddHex(out, "UINT8", bytes.code_name, ReadMember<const std::uint8_t*>(data, bytes.code),
+         data[bytes.code_length]);
+  AddHex(out, "UINT8", "*pucParameters", ReadMember<const std::uint8_t*>(data, bytes.parameters),
+         data[bytes.parameters_length]);
 }
 
 constexpr std::array kInvokeHead = {
@@ -101,29 +121,15 @@ constexpr std::array kReject = {
            DumpProblemCode),
 };
 
-// Invoke and return result: the operation code and the parameters behind their pointers.
-template <typename Component>
-void DumpWithOperationCode(const std::uint8_t* data, Nodes& out, const DumpContext& context,
-                           std::span<const MemberRow> head) {
-  AddMemberRows(out, data, head, context);
-  AddPointedBytes(out, "*pucOperationCode", data, offsetof(Component, ucOperationCodeLen),
-                  offsetof(Component, pucOperationCode));
-  AddPointedBytes(out, "*pucParameters", data, offsetof(Component, ucParametersLen),
-                  offsetof(Component, pucParameters));
-}
 void DumpInvoke(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  DumpWithOperationCode<ST_INVOKE_COMPONENT_IE_SEQ1>(data, out, context, kInvokeHead);
+  DumpComponent(data, out, context, kInvokeHead, kOperationCode<ST_INVOKE_COMPONENT_IE_SEQ1>);
 }
 void DumpReturnResult(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  DumpWithOperationCode<ST_RETURN_RLT_COMPONENT_IE_SEQ2>(data, out, context, kReturnResultHead);
+  DumpComponent(data, out, context, kReturnResultHead,
+                kOperationCode<ST_RETURN_RLT_COMPONENT_IE_SEQ2>);
 }
 void DumpReturnError(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  using Component = ST_RETURN_ERROR_COMPONENT_IE_SEQ3;
-  AddMemberRows(out, data, kReturnErrorHead, context);
-  AddPointedBytes(out, "*pucErrorCode", data, offsetof(Component, ucOperationCodeLen),
-                  offsetof(Component, pucErrorCode));
-  AddPointedBytes(out, "*pucParameters", data, offsetof(Component, ucParametersLen),
-                  offsetof(Component, pucParameters));
+  DumpComponent(data, out, context, kReturnErrorHead, kErrorCode);
 }
 void DumpReject(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
   AddMemberRows(out, data, kReject, context);
