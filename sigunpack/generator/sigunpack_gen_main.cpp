@@ -70,11 +70,12 @@ int main(int argc, char** argv) {
   std::printf("kinds:");
   for (std::size_t k = 0; k < std::size(f.by_kind); ++k)
     if (f.by_kind[k]) std::printf(" %zu:%zu", k, f.by_kind[k]);
-  std::printf("\nbounds: presence %zu, members %zu, alternatives %zu, enum root %zu, list %lld, "
-              "unsigned ..%lld, signed %lld..%lld, largest %u; nesting",
-              f.max_presence_members, f.max_sequence_members, f.max_alternatives, f.max_enum_root,
-              (long long)f.max_list_upper, (long long)f.max_unsigned_upper,
-              (long long)f.min_signed_lower, (long long)f.max_signed_upper, f.largest_size);
+  std::printf(
+      "\nbounds: presence %zu, members %zu, alternatives %zu, enum root %zu, list %lld, "
+      "unsigned ..%lld, signed %lld..%lld, largest %u; nesting",
+      f.max_presence_members, f.max_sequence_members, f.max_alternatives, f.max_enum_root,
+      (long long)f.max_list_upper, (long long)f.max_unsigned_upper, (long long)f.min_signed_lower,
+      (long long)f.max_signed_upper, f.largest_size);
   for (auto n : f.nesting) std::printf(" %zu", n);
   std::printf("\n");
   return 0;

@@ -654,7 +654,8 @@ class FigureCounter {
         Definition(m.type);
       } else {
         Record(*m.type);
-        if (m.has_default) ++(m.type->kind == kAsnEnumerated ? f_.enum_defaults : f_.integer_defaults);
+        if (m.has_default)
+          ++(m.type->kind == kAsnEnumerated ? f_.enum_defaults : f_.integer_defaults);
       }
     }
     if (d->extensible && !Primitive(d->kind)) {
@@ -682,19 +683,21 @@ class FigureCounter {
     f_.largest_size = std::max(f_.largest_size, d.layout.size);
     std::size_t presence = 0;
     for (const NodeMember& m : d.members)
-      presence += m.role == kRoleOptional || m.role == kRoleDefault ||
-                  m.role == kRoleExtensionAddition;
+      presence +=
+          m.role == kRoleOptional || m.role == kRoleDefault || m.role == kRoleExtensionAddition;
     if (d.kind == kAsnSequence) {
       f_.max_presence_members = std::max(f_.max_presence_members, presence);
       f_.max_sequence_members = std::max(f_.max_sequence_members, d.members.size());
     }
     if (d.kind == kAsnChoice) f_.max_alternatives = std::max(f_.max_alternatives, d.members.size());
-    if (d.kind == kAsnSequenceOf && d.sized) f_.max_list_upper = std::max(f_.max_list_upper, d.upper);
+    if (d.kind == kAsnSequenceOf && d.sized)
+      f_.max_list_upper = std::max(f_.max_list_upper, d.upper);
   }
 
   void Record(const Node& n) {
     if (n.kind == kAsnEnumerated) f_.max_enum_root = std::max(f_.max_enum_root, n.enum_root);
-    if (n.kind == kAsnUnsignedInteger) f_.max_unsigned_upper = std::max(f_.max_unsigned_upper, n.upper);
+    if (n.kind == kAsnUnsignedInteger)
+      f_.max_unsigned_upper = std::max(f_.max_unsigned_upper, n.upper);
     if (n.kind == kAsnInteger) {
       f_.min_signed_lower = std::min(f_.min_signed_lower, n.lower);
       f_.max_signed_upper = std::max(f_.max_signed_upper, n.upper);

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <type_traits>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "sigunpack/decode_blocks.h"
@@ -349,8 +349,8 @@ TEST(LibraryOutsideReference, LppAssistanceRequestWithNamedEpdus) {
   ASSERT_EQ(lpp.OP_sequenceNumber, 1u);
   EXPECT_EQ(lpp.sequenceNumber, 3);
   ASSERT_EQ(lpp.lpp_MessageBody->u.c1->ucChoice, 2);
-  const auto& ies = *lpp.lpp_MessageBody->u.c1->u.requestAssistanceData->criticalExtensions.u.c1
-                         ->u.requestAssistanceData_r9;
+  const auto& ies = *lpp.lpp_MessageBody->u.c1->u.requestAssistanceData->criticalExtensions.u.c1->u
+                         .requestAssistanceData_r9;
   ASSERT_EQ(ies.OP_commonIEsRequestAssistanceData, 1u);
   const auto& cell = *ies.commonIEsRequestAssistanceData->primaryCellID;
   EXPECT_EQ(Bytes(cell.mcc.aElem, 3), (V{2, 6, 2}));
