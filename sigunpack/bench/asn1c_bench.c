@@ -29,21 +29,32 @@
 static asn_TYPE_descriptor_t* PduType(int pdu) {
   switch (pdu) {
 #ifdef WITH_RRC
-    case 0: return &asn_DEF_BCCH_BCH_Message_NB;
-    case 1: return &asn_DEF_BCCH_DL_SCH_Message_NB;
-    case 2: return &asn_DEF_PCCH_Message_NB;
-    case 3: return &asn_DEF_DL_CCCH_Message_NB;
-    case 4: return &asn_DEF_DL_DCCH_Message_NB;
-    case 5: return &asn_DEF_UL_CCCH_Message_NB;
-    case 6: return &asn_DEF_UL_DCCH_Message_NB;
-    case 7: return &asn_DEF_SC_MCCH_Message_NB;
-    case 8: return &asn_DEF_UE_Capability_NB_Ext_r14_IEs;
+    case 0:
+      return &asn_DEF_BCCH_BCH_Message_NB;
+    case 1:
+      return &asn_DEF_BCCH_DL_SCH_Message_NB;
+    case 2:
+      return &asn_DEF_PCCH_Message_NB;
+    case 3:
+      return &asn_DEF_DL_CCCH_Message_NB;
+    case 4:
+      return &asn_DEF_DL_DCCH_Message_NB;
+    case 5:
+      return &asn_DEF_UL_CCCH_Message_NB;
+    case 6:
+      return &asn_DEF_UL_DCCH_Message_NB;
+    case 7:
+      return &asn_DEF_SC_MCCH_Message_NB;
+    case 8:
+      return &asn_DEF_UE_Capability_NB_Ext_r14_IEs;
 #endif
 #ifdef WITH_LPP
     case 9:
-    case 10: return &asn_DEF_LPP_Message;
+    case 10:
+      return &asn_DEF_LPP_Message;
 #endif
-    default: return NULL;
+    default:
+      return NULL;
   }
 }
 
