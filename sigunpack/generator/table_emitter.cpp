@@ -666,8 +666,8 @@ class FigureCounter {
     if (d->element) Definition(d->element);
   }
 
-  // Levels of type definitions from `d` (level 1) down to the deepest one; primitive members
-  // are described in their member's descriptor and add no level.
+  // Levels of constructed types (SEQUENCE, CHOICE, SEQUENCE OF) from `d` (level 1) down to the
+  // deepest one; primitive members and primitive list elements add no level.
   std::size_t Nesting(const Node* d) {
     auto [at, added] = depth_.emplace(d, 1);
     if (!added) return at->second;

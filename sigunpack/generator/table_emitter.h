@@ -39,7 +39,7 @@ struct TableFigures {
   std::int64_t max_list_upper = 0;
   std::int64_t max_unsigned_upper = 0, min_signed_lower = 0, max_signed_upper = 0;
   std::uint32_t largest_size = 0;
-  std::vector<std::size_t> nesting;  // per PDU: levels of definitions from the root (1) down
+  std::vector<std::size_t> nesting;  // per PDU: levels of constructed types, root = 1
 };
 
 struct GeneratedSources {
