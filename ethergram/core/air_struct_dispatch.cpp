@@ -7,6 +7,7 @@
 #include "ethergram/nas/nas_emm_dumpers.h"
 #include "ethergram/nas/supplementary_service_trees.h"
 #include "ethergram/nas/test_loop_trees.h"
+#include "ethergram/rrc/rrc_root_dumpers.h"
 
 namespace qn::ethergram {
 namespace {
@@ -17,17 +18,17 @@ struct DispatchEntry {
 };
 
 // The structure names in the order they are compared, each with its top-level dumper. Until the
-// RRC (DumpBcchBchMsgNb .. DumpUlDcchMsgNb), positioning (DumpLppMsg, DumpLppMsgDyn, the six
-// LCS ...Ber dumpers) and the remaining NAS trees are built, their rows show the placeholder tree.
+// BCCH-DL-SCH tree (DumpBcchDlSchMsgNb) and positioning (DumpLppMsg, DumpLppMsgDyn, the six
+// LCS ...Ber dumpers) are built, their rows show the placeholder tree.
 constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     // NB-IoT RRC
-    {"ST_BCCH_BCH_MSG_NB", DumpPlaceholder},
+    {"ST_BCCH_BCH_MSG_NB", rrc::DumpBcchBchMsgNb},
     {"ST_BCCH_DL_SCH_MSG_NB", DumpPlaceholder},
-    {"ST_PCCH_MSG_NB", DumpPlaceholder},
-    {"ST_DL_CCCH_MSG_NB", DumpPlaceholder},
-    {"ST_DL_DCCH_MSG_NB", DumpPlaceholder},
-    {"ST_UL_CCCH_MSG_NB", DumpPlaceholder},
-    {"ST_UL_DCCH_MSG_NB", DumpPlaceholder},
+    {"ST_PCCH_MSG_NB", rrc::DumpPcchMsgNb},
+    {"ST_DL_CCCH_MSG_NB", rrc::DumpDlCcchMsgNb},
+    {"ST_DL_DCCH_MSG_NB", rrc::DumpDlDcchMsgNb},
+    {"ST_UL_CCCH_MSG_NB", rrc::DumpUlCcchMsgNb},
+    {"ST_UL_DCCH_MSG_NB", rrc::DumpUlDcchMsgNb},
     // LPP
     {"ST_LPP_MSG", DumpPlaceholder},
     {"ST_LPP_MSG_DYN", DumpPlaceholder},
