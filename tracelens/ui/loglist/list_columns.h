@@ -28,8 +28,8 @@ std::string RecordClassName(int record_class);
 // "%02d:%02d:%02d:%03d" of the modem's time in milliseconds (hours not wrapped at 24).
 std::string FormatModemTime(std::uint32_t millis);
 
-// The text of `column` for `row`; `id_mode` shows the row's key in the Index column (mini and
-// filter tables). Out-of-range columns give "".
+// The text of `column` for `row`; `id_mode` shows the row's key in the Index column (the mini
+// table; a filter table shows the stored IndexId). Out-of-range columns give "".
 std::string CellText(const ListRow& row, int column, const ListNames& names, bool id_mode);
 
 // Background of the row at `position` as COLORREF 0x00BBGGRR: the colour the map holds for the

@@ -76,7 +76,8 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
   if (!row) return {};
   if (role == Qt::BackgroundRole)
     return FromColorRef(RowBackground(index.row(), row->Row, colours_));
-  return QString::fromStdString(CellText(*row, index.column(), names_, pager_->Table().IdMode()));
+  return QString::fromStdString(
+      CellText(*row, index.column(), names_, pager_->Table().ShowsKeyAsIndex()));
 }
 
 QVariant LogListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -28,6 +28,7 @@ class LogListModel : public QAbstractTableModel {
   bool Poll();
 
   void SetNames(ListNames names) { names_ = std::move(names); }
+  const ListNames& Names() const { return names_; }
   void SetTraceColours(std::map<int, int> colours) { colours_ = std::move(colours); }
   RowPager* Pager() const { return pager_.get(); }
 

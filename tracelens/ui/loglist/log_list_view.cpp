@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "tracelens/ui/loglist/filter_job.h"
+
 namespace qn {
 
 QString DroppedStorePath(const QList<QUrl>& urls) {
@@ -51,7 +53,11 @@ LogListView::LogListView(QWidget* parent)
   });
   poll_.setInterval(kPollMs);
   connect(&poll_, &QTimer::timeout, this, &LogListView::PollNow);
+  connect(table_, &QAbstractItemView::doubleClicked, this, &LogListView::OnDoubleClicked);
 }
+
+// The copy worker is joined before the table it fills and the model go.
+LogListView::~LogListView() { copy_job_.reset(); }
 
 std::string LogListView::ShowTable(CppSQLite3DB& db, ListTable table) {
   poll_.stop();
@@ -97,6 +103,7 @@ bool LogListView::Find(const std::vector<std::string>& words, FindDirection dire
 }
 
 void LogListView::PollNow() {
+  CopyNewSourceRows();
   if (model_->Poll() && follow_) table_->scrollToBottom();
 }
 

@@ -2,19 +2,28 @@
 // (once a second by default) and follow mode, which keeps the newest row in sight while rows
 // arrive. Scrolling away from the end stops following; ScrollToEnd / SetFollow(true) resume it.
 // Ctrl+C copies the current cell; dropping a ".qnl" or ".qnz" file asks to open it.
+// A filter list (StartFilter) and the mini mode's list (StartMiniTable) first fill a table of
+// their own on a worker, the progress dialog showing, then show it; each poll copies the rows
+// their source gained since, before the row count is reread.
 #pragma once
 
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tracelens/ui/loglist/filter_request.h"
 #include "tracelens/ui/loglist/log_list_model.h"
 #include "tracelens/ui/loglist/log_search.h"
 
 class QTableView;
 
 namespace qn {
+
+class CopyProgressDialog;
+class FilterJob;
 
 class LogListView : public QWidget {
   Q_OBJECT
@@ -23,6 +32,7 @@ class LogListView : public QWidget {
   static constexpr int kPollMs = 1000;
 
   explicit LogListView(QWidget* parent = nullptr);
+  ~LogListView() override;
 
   // Shows `table` of `db` (the list follows from its end); "" or the reason it cannot.
   std::string ShowTable(CppSQLite3DB& db, ListTable table);
@@ -42,9 +52,39 @@ class LogListView : public QWidget {
   LogListModel* Model() const { return model_; }
   QTableView* Table() const { return table_; }
 
+  // Filter list: copies the rows of `request.source` matching its spec into a new table;
+  // false when the copy cannot start. A filter list has a source until it is destroyed.
+  bool StartFilter(CppSQLite3DB& db, const FilterTabRequest& request);
+  // Mini mode: fills miniLogFld from miniLog and shows it.
+  bool StartMiniTable(CppSQLite3DB& db);
+  bool IsFilterList() const { return filter_list_; }
+  // True while a first copy runs on its worker.
+  bool Filling() const { return filling_; }
+  CopyProgressDialog* ProgressDialog() const { return progress_; }
+  // Goes to the row whose IndexId is `index_id` (an Id-keyed list looks its Id up); false when
+  // the list has no such row.
+  bool LocateIndexId(std::int64_t index_id);
+
+ public slots:
+  // A filter tab of the rows like the one at `row` (0-based): same trace id, record class or
+  // source module. Rows outside the list are ignored.
+  void ExtractByItem(int row);
+  void ExtractByType(int row);
+  void ExtractBySource(int row);
+  // A filter tab of the rows whose Content holds one of `words` (none: nothing happens).
+  void ExtractFindWords(const QStringList& words);
+  // PS (0), Phy (1) or M3 (2) tab; a filter list ignores it.
+  void ExtractLayer(int kind);
+
  signals:
   // A store file dropped on the list, by value.
   void OpenFileRequested(const QString& path);
+  // The user asked for a filter tab; the host opens it and calls StartFilter on its list.
+  void FilterTabRequested(const qn::FilterTabRequest& request);
+  // A filter list's row was double-clicked: its source list should show `index_id`.
+  void SourceRowRequested(qint64 index_id);
+  // A first copy ended (on this list's thread); a cancelled or failed one shows no table.
+  void FillEnded(qn::CopyStatus status);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -53,11 +93,25 @@ class LogListView : public QWidget {
 
  private:
   void CopyCurrentCell() const;
+  bool StartCopy(CppSQLite3DB& db, std::unique_ptr<FilterCopier> copier);
+  void OnFillProgress(int percent);
+  void OnFillDone(CopyStatus status, const std::string& error);
+  void CopyNewSourceRows();
+  void RequestFilterFromRow(int row,
+                            FilterTabRequest (*build)(const ListTable&, const LogRowInfo&));
+  void OnDoubleClicked(const QModelIndex& index);
 
   LogListModel* model_;
   QTableView* table_;
   QTimer poll_;
   bool follow_ = true;
+  // Filter and mini lists: the job that fills the table, kept for the copies at each poll.
+  CppSQLite3DB* copy_db_ = nullptr;
+  std::unique_ptr<FilterJob> copy_job_;
+  CopyProgressDialog* progress_ = nullptr;
+  bool filter_list_ = false;
+  bool filling_ = false;
+  std::string last_copy_error_;  // logged once until a copy succeeds again
 };
 
 // The store file among dropped local paths (".qnl" or ".qnz", any case); "" when none is.
