@@ -51,6 +51,12 @@ bool LogListView::StartCopy(CppSQLite3DB& db, std::unique_ptr<FilterCopier> copi
   return true;
 }
 
+void LogListView::OnRefreshLogList() {
+  RowPager* pager = model_->Pager();
+  CppSQLite3DB* db = pager ? &pager->Db() : copy_db_;
+  if (mini_mode_ && !filter_list_ && db) StartMiniTable(*db);
+}
+
 void LogListView::OnFillProgress(int percent) {
   if (progress_) progress_->SetProgress(percent);
 }

@@ -58,6 +58,9 @@ class LogListView : public QWidget {
   // Mini mode: fills miniLogFld from miniLog and shows it.
   bool StartMiniTable(CppSQLite3DB& db);
   bool IsFilterList() const { return filter_list_; }
+  // Mini mode: the main list shows miniLogFld, filled on OnRefreshLogList.
+  void SetMiniMode(bool mini) { mini_mode_ = mini; }
+  bool MiniMode() const { return mini_mode_; }
   // True while a first copy runs on its worker.
   bool Filling() const { return filling_; }
   CopyProgressDialog* ProgressDialog() const { return progress_; }
@@ -75,6 +78,9 @@ class LogListView : public QWidget {
   void ExtractFindWords(const QStringList& words);
   // PS (0), Phy (1) or M3 (2) tab; a filter list ignores it.
   void ExtractLayer(int kind);
+  // The store's rows changed as a whole (a store opened or rebuilt): in mini mode the main list
+  // refills miniLogFld with the progress dialog; other lists reload at their poll.
+  void OnRefreshLogList();
 
  signals:
   // A store file dropped on the list, by value.
@@ -110,6 +116,7 @@ class LogListView : public QWidget {
   std::unique_ptr<FilterJob> copy_job_;
   CopyProgressDialog* progress_ = nullptr;
   bool filter_list_ = false;
+  bool mini_mode_ = false;
   bool filling_ = false;
   std::string last_copy_error_;  // logged once until a copy succeeds again
 };

@@ -186,6 +186,9 @@ std::unique_ptr<FilterCopier> FilterCopier::MiniTable(CppSQLite3DB& db) {
 bool FilterCopier::CreateTable() {
   const std::string name = QuoteIdentifier(table_);
   DbLock lock(db_);
+  // A table of this name from an earlier fill on this connection (the mini table refilled) is
+  // replaced, never appended to.
+  db_.ExecDML("DROP TABLE IF EXISTS temp." + name);
   const int created = db_.ExecDML(
       "CREATE TEMPORARY TABLE " + name +
       "(Id INTEGER PRIMARY KEY AUTOINCREMENT, IndexId INTEGER, TRaceId INTEGER, ClassId INTEGER, "

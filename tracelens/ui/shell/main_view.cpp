@@ -244,14 +244,22 @@ void TracelensView::ResetForNewStore() {
   if (measure_view_) measure_view_->ResetChart();
 }
 
+void TracelensView::SetMiniMode(bool mini) {
+  if (main_list_) main_list_->SetMiniMode(mini);
+}
+
 // The main list reads the store the engine opened for viewing (the process-wide connection); it
-// is empty while none is open.
+// is empty while none is open. In mini mode it first copies the rows miniLog names.
 void TracelensView::ShowOpenedStore() {
   if (!main_list_) return;
   CppSQLite3DB& db = *GetLogDb();
   DbLock lock(db);
   if (!db.IsOpen()) {
     main_list_->Clear();
+    return;
+  }
+  if (main_list_->MiniMode()) {
+    if (!main_list_->StartMiniTable(db)) WriteJotlineText("log list: the mini table is busy");
     return;
   }
   if (const std::string error = main_list_->ShowTable(db, ListTable::Main()); !error.empty()) {

@@ -61,6 +61,8 @@ class TracelensView final : public QWidget {
   void CloseFilterTabs();
   // Closes the filter tabs, clears the panes and shows the opened store in the main list.
   void ResetForNewStore();
+  // In mini mode the main list shows the rows miniLog names (from the next store on).
+  void SetMiniMode(bool mini);
   // Destroys every child window in order; the view then holds no record receiver.
   void Shutdown();
 
