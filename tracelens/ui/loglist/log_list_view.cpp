@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "tracelens/ui/loglist/filter_job.h"
+#include "tracelens/ui/loglist/tail_notice.h"
 
 namespace qn {
 
@@ -54,10 +55,19 @@ LogListView::LogListView(QWidget* parent)
   poll_.setInterval(kPollMs);
   connect(&poll_, &QTimer::timeout, this, &LogListView::PollNow);
   connect(table_, &QAbstractItemView::doubleClicked, this, &LogListView::OnDoubleClicked);
+  tail_notice_ = std::make_shared<TailNotice>(this, [this] { PollNow(); });
 }
 
-// The copy worker is joined before the table it fills and the model go.
-LogListView::~LogListView() { copy_job_.reset(); }
+// Announcements stop first, and the copy worker is joined before the table it fills and the
+// model go.
+LogListView::~LogListView() {
+  tail_notice_->Detach();
+  copy_job_.reset();
+}
+
+std::function<void(const std::string&, int)> LogListView::RowsCommittedObserver() const {
+  return [notice = tail_notice_](const std::string&, int) { notice->Announce(); };
+}
 
 std::string LogListView::ShowTable(CppSQLite3DB& db, ListTable table) {
   poll_.stop();

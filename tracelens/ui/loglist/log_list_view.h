@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ namespace qn {
 
 class CopyProgressDialog;
 class FilterJob;
+class TailNotice;
 
 class LogListView : public QWidget {
   Q_OBJECT
@@ -48,6 +50,10 @@ class LogListView : public QWidget {
   bool Find(const std::vector<std::string>& words, FindDirection direction, bool wrap);
   // Runs one poll now (the timer's work).
   void PollNow();
+  // For the capture engine's commit notice (store file, last IndexId), callable from any
+  // thread: the list polls on its own thread at once instead of at the next tick. Harmless
+  // after the list is gone.
+  std::function<void(const std::string&, int)> RowsCommittedObserver() const;
 
   LogListModel* Model() const { return model_; }
   QTableView* Table() const { return table_; }
@@ -119,6 +125,7 @@ class LogListView : public QWidget {
   bool mini_mode_ = false;
   bool filling_ = false;
   std::string last_copy_error_;  // logged once until a copy succeeds again
+  std::shared_ptr<TailNotice> tail_notice_;
 };
 
 // The store file among dropped local paths (".qnl" or ".qnz", any case); "" when none is.

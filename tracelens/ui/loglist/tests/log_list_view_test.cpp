@@ -99,6 +99,30 @@ TEST_F(LogListViewTest, FollowingListShowsTheTailAWriterAppends) {
   EXPECT_FALSE(view.GoToRow(-1));
 }
 
+TEST_F(LogListViewTest, CommitNoticesFromTheWriterBringTheTailWithoutThePollTimer) {
+  LogListStore store;
+  store.AddRows(1, 10);
+  auto view = std::make_unique<LogListView>();
+  ASSERT_EQ(view->ShowTable(store.db, ListTable::Main()), "");
+  view->SetPollInterval(60'000);  // only the notices can bring rows within the test
+  const auto observer = view->RowsCommittedObserver();
+  std::thread writer([&] {
+    for (std::int64_t first = 11; first <= 510; first += 50) {
+      store.AddRows(first, first + 49);
+      observer("list.qnl", static_cast<int>(first + 49));
+    }
+  });
+  writer.join();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->Model()->rowCount() == 510; }, 2000));
+  EXPECT_EQ(Cell(*view->Model(), 509, 9), QString::fromStdString(FixtureContent(510)));
+
+  // The engine may announce after the list is gone: nothing happens.
+  view.reset();
+  std::thread late([&] { observer("list.qnl", 511); });
+  late.join();
+  QCoreApplication::processEvents();
+}
+
 TEST_F(LogListViewTest, CopiesTheCurrentCellAndTakesDroppedStoreFiles) {
   LogListStore store;
   store.AddRows(1, 20);
