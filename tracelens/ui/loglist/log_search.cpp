@@ -211,6 +211,29 @@ void FilterCopier::DropTable() {
   created_ = false;
 }
 
+int FilterCopier::RunChunk(CppSQLite3Statement& insert) {
+  {
+    std::lock_guard lock(chunk_mutex_);
+    in_chunk_ = true;
+  }
+  const int changed = insert.ExecDML();
+  std::lock_guard lock(chunk_mutex_);
+  in_chunk_ = false;
+  return changed;
+}
+
+void FilterCopier::Interrupt() {
+  // Only while the chunk runs: the copy holds the connection's lock then, so no other
+  // statement of the connection can be the one stopped.
+  std::lock_guard lock(chunk_mutex_);
+  if (in_chunk_) db_.Interrupt();
+}
+
+bool FilterCopier::InChunk() const {
+  std::lock_guard lock(chunk_mutex_);
+  return in_chunk_;
+}
+
 CopyStatus FilterCopier::Copy(const std::atomic<bool>& cancel,
                               const std::function<void(std::int64_t, std::int64_t)>& progress) {
   const bool first_copy = !created_;
@@ -245,7 +268,8 @@ CopyStatus FilterCopier::Copy(const std::atomic<bool>& cancel,
     DbLock lock(db_);
     CppSQLite3Statement insert = db_.Compile(sql);
     if (!insert.IsValid() || !insert.BindInt(1, next_key_) || !insert.BindInt(2, end) ||
-        !BindAll(insert, where_, 3) || insert.ExecDML() < 0) {
+        !BindAll(insert, where_, 3) || RunChunk(insert) < 0) {
+      if (cancel.load()) return stop(CopyStatus::kCancelled);  // interrupted: rolled back
       const CppSQLite3Exception& why = insert.IsValid() ? insert.LastError() : db_.LastError();
       error_ = "filter copy of " + source_.name + " keys " + std::to_string(next_key_) + ".." +
                std::to_string(end) + " failed: " + why.ErrorMessage();
@@ -253,6 +277,8 @@ CopyStatus FilterCopier::Copy(const std::atomic<bool>& cancel,
     }
     next_key_ = end + 1;
     if (progress) progress(next_key_ - begin, last - begin + 1);
+    // A cancel that came as the chunk started missed its statement: it ends here.
+    if (cancel.load()) return stop(CopyStatus::kCancelled);
   }
   return CopyStatus::kCopied;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,6 +95,11 @@ class FilterCopier {
   // `progress(done_keys, total_keys)` is called after each chunk; `cancel` is read before each.
   CopyStatus Copy(const std::atomic<bool>& cancel,
                   const std::function<void(std::int64_t, std::int64_t)>& progress = {});
+  // From another thread, after setting Copy's `cancel`: stops the chunk statement running now
+  // (it rolls back), so a cancel never waits for a long chunk. Does nothing between chunks.
+  void Interrupt();
+  // True while a chunk statement runs.
+  bool InChunk() const;
 
  private:
   // `select` reads the rows of source keys ?1..?2 with the copied columns in order; `where`
@@ -102,6 +108,7 @@ class FilterCopier {
                std::string table);
   bool CreateTable();
   void DropTable();
+  int RunChunk(CppSQLite3Statement& insert);
 
   CppSQLite3DB& db_;
   ListTable source_;
@@ -110,6 +117,8 @@ class FilterCopier {
   std::string table_;
   bool created_ = false;
   std::int64_t next_key_ = 1;
+  mutable std::mutex chunk_mutex_;  // guards in_chunk_; held by Interrupt while it interrupts
+  bool in_chunk_ = false;
   std::string error_;
 };
 

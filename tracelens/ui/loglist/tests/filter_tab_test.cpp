@@ -10,6 +10,7 @@
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/ui/loglist/log_list_view.h"
+#include "tracelens/ui/loglist/progress_rename_dialogs.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
 #include "tracelens/ui/shell/main_view.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
@@ -115,6 +116,23 @@ TEST_F(FilterTabTest, LayerTabsExtractFromTheMainListOnly) {
   const int tabs = view_->Tabs()->count();
   phy->ExtractLayer(0);  // a filter list does not extract layers
   EXPECT_EQ(view_->Tabs()->count(), tabs);
+}
+
+TEST_F(FilterTabTest, ClosingTheProgressDialogCancelsTheFilterAndItsTab) {
+  test::AddFixtureRows(*db_, 201, 60'000);
+  view_->ResetForNewStore();
+  QStringList words;  // many words no row holds: the copy runs long
+  for (int i = 0; i < 300; ++i) words << QString("absent word %1").arg(i);
+  view_->MainList()->ExtractFindWords(words);
+  auto* list = qobject_cast<LogListView*>(view_->Tabs()->currentWidget());
+  ASSERT_NE(list, view_->MainList());
+  ASSERT_TRUE(list->Filling());
+  ASSERT_TRUE(list->ProgressDialog()->isVisible());
+  QTest::keyClick(list->ProgressDialog(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return view_->TabCaptions() == std::vector<std::string>{"Log Item View"}; }, 5000));
+  EXPECT_EQ(
+      db_->ExecScalar("select count(*) from sqlite_temp_master where name like 'FilterTable%'"), 0);
 }
 
 }  // namespace
