@@ -19,7 +19,10 @@
 #include "tracelens/ui/loglist/log_list_model.h"
 #include "tracelens/ui/loglist/log_search.h"
 
+class QMenu;
+class QScrollBar;
 class QTableView;
+class QWheelEvent;
 
 namespace qn {
 
@@ -74,6 +77,18 @@ class LogListView : public QWidget {
   // the list has no such row.
   bool LocateIndexId(std::int64_t index_id);
 
+  // The context menu for the row at `row` (-1 when none is selected: the entries that need a
+  // row do nothing). While connected it leaves out what needs a finished store.
+  std::unique_ptr<QMenu> MakeContextMenu(int row);
+  void SetConnected(bool connected) { connected_ = connected; }
+  // IndexId -> caption; the bookmark dialog edits it and calls RefreshMarks.
+  std::map<int, std::string>& Bookmarks() { return model_->Bookmarks(); }
+  // Width per column (0 hides it), as the settings keep them.
+  void ApplyColumnWidths(const std::vector<int>& widths);
+  std::vector<int> ColumnWidths() const;
+  // The list's own scroll bar: range [-1, row count], position in the list's numbering.
+  QScrollBar* ListScrollBar() const { return scroll_bar_; }
+
  public slots:
   // A filter tab of the rows like the one at `row` (0-based): same trace id, record class or
   // source module. Rows outside the list are ignored.
@@ -84,6 +99,19 @@ class LogListView : public QWidget {
   void ExtractFindWords(const QStringList& words);
   // PS (0), Phy (1) or M3 (2) tab; a filter list ignores it.
   void ExtractLayer(int kind);
+  void CopyContent() { CopyCurrentCell(); }
+  // Marks the row at `row`; its caption is the row's Content. Known rows keep their caption.
+  void BookmarkRow(int row);
+  // The colour (COLORREF) of every row with the trace id of the row at `row`; rows without a
+  // trace id (-1) keep theirs. Row 0 is a row like any other.
+  void SetRowColour(int row, std::uint32_t colour);
+  void ClearRowColour(int row);
+  // Repaints the rows' images and colours.
+  void RefreshMarks() { model_->RefreshMarks(); }
+  // Moves the page `step` rows towards newer rows (reaching the end resumes following) or older
+  // ones (following is left as it is).
+  void PageForward(int step);
+  void PageBack(int step);
   // The store's rows changed as a whole (a store opened or rebuilt): in mini mode the main list
   // refills miniLogFld with the progress dialog; other lists reload at their poll.
   void OnRefreshLogList();
@@ -97,6 +125,18 @@ class LogListView : public QWidget {
   void SourceRowRequested(qint64 index_id);
   // A first copy ended (on this list's thread); a cancelled or failed one shows no table.
   void FillEnded(qn::CopyStatus status);
+  // Context-menu and key commands for the dialogs and exports the host connects.
+  void FindRequested();
+  void FindNextRequested();
+  void FindPrevRequested();
+  void GotoLineRequested();
+  void ColumnSettingsRequested();
+  void SaveAsTextRequested();
+  void AdvancedExtractRequested();
+  void ExportRawDataRequested();
+  void PrimitiveMessagesRequested();
+  // A trace id's row colour was set (colour >= 0, COLORREF) or cleared (-1).
+  void TraceColourChanged(int trace_id, qint64 colour);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -112,6 +152,17 @@ class LogListView : public QWidget {
   void RequestFilterFromRow(int row,
                             FilterTabRequest (*build)(const ListTable&, const LogRowInfo&));
   void OnDoubleClicked(const QModelIndex& index);
+  void SetUpScrollBar();
+  void UpdateScrollRange();
+  void SyncScrollBar();
+  void ScrollToPos(int pos);
+  void ShowContextMenu(const QPoint& pos);
+  void AddColourMenu(QMenu& menu, int row);
+  const ListRow* RowAtPosition(int row) const;
+  bool HandleListKey(QKeyEvent* event);
+  void HandleWheel(QWheelEvent* event);
+  int VisibleRows() const;
+  void MarkLocated(int row);
 
   LogListModel* model_;
   QTableView* table_;
@@ -121,6 +172,8 @@ class LogListView : public QWidget {
   CppSQLite3DB* copy_db_ = nullptr;
   std::unique_ptr<FilterJob> copy_job_;
   CopyProgressDialog* progress_ = nullptr;
+  QScrollBar* scroll_bar_ = nullptr;
+  bool connected_ = false;
   bool filter_list_ = false;
   bool mini_mode_ = false;
   bool filling_ = false;

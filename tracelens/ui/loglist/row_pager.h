@@ -52,6 +52,11 @@ struct ListRow {
   LogRowInfo Row;
 };
 
+// The first `size` payload bytes of the Tracelens row `index_id` into `out` (the caller's own
+// buffer; fewer when the payload is shorter). False when the row or its payload cannot be read.
+bool ReadPayloadHead(CppSQLite3DB& db, int index_id, std::size_t size,
+                     std::vector<std::uint8_t>& out);
+
 class RowPager {
  public:
   static constexpr int kDefaultPageRows = 64;

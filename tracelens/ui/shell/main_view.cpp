@@ -119,6 +119,13 @@ LogListView* TracelensView::OpenFilterList(LogListView& source, const FilterTabR
 void TracelensView::WireList(LogListView* list) {
   connect(list, &LogListView::FilterTabRequested, this,
           [this, list](const FilterTabRequest& request) { OpenFilterList(*list, request); });
+  // A row colour belongs to its trace id in every list.
+  connect(list, &LogListView::TraceColourChanged, this, [this, list] {
+    for (int i = 0; i < tabs_->count(); ++i) {
+      auto* other = qobject_cast<LogListView*>(tabs_->widget(i));
+      if (other && other != list) other->Model()->SetTraceColours(list->Model()->TraceColours());
+    }
+  });
   connect(list, &LogListView::FillEnded, this, [this, list](CopyStatus status) {
     if (status == CopyStatus::kCopied) return;
     QTimer::singleShot(0, this, [this, tab = QPointer<LogListView>(list)] {
