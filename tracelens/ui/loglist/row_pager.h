@@ -13,8 +13,11 @@
 // table. A page read while it was the table's last one is dropped when the count grows, so a
 // live tail is reread.
 //
-// Thread use: one thread (the list's) calls the pager; each read holds the connection's lock
-// and prepares its statement, so the pager keeps nothing open on the connection between reads.
+// Thread use: one thread (the list's) calls the pager; each read holds the connection's lock.
+// The page statement is prepared once per Open and kept between reads, reset after each, so
+// it holds no read transaction and no lock between pages. A store the engine closes under the
+// pager leaves the statement reading the closed file (SQLite keeps that connection until its
+// last statement goes); the list opens a new pager for the new store.
 #pragma once
 
 #include <cstdint>
@@ -104,6 +107,7 @@ class RowPager {
   void Store(std::int64_t page_no, Page page);
   void DropTailPages();
   std::string SelectSql() const;
+  CppSQLite3Statement* PageStatement();
 
   CppSQLite3DB& db_;
   ListTable table_;
@@ -117,6 +121,7 @@ class RowPager {
   // Keyset walk: first key of each page seen so far (only used when the keys have gaps).
   std::map<std::int64_t, std::int64_t> page_first_keys_;
   std::uint64_t page_reads_ = 0;
+  CppSQLite3Statement select_;  // the page query, prepared by the first read after Open
 };
 
 }  // namespace qn
