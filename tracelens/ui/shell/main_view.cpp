@@ -13,6 +13,7 @@
 
 #include "jotline/jotline.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/tools/at_console.h"
@@ -33,6 +34,20 @@ QWidget* PlaceholderPage(const QString& caption) {
   layout->addWidget(label);
   layout->addStretch();
   return page;
+}
+
+// The lists name modules, levels and primitives from the process-wide decode dictionary,
+// looked up at each use so that a reloaded library is seen at once.
+ListNames DictionaryNames() {
+  ListNames names;
+  names.module_name = [](int id) { return CDecodeDict::GetInstance()->SrcName(id); };
+  names.level_name = [](int id) { return CDecodeDict::GetInstance()->LevName(id); };
+  names.module_id = [](const std::string& name) { return CDecodeDict::GetInstance()->SrcId(name); };
+  names.primitive_name = [](std::uint32_t module, std::uint32_t primitive) {
+    return CDecodeDict::GetInstance()->GetPrimitiveName(static_cast<int>(module),
+                                                        static_cast<int>(primitive));
+  };
+  return names;
 }
 
 bool IsFilterCaption(const QString& caption) {
@@ -117,6 +132,7 @@ LogListView* TracelensView::OpenFilterList(LogListView& source, const FilterTabR
 // Requests of a list open filter tabs; a filter that was cancelled or failed closes its tab
 // (after the signal has returned).
 void TracelensView::WireList(LogListView* list) {
+  list->Model()->SetNames(DictionaryNames());
   connect(list, &LogListView::FilterTabRequested, this,
           [this, list](const FilterTabRequest& request) { OpenFilterList(*list, request); });
   // A row colour belongs to its trace id in every list.
