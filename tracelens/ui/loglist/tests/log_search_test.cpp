@@ -180,14 +180,20 @@ TEST(LogFilter, CancelInterruptsTheRunningChunkAndLeavesNoTable) {
   std::atomic<bool> cancel{false};
   int chunks_done = 0;
   CopyStatus status = CopyStatus::kCopied;
-  std::thread copy(
-      [&] { status = copier.Copy(cancel, [&](std::int64_t, std::int64_t) { ++chunks_done; }); });
+  std::atomic<bool> finished{false};
+  std::thread copy([&] {
+    status = copier.Copy(cancel, [&](std::int64_t, std::int64_t) { ++chunks_done; });
+    finished = true;
+  });
   while (!copier.InChunk()) std::this_thread::yield();
-  // Well inside the chunk's statement, which runs for seconds: an interrupt before its first
-  // step would find nothing running.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   cancel = true;
-  copier.Interrupt();
+  // An interrupt that lands before the chunk's statement takes its first step finds nothing
+  // running (a loaded machine can hold the copy thread there); the statement itself runs for
+  // seconds, so repeating the interrupt until the copy returns stops it inside the chunk.
+  while (!finished) {
+    copier.Interrupt();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   copy.join();
   EXPECT_EQ(status, CopyStatus::kCancelled);
   EXPECT_EQ(chunks_done, 0);  // the one chunk was stopped, not finished
