@@ -459,8 +459,7 @@ TEST(NasEmmProcedureTree, GutiReallocationCommandShowsItsDcnIdFromRelease14On) {
 // The release selector adds the last member of SERVICE REJECT, SERVICE ACCEPT and GUTI
 // REALLOCATION COMMAND under 1 and 2 only; an all-zero structure shows every other member.
 TEST(NasEmmProcedureTree, RootItemCountsFollowTheReleaseSelector) {
-  alignas(8) static const unsigned char zero[4096] = {};  // larger than any structure listed
-  static_assert(sizeof(qn::nas::ST_LTE_GUTI_REALLOCATION_COMMAND) < sizeof zero);
+  const void* zero = nas::test::ZeroStructure();
   struct Case {
     const char* name;
     std::size_t items[4];  // release selector 0, 1, 2, 3

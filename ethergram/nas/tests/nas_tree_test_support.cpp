@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "ethergram/core/dump_context.h"
 #include "ethergram/core/ethergram.h"
 #include "ethergram/core/tests/air_struct_tree_text.h"
+#include "tracelens/capture/nas/nas_structs.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
 namespace qn::ethergram::nas::test {
@@ -133,6 +136,15 @@ void ExpectTrees(std::span<const TreeCase> cases) {
     EXPECT_EQ(qn::ethergram::testing::TreeText(root.items[c.item]), c.text);
   }
 }
+
+const void* ZeroStructure() {
+  alignas(8) static const std::array<char, kZeroStructureBytes> kZero{};
+  return kZero.data();
+}
+static_assert(sizeof(qn::nas::ST_LTE_MODIFY_EPS_BEARER_CONTEXT_REQ) < kZeroStructureBytes);
+static_assert(sizeof(qn::nas::ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_REQ) <
+              kZeroStructureBytes);
+static_assert(sizeof(qn::nas::ST_LTE_TRACKING_AREA_UPDATE_ACCEPT) < kZeroStructureBytes);
 
 AirStructRoot StructureRoot(const char* name, const void* data, int release) {
   AirStructRoot root;

@@ -47,6 +47,11 @@ struct TreeCase {
 };
 void ExpectTrees(std::span<const TreeCase> cases);
 
+// An all-zero structure of kZeroStructureBytes, more than any NAS structure holds: every
+// optional element absent, every count and length zero, every pointer null.
+inline constexpr std::size_t kZeroStructureBytes = 16384;
+const void* ZeroStructure();
+
 // The tree of a structure at `data` under `name`, as ParseAirStructByName builds it.
 AirStructRoot StructureRoot(const char* name, const void* data, int release = kReleaseMaster);
 
