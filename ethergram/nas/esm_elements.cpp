@@ -97,8 +97,6 @@ constexpr std::array kReAttemptInd = {
     Bits("b1Eplmnc", 2, 1, 1),
 };
 
-#define QN_U8(structure, member) U8(#member, offsetof(structure, member))
-
 constexpr std::array kEpsQosM = {
     QN_U8(ST_EPS_QUAL_OF_SERVICE_IE_M, ucLen),
     QN_U8(ST_EPS_QUAL_OF_SERVICE_IE_M, ucQci),
@@ -166,8 +164,6 @@ constexpr std::array kApnAmbr = {
     QN_U8(ST_APN_AGGREGATE_MAX_BIT_RATE_IE, ucApnAmbrForDl_extended2),
     QN_U8(ST_APN_AGGREGATE_MAX_BIT_RATE_IE, ucApnAmbrForUl_extended2),
 };
-
-#undef QN_U8
 
 constexpr std::array kWlanOffloadAcceptability = {
     Bits("b1EUtranOffloadAcceptabilityValue", 0, 0, 1),

@@ -11,8 +11,6 @@ namespace {
 
 using namespace qn::nas;
 
-#define QN_U8(structure, member) U8(#member, offsetof(structure, member))
-
 constexpr std::array kHeader = {
     Bits("b4ProtDiscriminator", 0, 0, 4),
     Bits("b4TransId", 0, 4, 4),
@@ -199,8 +197,6 @@ constexpr std::array kReleaseComplete = {
     Branch("ST_FACILITY_TLV", "Facility", offsetof(ST_LTE_MSG_RELEASE_COMPLETE, Facility),
            DumpRows<kFacilityTlv>),
 };
-
-#undef QN_U8
 
 }  // namespace
 
