@@ -77,14 +77,11 @@ constexpr std::array kHeadCompressionP0x = {
     Bits("b1P0x0006", 0, 3, 1), Bits("b1P0x0102", 0, 4, 1), Bits("b1P0x0103", 0, 5, 1),
     Bits("b1P0x0104", 0, 6, 1),
 };
-void DumpHeadCompressionP0x(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kHeadCompressionP0x, context);
-}
 constexpr std::array kHeadCompressionCfg = {
     U8("ucIei", 0),
     U8("ucLen", 1),
     Branch("ST_HEAD_COMPRESSION_CFG_IE_P0X", "P0X", offsetof(ST_HEAD_COMPRESSION_CFG_IE, P0X),
-           DumpHeadCompressionP0x),
+           DumpRows<kHeadCompressionP0x>),
     ByteArray("UINT8[2]", "aucMaxCid", offsetof(ST_HEAD_COMPRESSION_CFG_IE, aucMaxCid), 2),
     U8("ucAddHeadCompressionCtxtSetupParamType",
        offsetof(ST_HEAD_COMPRESSION_CFG_IE, ucAddHeadCompressionCtxtSetupParamType)),
@@ -99,8 +96,6 @@ constexpr std::array kReAttemptInd = {
     Bits("b1Ratc", 2, 0, 1),
     Bits("b1Eplmnc", 2, 1, 1),
 };
-
-#define QN_U8(structure, member) U8(#member, offsetof(structure, member))
 
 constexpr std::array kEpsQosM = {
     QN_U8(ST_EPS_QUAL_OF_SERVICE_IE_M, ucLen),
@@ -170,8 +165,6 @@ constexpr std::array kApnAmbr = {
     QN_U8(ST_APN_AGGREGATE_MAX_BIT_RATE_IE, ucApnAmbrForUl_extended2),
 };
 
-#undef QN_U8
-
 constexpr std::array kWlanOffloadAcceptability = {
     Bits("b1EUtranOffloadAcceptabilityValue", 0, 0, 1),
     Bits("b1UtranOffloadAcceptabilityValue", 0, 1, 1),
@@ -201,19 +194,10 @@ void AddChoiceBranch(Nodes& out, std::string_view type, std::string_view name,
 constexpr std::array kIpv4 = {ByteArray("UINT8[4]", "aucPdnAddressIeInt5", 0, 4)};
 constexpr std::array kIpv6 = {ByteArray("UINT8[8]", "aucPdnAddressIeInt6", 0, 8)};
 constexpr std::array kIpv4v6 = {ByteArray("UINT8[12]", "aucPdnAddressIeInt6", 0, 12)};
-void DumpIpv4(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kIpv4, context);
-}
-void DumpIpv6(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kIpv6, context);
-}
-void DumpIpv4v6(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kIpv4v6, context);
-}
 constexpr ChoiceForm kPdnAddressForms[] = {
-    {1, "ST_PDN_ADDRESS_IE_SEQ1", "IPv4", DumpIpv4},
-    {2, "ST_PDN_ADDRESS_IE_SEQ2", "IPv6", DumpIpv6},
-    {3, "ST_PDN_ADDRESS_IE_SEQ3", "IPv4v6", DumpIpv4v6},
+    {1, "ST_PDN_ADDRESS_IE_SEQ1", "IPv4", DumpRows<kIpv4>},
+    {2, "ST_PDN_ADDRESS_IE_SEQ2", "IPv6", DumpRows<kIpv6>},
+    {3, "ST_PDN_ADDRESS_IE_SEQ3", "IPv4v6", DumpRows<kIpv4v6>},
 };
 constexpr std::array kPdnAddressHead = {
     U8("ucLen", 0),
@@ -236,9 +220,6 @@ void DumpPacketFilter(const std::uint8_t* data, Nodes& out, const DumpContext& c
          data[offsetof(ST_PACKET_FILTER_LIST_STRUCT_TYPE2, ucLen)]);
 }
 constexpr std::array kDeleteEntry = {Bits("b4PacketFilterIdentifier", 0, 0, 4)};
-void DumpDeleteEntry(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kDeleteEntry, context);
-}
 
 // The 15 entries of a filter list, each a branch typed as a packet filter, `stride` bytes apart.
 void AddFilterEntries(Nodes& out, const std::uint8_t* data, std::size_t stride, ElementDumper dump,
@@ -252,7 +233,8 @@ void DumpPacketFilterList(const std::uint8_t* data, Nodes& out, const DumpContex
                    context);
 }
 void DumpDeleteList(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddFilterEntries(out, data, sizeof(ST_TRAF_FLOW_TEMPLATE_IE_SEQ4), DumpDeleteEntry, context);
+  AddFilterEntries(out, data, sizeof(ST_TRAF_FLOW_TEMPLATE_IE_SEQ4), DumpRows<kDeleteEntry>,
+                   context);
 }
 // TFT operation codes 1, 3, 4 and 5 carry a packet filter list; 0, 2, 6 and 7 none.
 constexpr ChoiceForm kTftForms[] = {

@@ -13,9 +13,6 @@ namespace {
 
 using namespace qn::nas;
 
-#define QN_MEMBER(message, type, member, dump) \
-  Branch(type, #member, offsetof(message, member), dump)
-
 // The two option elements most ESM messages carry.
 template <typename Message>
 constexpr MemberRow Pco() {
@@ -219,8 +216,6 @@ constexpr std::array kEsmDataTransport = {
     QN_MEMBER(ST_LTE_ESM_DATA_TRANSP, "ST_REL_ASSIST_INDICATION_IE", RelAssistIndication,
               DumpRelAssistIndication),
 };
-
-#undef QN_MEMBER
 
 }  // namespace
 

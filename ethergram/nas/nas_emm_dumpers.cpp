@@ -77,14 +77,11 @@ constexpr std::array kAttachAcceptSubMv = {
     Bits("b4EpsAttachResult", sizeof(ST_LTE_MSG_HEADER), 0, 4),
     QN_MEMBER(ST_LTE_ATTACH_ACCEPT_SUB_MV, "ST_GPRS_TIMER_IE_MV", T3412value, DumpGprsTimerMv),
 };
-void DumpAttachAcceptSubMv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kAttachAcceptSubMv, context);
-}
 
 // The last four members are shown from Release 14 on.
 constexpr std::array kAttachAccept = {
     QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_LTE_ATTACH_ACCEPT_SUB_MV", ATttachaMsgSubMV,
-              DumpAttachAcceptSubMv),
+              DumpRows<kAttachAcceptSubMv>),
     QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_TRACKING_AREA_IDENTITY_LIST_LV", TaiList, DumpTaiListLv),
     QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_ESM_MESSAGE_CONTAINER_LVE", EsmMsgContainer,
               DumpEsmMessageContainerLve),

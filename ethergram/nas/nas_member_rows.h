@@ -101,6 +101,8 @@ constexpr MemberRow Hex(std::string_view type, std::string_view name, std::size_
 // A branch row for the sub-structure `member` of `message`, shown under the member's own name.
 #define QN_MEMBER(message, type, member, dump) \
   Branch(type, #member, offsetof(message, member), dump)
+// A "UINT8" leaf for the byte member `member` of `structure`, shown under the member's own name.
+#define QN_U8(structure, member) U8(#member, offsetof(structure, member))
 
 constexpr MemberRow FromRelease14(MemberRow row) {
   row.shown = Shown::kFromRelease14;

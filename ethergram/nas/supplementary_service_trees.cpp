@@ -11,48 +11,31 @@ namespace {
 
 using namespace qn::nas;
 
-#define QN_U8(structure, member) U8(#member, offsetof(structure, member))
-
 constexpr std::array kHeader = {
     Bits("b4ProtDiscriminator", 0, 0, 4),
     Bits("b4TransId", 0, 4, 4),
     QN_U8(ST_LTE_SS_MSG_HEADER, ucMsgType),
 };
-void DumpHeader(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kHeader, context);
-}
 
 constexpr std::array kComponentId = {
     QN_U8(ST_COMPONENT_ID, ucComponentIdTag),
     QN_U8(ST_COMPONENT_ID, ucComponentIdLen),
     QN_U8(ST_COMPONENT_ID, ucComponentId),
 };
-void DumpComponentId(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kComponentId, context);
-}
 constexpr std::array kSequence = {
     QN_U8(ST_SEQUENCE, ucSequenceTag),
     QN_U8(ST_SEQUENCE, ucSequenceLen),
 };
-void DumpSequence(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kSequence, context);
-}
 constexpr std::array kProblemCode = {
     QN_U8(ST_RPOBLEM_CODE, ucProblemCodeTag),
     QN_U8(ST_RPOBLEM_CODE, ucProblemCodeLen),
     QN_U8(ST_RPOBLEM_CODE, ucProblemCode),
 };
-void DumpProblemCode(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kProblemCode, context);
-}
 constexpr std::array kSsVersion = {
     QN_U8(ST_SS_VERSION_TLV, ucIei),
     QN_U8(ST_SS_VERSION_TLV, ucLen),
     QN_U8(ST_SS_VERSION_TLV, ucSSVersionInfo),
 };
-void DumpSsVersion(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kSsVersion, context);
-}
 
 // The operation (or error) code and the parameters behind their pointers, each as many bytes as
 // the length member of the component says.
@@ -85,9 +68,9 @@ constexpr std::array kInvokeHead = {
     QN_U8(ST_INVOKE_COMPONENT_IE_SEQ1, ucComponentTypeTag),
     QN_U8(ST_INVOKE_COMPONENT_IE_SEQ1, ucComponentLen),
     Branch("ST_COMPONENT_ID", "InvokeId", offsetof(ST_INVOKE_COMPONENT_IE_SEQ1, InvokeId),
-           DumpComponentId),
+           DumpRows<kComponentId>),
     Branch("ST_COMPONENT_ID", "LinkedId", offsetof(ST_INVOKE_COMPONENT_IE_SEQ1, LinkedId),
-           DumpComponentId),
+           DumpRows<kComponentId>),
     QN_U8(ST_INVOKE_COMPONENT_IE_SEQ1, ucOperationCodeTag),
     QN_U8(ST_INVOKE_COMPONENT_IE_SEQ1, ucOperationCodeLen),
     QN_U8(ST_INVOKE_COMPONENT_IE_SEQ1, ucParametersLen),
@@ -96,9 +79,9 @@ constexpr std::array kReturnResultHead = {
     QN_U8(ST_RETURN_RLT_COMPONENT_IE_SEQ2, ucComponentTypeTag),
     QN_U8(ST_RETURN_RLT_COMPONENT_IE_SEQ2, ucComponentLen),
     Branch("ST_COMPONENT_ID", "InvokeId", offsetof(ST_RETURN_RLT_COMPONENT_IE_SEQ2, InvokeId),
-           DumpComponentId),
+           DumpRows<kComponentId>),
     Branch("ST_SEQUENCE", "Sequence", offsetof(ST_RETURN_RLT_COMPONENT_IE_SEQ2, Sequence),
-           DumpSequence),
+           DumpRows<kSequence>),
     QN_U8(ST_RETURN_RLT_COMPONENT_IE_SEQ2, ucOperationCodeTag),
     QN_U8(ST_RETURN_RLT_COMPONENT_IE_SEQ2, ucOperationCodeLen),
     QN_U8(ST_RETURN_RLT_COMPONENT_IE_SEQ2, ucParametersLen),
@@ -108,7 +91,7 @@ constexpr std::array kReturnErrorHead = {
     QN_U8(ST_RETURN_ERROR_COMPONENT_IE_SEQ3, ucComponentTypeTag),
     QN_U8(ST_RETURN_ERROR_COMPONENT_IE_SEQ3, ucComponentLen),
     Branch("ST_COMPONENT_ID", "InvokeId", offsetof(ST_RETURN_ERROR_COMPONENT_IE_SEQ3, InvokeId),
-           DumpComponentId),
+           DumpRows<kComponentId>),
     QN_U8(ST_RETURN_ERROR_COMPONENT_IE_SEQ3, ucOperationCodeLen),
     QN_U8(ST_RETURN_ERROR_COMPONENT_IE_SEQ3, ucParametersLen),
 };
@@ -116,9 +99,9 @@ constexpr std::array kReject = {
     QN_U8(ST_REJECT_COMPONENT_IE_SEQ4, ucComponentTypeTag),
     QN_U8(ST_REJECT_COMPONENT_IE_SEQ4, ucComponentLen),
     Branch("ST_COMPONENT_ID", "InvokeId", offsetof(ST_REJECT_COMPONENT_IE_SEQ4, InvokeId),
-           DumpComponentId),
+           DumpRows<kComponentId>),
     Branch("ST_RPOBLEM_CODE", "ProblemCode", offsetof(ST_REJECT_COMPONENT_IE_SEQ4, ProblemCode),
-           DumpProblemCode),
+           DumpRows<kProblemCode>),
 };
 
 void DumpInvoke(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
@@ -131,16 +114,13 @@ void DumpReturnResult(const std::uint8_t* data, Nodes& out, const DumpContext& c
 void DumpReturnError(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
   DumpComponent(data, out, context, kReturnErrorHead, kErrorCode);
 }
-void DumpReject(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kReject, context);
-}
 
 // The component type tag of TS 24.080 3.6.2 chooses the alternative; another tag shows none.
 constexpr ChoiceForm kComponentForms[] = {
     {0xA1, "ST_INVOKE_COMPONENT_IE_SEQ1", "InvokeComponent", DumpInvoke},
     {0xA2, "ST_RETURN_RLT_COMPONENT_IE_SEQ2", "ReturnRltComponent", DumpReturnResult},
     {0xA3, "ST_RETURN_ERROR_COMPONENT_IE_SEQ3", "ReturnErrorComponent", DumpReturnError},
-    {0xA4, "ST_REJECT_COMPONENT_IE_SEQ4", "RejectComponent", DumpReject},
+    {0xA4, "ST_REJECT_COMPONENT_IE_SEQ4", "RejectComponent", DumpRows<kReject>},
 };
 
 // ucLen holds the number of components in the array pComponent points to; a null pointer shows
@@ -163,9 +143,6 @@ constexpr std::array kFacilityTlv = {
     QN_U8(ST_FACILITY_TLV, ucIei),
     Branch("ST_FACILITY_LV", "FacilityLv", offsetof(ST_FACILITY_TLV, FacilityLv), DumpFacilityLv),
 };
-void DumpFacilityTlv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kFacilityTlv, context);
-}
 
 // Cause of TS 24.008 10.5.4.11. Octet 3a (the recommendation) is there only when the extension
 // bit of octet 3 is 0; with the bit set the next octet is already the cause octet 4 and the
@@ -195,19 +172,19 @@ void DumpSsCause(const std::uint8_t* data, Nodes& out, const DumpContext& contex
            });
 }
 
-constexpr MemberRow kMsgHeader = Branch("ST_LTE_SS_MSG_HEADER", "MsgHeader", 0, DumpHeader);
+constexpr MemberRow kMsgHeader = Branch("ST_LTE_SS_MSG_HEADER", "MsgHeader", 0, DumpRows<kHeader>);
 
 constexpr std::array kRegisterMsToNetwork = {
     kMsgHeader,
     Branch("ST_FACILITY_TLV", "Facility", offsetof(ST_LTE_MSG_REGISTER_MS_TO_NETWORK, Facility),
-           DumpFacilityTlv),
+           DumpRows<kFacilityTlv>),
     Branch("ST_SS_VERSION_TLV", "SSVersionIndicator",
-           offsetof(ST_LTE_MSG_REGISTER_MS_TO_NETWORK, SSVersionIndicator), DumpSsVersion),
+           offsetof(ST_LTE_MSG_REGISTER_MS_TO_NETWORK, SSVersionIndicator), DumpRows<kSsVersion>),
 };
 constexpr std::array kRegisterNetworkToMs = {
     kMsgHeader,
     Branch("ST_FACILITY_TLV", "Facility", offsetof(ST_LTE_MSG_REGISTER_NETWORK_TO_MS, Facility),
-           DumpFacilityTlv),
+           DumpRows<kFacilityTlv>),
 };
 constexpr std::array kFacility = {
     kMsgHeader,
@@ -218,10 +195,8 @@ constexpr std::array kReleaseComplete = {
     kMsgHeader,
     Branch("ST_CAUSE_TLV", "Cause", offsetof(ST_LTE_MSG_RELEASE_COMPLETE, Cause), DumpSsCause),
     Branch("ST_FACILITY_TLV", "Facility", offsetof(ST_LTE_MSG_RELEASE_COMPLETE, Facility),
-           DumpFacilityTlv),
+           DumpRows<kFacilityTlv>),
 };
-
-#undef QN_U8
 
 }  // namespace
 

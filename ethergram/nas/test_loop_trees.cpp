@@ -23,15 +23,12 @@ constexpr std::array kHeader = {
     Bits("b4SkipIndicator", 0, 4, 4),
     U8("ucMsgType", offsetof(ST_LTC_MSG_HEADER, ucMsgType)),
 };
-void DumpHeader(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kHeader, context);
-}
 
 constexpr std::array kHeaderOnly = {
-    Branch("ST_LTC_MSG_HEADER", "MsgHeader", 0, DumpHeader),
+    Branch("ST_LTC_MSG_HEADER", "MsgHeader", 0, DumpRows<kHeader>),
 };
 constexpr std::array kActivateTestMode = {
-    Branch("ST_LTC_MSG_HEADER", "MsgHeader", 0, DumpHeader),
+    Branch("ST_LTC_MSG_HEADER", "MsgHeader", 0, DumpRows<kHeader>),
     Uchar("ucUeTestLoopMode", offsetof(ST_LTC_ACTIVATE_TEST_MODE, ucUeTestLoopMode)),
 };
 
@@ -64,24 +61,18 @@ void DumpModeA(const std::uint8_t* data, Nodes& out, const DumpContext&) {
 }
 
 constexpr std::array kModeB = {Uchar("ucIpPduDelay", 0)};
-void DumpModeB(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kModeB, context);
-}
 constexpr std::array kModeGh = {
     Uchar("ucOperMode", offsetof(ST_LTC_CLOSE_UE_TEST_LOOP_GH_LB_SETUP, ucOperMode)),
     Uchar("ucReptNum", offsetof(ST_LTC_CLOSE_UE_TEST_LOOP_GH_LB_SETUP, ucReptNum)),
     Uchar("ucUplinkDataDelay", offsetof(ST_LTC_CLOSE_UE_TEST_LOOP_GH_LB_SETUP, ucUplinkDataDelay)),
 };
-void DumpModeGh(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kModeGh, context);
-}
 
 // Test loop modes 0 (A), 1 (B), 6 (G) and 7 (H) have a set-up.
 constexpr ChoiceForm kLoopSetups[] = {
     {0, "ST_LTC_CLOSE_UE_TEST_LOOP_A_LB_SETUP", "UeTestLoopALBSetup", DumpModeA},
-    {1, "ST_LTC_CLOSE_UE_TEST_LOOP_B_LB_SETUP", "UeTestLoopBLBSetup", DumpModeB},
-    {6, "ST_LTC_CLOSE_UE_TEST_LOOP_GH_LB_SETUP", "UeTestLoopGHLBSetup", DumpModeGh},
-    {7, "ST_LTC_CLOSE_UE_TEST_LOOP_GH_LB_SETUP", "UeTestLoopGHLBSetup", DumpModeGh},
+    {1, "ST_LTC_CLOSE_UE_TEST_LOOP_B_LB_SETUP", "UeTestLoopBLBSetup", DumpRows<kModeB>},
+    {6, "ST_LTC_CLOSE_UE_TEST_LOOP_GH_LB_SETUP", "UeTestLoopGHLBSetup", DumpRows<kModeGh>},
+    {7, "ST_LTC_CLOSE_UE_TEST_LOOP_GH_LB_SETUP", "UeTestLoopGHLBSetup", DumpRows<kModeGh>},
 };
 
 }  // namespace

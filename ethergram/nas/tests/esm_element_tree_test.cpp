@@ -224,6 +224,31 @@ TEST(EsmElementTree, OptionListsShowAllEightyThreeEntriesOfEachList) {
 )");
 }
 
+// A length the decoder never pairs with a null contents pointer: the leaf stays empty and the
+// pointer is not read through, for every entry kind that keeps its contents outside the element.
+TEST(EsmElementTree, ContentsBehindANullPointerShowNothingWhateverTheLength) {
+  ST_PROT_CFG_OPTIONS_IE pco{};
+  pco.pProtocoId[0].ucLen = 3;
+  pco.pContainerId[82].ucLen = 255;
+  const AirStructNode options = ElementNode(DumpProtCfgOptions, &pco);
+  EXPECT_EQ(Leaves(options.children[4].children[0]), "ucLen=3 *pProtocolIdContents=");
+  EXPECT_EQ(Leaves(options.children[5].children[82]), "ucLen=255 *pContainerIdContents=");
+
+  ST_EXTENDED_PROT_CFG_OPTIONS_IE epco{};
+  epco.pProtocoId[82].ucLen = 7;
+  const AirStructNode extended = ElementNode(DumpExtendedProtCfgOptions, &epco);
+  EXPECT_EQ(Leaves(extended.children[4].children[82]), "ucLen=7 *pProtocolIdContents=");
+
+  ST_TRAF_FLOW_TEMPLATE_IE_M tft{};
+  const std::uint8_t head[] = {3, 0x21};  // create new TFT, one filter
+  std::memcpy(&tft, head, 2);
+  tft.MsgHeader.CreateNewTft[14].ucLen = 9;
+  const AirStructNode filters = ElementNode(DumpTftM, &tft);
+  EXPECT_EQ(Leaves(filters.children[4].children[0].children[14]),
+            "b4PacketFilterIdentifier=0 b2PacketFilterDirection=0 "
+            "ucPacketFilterEvaluationPrecedence=0 ucLen=9 pucPacketFilterContents=");
+}
+
 TEST(EsmElementTree, AccessPointNameTextEndsAtItsLengthAZeroOrItsHundredOctets) {
   struct Case {
     std::uint8_t length;

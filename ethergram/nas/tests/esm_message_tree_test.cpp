@@ -28,10 +28,6 @@ using test::ExpectTrees;
 using test::Find;
 using test::TreeCase;
 
-// Room for the largest structure these names show (MODIFY EPS BEARER CONTEXT REQUEST, under
-// 8 KB), all zero: every optional element absent.
-alignas(8) const std::array<char, 16384> kZeroStructure{};
-
 TEST(EsmMessageTree, EveryMessageShowsItsMembersAsRootItems) {
   struct Case {
     const char* name;
@@ -78,7 +74,7 @@ TEST(EsmMessageTree, EveryMessageShowsItsMembersAsRootItems) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const AirStructRoot root = test::StructureRoot(c.name, kZeroStructure.data());
+    const AirStructRoot root = test::StructureRoot(c.name, test::ZeroStructure());
     EXPECT_EQ(root.name, c.name);
     ASSERT_EQ(root.items.size(), c.items);
     EXPECT_EQ(root.items[0].type, c.first_type);
@@ -378,7 +374,7 @@ TEST(EsmMessageTree, NoNasNameOfTheTableShowsThePlaceholderTree) {
   for (int position = first_nas; position <= static_cast<int>(kAirStructCount); ++position) {
     const std::string name(AirStructName(position));
     SCOPED_TRACE(name);
-    const AirStructRoot root = test::StructureRoot(name.c_str(), kZeroStructure.data());
+    const AirStructRoot root = test::StructureRoot(name.c_str(), test::ZeroStructure());
     const bool placeholder = root.items.size() == 1 && root.items[0].name == "placehold";
     EXPECT_FALSE(placeholder);
     if (!placeholder) ++shown;

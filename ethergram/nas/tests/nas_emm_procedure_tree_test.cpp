@@ -9,15 +9,15 @@
 
 #include "ethergram/core/dump_context.h"
 #include "ethergram/core/tests/air_struct_tree_text.h"
-#include "ethergram/nas/tests/nas_tree_fixture.h"
+#include "ethergram/nas/tests/nas_tree_test_support.h"
 #include "tracelens/capture/nas/nas_structs.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
 namespace qn::ethergram {
 namespace {
 
-using qn::ethergram::testing::DecodedTree;
-using qn::ethergram::testing::StructureTree;
+using nas::test::DecodedRoot;
+using nas::test::StructureRoot;
 using qn::ethergram::testing::TreeText;
 using qn::nas::test::kDl;
 using qn::nas::test::kUl;
@@ -412,7 +412,7 @@ TEST(NasEmmProcedureTree, DecodedMessagesGiveTheirGoldenTrees) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.octets);
-    EXPECT_EQ(DecodedTree(c.name, c.octets, c.direction, c.release), c.tree);
+    EXPECT_EQ(TreeText(DecodedRoot(c.name, c.octets, c.direction, c.release)), c.tree);
   }
 }
 
@@ -430,8 +430,8 @@ TEST(NasEmmProcedureTree, GutiReallocationCommandShowsItsDcnIdFromRelease14On) {
   for (const Case c :
        {Case{kRelease13, 3}, Case{kRelease14, 4}, Case{kReleaseMaster, 4}, Case{3, 3}}) {
     SCOPED_TRACE(c.release);
-    AirStructRoot root;
-    StructureTree("ST_LTE_GUTI_REALLOCATION_COMMAND", decoded.bytes(), c.release, root);
+    AirStructRoot root =
+        StructureRoot("ST_LTE_GUTI_REALLOCATION_COMMAND", decoded.bytes(), c.release);
     ASSERT_EQ(root.items.size(), c.items);
     EXPECT_EQ(TreeText(root.items[0]),
               "ST_LTE_GUTI_REALLOCATION_COMMAND_SUB_MV GutiRealloComdSubMV\n"
@@ -459,8 +459,7 @@ TEST(NasEmmProcedureTree, GutiReallocationCommandShowsItsDcnIdFromRelease14On) {
 // The release selector adds the last member of SERVICE REJECT, SERVICE ACCEPT and GUTI
 // REALLOCATION COMMAND under 1 and 2 only; an all-zero structure shows every other member.
 TEST(NasEmmProcedureTree, RootItemCountsFollowTheReleaseSelector) {
-  alignas(8) static const unsigned char zero[4096] = {};  // larger than any structure listed
-  static_assert(sizeof(qn::nas::ST_LTE_GUTI_REALLOCATION_COMMAND) < sizeof zero);
+  const void* zero = nas::test::ZeroStructure();
   struct Case {
     const char* name;
     std::size_t items[4];  // release selector 0, 1, 2, 3
@@ -480,14 +479,12 @@ TEST(NasEmmProcedureTree, RootItemCountsFollowTheReleaseSelector) {
   for (const Case& c : cases) {
     for (int release = 0; release < 4; ++release) {
       SCOPED_TRACE(std::string(c.name) + " release " + std::to_string(release));
-      AirStructRoot root;
-      StructureTree(c.name, zero, release, root);
+      AirStructRoot root = StructureRoot(c.name, zero, release);
       EXPECT_EQ(root.items.size(), c.items[release]);
     }
   }
   // A zero identity type names no form: the UE's detach request keeps an empty identity branch.
-  AirStructRoot root;
-  StructureTree("ST_LTE_DETACH_REQUEST_ORI", zero, kRelease13, root);
+  AirStructRoot root = StructureRoot("ST_LTE_DETACH_REQUEST_ORI", zero, kRelease13);
   EXPECT_EQ(TreeText(root.items[1]), "ST_EPS_MOBILE_IDENTITY_LV EpsMobileIdentity\n");
 }
 
@@ -502,8 +499,7 @@ TEST(NasEmmProcedureTree, ContainersShowTheirLengthInBytes) {
   request.EsmMsgContainer.pucEsmMsgContainerContents = contents.data();
   request.NasMsgContainer.ucIei = 0x67;
   request.NasMsgContainer.ucLen = 3;  // and a null pointer
-  AirStructRoot root;
-  StructureTree("ST_LTE_CTRL_PLANE_SERV_REQ", &request, kRelease13, root);
+  AirStructRoot root = StructureRoot("ST_LTE_CTRL_PLANE_SERV_REQ", &request, kRelease13);
   const AirStructNode& esm = root.items[1];
   ASSERT_EQ(esm.children.size(), 3u);
   EXPECT_EQ(esm.children[1].value, "300");

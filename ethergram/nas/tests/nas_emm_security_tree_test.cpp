@@ -10,15 +10,15 @@
 
 #include "ethergram/core/dump_context.h"
 #include "ethergram/core/tests/air_struct_tree_text.h"
-#include "ethergram/nas/tests/nas_tree_fixture.h"
+#include "ethergram/nas/tests/nas_tree_test_support.h"
 #include "tracelens/capture/nas/nas_structs.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
 namespace qn::ethergram {
 namespace {
 
-using qn::ethergram::testing::DecodedTree;
-using qn::ethergram::testing::StructureTree;
+using nas::test::DecodedRoot;
+using nas::test::StructureRoot;
 using qn::ethergram::testing::TreeText;
 using qn::nas::test::kDl;
 using qn::nas::test::kUl;
@@ -445,7 +445,7 @@ TEST(NasEmmSecurityTree, DecodedMessagesGiveTheirGoldenTrees) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.octets);
-    EXPECT_EQ(DecodedTree(c.name, c.octets, c.direction, c.release), c.tree);
+    EXPECT_EQ(TreeText(DecodedRoot(c.name, c.octets, c.direction, c.release)), c.tree);
   }
 }
 
@@ -456,8 +456,7 @@ TEST(NasEmmSecurityTree, SecurityModeCompleteShowsTheReplayedContainerFromReleas
   const int releases[] = {kRelease13, kRelease14, kReleaseMaster, 3, -1};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(releases[i]);
-    AirStructRoot root;
-    StructureTree("ST_LTE_MSG_SECUR_MODE_CMPL", zero, releases[i], root);
+    AirStructRoot root = StructureRoot("ST_LTE_MSG_SECUR_MODE_CMPL", zero, releases[i]);
     EXPECT_EQ(root.items.size(), items[i]);
     EXPECT_EQ(root.items[0].children.size(), 1u);  // the MsgHeader branch alone
   }
@@ -492,8 +491,7 @@ TEST(NasEmmSecurityTree, NetworkNameTextIsBoundedByItsLengthTheArrayAndAZeroByte
                 std::strlen(c.text) + (c.length == 7 ? 3 : 0));
     information.FullNameForNetwork.ucLen = c.length;
     information.ShortNameForNetwork.ucIei = 0x45;
-    AirStructRoot root;
-    StructureTree("ST_LTE_EMM_INFORMATION", &information, kRelease13, root);
+    AirStructRoot root = StructureRoot("ST_LTE_EMM_INFORMATION", &information, kRelease13);
     ASSERT_EQ(root.items.size(), 6u);
     EXPECT_EQ(root.items[1].children.back().value, c.shown);
     EXPECT_EQ(root.items[2].children.front().value, "69");
@@ -508,14 +506,13 @@ TEST(NasEmmSecurityTree, ProtectedMessageWithoutInnerOctetsShowsAnEmptyValue) {
   message.b4SecurHeadType = 2;
   const unsigned char inner[] = {0x07, 0x41};
   message.pucNasMsg = const_cast<unsigned char*>(inner);
-  AirStructRoot root;
-  StructureTree("ST_LTE_SECUR_PROTECTED_NAS_MSG", &message, kRelease13, root);
+  AirStructRoot root = StructureRoot("ST_LTE_SECUR_PROTECTED_NAS_MSG", &message, kRelease13);
   ASSERT_EQ(root.items.size(), 6u);
   EXPECT_EQ(TreeText(root.items[4]) + TreeText(root.items[5]),
             "UINT8 n = \"0\"\nUINT8 pucNasMsg = \"\"\n");
   message.n = 0xffffffffu;  // the count shows unsigned
   message.pucNasMsg = nullptr;
-  StructureTree("ST_LTE_SECUR_PROTECTED_NAS_MSG", &message, kRelease13, root);
+  root = StructureRoot("ST_LTE_SECUR_PROTECTED_NAS_MSG", &message, kRelease13);
   EXPECT_EQ(TreeText(root.items[4]) + TreeText(root.items[5]),
             "UINT8 n = \"4294967295\"\nUINT8 pucNasMsg = \"\"\n");
 }

@@ -9,14 +9,14 @@
 #include "ethergram/core/dump_context.h"
 #include "ethergram/core/ethergram.h"
 #include "ethergram/core/tests/air_struct_tree_text.h"
-#include "ethergram/nas/tests/nas_tree_fixture.h"
+#include "ethergram/nas/tests/nas_tree_test_support.h"
 #include "tracelens/capture/nas/nas_structs.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
 namespace qn::ethergram {
 namespace {
 
-using qn::ethergram::testing::DecodedTree;
+using nas::test::DecodedRoot;
 using qn::ethergram::testing::TreeText;
 using qn::nas::test::Decoded;
 using qn::nas::test::Hex;
@@ -670,7 +670,7 @@ TEST(NasEmmTree, DecodedMessagesGiveTheirGoldenTrees) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.octets);
-    EXPECT_EQ(DecodedTree(c.name, c.octets, c.direction, c.release), c.tree);
+    EXPECT_EQ(TreeText(DecodedRoot(c.name, c.octets, c.direction, c.release)), c.tree);
   }
 }
 

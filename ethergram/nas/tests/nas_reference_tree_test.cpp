@@ -16,15 +16,15 @@
 
 #include "ethergram/core/dump_context.h"
 #include "ethergram/core/ethergram.h"
-#include "ethergram/nas/tests/nas_tree_fixture.h"
+#include "ethergram/nas/tests/nas_tree_test_support.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
 namespace qn::ethergram {
 namespace {
 
-using qn::ethergram::testing::EmmStructureName;
-using qn::ethergram::testing::kEmmMessageStructures;
-using qn::ethergram::testing::MessageStructure;
+using nas::test::MessageStructure;
+using nas::test::MessageStructures;
+using nas::test::StructureName;
 
 std::vector<std::string> DataLines(const std::string& path) {
   std::ifstream in(path);
@@ -188,8 +188,9 @@ TEST(NasReferenceTree, KeyValuesAgreeWithTshark) {
   for (std::size_t i = 0; i < messages.size(); ++i) {
     const qn::nas::test::Bytes octets = qn::nas::test::Hex(messages[i].substr(2));
     const int direction = messages[i][0] - '0';
-    const char* name = EmmStructureName(octets, direction);
-    if (!name || octets[1] == 0x42 || octets[1] == 0x48) continue;
+    const char* name = StructureName(octets, direction);
+    const bool emm = (octets[0] & 0x0f) == 7;
+    if (!name || !emm || octets[1] == 0x42 || octets[1] == 0x48) continue;
     SCOPED_TRACE(messages[i]);
     const TreeReading ours = ReadTree(octets, direction, name);
     const std::vector<std::string> tshark = Fields(readings[i], 7);
@@ -215,7 +216,7 @@ TEST(NasReferenceTree, EveryEmmTreeAgreesWithTshark) {
     SCOPED_TRACE(messages[i]);
     const qn::nas::test::Bytes octets = qn::nas::test::Hex(messages[i].substr(2));
     const int direction = messages[i][0] - '0';
-    const char* name = EmmStructureName(octets, direction);
+    const char* name = StructureName(octets, direction);
     ASSERT_NE(name, nullptr);
     names.push_back(name);
     const TreeReading ours = ReadTree(octets, direction, name);
@@ -239,7 +240,7 @@ TEST(NasReferenceTree, EveryEmmTreeAgreesWithTshark) {
     if (!tshark[12].empty()) EXPECT_EQ(ours.service_type, tshark[12]);
   }
   // Every EMM structure of the dispatch is read once at least.
-  for (const MessageStructure& t : kEmmMessageStructures)
+  for (const MessageStructure& t : MessageStructures(7))
     EXPECT_NE(std::find(names.begin(), names.end(), t.name), names.end()) << t.name;
   EXPECT_NE(std::find(names.begin(), names.end(), "ST_LTE_SECUR_PROTECTED_NAS_MSG"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "ST_LTE_SERVICE_REQ"), names.end());

@@ -276,6 +276,44 @@ TEST(SupplementaryServiceTree, ComponentOfAnUnknownTagStaysEmptyAndTheWalkGoesOn
   EXPECT_TRUE(Find(root, "*pComponent")->children.empty());
 }
 
+// Code and parameter lengths without bytes to point to: the hex leaves stay empty and the null
+// pointers are not read through, in each component that keeps bytes outside itself.
+TEST(SupplementaryServiceTree, CodeAndParametersBehindNullPointersShowNothing) {
+  ST_COMPONENT_IE_CHO components[3]{};
+  auto* invoke = reinterpret_cast<ST_INVOKE_COMPONENT_IE_SEQ1*>(&components[0]);
+  invoke->ucComponentTypeTag = 0xa1;
+  invoke->ucOperationCodeLen = 2;
+  invoke->ucParametersLen = 200;
+  auto* result = reinterpret_cast<ST_RETURN_RLT_COMPONENT_IE_SEQ2*>(&components[1]);
+  result->ucComponentTypeTag = 0xa2;
+  result->ucOperationCodeLen = 1;
+  result->ucParametersLen = 255;
+  auto* error = reinterpret_cast<ST_RETURN_ERROR_COMPONENT_IE_SEQ3*>(&components[2]);
+  error->ucComponentTypeTag = 0xa3;
+  error->ucOperationCodeLen = 4;
+  error->ucParametersLen = 9;
+  ST_LTE_MSG_FACILITY facility{};
+  facility.FacilityLv.ucLen = 3;
+  facility.FacilityLv.pComponent = components;
+  const AirStructRoot root = test::StructureRoot("ST_LTE_MSG_FACILITY", &facility);
+  const AirStructNode* list = Find(root, "*pComponent");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->children.size(), 3u);
+  const char* code_names[] = {"*pucOperationCode", "*pucOperationCode", "*pucErrorCode"};
+  const char* code_lengths[] = {"2", "1", "4"};
+  const char* parameter_lengths[] = {"200", "255", "9"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const AirStructNode& component = list->children[i].children.at(0);
+    EXPECT_EQ(Find(component, "ucOperationCodeLen")->value, code_lengths[i]);
+    EXPECT_EQ(Find(component, "ucParametersLen")->value, parameter_lengths[i]);
+    const AirStructNode* code = Find(component, code_names[i]);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->value, "");
+    EXPECT_EQ(Find(component, "*pucParameters")->value, "");
+  }
+}
+
 // The cause leaves of a RELEASE COMPLETE as "name=value", then the first two diagnostics.
 std::string CauseLeaves(const char* octets) {
   const AirStructRoot root = DecodedRoot("ST_LTE_MSG_RELEASE_COMPLETE", octets, kDl);
