@@ -4,6 +4,7 @@
 
 #include "ethergram/core/root_dumper.h"
 #include "ethergram/nas/nas_emm_dumpers.h"
+#include "ethergram/positioning/lpp_shared_dumpers.h"
 
 namespace qn::ethergram {
 namespace {
@@ -26,7 +27,7 @@ constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     {"ST_UL_CCCH_MSG_NB", DumpPlaceholder},
     {"ST_UL_DCCH_MSG_NB", DumpPlaceholder},
     // LPP
-    {"ST_LPP_MSG", DumpPlaceholder},
+    {"ST_LPP_MSG", positioning::DumpLppMsg},
     {"ST_LPP_MSG_DYN", DumpPlaceholder},
     // LCS; the seventh operation is a one-byte structure that always shows the placeholder
     {"STB_LCS_MOLR_ARG", DumpPlaceholder},
