@@ -4,6 +4,7 @@
 
 #include "ethergram/core/root_dumper.h"
 #include "ethergram/nas/nas_emm_dumpers.h"
+#include "ethergram/positioning/lcs_dumpers.h"
 #include "ethergram/positioning/lpp_shared_dumpers.h"
 
 namespace qn::ethergram {
@@ -15,8 +16,8 @@ struct DispatchEntry {
 };
 
 // The structure names in the order they are compared, each with its top-level dumper. Until the
-// RRC (DumpBcchBchMsgNb .. DumpUlDcchMsgNb), positioning (DumpLppMsg, DumpLppMsgDyn, the six
-// LCS ...Ber dumpers) and the remaining NAS trees are built, their rows show the placeholder tree.
+// RRC (DumpBcchBchMsgNb .. DumpUlDcchMsgNb), pointer-linked LPP (DumpLppMsgDyn) and the remaining
+// NAS trees are built, their rows show the placeholder tree.
 constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     // NB-IoT RRC
     {"ST_BCCH_BCH_MSG_NB", DumpPlaceholder},
@@ -30,12 +31,12 @@ constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     {"ST_LPP_MSG", positioning::DumpLppMsg},
     {"ST_LPP_MSG_DYN", DumpPlaceholder},
     // LCS; the seventh operation is a one-byte structure that always shows the placeholder
-    {"STB_LCS_MOLR_ARG", DumpPlaceholder},
-    {"STB_LCS_MOLR_RES", DumpPlaceholder},
-    {"STB_LOCAT_NOTIFICATION_ARG", DumpPlaceholder},
-    {"STB_LOCAT_NOTIFICATION_RES", DumpPlaceholder},
-    {"STB_LCS_PERIOD_LOCAT_CANCELLATION_ARG", DumpPlaceholder},
-    {"STB_LCS_PERIOD_TRIGGERED_INVOKE_ARG", DumpPlaceholder},
+    {"STB_LCS_MOLR_ARG", positioning::DumpLcsMolrArgBer},
+    {"STB_LCS_MOLR_RES", positioning::DumpLcsMolrResBer},
+    {"STB_LOCAT_NOTIFICATION_ARG", positioning::DumpLocatNotificationArgBer},
+    {"STB_LOCAT_NOTIFICATION_RES", positioning::DumpLocatNotificationResBer},
+    {"STB_LCS_PERIOD_LOCAT_CANCELLATION_ARG", positioning::DumpLcsPeriodLocatCancellationArgBer},
+    {"STB_LCS_PERIOD_TRIGGERED_INVOKE_ARG", positioning::DumpLcsPeriodTriggeredInvokeArgBer},
     {"STB_LCS_PERIOD_TRIGGERED_INVOKE_RES", DumpPlaceholder},
     // ESM
     {"ST_LTE_PDN_CONNECTIVITY_REQ", DumpPlaceholder},

@@ -13,6 +13,10 @@ namespace qn::ethergram::testing {
 
 std::string PositioningTree(const char* name, const void* structure) {
   AirStructRoot root;
+  return PositioningTree(name, structure, root);
+}
+
+std::string PositioningTree(const char* name, const void* structure, AirStructRoot& root) {
   const int answered =
       DispatchAirStruct(name, static_cast<const std::uint8_t*>(structure), root, DumpContext{});
   EXPECT_EQ(answered, 1) << name;
