@@ -16,8 +16,8 @@ struct DispatchEntry {
 };
 
 // The structure names in the order they are compared, each with its top-level dumper. Until the
-// RRC (DumpBcchBchMsgNb .. DumpUlDcchMsgNb), pointer-linked LPP (DumpLppMsgDyn) and the remaining
-// NAS trees are built, their rows show the placeholder tree.
+// RRC (DumpBcchBchMsgNb .. DumpUlDcchMsgNb) and the remaining NAS trees are built, their rows show
+// the placeholder tree; STB_LCS_PERIOD_TRIGGERED_INVOKE_RES always does.
 constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     // NB-IoT RRC
     {"ST_BCCH_BCH_MSG_NB", DumpPlaceholder},
@@ -29,7 +29,7 @@ constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     {"ST_UL_DCCH_MSG_NB", DumpPlaceholder},
     // LPP
     {"ST_LPP_MSG", positioning::DumpLppMsg},
-    {"ST_LPP_MSG_DYN", DumpPlaceholder},
+    {"ST_LPP_MSG_DYN", positioning::DumpLppMsgDyn},
     // LCS; the seventh operation is a one-byte structure that always shows the placeholder
     {"STB_LCS_MOLR_ARG", positioning::DumpLcsMolrArgBer},
     {"STB_LCS_MOLR_RES", positioning::DumpLcsMolrResBer},

@@ -73,12 +73,14 @@ void AddPointedList(Nodes& out, const std::uint8_t* base, const Row& row) {
            });
 }
 
-// A character string inside the structure, shown only while its length is below the capacity.
-void AddText(Nodes& out, const std::uint8_t* base, const Row& row) {
+// A character string inside the structure or behind a pointer, shown only while its length is
+// below the capacity (the limit); a null pointer shows the empty text.
+void AddText(Nodes& out, const std::uint8_t* base, const Row& row, bool pointed) {
   const std::uint32_t length = ReadMember<std::uint32_t>(base, row.offset);
   if (length >= row.capacity) return;
   if (!row.count_name.empty()) AddDecimal(out, "UINT32", row.count_name, length);
-  AddLatin1Text(out, row.type, row.name, base + row.elements, length);
+  const std::uint8_t* chars = pointed ? PointerAt(base, row.elements) : base + row.elements;
+  AddLatin1Text(out, row.type, row.name, chars, length);
 }
 
 void AddRow(Nodes& out, const std::uint8_t* base, const Row& row) {
@@ -131,7 +133,9 @@ void AddRow(Nodes& out, const std::uint8_t* base, const Row& row) {
     case Form::kPointedStructs:
       return AddPointedList(out, base, row);
     case Form::kText:
-      return AddText(out, base, row);
+      return AddText(out, base, row, false);
+    case Form::kPointedText:
+      return AddText(out, base, row, true);
   }
 }
 

@@ -49,6 +49,7 @@ enum class Form : std::uint8_t {
   kCountedBytesAsElements,  // the same with one-byte elements shown as leaves "[i]"
   kPointedStructs,          // { ulCnt; pointer }: leaf "ulCnt", branch of element branches
   kText,                    // { length; chars[capacity] }: the text leaf while length < capacity
+  kPointedText,             // { length; pointer to chars }: the same, `capacity` the limit
 };
 
 // When a row is shown.
@@ -164,6 +165,18 @@ constexpr Row PointerRow(Form form, std::string_view type, std::string_view name
           .elements = pointer,
           .stride = static_cast<std::uint16_t>(sizeof(std::remove_pointer_t<Pointer>))};
 }
+// A character string behind a pointer, shown only while its length is below `limit`.
+template <typename Pointer>
+constexpr Row PointedTextRow(std::string_view type, std::string_view name, std::size_t count,
+                             std::size_t pointer, std::uint16_t limit) {
+  static_assert(std::is_pointer_v<Pointer> && sizeof(std::remove_pointer_t<Pointer>) == 1);
+  return {.form = Form::kPointedText,
+          .type = type,
+          .name = name,
+          .offset = count,
+          .elements = pointer,
+          .capacity = limit};
+}
 constexpr Row WithCountName(std::string_view count_name, Row row) {
   row.count_name = count_name;
   return row;
@@ -195,6 +208,9 @@ constexpr Row DroppedAboveCapacity(Row row) {
   ::qn::ethergram::positioning::PointerRow<POS_MEMBER_TYPE(st, pointer)>(        \
       ::qn::ethergram::positioning::Form::form, type, name, offsetof(st, count), \
       offsetof(st, pointer), nullptr)
+#define POS_POINTED_TEXT(type, name, st, count, pointer, limit)               \
+  ::qn::ethergram::positioning::PointedTextRow<POS_MEMBER_TYPE(st, pointer)>( \
+      type, name, offsetof(st, count), offsetof(st, pointer), limit)
 // An array inside the structure: fixed (count = elements) or counted.
 #define POS_ARRAY(form, type, name, st, count, elements, element_type, dump)     \
   ::qn::ethergram::positioning::ArrayRow<POS_MEMBER_TYPE(st, elements)>(         \
