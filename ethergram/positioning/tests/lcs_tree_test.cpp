@@ -236,7 +236,7 @@ TEST(LcsTree, PositioningPduWithoutOctetsShowsEmptyText) {
 // Octets from Erlang's encoding of TS 24.080 LocationNotificationArg: every value below is the one
 // make_lcs_encodings.sh gave the encoder (the data coding schemes are not kept by the decoder).
 TEST(LcsTree, DecodedNotificationArgument) {
-  EXPECT_EQ(DecodedPositioningTree("lcs_encodings.txt", "notification_arg"),
+  EXPECT_EQ(DecodedPositioningTree(testing::kLcsEncodings, "notification_arg"),
             "STB_LOCAT_NOTIFICATION_ARG\n"
             "  UINT32 OP_LcsClientExternalId = \"1\"\n"
             "  UINT32 OP_LcsClientName = \"1\"\n"
@@ -283,11 +283,11 @@ TEST(LcsTree, DecodedNotificationArgument) {
 }
 
 TEST(LcsTree, DecodedOperationsKeepTheirEncodedValues) {
-  EXPECT_EQ(DecodedPositioningTree("lcs_encodings.txt", "notification_res"),
+  EXPECT_EQ(DecodedPositioningTree(testing::kLcsEncodings, "notification_res"),
             "STB_LOCAT_NOTIFICATION_RES\n"
             "  UINT32 OP_VerificationRsp = \"1\"\n"
             "  ENUMB_VERIF_RSP enVerificationRsp = \"1\"\n");
-  EXPECT_EQ(DecodedPositioningTree("lcs_encodings.txt", "cancellation_arg"),
+  EXPECT_EQ(DecodedPositioningTree(testing::kLcsEncodings, "cancellation_arg"),
             "STB_LCS_PERIOD_LOCAT_CANCELLATION_ARG\n"
             "  UINT32 OP_HGmlcAddress = \"1\"\n"
             "  STB_LCS_REF_NUM RefNum\n"
@@ -303,17 +303,17 @@ TEST(LcsTree, DecodedOperationsKeepTheirEncodedValues) {
             "      UINT8 [4] = \"5\"\n");
   // periodicLDRInfo 1 and 60, intervalTime 32767, maximumInterval 86400, duration 8640000,
   // locationInfo 0x80000001 (unsigned, shown unsigned).
-  const std::string invoke = DecodedPositioningTree("lcs_encodings.txt", "invoke_arg");
+  const std::string invoke = DecodedPositioningTree(testing::kLcsEncodings, "invoke_arg");
   for (const char* line :
        {"UINT32 ulRptngAmount = \"1\"\n", "UINT32 ulRptngInterval = \"60\"\n",
         "UINT16 usIntervalTime = \"32767\"\n", "UINT32 ulMaxInterval = \"86400\"\n",
         "UINT32 ulDur = \"8640000\"\n", "UINT32 ulLocationInfo = \"2147483649\"\n",
         "UINT16 usLinearDistance = \"10000\"\n"})
     EXPECT_NE(invoke.find(line), std::string::npos) << line << invoke;
-  const std::string result = DecodedPositioningTree("lcs_encodings.txt", "molr_res");
+  const std::string result = DecodedPositioningTree(testing::kLcsEncodings, "molr_res");
   EXPECT_NE(result.find("UINT8[91] aucAddLocatEstimat\n"), std::string::npos);
   EXPECT_NE(result.find("UINT8 [90] = \"91\"\n"), std::string::npos);
-  EXPECT_NE(DecodedPositioningTree("lcs_encodings.txt", "molr_arg").find("ENUMB_MOLR_TYPE"),
+  EXPECT_NE(DecodedPositioningTree(testing::kLcsEncodings, "molr_arg").find("ENUMB_MOLR_TYPE"),
             std::string::npos);
 }
 

@@ -628,7 +628,7 @@ TEST(LppDynamicTree, NbIotNeighbourCellWithNprsMuting) {
 // provideLocationInformation with E-CID results, the values make_library_encodings.sh gave.
 TEST(LppDynamicTree, DecodedProvideLocationInformation) {
   const std::string tree =
-      testing::DecodedPositioningTree("library_encodings.txt", "provide_location");
+      testing::DecodedPositioningTree(testing::kLibraryEncodings, "provide_location");
   for (const char* line : {
            "ENUM_INITIATOR enInitiator = \"1\"\n",
            "UINT8 ucTransactionNum = \"9\"\n",
@@ -647,7 +647,7 @@ TEST(LppDynamicTree, DecodedProvideLocationInformation) {
             std::string::npos)
       << tree;
   const std::string gnss =
-      testing::DecodedPositioningTree("library_encodings.txt", "provide_location_gnss");
+      testing::DecodedPositioningTree(testing::kLibraryEncodings, "provide_location_gnss");
   EXPECT_NE(gnss.find("NULL_TYPE AGnssProvideLocatInfo = \"0\"\n"), std::string::npos) << gnss;
 }
 

@@ -379,7 +379,7 @@ TEST(LppEmbeddedTree, EpduNameShowsBelowThirtyTwoCharacters) {
 // transaction locationServer 5, sequence number 200, requestCapabilities-r9 asking for the
 // common IEs, OTDOA and E-CID.
 TEST(LppEmbeddedTree, DecodedRequestCapabilities) {
-  EXPECT_EQ(testing::DecodedPositioningTree("library_encodings.txt", "request_capabilities"),
+  EXPECT_EQ(testing::DecodedPositioningTree(testing::kLibraryEncodings, "request_capabilities"),
             "ST_LPP_MSG\n"
             "  UINT32 OP_TransactionId = \"1\"\n"
             "  UINT32 OP_SequenceNum = \"1\"\n"

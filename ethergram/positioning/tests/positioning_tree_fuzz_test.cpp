@@ -3,11 +3,13 @@
 // what the decoder wrote.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "ethergram/core/air_struct_dispatch.h"
+#include "ethergram/positioning/tests/positioning_tree_support.h"
 #include "sigunpack/sigunpack.h"
 #include "sigunpack/tests/outside_encodings.h"
 
@@ -45,11 +47,11 @@ void DecodeAndShow(bool ber, std::uint16_t number, const std::vector<std::uint8_
   }
 }
 
-void FuzzFile(const char* file, bool ber, std::uint32_t seed) {
+void FuzzFiles(std::initializer_list<std::string> paths, bool ber, std::uint32_t seed) {
   std::vector<sigunpack::testing::Encoding> seeds;
-  for (auto& [name, e] :
-       sigunpack::testing::ReadEncodings(std::string(SIGUNPACK_TEST_DATA "/") + file)) {
-    if (ber || e.pdu == 9 || e.pdu == 10) seeds.push_back(e);
+  for (const std::string& path : paths) {
+    for (auto& [name, e] : sigunpack::testing::ReadEncodings(path))
+      if (ber || e.pdu == 9 || e.pdu == 10) seeds.push_back(e);
   }
   ASSERT_FALSE(seeds.empty());
   Init();
@@ -68,8 +70,10 @@ void FuzzFile(const char* file, bool ber, std::uint32_t seed) {
   EXPECT_EQ(tally.unanswered, 0);
 }
 
-TEST(PositioningTreeFuzz, MutatedLppEncodings) { FuzzFile("library_encodings.txt", false, 1217); }
-TEST(PositioningTreeFuzz, MutatedLcsEncodings) { FuzzFile("lcs_encodings.txt", true, 2612); }
+TEST(PositioningTreeFuzz, MutatedLppEncodings) {
+  FuzzFiles({testing::kLibraryEncodings, testing::kLppEncodings}, false, 1217);
+}
+TEST(PositioningTreeFuzz, MutatedLcsEncodings) { FuzzFiles({testing::kLcsEncodings}, true, 2612); }
 
 }  // namespace
 }  // namespace qn::ethergram

@@ -23,16 +23,15 @@ std::string PositioningTree(const char* name, const void* structure, AirStructRo
   return answered == 1 ? TreeText(root) : std::string();
 }
 
-std::string DecodedPositioningTree(const char* file, const char* encoding) {
-  const auto encodings =
-      sigunpack::testing::ReadEncodings(std::string(SIGUNPACK_TEST_DATA "/") + file);
+std::string DecodedPositioningTree(const std::string& path, const char* encoding) {
+  const auto encodings = sigunpack::testing::ReadEncodings(path);
   const auto found = encodings.find(encoding);
   if (found == encodings.end()) {
-    ADD_FAILURE() << "no encoding " << encoding << " in " << file;
+    ADD_FAILURE() << "no encoding " << encoding << " in " << path;
     return {};
   }
   const auto& [number, bytes] = found->second;
-  const bool ber = std::string(file) == "lcs_encodings.txt";
+  const bool ber = path == kLcsEncodings;
   Init();  // counted: every call opens the library and closes it again below
   void* structure = nullptr;
   const int size =

@@ -14,9 +14,15 @@ std::string PositioningTree(const char* name, const void* structure);
 // The same, with the tree kept in `root` as well.
 std::string PositioningTree(const char* name, const void* structure, AirStructRoot& root);
 
-// The tree of what the decoder makes of the encoding `encoding` of sigunpack's test data file
-// `file` ("library_encodings.txt" for LPP, "lcs_encodings.txt" for LCS); empty text (and a test
-// failure) when the decoder refuses it.
-std::string DecodedPositioningTree(const char* file, const char* encoding);
+// The files of independently encoded messages: LPP in unaligned PER (PDUs 9 and 10), LCS
+// operations in BER.
+inline const std::string kLibraryEncodings = SIGUNPACK_TEST_DATA "/library_encodings.txt";
+inline const std::string kLcsEncodings = SIGUNPACK_TEST_DATA "/lcs_encodings.txt";
+inline const std::string kLppEncodings = POSITIONING_TEST_DATA "/lpp_encodings.txt";
+
+// The tree of what the decoder makes of the encoding `encoding` of the file `path` (one of the
+// above; kLcsEncodings through the BER decoder); empty text (and a test failure) when the decoder
+// refuses it.
+std::string DecodedPositioningTree(const std::string& path, const char* encoding);
 
 }  // namespace qn::ethergram::testing
