@@ -3,7 +3,10 @@
 #include <array>
 
 #include "ethergram/core/root_dumper.h"
+#include "ethergram/nas/esm_message_trees.h"
 #include "ethergram/nas/nas_emm_dumpers.h"
+#include "ethergram/nas/supplementary_service_trees.h"
+#include "ethergram/nas/test_loop_trees.h"
 #include "ethergram/positioning/lcs_dumpers.h"
 #include "ethergram/positioning/lpp_shared_dumpers.h"
 
@@ -16,8 +19,8 @@ struct DispatchEntry {
 };
 
 // The structure names in the order they are compared, each with its top-level dumper. Until the
-// RRC (DumpBcchBchMsgNb .. DumpUlDcchMsgNb) and the remaining NAS trees are built, their rows show
-// the placeholder tree; STB_LCS_PERIOD_TRIGGERED_INVOKE_RES always does.
+// RRC trees (DumpBcchBchMsgNb .. DumpUlDcchMsgNb) are built, their rows show the placeholder tree;
+// STB_LCS_PERIOD_TRIGGERED_INVOKE_RES always does.
 constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     // NB-IoT RRC
     {"ST_BCCH_BCH_MSG_NB", DumpPlaceholder},
@@ -39,10 +42,10 @@ constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     {"STB_LCS_PERIOD_TRIGGERED_INVOKE_ARG", positioning::DumpLcsPeriodTriggeredInvokeArgBer},
     {"STB_LCS_PERIOD_TRIGGERED_INVOKE_RES", DumpPlaceholder},
     // ESM
-    {"ST_LTE_PDN_CONNECTIVITY_REQ", DumpPlaceholder},
-    {"ST_LTE_PDN_CONNECTIVITY_REJECT", DumpPlaceholder},
-    {"ST_LTE_PDN_DISCONNECT_REJECT", DumpPlaceholder},
-    {"ST_LTE_PDN_DISCONNECT_REQ", DumpPlaceholder},
+    {"ST_LTE_PDN_CONNECTIVITY_REQ", nas::DumpPdnConnectivityReq},
+    {"ST_LTE_PDN_CONNECTIVITY_REJECT", nas::DumpPdnConnectivityReject},
+    {"ST_LTE_PDN_DISCONNECT_REJECT", nas::DumpPdnDisconnectReject},
+    {"ST_LTE_PDN_DISCONNECT_REQ", nas::DumpPdnDisconnectReq},
     // EMM
     {"ST_LTE_TRACKING_AREA_UPDATE_REQ", nas::DumpTauReq},
     {"ST_LTE_TRACKING_AREA_UPDATE_ACCEPT", nas::DumpTauAccept},
@@ -78,44 +81,44 @@ constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     {"ST_LTE_DL_GENERIC_NAS_TRANSP", nas::DumpDownlinkGenericNasTransport},
     {"ST_LTE_UL_GENERIC_NAS_TRANSP", nas::DumpUplinkGenericNasTransport},
     // ESM
-    {"ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_REQ", DumpPlaceholder},
-    {"ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_ACCEPT", DumpPlaceholder},
-    {"ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_REJECT", DumpPlaceholder},
-    {"ST_LTE_ACTIVATE_DDCTD_EPS_BEARER_CONTEXT_REQ", DumpPlaceholder},
-    {"ST_LTE_ACTIVATE_DDCTD_EPS_BEARER_CONTEXT_ACCEPT", DumpPlaceholder},
-    {"ST_LTE_ACTIVATE_DDCTD_EPS_BEARER_CONTEXT_REJECT", DumpPlaceholder},
-    {"ST_LTE_MODIFY_EPS_BEARER_CONTEXT_REQ", DumpPlaceholder},
-    {"ST_LTE_MODIFY_EPS_BEARER_CONTEXT_ACCEPT", DumpPlaceholder},
-    {"ST_LTE_MODIFY_EPS_BEARER_CONTEXT_REJECT", DumpPlaceholder},
-    {"ST_LTE_DEACTIVATE_EPS_BEARER_CONTEXT_REQ", DumpPlaceholder},
-    {"ST_LTE_DEACTIVATE_EPS_BEARER_CONTEXT_ACCEPT", DumpPlaceholder},
-    {"ST_LTE_BEARER_RESOURCE_ALLOC_REQ", DumpPlaceholder},
-    {"ST_LTE_BEARER_RESOURCE_ALLOC_REJECT", DumpPlaceholder},
-    {"ST_LTE_BEARER_RESOURCE_MODIFICATION_REQ", DumpPlaceholder},
-    {"ST_LTE_BEARER_RESOURCE_MODIFICATION_REJECT", DumpPlaceholder},
-    {"ST_LTE_ESM_INFO_REQ", DumpPlaceholder},
-    {"ST_LTE_ESM_INFO_RESPONSE", DumpPlaceholder},
-    {"ST_LTE_NOTIFICATION_IE", DumpPlaceholder},
-    {"ST_LTE_ESM_DUMMY_MSG", DumpPlaceholder},
-    {"ST_LTE_ESM_STA", DumpPlaceholder},
-    {"ST_LTE_ESM_DATA_TRANSP", DumpPlaceholder},
+    {"ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_REQ", nas::DumpActivateDefaultBearerReq},
+    {"ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_ACCEPT", nas::DumpActivateDefaultBearerAccept},
+    {"ST_LTE_ACTIVATE_DEFAULT_EPS_BEARER_CONTEXT_REJECT", nas::DumpActivateDefaultBearerReject},
+    {"ST_LTE_ACTIVATE_DDCTD_EPS_BEARER_CONTEXT_REQ", nas::DumpActivateDedicatedBearerReq},
+    {"ST_LTE_ACTIVATE_DDCTD_EPS_BEARER_CONTEXT_ACCEPT", nas::DumpActivateDedicatedBearerAccept},
+    {"ST_LTE_ACTIVATE_DDCTD_EPS_BEARER_CONTEXT_REJECT", nas::DumpActivateDedicatedBearerReject},
+    {"ST_LTE_MODIFY_EPS_BEARER_CONTEXT_REQ", nas::DumpModifyBearerReq},
+    {"ST_LTE_MODIFY_EPS_BEARER_CONTEXT_ACCEPT", nas::DumpModifyBearerAccept},
+    {"ST_LTE_MODIFY_EPS_BEARER_CONTEXT_REJECT", nas::DumpModifyBearerReject},
+    {"ST_LTE_DEACTIVATE_EPS_BEARER_CONTEXT_REQ", nas::DumpDeactivateBearerReq},
+    {"ST_LTE_DEACTIVATE_EPS_BEARER_CONTEXT_ACCEPT", nas::DumpDeactivateBearerAccept},
+    {"ST_LTE_BEARER_RESOURCE_ALLOC_REQ", nas::DumpBearerResourceAllocReq},
+    {"ST_LTE_BEARER_RESOURCE_ALLOC_REJECT", nas::DumpBearerResourceAllocReject},
+    {"ST_LTE_BEARER_RESOURCE_MODIFICATION_REQ", nas::DumpBearerResourceModificationReq},
+    {"ST_LTE_BEARER_RESOURCE_MODIFICATION_REJECT", nas::DumpBearerResourceModificationReject},
+    {"ST_LTE_ESM_INFO_REQ", nas::DumpEsmHeaderOnly},
+    {"ST_LTE_ESM_INFO_RESPONSE", nas::DumpEsmInfoResponse},
+    {"ST_LTE_NOTIFICATION_IE", nas::DumpNotification},
+    {"ST_LTE_ESM_DUMMY_MSG", nas::DumpEsmHeaderOnly},
+    {"ST_LTE_ESM_STA", nas::DumpEsmStatus},
+    {"ST_LTE_ESM_DATA_TRANSP", nas::DumpEsmDataTransport},
     // EMM
     {"ST_LTE_SECUR_PROTECTED_NAS_MSG", nas::DumpSecurityProtectedMsg},
     {"ST_LTE_SERVICE_REQ", nas::DumpShortServiceRequest},
     // UE test loop
-    {"ST_LTC_CLOSE_UE_TEST_LOOP", DumpPlaceholder},
-    {"ST_LTC_CLOSE_UE_TEST_LOOP_COMPLETE", DumpPlaceholder},
-    {"ST_LTC_OPEN_UE_TEST_LOOP", DumpPlaceholder},
-    {"ST_LTC_OPEN_UE_TEST_LOOP_COMPLETE", DumpPlaceholder},
-    {"ST_LTC_ACTIVATE_TEST_MODE", DumpPlaceholder},
-    {"ST_LTC_ACTIVATE_TEST_MODE_COMPLETE", DumpPlaceholder},
-    {"ST_LTC_DEACTIVATE_TEST_MODE", DumpPlaceholder},
-    {"ST_LTC_DEACTIVATE_TEST_MODE_COMPLETE", DumpPlaceholder},
+    {"ST_LTC_CLOSE_UE_TEST_LOOP", nas::DumpCloseUeTestLoop},
+    {"ST_LTC_CLOSE_UE_TEST_LOOP_COMPLETE", nas::DumpTestLoopHeaderOnly},
+    {"ST_LTC_OPEN_UE_TEST_LOOP", nas::DumpTestLoopHeaderOnly},
+    {"ST_LTC_OPEN_UE_TEST_LOOP_COMPLETE", nas::DumpTestLoopHeaderOnly},
+    {"ST_LTC_ACTIVATE_TEST_MODE", nas::DumpActivateTestMode},
+    {"ST_LTC_ACTIVATE_TEST_MODE_COMPLETE", nas::DumpTestLoopHeaderOnly},
+    {"ST_LTC_DEACTIVATE_TEST_MODE", nas::DumpTestLoopHeaderOnly},
+    {"ST_LTC_DEACTIVATE_TEST_MODE_COMPLETE", nas::DumpTestLoopHeaderOnly},
     // supplementary services
-    {"ST_LTE_MSG_REGISTER_MS_TO_NETWORK", DumpPlaceholder},
-    {"ST_LTE_MSG_REGISTER_NETWORK_TO_MS", DumpPlaceholder},
-    {"ST_LTE_MSG_FACILITY", DumpPlaceholder},
-    {"ST_LTE_MSG_RELEASE_COMPLETE", DumpPlaceholder},
+    {"ST_LTE_MSG_REGISTER_MS_TO_NETWORK", nas::DumpRegisterMsToNetwork},
+    {"ST_LTE_MSG_REGISTER_NETWORK_TO_MS", nas::DumpRegisterNetworkToMs},
+    {"ST_LTE_MSG_FACILITY", nas::DumpFacility},
+    {"ST_LTE_MSG_RELEASE_COMPLETE", nas::DumpReleaseComplete},
 }};
 
 }  // namespace
@@ -124,6 +127,11 @@ int AirStructPosition(std::string_view struct_name) {
   for (std::size_t i = 0; i < kDispatch.size(); ++i)
     if (kDispatch[i].name == struct_name) return static_cast<int>(i) + 1;
   return 0;
+}
+
+std::string_view AirStructName(int position) {
+  if (position < 1 || position > static_cast<int>(kDispatch.size())) return {};
+  return kDispatch[position - 1].name;
 }
 
 int DispatchAirStruct(std::string_view struct_name, const std::uint8_t* data, AirStructRoot& root,
