@@ -7,6 +7,8 @@
 #include "ethergram/nas/nas_emm_dumpers.h"
 #include "ethergram/nas/supplementary_service_trees.h"
 #include "ethergram/nas/test_loop_trees.h"
+#include "ethergram/positioning/lcs_dumpers.h"
+#include "ethergram/positioning/lpp_shared_dumpers.h"
 #include "ethergram/rrc/rrc_root_dumpers.h"
 
 namespace qn::ethergram {
@@ -18,8 +20,8 @@ struct DispatchEntry {
 };
 
 // The structure names in the order they are compared, each with its top-level dumper. Until the
-// BCCH-DL-SCH tree (DumpBcchDlSchMsgNb) and positioning (DumpLppMsg, DumpLppMsgDyn, the six
-// LCS ...Ber dumpers) are built, their rows show the placeholder tree.
+// BCCH-DL-SCH tree (DumpBcchDlSchMsgNb) is built, its row shows the placeholder tree;
+// STB_LCS_PERIOD_TRIGGERED_INVOKE_RES always does.
 constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     // NB-IoT RRC
     {"ST_BCCH_BCH_MSG_NB", rrc::DumpBcchBchMsgNb},
@@ -30,15 +32,15 @@ constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     {"ST_UL_CCCH_MSG_NB", rrc::DumpUlCcchMsgNb},
     {"ST_UL_DCCH_MSG_NB", rrc::DumpUlDcchMsgNb},
     // LPP
-    {"ST_LPP_MSG", DumpPlaceholder},
-    {"ST_LPP_MSG_DYN", DumpPlaceholder},
+    {"ST_LPP_MSG", positioning::DumpLppMsg},
+    {"ST_LPP_MSG_DYN", positioning::DumpLppMsgDyn},
     // LCS; the seventh operation is a one-byte structure that always shows the placeholder
-    {"STB_LCS_MOLR_ARG", DumpPlaceholder},
-    {"STB_LCS_MOLR_RES", DumpPlaceholder},
-    {"STB_LOCAT_NOTIFICATION_ARG", DumpPlaceholder},
-    {"STB_LOCAT_NOTIFICATION_RES", DumpPlaceholder},
-    {"STB_LCS_PERIOD_LOCAT_CANCELLATION_ARG", DumpPlaceholder},
-    {"STB_LCS_PERIOD_TRIGGERED_INVOKE_ARG", DumpPlaceholder},
+    {"STB_LCS_MOLR_ARG", positioning::DumpLcsMolrArgBer},
+    {"STB_LCS_MOLR_RES", positioning::DumpLcsMolrResBer},
+    {"STB_LOCAT_NOTIFICATION_ARG", positioning::DumpLocatNotificationArgBer},
+    {"STB_LOCAT_NOTIFICATION_RES", positioning::DumpLocatNotificationResBer},
+    {"STB_LCS_PERIOD_LOCAT_CANCELLATION_ARG", positioning::DumpLcsPeriodLocatCancellationArgBer},
+    {"STB_LCS_PERIOD_TRIGGERED_INVOKE_ARG", positioning::DumpLcsPeriodTriggeredInvokeArgBer},
     {"STB_LCS_PERIOD_TRIGGERED_INVOKE_RES", DumpPlaceholder},
     // ESM
     {"ST_LTE_PDN_CONNECTIVITY_REQ", nas::DumpPdnConnectivityReq},
