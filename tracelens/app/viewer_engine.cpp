@@ -137,8 +137,8 @@ void ViewerEngine::OnTraceRecord(std::uint32_t trace_word, std::span<const std::
   dispatcher_.DispatchTraceRecord(trace_word, record);
 }
 
-// The heartbeat and log-filter timers belong to the connection, which this program does not
-// make yet: nothing starts work, so these are never asked for.
+// The control thread's requests for the heartbeat and log-filter timers go to the
+// connection's timers, which queue them to the user-interface thread.
 void ViewerEngine::SetViewTimer(int id, std::chrono::milliseconds period) {
   std::lock_guard lock(timers_mutex_);
   if (timers_) timers_->SetViewTimer(id, period);

@@ -6,10 +6,12 @@
 #include <cstdio>
 
 #include "jotline/jotline.h"
+#include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/tools/device_log_filter.h"
 
 namespace qn {
 
@@ -46,9 +48,7 @@ ConnectionControl::ConnectionControl(MainFrame& frame, PortChooser choose_port)
     : frame_(frame), choose_port_(std::move(choose_port)) {
   connect(&throughput_, &QTimer::timeout, this, &ConnectionControl::UpdateThroughputPanes);
   connect(&heartbeat_, &QTimer::timeout, this, &ConnectionControl::SendHeartbeat);
-  // The log-filter send needs the filter file and its dialog, which do not exist yet: a
-  // request for it is answered by stopping it again.
-  connect(&filter_send_, &QTimer::timeout, &filter_send_, &QTimer::stop);
+  connect(&filter_send_, &QTimer::timeout, this, &ConnectionControl::SendFilter);
   StartTimer(kThroughputTimer, kThroughputPeriod);
   frame_.Context().engine.SetViewTimers(this);
 }
@@ -72,6 +72,7 @@ void ConnectionControl::StartTimer(int id, std::chrono::milliseconds period) {
   QTimer* timer = Timer(id);
   if (!timer) return;
   if (id == kHeartbeatTimer) heartbeat_period_ = period;
+  if (id == kFilterSendTimer) filter_sends_ = 0;  // each start allows six sends again
   timer->start(
       std::max<std::chrono::milliseconds>(period / timer_divisor_, std::chrono::milliseconds(1)));
 }
@@ -195,6 +196,21 @@ void ConnectionControl::SendHeartbeat() {
   const ShellContext& context = frame_.Context();
   if (!context.app.m_bHeartbeat || context.app.m_bBleLink) return;
   context.engine.SendUeCommand(kUeHeartbeatId, {},
+                               static_cast<std::uint16_t>(context.engine.VersionReports()));
+}
+
+void ConnectionControl::RestartFilterSends() {
+  StopTimer(kFilterSendTimer);
+  StartTimer(kFilterSendTimer, kFilterResendPeriod);
+}
+
+void ConnectionControl::SendFilter() {
+  if (++filter_sends_ >= kFilterSendsPerStart) StopTimer(kFilterSendTimer);  // this tick sends
+  const ShellContext& context = frame_.Context();
+  const auto filter =
+      ReadFilterConfig(GetExeDir() + kFilterFileName, context.app.m_nReleaseVer3GPP);
+  if (!filter) return;
+  context.engine.SendUeCommand(kUeLogFilterId, *filter,
                                static_cast<std::uint16_t>(context.engine.VersionReports()));
 }
 

@@ -5,7 +5,9 @@
 // Timers (on the user-interface thread; the engine asks for 3 and 4 through queued calls):
 //   1 throughput panes 8-12, every 2000 ms while the view lives;
 //   3 heartbeat 0x50008, 5000 ms from a connect, 10000 ms after a version report;
-//   4 is asked for by the engine; its log-filter send is not built yet, so it is stopped.
+//   4 log-filter send 0x50006 with the bytes of filter.cfg, every 2000 ms, six sends per
+//     start; started by an OK in the device log-filter dialog or by the engine (a device
+//     version report). A missing or wrongly sized file sends nothing; the timer still stops.
 // The lock is keyed by the COM number alone, so two viewers never share one port whatever
 // their versions; a lock that cannot be taken ends the connect with a message.
 #pragma once
@@ -29,12 +31,15 @@ class MainFrame;
 
 inline constexpr std::uint32_t kUeDumpMemoryId = 0x50004;
 inline constexpr std::uint32_t kUeAssertId = 0x50005;
+inline constexpr std::uint32_t kUeLogFilterId = 0x50006;
 inline constexpr std::uint32_t kUeHeartbeatId = 0x50008;
 inline constexpr int kThroughputTimer = 1;
 inline constexpr int kHeartbeatTimer = 3;
 inline constexpr int kFilterSendTimer = 4;
 inline constexpr std::chrono::milliseconds kThroughputPeriod{2000};
 inline constexpr std::chrono::milliseconds kHeartbeatPeriod{5000};
+inline constexpr std::chrono::milliseconds kFilterResendPeriod{2000};
+inline constexpr int kFilterSendsPerStart = 6;
 inline constexpr char kPortLockPrefix[] = "the client have connected";
 
 // Asks the user for the port; the COM number, or none when the dialog was not ended with OK.
@@ -59,6 +64,10 @@ class ConnectionControl final : public QObject, public ViewTimers {
   void SetTimerScale(int divisor) { timer_divisor_ = divisor > 0 ? divisor : 1; }
   void UpdateThroughputPanes();
   void SendHeartbeat();
+  // The device log-filter dialog ended with OK: the sends start again, the first one a
+  // period later.
+  void RestartFilterSends();
+  void SendFilter();
   // "DumpMemory" (the log-filter sends stop first) and "UEAssert": no payload, no wait.
   void DumpMemory();
   void SendAssert();
@@ -89,6 +98,7 @@ class ConnectionControl final : public QObject, public ViewTimers {
   QTimer heartbeat_;
   QTimer filter_send_;
   std::chrono::milliseconds heartbeat_period_{0};
+  int filter_sends_ = 0;  // ticks of timer 4 since its last start
   TraceStats last_stats_;
   std::chrono::steady_clock::time_point last_time_ = std::chrono::steady_clock::now();
 };

@@ -164,7 +164,7 @@ void MainFrame::BuildHandlers() {
         GetExeDir() + kFilterFileName, context_.app.m_nReleaseVer3GPP,
         [this](QWidget*, const QString& text) { context_.prompt.TellError(text.toStdString()); },
         this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) connection_->RestartFilterSends();
   };
   handlers_[cmd::kReleaseVersion] = [this] {
     VersionNotesDialog dialog(

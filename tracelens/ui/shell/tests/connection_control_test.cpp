@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/config/app_config.h"
@@ -13,6 +14,7 @@
 #include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/status_bar.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/ui/tools/device_log_filter_dialog.h"
 
 namespace qn {
 namespace {
@@ -167,6 +169,82 @@ TEST_F(ConnectionTest, DumpMemoryStopsTheFilterSendsAndCommandsCarryNoPayload) {
   for (const auto& command : engine_.commands) {
     EXPECT_TRUE(command.payload.empty());
     EXPECT_EQ(command.sqe_num, 0);
+  }
+}
+
+std::vector<std::vector<std::uint8_t>> FilterPayloads(const testing::ScriptedEngine& engine) {
+  std::vector<std::vector<std::uint8_t>> payloads;
+  for (const auto& command : engine.commands) {
+    if (command.trace_id == 0x50006u) payloads.push_back(command.payload);
+  }
+  return payloads;
+}
+
+// Presses OK in the device log-filter dialog the command opens.
+void AcceptFilterDialog(MainFrame& frame) {
+  QTimer::singleShot(0, [&frame] {
+    auto* dialog = frame.findChild<DeviceLogFilterDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->accept();
+  });
+  frame.ExecuteCommand(cmd::kFilterSetting);
+}
+
+TEST_F(ConnectionTest, FilterOkSendsTheFileSixTimesThenStops) {
+  // A 258-byte file (Release14 layout): level masks 0x1f, protocol byte 0x07, primitives 0xa5.
+  std::string image(17, '\x1f');
+  image += '\x07';
+  image += std::string(240, '\xa5');
+  ::qn::testing::WriteFile(dir_.Path() / "filter.cfg", image);
+  app_.m_nReleaseVer3GPP = 1;
+  auto frame = Make(engine_);
+  frame->Connection().SetTimerScale(100);  // 2000 ms runs as 20 ms
+  frame->ExecuteCommand(cmd::kConnect);
+  engine_.version_reports = 4;
+  AcceptFilterDialog(*frame);
+  ASSERT_TRUE(frame->Connection().TimerActive(kFilterSendTimer));
+  EXPECT_TRUE(FilterPayloads(engine_).empty());  // the first send comes a period later
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->Connection().TimerActive(kFilterSendTimer); },
+                              5000));
+  QTest::qWait(100);  // five more periods: nothing follows
+  const auto payloads = FilterPayloads(engine_);
+  ASSERT_EQ(payloads.size(), 6u);
+  const auto file = ::qn::testing::ReadFile(dir_.Path() / "filter.cfg");
+  ASSERT_EQ(file.size(), 258u);
+  EXPECT_EQ(static_cast<std::uint8_t>(file[0]), 0x1f);
+  EXPECT_EQ(static_cast<std::uint8_t>(file[257]), 0xa5);
+  for (const auto& payload : payloads) {
+    EXPECT_EQ(payload, std::vector<std::uint8_t>(file.begin(), file.end()));
+  }
+  for (const auto& command : engine_.commands) {
+    if (command.trace_id == 0x50006u) {
+      EXPECT_EQ(command.sqe_num, 4);
+    }
+  }
+
+  // A device version report restarts them with six more; DumpMemory stops them early.
+  engine_.commands.clear();
+  engine_.timers->SetViewTimer(kFilterSendTimer, 2000ms);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return FilterPayloads(engine_).size() >= 2; }, 5000));
+  frame->ExecuteCommand(cmd::kDumpMemory);
+  const std::size_t sent = FilterPayloads(engine_).size();
+  QTest::qWait(100);
+  EXPECT_EQ(FilterPayloads(engine_).size(), sent);
+  EXPECT_LT(sent, 6u);
+}
+
+TEST_F(ConnectionTest, FilterFileMissingOrOfTheWrongSizeSendsNothingAndStillStops) {
+  auto frame = Make(engine_);
+  frame->Connection().SetTimerScale(100);
+  frame->ExecuteCommand(cmd::kConnect);
+  for (const char* content : {"", "257 bytes"}) {
+    if (*content) ::qn::testing::WriteFile(dir_.Path() / "filter.cfg", std::string(257, '\xff'));
+    app_.m_nReleaseVer3GPP = 1;  // wants 258 bytes
+    engine_.timers->SetViewTimer(kFilterSendTimer, 2000ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Connection().TimerActive(kFilterSendTimer); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !frame->Connection().TimerActive(kFilterSendTimer); }, 5000));
+    EXPECT_TRUE(FilterPayloads(engine_).empty()) << content;
   }
 }
 
