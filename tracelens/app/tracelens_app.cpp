@@ -144,7 +144,6 @@ int RunTracelens(int argc, char** argv) {
       frame.View()->AtConsole()->SetTarget(engine.CommandTarget());
       WatchTerminationSignals(frame);
       frame.show();
-      if (!app.m_strCmdLineFile.empty()) frame.OpenStorePath(app.m_strCmdLineFile);
       WriteJotline("tracelens started, program folder %s", GetExeDir().c_str());
       status = QApplication::exec();
       engine.Shutdown();

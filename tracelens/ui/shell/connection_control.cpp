@@ -47,9 +47,11 @@ std::string PortLockName(int com_number) {
 ConnectionControl::ConnectionControl(MainFrame& frame, PortChooser choose_port)
     : frame_(frame), choose_port_(std::move(choose_port)) {
   connect(&throughput_, &QTimer::timeout, this, &ConnectionControl::UpdateThroughputPanes);
+  connect(&cmd_line_file_, &QTimer::timeout, this, &ConnectionControl::OpenCmdLineFile);
   connect(&heartbeat_, &QTimer::timeout, this, &ConnectionControl::SendHeartbeat);
   connect(&filter_send_, &QTimer::timeout, this, &ConnectionControl::SendFilter);
   StartTimer(kThroughputTimer, kThroughputPeriod);
+  StartTimer(kCmdLineFileTimer, kCmdLineFileDelay);
   frame_.Context().engine.SetViewTimers(this);
 }
 
@@ -59,6 +61,8 @@ QTimer* ConnectionControl::Timer(int id) const {
   switch (id) {
     case kThroughputTimer:
       return const_cast<QTimer*>(&throughput_);
+    case kCmdLineFileTimer:
+      return const_cast<QTimer*>(&cmd_line_file_);
     case kHeartbeatTimer:
       return const_cast<QTimer*>(&heartbeat_);
     case kFilterSendTimer:
@@ -190,6 +194,12 @@ void ConnectionControl::UpdateThroughputPanes() {
   frame_.SetStatusPaneText(12, FormatStoreSize(now.store_file_size));
   last_stats_ = now;
   last_time_ = time;
+}
+
+void ConnectionControl::OpenCmdLineFile() {
+  StopTimer(kCmdLineFileTimer);
+  const std::string& path = frame_.Context().app.m_strCmdLineFile;
+  if (!path.empty()) frame_.OpenStorePath(path);
 }
 
 void ConnectionControl::SendHeartbeat() {

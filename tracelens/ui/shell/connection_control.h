@@ -4,6 +4,7 @@
 // the work, marks the capture saveable and lets the lock go.
 // Timers (on the user-interface thread; the engine asks for 3 and 4 through queued calls):
 //   1 throughput panes 8-12, every 2000 ms while the view lives;
+//   2 opens the store named on the command line, once, 500 ms after the view was made;
 //   3 heartbeat 0x50008, 5000 ms from a connect, 10000 ms after a version report;
 //   4 log-filter send 0x50006 with the bytes of filter.cfg, every 2000 ms, six sends per
 //     start; started by an OK in the device log-filter dialog or by the engine (a device
@@ -34,9 +35,11 @@ inline constexpr std::uint32_t kUeAssertId = 0x50005;
 inline constexpr std::uint32_t kUeLogFilterId = 0x50006;
 inline constexpr std::uint32_t kUeHeartbeatId = 0x50008;
 inline constexpr int kThroughputTimer = 1;
+inline constexpr int kCmdLineFileTimer = 2;
 inline constexpr int kHeartbeatTimer = 3;
 inline constexpr int kFilterSendTimer = 4;
 inline constexpr std::chrono::milliseconds kThroughputPeriod{2000};
+inline constexpr std::chrono::milliseconds kCmdLineFileDelay{500};
 inline constexpr std::chrono::milliseconds kHeartbeatPeriod{5000};
 inline constexpr std::chrono::milliseconds kFilterResendPeriod{2000};
 inline constexpr int kFilterSendsPerStart = 6;
@@ -63,6 +66,7 @@ class ConnectionControl final : public QObject, public ViewTimers {
   // Divides every timer period (tests run the timers faster).
   void SetTimerScale(int divisor) { timer_divisor_ = divisor > 0 ? divisor : 1; }
   void UpdateThroughputPanes();
+  void OpenCmdLineFile();
   void SendHeartbeat();
   // The device log-filter dialog ended with OK: the sends start again, the first one a
   // period later.
@@ -95,6 +99,7 @@ class ConnectionControl final : public QObject, public ViewTimers {
   std::string conn_name_;
   int timer_divisor_ = 1;
   QTimer throughput_;
+  QTimer cmd_line_file_;
   QTimer heartbeat_;
   QTimer filter_send_;
   std::chrono::milliseconds heartbeat_period_{0};

@@ -265,6 +265,30 @@ TEST_F(ConnectionTest, EngineTimerRequestsFromAnotherThreadReachTheUiThread) {
   EXPECT_EQ(engine_.timers, nullptr);
 }
 
+TEST_F(ConnectionTest, CommandLineStoreOpensOnceHalfASecondAfterTheStart) {
+  app_.m_strCmdLineFile = dir_.Dir() + "given.qnz";
+  auto frame = Make(engine_);
+  EXPECT_TRUE(engine_.opened.empty());  // not while the frame is being made
+  EXPECT_TRUE(frame->Connection().TimerActive(kCmdLineFileTimer));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !engine_.opened.empty(); }, 5000));
+  QTest::qWait(600);
+  EXPECT_EQ(engine_.opened, std::vector<std::string>{dir_.Dir() + "given.qnz"});
+  EXPECT_EQ(app_.m_strOpenedStore, dir_.Dir() + "given.qnz");
+  EXPECT_FALSE(frame->Connection().TimerActive(kCmdLineFileTimer));
+
+  // A failed open is told; without a file nothing is opened.
+  engine_.open_failure = "File Error";
+  auto failing = Make(engine_);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt_.errors.empty(); }, 5000));
+  EXPECT_EQ(prompt_.errors, std::vector<std::string>{"File Error"});
+  app_.m_strCmdLineFile.clear();
+  engine_.opened.clear();
+  auto without = Make(engine_);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !without->Connection().TimerActive(kCmdLineFileTimer); }, 5000));
+  EXPECT_TRUE(engine_.opened.empty());
+}
+
 TEST_F(ConnectionTest, ThroughputPanesShowRatesAndTheStoreSize) {
   auto frame = Make(engine_);
   engine_.stats = {4096, 10, 2048, 4, 1048576};
