@@ -1,12 +1,11 @@
 #include "tracelens/app/viewer_engine.h"
 
-#include <ctime>
-
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/decode/decode_settings.h"
+#include "tracelens/ui/shell/capture_save.h"
 #include "tracelens/ui/shell/main_view.h"
 
 namespace qn {
@@ -84,22 +83,27 @@ void ViewerEngine::SetStoreRoot(const std::string& root) {
 }
 
 bool ViewerEngine::SaveCaptureAs() {
-  char stamp[32];
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
-  const auto target =
-      prompt_.ChooseSaveFile("save log file", std::string("LogFile") + stamp, "Log File (*)");
+  const auto target = ChooseCaptureTarget(prompt_, "");
   if (!target) return false;
   if (view_) view_->ResetForNewStore();
-  if (const SaveResult saved = store_->SaveAsData(*target, false); !saved) {
-    const std::string text = "Saving the logs to " + *target + " failed";
-    WriteJotlineText(text);
-    prompt_.TellError(text);
+  if (const std::string failure = SaveAs(*target, false); !failure.empty()) {
+    WriteJotlineText(failure);
+    prompt_.TellError(failure);
   }
   return true;
 }
+
+std::string ViewerEngine::SaveAs(const std::string& target, bool renew) {
+  if (!store_) return "There is no capture to save";
+  if (const SaveResult saved = store_->SaveAsData(target, renew); !saved) {
+    return "Saving the logs to " + target + " failed";
+  }
+  return {};
+}
+
+bool ViewerEngine::ResetStore() { return work_ && work_->ResetStore(); }
+
+bool ViewerEngine::ReloadLogInfo() { return dict_.LoadLogInfo() == 1; }
 
 bool ViewerEngine::PromptSaveLogs() {
   if (!store_) return true;

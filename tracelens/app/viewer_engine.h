@@ -63,6 +63,9 @@ class ViewerEngine final : public ShellEngine,
   bool SendUeCommand(std::uint32_t trace_id, std::vector<std::uint8_t> payload,
                      std::uint16_t sqe_num) override;
   void SetViewTimers(ViewTimers* timers) override;
+  std::string SaveAs(const std::string& target, bool renew) override;
+  bool ResetStore() override;
+  bool ReloadLogInfo() override;
 
   // TraceWorkHost, StoreHost: engine threads (invariant 1)
   void OnLinkLost(const std::string& reason) override;

@@ -8,6 +8,7 @@
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
+#include "tracelens/ui/shell/capture_save.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/main_view.h"
@@ -166,6 +167,47 @@ bool ConnectionControl::AcquirePortLock(int com_number) {
   }
   port_lock_.emplace(std::move(lock));
   return true;
+}
+
+bool ConnectionControl::SaveCaptureInto(bool renew) {
+  const ShellContext& context = frame_.Context();
+  const auto target = ChooseCaptureTarget(context.prompt, conn_name_);
+  if (!target) return false;
+  frame_.View()->ResetForNewStore();
+  const std::string failure = context.engine.SaveAs(*target, renew);
+  if (failure.empty()) return true;
+  WriteJotlineText(failure);
+  context.prompt.TellError(failure);
+  return false;
+}
+
+void ConnectionControl::SaveAs() {
+  const ShellContext& context = frame_.Context();
+  if (context.engine.IsConnected() || !context.config.m_bSaveable.load()) return;
+  if (SaveCaptureInto(false)) context.config.m_bSaveable = 0;
+}
+
+void ConnectionControl::Reset() {
+  const ShellContext& context = frame_.Context();
+  if (!context.config.m_bConnected.load()) return;
+  switch (context.prompt.Ask("Do you want to save logs", PromptButtons::kYesNoCancel)) {
+    case PromptAnswer::kYes:
+      if (!SaveCaptureInto(true)) return;
+      break;
+    case PromptAnswer::kNo:
+      frame_.View()->ResetForNewStore();
+      if (!context.engine.ResetStore()) {
+        const std::string text = "The log store could not start a new file";
+        WriteJotlineText(text);
+        context.prompt.TellError(text);
+        return;
+      }
+      break;
+    default:
+      return;
+  }
+  StopTimer(kHeartbeatTimer);
+  StartTimer(kHeartbeatTimer, kHeartbeatPeriod);
 }
 
 void ConnectionControl::ShowConnected(bool connected) {

@@ -63,6 +63,11 @@ class ConnectionControl final : public QObject, public ViewTimers {
   ~ConnectionControl() override;
 
   void OnConnect();
+  // "SaveAs": a finished capture (not connected, saveable) into a chosen folder.
+  void SaveAs();
+  // "Reset" while connected: "Do you want to save logs" Yes (save into a chosen folder and go
+  // on in a new store), No (discard, new store) or Cancel; then the heartbeat starts afresh.
+  void Reset();
   // Divides every timer period (tests run the timers faster).
   void SetTimerScale(int divisor) { timer_divisor_ = divisor > 0 ? divisor : 1; }
   void UpdateThroughputPanes();
@@ -88,6 +93,8 @@ class ConnectionControl final : public QObject, public ViewTimers {
   void Connect();
   void Disconnect();
   bool AcquirePortLock(int com_number);
+  // Saves the capture into a folder the user chooses; false when cancelled or failed.
+  bool SaveCaptureInto(bool renew);
   void StartTimer(int id, std::chrono::milliseconds period);
   void StopTimer(int id);
   QTimer* Timer(int id) const;

@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "jotline/jotline.h"
+#include "platform/file_bytes.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
@@ -49,7 +50,10 @@ namespace {
 
 constexpr int kStateRefreshMs = 250;
 constexpr int kReleaseCount = 3;
-constexpr char kStoreFilter[] = "Log File (*.qnl *.qnz);;All files (*)";
+// Archives first: the dialog preselects the first filter.
+constexpr char kStoreFilter[] = "log Flie(*.qnz);;log Flie(*.qnl)";
+constexpr char kLogInfoFilter[] = "loginfo.info(*.*) (*)";
+constexpr char kLogInfoFileName[] = "loginfo.info";
 constexpr char kItemConfigFilter[] = "ItemConfig Xml(*.xml *.XML)";
 
 // Standard icons stand in for the ribbon's images.
@@ -129,6 +133,17 @@ void MainFrame::BuildHandlers() {
   TracelensView** view = &view_;
   handlers_[cmd::kOpenFile] = [this] { OpenStore(); };
   handlers_[cmd::kConnect] = [this] { connection_->OnConnect(); };
+  handlers_[cmd::kSaveAs] = [this] { connection_->SaveAs(); };
+  handlers_[cmd::kReset] = [this] { connection_->Reset(); };
+  handlers_[cmd::kLoadLogInf] = [this] {
+    const auto path =
+        context_.prompt.ChooseOpenFile("LoadLogInf", kLogInfoFileName, kLogInfoFilter);
+    if (path) LoadLogInfoFile(*path);
+  };
+  handlers_[cmd::kDownload] = [this] {
+    OpenExternalWindow(context_.burnkit, "Download", burnkit_opened_);
+  };
+  handlers_[cmd::kFota] = [this] { OpenExternalWindow(context_.imgfuse, "FOTA", imgfuse_opened_); };
   handlers_[cmd::kDumpMemory] = [this] { connection_->DumpMemory(); };
   handlers_[cmd::kUeAssert] = [this] { connection_->SendAssert(); };
   handlers_[cmd::kExit] = [this] { close(); };
@@ -387,6 +402,7 @@ void MainFrame::OpenUserGuide() {
 }
 
 void MainFrame::OpenStore() {
+  if (context_.engine.IsConnected()) return;  // a capture runs: nothing to view
   const auto path = context_.prompt.ChooseOpenFile("OpenFile", "", kStoreFilter);
   if (path) OpenStorePath(*path);
 }
@@ -398,8 +414,42 @@ void MainFrame::OpenStorePath(const std::string& path) {
     return;
   }
   context_.app.m_strOpenedStore = path;
+  context_.config.m_bPlayback = 1;
   view_->ResetForNewStore();
   SetStatusPaneText(0, FileNamePart(path).toStdString());
+}
+
+void MainFrame::LoadLogInfoFile(const std::string& path) {
+  const auto content = ReadFileBytes(path);
+  const std::error_code error =
+      content ? ReplaceFileContent(GetExeDir() + kLogInfoFileName,
+                                   std::string_view(reinterpret_cast<const char*>(content->data()),
+                                                    content->size()))
+              : std::make_error_code(std::errc::no_such_file_or_directory);
+  if (error) {
+    WriteJotline("loginfo %s not copied: %s", path.c_str(), error.message().c_str());
+    context_.prompt.TellError("load loginfo fail");
+    return;
+  }
+  if (!context_.engine.ReloadLogInfo()) {
+    WriteJotline("loginfo %s copied but not read", path.c_str());
+    context_.prompt.TellError("load loginfo fail");
+  }
+}
+
+void MainFrame::OpenExternalWindow(ExternalWindowKit* kit, const char* name, bool& opened) {
+  if (!kit) {
+    context_.prompt.Tell(std::string(name) + " is not available in this installation");
+    return;
+  }
+  kit->Release();
+  opened = false;
+  QWidget* window = kit->Init(this);
+  if (!window) return;  // the subsystem failed to make its window: nothing to show
+  opened = true;
+  window->move(geometry().center() - window->rect().center());
+  window->show();
+  window->activateWindow();
 }
 
 void MainFrame::OpenStoreSettings() {
@@ -465,19 +515,23 @@ bool MainFrame::RunCloseFlow() {
     return false;
   }
   if (context_.config.m_bStoreDirty.load() && !context_.engine.PromptSaveLogs()) return false;
-  closing_ = true;
-  context_.engine.Shutdown();
-  view_->Shutdown();
+  ShutdownOnce();
   return true;
 }
 
 void MainFrame::QuitNow() {
-  if (!closing_) {
-    closing_ = true;
-    context_.engine.Shutdown();
-    view_->Shutdown();
-  }
+  ShutdownOnce();
   close();
+}
+
+void MainFrame::ShutdownOnce() {
+  if (closing_) return;
+  closing_ = true;
+  context_.engine.Shutdown();
+  view_->Shutdown();
+  if (burnkit_opened_) context_.burnkit->Release();
+  if (imgfuse_opened_) context_.imgfuse->Release();
+  burnkit_opened_ = imgfuse_opened_ = false;
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {

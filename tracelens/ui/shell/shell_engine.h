@@ -49,6 +49,15 @@ class ShellEngine {
                              std::uint16_t /*sqe_num*/) {
     return false;
   }
+  // Moves the finished capture's files into the folder `target`; with `renew` a new capture
+  // starts at once. Empty on success, else the text to show.
+  virtual std::string SaveAs(const std::string& /*target*/, bool /*renew*/) {
+    return "There is no capture to save";
+  }
+  // Drops the running capture and starts a new one; false on failure.
+  virtual bool ResetStore() { return false; }
+  // Reads the program folder's "loginfo.info" again; false when it cannot be read.
+  virtual bool ReloadLogInfo() { return false; }
   // Where the engine's timer requests go; nullptr stops them.
   virtual void SetViewTimers(ViewTimers* /*timers*/) {}
 };

@@ -204,8 +204,8 @@ TEST_F(ConnectionTest, FilterOkSendsTheFileSixTimesThenStops) {
   AcceptFilterDialog(*frame);
   ASSERT_TRUE(frame->Connection().TimerActive(kFilterSendTimer));
   EXPECT_TRUE(FilterPayloads(engine_).empty());  // the first send comes a period later
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->Connection().TimerActive(kFilterSendTimer); },
-                              5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !frame->Connection().TimerActive(kFilterSendTimer); }, 5000));
   QTest::qWait(100);  // five more periods: nothing follows
   const auto payloads = FilterPayloads(engine_);
   ASSERT_EQ(payloads.size(), 6u);
@@ -242,8 +242,8 @@ TEST_F(ConnectionTest, FilterFileMissingOrOfTheWrongSizeSendsNothingAndStillStop
     app_.m_nReleaseVer3GPP = 1;  // wants 258 bytes
     engine_.timers->SetViewTimer(kFilterSendTimer, 2000ms);
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Connection().TimerActive(kFilterSendTimer); }));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !frame->Connection().TimerActive(kFilterSendTimer); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !frame->Connection().TimerActive(kFilterSendTimer); }, 5000));
     EXPECT_TRUE(FilterPayloads(engine_).empty()) << content;
   }
 }
@@ -284,9 +284,120 @@ TEST_F(ConnectionTest, CommandLineStoreOpensOnceHalfASecondAfterTheStart) {
   app_.m_strCmdLineFile.clear();
   engine_.opened.clear();
   auto without = Make(engine_);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !without->Connection().TimerActive(kCmdLineFileTimer); }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return !without->Connection().TimerActive(kCmdLineFileTimer); }, 5000));
   EXPECT_TRUE(engine_.opened.empty());
+}
+
+using Saves = std::vector<std::pair<std::string, bool>>;
+
+TEST_F(ConnectionTest, SaveAsOnlyForAFinishedCaptureAndFailuresKeepItSaveable) {
+  auto frame = Make(engine_);
+  prompt_.files = {dir_.Dir() + "early"};
+  frame->ExecuteCommand(cmd::kSaveAs);  // no capture ended yet
+  frame->ExecuteCommand(cmd::kConnect);
+  config_.m_bSaveable = 1;  // even when marked: not while connected
+  frame->ExecuteCommand(cmd::kSaveAs);
+  EXPECT_TRUE(engine_.saves.empty());
+  frame->ExecuteCommand(cmd::kConnect);  // disconnect
+
+  prompt_.files = {std::nullopt};  // the save dialog cancelled
+  frame->ExecuteCommand(cmd::kSaveAs);
+  EXPECT_TRUE(engine_.saves.empty());
+  EXPECT_EQ(config_.m_bSaveable.load(), 1);
+
+  engine_.save_failure = "Saving the logs to x failed";
+  prompt_.files = {dir_.Dir() + "x"};
+  frame->ExecuteCommand(cmd::kSaveAs);
+  EXPECT_EQ(prompt_.errors, std::vector<std::string>{"Saving the logs to x failed"});
+  EXPECT_EQ(config_.m_bSaveable.load(), 1);
+
+  engine_.save_failure.clear();
+  prompt_.files = {dir_.Dir() + "saved"};
+  frame->ExecuteCommand(cmd::kSaveAs);
+  EXPECT_EQ(engine_.saves, (Saves{{dir_.Dir() + "x", false}, {dir_.Dir() + "saved", false}}));
+  EXPECT_EQ(config_.m_bSaveable.load(), 0);
+  EXPECT_FALSE(frame->Action(cmd::kSaveAs)->isEnabled());
+}
+
+TEST_F(ConnectionTest, ResetAsksYesNoCancelAndRestartsTheHeartbeat) {
+  auto frame = Make(engine_);
+  frame->ExecuteCommand(cmd::kReset);  // not connected: no question
+  EXPECT_TRUE(prompt_.questions.empty());
+  frame->ExecuteCommand(cmd::kConnect);
+  auto heartbeat_after_version = [&] {
+    engine_.timers->SetViewTimer(kHeartbeatTimer, 10000ms);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return frame->Connection().TimerPeriod(kHeartbeatTimer) == 10000ms; }, 2000));
+  };
+  struct Case {
+    const char* name;
+    PromptAnswer answer;
+    std::optional<std::string> folder;
+    Saves saves;
+    int resets;
+    std::chrono::milliseconds heartbeat;
+  };
+  const std::string folder = dir_.Dir() + "kept";
+  const Case cases[] = {
+      {"Cancel", PromptAnswer::kCancel, std::nullopt, {}, 0, 10000ms},
+      {"Yes, save dialog cancelled", PromptAnswer::kYes, std::nullopt, {}, 0, 10000ms},
+      {"Yes", PromptAnswer::kYes, folder, {{folder, true}}, 0, 5000ms},
+      {"No", PromptAnswer::kNo, std::nullopt, {}, 1, 5000ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    heartbeat_after_version();
+    engine_.saves.clear();
+    engine_.resets = 0;
+    prompt_.questions.clear();
+    prompt_.answers = {c.answer};
+    prompt_.files = {c.folder};
+    frame->ExecuteCommand(cmd::kReset);
+    EXPECT_EQ(prompt_.questions, std::vector<std::string>{"Do you want to save logs"});
+    EXPECT_EQ(engine_.saves, c.saves);
+    EXPECT_EQ(engine_.resets, c.resets);
+    EXPECT_EQ(frame->Connection().TimerPeriod(kHeartbeatTimer), c.heartbeat);
+    EXPECT_TRUE(frame->Connection().TimerActive(kHeartbeatTimer));
+  }
+  EXPECT_EQ(config_.m_bConnected.load(), 1);
+  EXPECT_TRUE(prompt_.errors.empty());
+}
+
+TEST_F(ConnectionTest, OpenFileIsRefusedWhileConnectedAndMarksPlaybackAfter) {
+  auto frame = Make(engine_);
+  frame->ExecuteCommand(cmd::kConnect);
+  prompt_.files = {dir_.Dir() + "a.qnz"};
+  frame->ExecuteCommand(cmd::kOpenFile);
+  EXPECT_TRUE(engine_.opened.empty());
+  EXPECT_EQ(prompt_.files.size(), 1u);  // no dialog either
+  frame->ExecuteCommand(cmd::kConnect);
+  frame->ExecuteCommand(cmd::kOpenFile);
+  EXPECT_EQ(engine_.opened, std::vector<std::string>{dir_.Dir() + "a.qnz"});
+  EXPECT_EQ(config_.m_bPlayback.load(), 1);
+  EXPECT_EQ(app_.m_strOpenedStore, dir_.Dir() + "a.qnz");
+}
+
+TEST_F(ConnectionTest, LoadLogInfoCopiesOverTheProgramFolderFileAndRereadsIt) {
+  auto frame = Make(engine_);
+  const auto target = dir_.Path() / "loginfo.info";
+  ::qn::testing::WriteFile(target, "old formats");
+  ::qn::testing::WriteFile(dir_.Path() / "v2.info", "new formats");
+  prompt_.files = {dir_.Dir() + "v2.info"};
+  frame->ExecuteCommand(cmd::kLoadLogInf);
+  EXPECT_EQ(::qn::testing::ReadFile(target), "new formats");
+  EXPECT_EQ(engine_.log_info_reloads, 1);
+  EXPECT_TRUE(prompt_.errors.empty());
+
+  prompt_.files = {dir_.Dir() + "missing.info"};
+  frame->ExecuteCommand(cmd::kLoadLogInf);
+  EXPECT_EQ(prompt_.errors, std::vector<std::string>{"load loginfo fail"});
+  EXPECT_EQ(::qn::testing::ReadFile(target), "new formats");
+  EXPECT_EQ(engine_.log_info_reloads, 1);
+
+  engine_.log_info_result = false;  // copied, but the formats cannot be read
+  frame->LoadLogInfoFile(dir_.Dir() + "v2.info");
+  EXPECT_EQ(prompt_.errors.size(), 2u);
 }
 
 TEST_F(ConnectionTest, ThroughputPanesShowRatesAndTheStoreSize) {

@@ -132,6 +132,24 @@ class ScriptedEngine final : public ShellEngine {
     return working;
   }
   void SetViewTimers(ViewTimers* view_timers) override { timers = view_timers; }
+
+  // Store commands: saves are kept with their renew flag; the results come from the script.
+  std::vector<std::pair<std::string, bool>> saves;
+  std::string save_failure;
+  bool reset_result = true, log_info_result = true;
+  int resets = 0, log_info_reloads = 0;
+  std::string SaveAs(const std::string& target, bool renew) override {
+    saves.emplace_back(target, renew);
+    return save_failure;
+  }
+  bool ResetStore() override {
+    ++resets;
+    return reset_result;
+  }
+  bool ReloadLogInfo() override {
+    ++log_info_reloads;
+    return log_info_result;
+  }
 };
 
 }  // namespace qn::testing
