@@ -133,11 +133,13 @@ void ConnectionControl::Disconnect() {
 
 void ConnectionControl::Connect() {
   const ShellContext& context = frame_.Context();
-  const std::optional<int> com_number = choose_port_(&frame_);
-  if (!com_number) return;
+  const std::optional<ChosenPort> port = choose_port_(&frame_);
+  if (!port) return;
+  // Each choice decides it afresh: a serial port chosen after a BLE link gets heartbeats.
+  context.app.m_bBleLink = port->ble_link;
   if (context.config.m_bSaveable.load() && !context.engine.PromptSaveLogs()) return;
-  conn_name_ = context.config.m_strToolVer + "_" + std::to_string(*com_number);
-  if (!AcquirePortLock(*com_number)) return;
+  conn_name_ = context.config.m_strToolVer + "_" + std::to_string(port->com_number);
+  if (!AcquirePortLock(port->com_number)) return;
   frame_.setWindowTitle(QString::fromStdString(conn_name_));
   frame_.SetStatusPaneText(0, conn_name_);
   frame_.View()->ResetForNewStore();

@@ -45,8 +45,13 @@ inline constexpr std::chrono::milliseconds kFilterResendPeriod{2000};
 inline constexpr int kFilterSendsPerStart = 6;
 inline constexpr char kPortLockPrefix[] = "the client have connected";
 
-// Asks the user for the port; the COM number, or none when the dialog was not ended with OK.
-using PortChooser = std::function<std::optional<int>(QWidget* parent)>;
+// The port the user chose, and whether the device is reached through the BLE bridge there.
+struct ChosenPort {
+  int com_number = -1;
+  bool ble_link = false;
+};
+// Asks the user for the port; none when the dialog was not ended with OK.
+using PortChooser = std::function<std::optional<ChosenPort>(QWidget* parent)>;
 
 // "%d B", "%.2f KB", "%.2f MB", "%.2f GB" by size.
 std::string FormatStoreSize(std::uint64_t bytes);

@@ -81,14 +81,15 @@ QStyle::StandardPixmap IconFor(int id) {
 }
 
 // The port dialog of the viewer (mode 1) over the ports present.
-std::optional<int> ChoosePortByDialog(QWidget* parent, int show_ble, const CAppConfig& config) {
+std::optional<ChosenPort> ChoosePortByDialog(QWidget* parent, int show_ble,
+                                             const CAppConfig& config) {
   const IniFile shared(SharedIniPath());
   PortListSetup setup{1, show_ble, config.GetStoreOptions(),
                       [shared] { return SystemPortEntries(shared); },
                       [shared](int number) { return LoadPortCatalogue(shared).PathFor(number); }};
   CPortListDlg dialog(setup, shared, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return dialog.GetComNo();
+  return ChosenPort{dialog.GetComNo(), dialog.BleLink()};
 }
 
 QString FileNamePart(const std::string& path) {

@@ -43,9 +43,10 @@ class ConnectionTest : public ::testing::Test {
   }
   std::unique_ptr<MainFrame> Make(testing::ScriptedEngine& engine, std::optional<int> port = 5) {
     ShellContext context{app_, config_, prompt_, engine, dispatcher_};
-    context.choose_port = [this, port](QWidget*) {
+    context.choose_port = [this, port](QWidget*) -> std::optional<ChosenPort> {
       ++port_dialogs_;
-      return port;
+      if (!port) return std::nullopt;
+      return ChosenPort{*port, ble_link_};
     };
     return std::make_unique<MainFrame>(context);
   }
@@ -62,6 +63,7 @@ class ConnectionTest : public ::testing::Test {
   testing::ScriptedEngine engine_;
   RecordDispatcher dispatcher_;
   int port_dialogs_ = 0;
+  bool ble_link_ = false;  // what the port choice reports
 };
 
 TEST_F(ConnectionTest, ConnectStartsWorkUnderThePortNameAndDisconnectMakesItSaveable) {
@@ -112,7 +114,7 @@ TEST_F(ConnectionTest, SecondViewerOnTheSamePortIsRefusedWithTheLockName) {
   CAppConfig other_config;
   other_config.m_strToolVer = "Tracelens V2.0";  // another version: the same port still
   ShellContext context{app_, other_config, prompt_, other, dispatcher_};
-  context.choose_port = [](QWidget*) { return std::optional<int>(5); };
+  context.choose_port = [](QWidget*) { return std::optional<ChosenPort>({5, false}); };
   MainFrame second(context);
   second.ExecuteCommand(cmd::kConnect);
   EXPECT_TRUE(other.starts.empty());
@@ -152,6 +154,26 @@ TEST_F(ConnectionTest, HeartbeatsGoOutUnlessSwitchedOffOrOnABleLink) {
     QTest::qWait(200);
     EXPECT_TRUE(engine_.commands.empty());
   }
+}
+
+TEST_F(ConnectionTest, PortChosenThroughTheBleScanLeavesTheHeartbeatOffUntilASerialChoice) {
+  auto frame = Make(engine_);
+  frame->Connection().SetTimerScale(100);
+  ble_link_ = true;
+  frame->ExecuteCommand(cmd::kConnect);
+  EXPECT_TRUE(app_.m_bBleLink);
+  frame->ExecuteCommand(cmd::kDumpMemory);  // the other commands still go out
+  QTest::qWait(200);                        // four heartbeat periods
+  ASSERT_EQ(engine_.commands.size(), 1u);
+  EXPECT_EQ(engine_.commands[0].trace_id, 0x50004u);
+
+  frame->ExecuteCommand(cmd::kConnect);  // disconnect
+  ble_link_ = false;
+  frame->ExecuteCommand(cmd::kConnect);
+  EXPECT_FALSE(app_.m_bBleLink);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return engine_.commands.size() >= 2 && engine_.commands[1].trace_id == 0x50008u; },
+      2000));
 }
 
 TEST_F(ConnectionTest, DumpMemoryStopsTheFilterSendsAndCommandsCarryNoPayload) {
