@@ -80,6 +80,8 @@ class ViewerEngine final : public ShellEngine,
   // DecodeNotifier: the loader's messages, on the user-interface thread.
   void Notify(DecodeNoticeId id, const std::string& text) override;
 
+  // The store file the capture writes (or wrote last); empty before one was made.
+  std::string StorePath() const { return store_ ? store_->StorePath() : std::string(); }
   const std::filesystem::path& AllTmpPath() const { return loader_.AllTmpPath(); }
 
  private:
