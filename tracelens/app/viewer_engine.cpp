@@ -195,8 +195,14 @@ void ViewerEngine::OnStoreRenewed() {
       Qt::QueuedConnection);
 }
 
-// The log list that refreshes comes with the list window.
-void ViewerEngine::OnRefreshLogList() {}
+void ViewerEngine::OnRefreshLogList() {
+  QMetaObject::invokeMethod(
+      &ui_context_,
+      [this] {
+        if (view_) view_->ShowOpenedStore();
+      },
+      Qt::QueuedConnection);
+}
 
 void ViewerEngine::OnStoreUnavailable(const std::string& path, const std::string& reason) {
   PostError("The log store " + path + " is not available: " + reason);

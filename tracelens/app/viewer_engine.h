@@ -65,6 +65,7 @@ class ViewerEngine final : public ShellEngine,
   void SetViewTimers(ViewTimers* timers) override;
   std::string SaveAs(const std::string& target, bool renew) override;
   bool ResetStore() override;
+  std::string ActiveLogInfoPath() const override { return dict_.ActiveLogInfoPath().string(); }
   bool ReloadLogInfo() override;
 
   // TraceWorkHost, StoreHost: engine threads (invariant 1)

@@ -74,6 +74,42 @@ TEST(TracelensCommandLine, ParsesHelpFileAndErrors) {
   }
 }
 
+TEST(TracelensCommandLine, ConnectRunForAndSnapshotOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    int com, seconds;
+    std::string snapshot;
+    bool error;
+  };
+  const Case cases[] = {
+      {{"--connect", "97", "--run-for", "5", "--snapshot", "/tmp/w.png"},
+       97,
+       5,
+       "/tmp/w.png",
+       false},
+      {{"--connect", "0"}, 0, -1, "", false},
+      {{"--connect", "42212"}, 42212, -1, "", false},  // server port 65535
+      {{"--connect", "42213"}, -1, -1, "", true},      // one past it
+      {{"--connect", "x7"}, -1, -1, "", true},
+      {{"--connect"}, -1, -1, "", true},
+      {{"--run-for", "-1"}, -1, -1, "", true},
+      {{"--run-for", "86400"}, -1, 86400, "", false},
+      {{"--run-for", "86401"}, -1, -1, "", true},
+      {{"--snapshot", "w.png"}, -1, -1, "w.png", true},  // only with --run-for
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& arg : c.args) name += arg + " ";
+    SCOPED_TRACE(name);
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(!line.error.empty(), c.error) << line.error;
+    if (c.error) continue;
+    EXPECT_EQ(line.connect_com, c.com);
+    EXPECT_EQ(line.run_seconds, c.seconds);
+    EXPECT_EQ(line.snapshot, c.snapshot);
+  }
+}
+
 // A program folder with the shared ini and a Release14 decode library, and private XDG folders.
 class TracelensProgramTest : public ::testing::Test {
  protected:

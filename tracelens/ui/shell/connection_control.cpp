@@ -149,6 +149,7 @@ void ConnectionControl::Connect() {
   }
   context.config.m_bConnected = 1;
   context.config.m_bSaveable = 0;
+  frame_.View()->ShowOpenedStore();
   last_stats_ = context.engine.GetStats();
   last_time_ = std::chrono::steady_clock::now();
   StartTimer(kHeartbeatTimer, kHeartbeatPeriod);
@@ -208,6 +209,7 @@ void ConnectionControl::Reset() {
     default:
       return;
   }
+  frame_.View()->ShowOpenedStore();
   StopTimer(kHeartbeatTimer);
   StartTimer(kHeartbeatTimer, kHeartbeatPeriod);
 }

@@ -53,7 +53,7 @@ constexpr int kReleaseCount = 3;
 // Archives first: the dialog preselects the first filter.
 constexpr char kStoreFilter[] = "log Flie(*.qnz);;log Flie(*.qnl)";
 constexpr char kLogInfoFilter[] = "loginfo.info(*.*) (*)";
-constexpr char kLogInfoFileName[] = "loginfo.info";
+constexpr char kLogInfoFileName[] = "loginfo.info";  // proposed in the open dialog
 constexpr char kItemConfigFilter[] = "ItemConfig Xml(*.xml *.XML)";
 
 // Standard icons stand in for the ribbon's images.
@@ -421,12 +421,13 @@ void MainFrame::OpenStorePath(const std::string& path) {
 }
 
 void MainFrame::LoadLogInfoFile(const std::string& path) {
+  const std::filesystem::path target = context_.engine.ActiveLogInfoPath();
   const auto content = ReadFileBytes(path);
-  const std::error_code error =
-      content ? ReplaceFileContent(GetExeDir() + kLogInfoFileName,
-                                   std::string_view(reinterpret_cast<const char*>(content->data()),
-                                                    content->size()))
-              : std::make_error_code(std::errc::no_such_file_or_directory);
+  std::error_code error = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (content && !target.empty() && MakeDirPath(target.parent_path())) {
+    error = ReplaceFileContent(
+        target, std::string_view(reinterpret_cast<const char*>(content->data()), content->size()));
+  }
   if (error) {
     WriteJotline("loginfo %s not copied: %s", path.c_str(), error.message().c_str());
     context_.prompt.TellError("load loginfo fail");

@@ -64,8 +64,9 @@ class MainFrame final : public QMainWindow {
   void QuitNow();
   // Opens the store file at `path` for viewing (command line, dropped file); failures are told.
   void OpenStorePath(const std::string& path);
-  // Copies `path` over the program folder's "loginfo.info" and reloads the string-log
-  // formats; a failed copy is told ("load loginfo fail") and the old formats stay.
+  // Copies `path` over the active "loginfo.info" (the engine's data folder: the program
+  // folder's own file is never written) and reloads the string-log formats; a failed copy is
+  // told ("load loginfo fail") and the old formats stay.
   void LoadLogInfoFile(const std::string& path);
 
   QAction* Action(int id) const;  // the ribbon's action of `id`, else the first of the menu

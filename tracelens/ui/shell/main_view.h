@@ -41,6 +41,10 @@ class TracelensView final : public QWidget {
   TracelensView(QMainWindow& frame, RecordDispatcher& dispatcher, QWidget* parent = nullptr);
   ~TracelensView() override;
 
+  // Shows the store the engine has open, from its end (after a connect, a store reset and an
+  // open); an empty list while none is open.
+  void ShowOpenedStore();
+
   // A filter tab: `caption`, or "Filter Table %d" (the tab count before it) when empty.
   void OpenFilterTab(const std::string& caption);
   // kind 0 "PS Log", 1 "Phy Log", 2 "M3 Log", when no tab of that caption is open.
@@ -74,7 +78,6 @@ class TracelensView final : public QWidget {
   std::vector<std::string> TabCaptions() const;
 
  private:
-  void ShowOpenedStore();
   void AddTab(QWidget* window, const QString& caption, int air_flag);
   void DestroyTabWindow(QWidget* window);
   void RemoveTabAt(int index);

@@ -56,7 +56,10 @@ class ShellEngine {
   }
   // Drops the running capture and starts a new one; false on failure.
   virtual bool ResetStore() { return false; }
-  // Reads the program folder's "loginfo.info" again; false when it cannot be read.
+  // Where a chosen "loginfo.info" is copied: the active format file, in the writable data
+  // folder, which is read before the program folder's own; empty when there is none.
+  virtual std::string ActiveLogInfoPath() const { return {}; }
+  // Reads the string-log formats again; false when they cannot be read.
   virtual bool ReloadLogInfo() { return false; }
   // Where the engine's timer requests go; nullptr stops them.
   virtual void SetViewTimers(ViewTimers* /*timers*/) {}

@@ -400,14 +400,16 @@ TEST_F(ConnectionTest, OpenFileIsRefusedWhileConnectedAndMarksPlaybackAfter) {
   EXPECT_EQ(app_.m_strOpenedStore, dir_.Dir() + "a.qnz");
 }
 
-TEST_F(ConnectionTest, LoadLogInfoCopiesOverTheProgramFolderFileAndRereadsIt) {
+TEST_F(ConnectionTest, LoadLogInfoCopiesOverTheActiveFormatFileAndRereadsIt) {
   auto frame = Make(engine_);
-  const auto target = dir_.Path() / "loginfo.info";
-  ::qn::testing::WriteFile(target, "old formats");
+  const auto target = dir_.Path() / "data/tracelens/loginfo.info";  // its folder is made
+  engine_.active_log_info = target.string();
+  ::qn::testing::WriteFile(dir_.Path() / "loginfo.info", "shipped formats");
   ::qn::testing::WriteFile(dir_.Path() / "v2.info", "new formats");
   prompt_.files = {dir_.Dir() + "v2.info"};
   frame->ExecuteCommand(cmd::kLoadLogInf);
   EXPECT_EQ(::qn::testing::ReadFile(target), "new formats");
+  EXPECT_EQ(::qn::testing::ReadFile(dir_.Path() / "loginfo.info"), "shipped formats");
   EXPECT_EQ(engine_.log_info_reloads, 1);
   EXPECT_TRUE(prompt_.errors.empty());
 

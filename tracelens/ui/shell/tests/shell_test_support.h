@@ -146,6 +146,8 @@ class ScriptedEngine final : public ShellEngine {
     ++resets;
     return reset_result;
   }
+  std::string active_log_info;
+  std::string ActiveLogInfoPath() const override { return active_log_info; }
   bool ReloadLogInfo() override {
     ++log_info_reloads;
     return log_info_result;
