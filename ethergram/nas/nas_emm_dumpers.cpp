@@ -51,9 +51,6 @@ constexpr std::array kAttachReqMv = {
     Bits("b3NasKeySetIdentifier", sizeof(ST_LTE_MSG_HEADER), 4, 3),
 };
 
-#define QN_MEMBER(message, type, member, dump) \
-  Branch(type, #member, offsetof(message, member), dump)
-
 // ATTACH REJECT shows its header leaves without a header branch, then the EMM cause.
 constexpr std::array kAttachRejectCause = {
     U8("ucEmmCause", offsetof(ST_LTE_ATTACH_REJECT_SUB_MV, ucEmmCause)),
@@ -196,8 +193,6 @@ constexpr std::array kTauReject = {
               DumpExtendedEmmCause),
 };
 
-#undef QN_MEMBER
-
 }  // namespace
 
 void DumpAttachReject(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
@@ -214,9 +209,6 @@ void DumpTauReq(const std::uint8_t* data, AirStructRoot& root, const DumpContext
 }
 void DumpTauAccept(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
   AddMemberRows(root.items, data, kTauAccept, context);
-}
-void DumpTauComplete(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
-  DumpMsgHeader(data, root.items, context);
 }
 void DumpTauReject(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
   AddMemberRows(root.items, data, kTauReject, context);
