@@ -180,6 +180,12 @@ bool ViewerEngine::SendUeCommand(std::uint32_t trace_id, std::vector<std::uint8_
   return outcome.result == UeCommandResult::kSent;
 }
 
+UeCommandResult ViewerEngine::SendAckedUeCommand(std::uint32_t trace_id,
+                                                 std::vector<std::uint8_t> payload) {
+  if (!work_) return UeCommandResult::kNotConnected;
+  return qn::SendUeCommand(*work_, kClassPcCommand, trace_id, payload, true, 0).result;
+}
+
 void ViewerEngine::OnUeVersionReport(const std::string& loaded, const std::string& reported) {
   std::string text = "loginfo version " + loaded + ", UE version " + reported;
   QMetaObject::invokeMethod(

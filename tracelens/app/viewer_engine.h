@@ -63,6 +63,8 @@ class ViewerEngine final : public ShellEngine,
   bool SendUeCommand(std::uint32_t trace_id, std::vector<std::uint8_t> payload,
                      std::uint16_t sqe_num) override;
   void SetViewTimers(ViewTimers* timers) override;
+  UeCommandResult SendAckedUeCommand(std::uint32_t trace_id,
+                                     std::vector<std::uint8_t> payload) override;
   std::string SaveAs(const std::string& target, bool renew) override;
   bool ResetStore() override;
   std::string ActiveLogInfoPath() const override { return dict_.ActiveLogInfoPath().string(); }

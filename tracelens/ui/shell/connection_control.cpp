@@ -275,6 +275,19 @@ void ConnectionControl::DumpMemory() {
   frame_.Context().engine.SendUeCommand(kUeDumpMemoryId, {}, 0);
 }
 
+void ConnectionControl::SetUeLogMaxSize() {
+  const NumberRequest request{"UE Log Max Size", kMinUeLogSize, kMaxUeLogSize, ue_log_max_size_,
+                              "Byte"};
+  const ShellContext& context = frame_.Context();
+  const std::optional<int> value = context.ask_number(&frame_, request);
+  if (!value) return;
+  ue_log_max_size_ = static_cast<std::uint16_t>(*value);
+  const UeCommandResult result = context.engine.SendAckedUeCommand(
+      kUeLogMaxSizeId, {static_cast<std::uint8_t>(ue_log_max_size_ & 0xFF),
+                        static_cast<std::uint8_t>(ue_log_max_size_ >> 8)});
+  context.prompt.Tell(std::string(UeCommandResultText(result)));
+}
+
 void ConnectionControl::SendAssert() { frame_.Context().engine.SendUeCommand(kUeAssertId, {}, 0); }
 
 }  // namespace qn

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/instance_lock.h"
+#include "tracelens/ui/loglist/number_dialogs.h"
 #include "tracelens/ui/shell/shell_engine.h"
 
 class QWidget;
@@ -33,6 +34,8 @@ class MainFrame;
 inline constexpr std::uint32_t kUeDumpMemoryId = 0x50004;
 inline constexpr std::uint32_t kUeAssertId = 0x50005;
 inline constexpr std::uint32_t kUeLogFilterId = 0x50006;
+inline constexpr std::uint32_t kUeLogMaxSizeId = 0x50007;
+inline constexpr std::uint16_t kInitialUeLogMaxSize = 600;
 inline constexpr std::uint32_t kUeHeartbeatId = 0x50008;
 inline constexpr int kThroughputTimer = 1;
 inline constexpr int kCmdLineFileTimer = 2;
@@ -52,6 +55,8 @@ struct ChosenPort {
 };
 // Asks the user for the port; none when the dialog was not ended with OK.
 using PortChooser = std::function<std::optional<ChosenPort>(QWidget* parent)>;
+// Asks the user for a number within the request's bounds; none when cancelled.
+using NumberAsker = std::function<std::optional<int>(QWidget* parent, const NumberRequest&)>;
 
 // "%d B", "%.2f KB", "%.2f MB", "%.2f GB" by size.
 std::string FormatStoreSize(std::uint64_t bytes);
@@ -85,6 +90,11 @@ class ConnectionControl final : public QObject, public ViewTimers {
   // "DumpMemory" (the log-filter sends stop first) and "UEAssert": no payload, no wait.
   void DumpMemory();
   void SendAssert();
+  // "LogMaxSize": the number dialog (50-4096 bytes, starting at the last value), then 0x50007
+  // with the value as 2 bytes little-endian, waiting for the acknowledgement; the outcome is
+  // told ("Send Success", "Please Check UE Status.").
+  void SetUeLogMaxSize();
+  std::uint16_t UeLogMaxSize() const { return ue_log_max_size_; }
 
   // ViewTimers: queued to the user-interface thread.
   void SetViewTimer(int id, std::chrono::milliseconds period) override;
@@ -107,6 +117,7 @@ class ConnectionControl final : public QObject, public ViewTimers {
 
   MainFrame& frame_;
   PortChooser choose_port_;
+  std::uint16_t ue_log_max_size_ = kInitialUeLogMaxSize;
   std::optional<InstanceLock> port_lock_;
   std::string conn_name_;
   int timer_divisor_ = 1;

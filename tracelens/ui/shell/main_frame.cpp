@@ -50,6 +50,8 @@ namespace {
 
 constexpr int kStateRefreshMs = 250;
 constexpr int kReleaseCount = 3;
+constexpr int kMinSplitMinutes = 1;
+constexpr int kMaxSplitMinutes = 1440;
 // Archives first: the dialog preselects the first filter.
 constexpr char kStoreFilter[] = "log Flie(*.qnz);;log Flie(*.qnl)";
 constexpr char kLogInfoFilter[] = "loginfo.info(*.*) (*)";
@@ -101,6 +103,11 @@ QString FileNamePart(const std::string& path) {
 MainFrame::MainFrame(ShellContext context, QWidget* parent)
     : QMainWindow(parent), context_(std::move(context)), launcher_(context_.prompt) {
   setObjectName("MainFrame");
+  if (!context_.ask_number) {
+    context_.ask_number = [](QWidget* parent, const NumberRequest& request) {
+      return AskNumber(parent, request);
+    };
+  }
   const bool mini = context_.engine.MiniDecodeLib();
   context_.app.m_bMiniDecodeLib = mini;
   if (mini) context_.config.m_strToolVer += "_mini";
@@ -146,6 +153,8 @@ void MainFrame::BuildHandlers() {
   };
   handlers_[cmd::kFota] = [this] { OpenExternalWindow(context_.imgfuse, "FOTA", imgfuse_opened_); };
   handlers_[cmd::kDumpMemory] = [this] { connection_->DumpMemory(); };
+  handlers_[cmd::kLogMaxSize] = [this] { connection_->SetUeLogMaxSize(); };
+  handlers_[cmd::kSplitByTime] = [this] { SetSplitMinutes(); };
   handlers_[cmd::kUeAssert] = [this] { connection_->SendAssert(); };
   handlers_[cmd::kExit] = [this] { close(); };
   handlers_[cmd::kMenuExit] = [this] { close(); };
@@ -452,6 +461,21 @@ void MainFrame::OpenExternalWindow(ExternalWindowKit* kit, const char* name, boo
   window->move(geometry().center() - window->rect().center());
   window->show();
   window->activateWindow();
+}
+
+// "Splite File By Time": the minutes after which the store starts a new file.
+void MainFrame::SetSplitMinutes() {
+  const NumberRequest request{"Split File By Time", kMinSplitMinutes, kMaxSplitMinutes,
+                              static_cast<std::uint16_t>(context_.config.m_nLogMinute.load()),
+                              "Minutes"};
+  const std::optional<int> minutes = context_.ask_number(this, request);
+  if (!minutes) return;
+  context_.config.m_nLogMinute = *minutes;
+  if (const std::error_code error = context_.config.Save()) {
+    const std::string text = "The split time could not be saved: " + error.message();
+    WriteJotlineText(text);
+    context_.prompt.TellError(text);
+  }
 }
 
 void MainFrame::OpenStoreSettings() {

@@ -41,6 +41,7 @@ struct ShellContext {
   ShellEngine& engine;
   RecordDispatcher& dispatcher;          // outlives the frame: the engine may still dispatch
   PortChooser choose_port = {};          // empty: the port dialog
+  NumberAsker ask_number = {};           // empty: the number dialog CInputNum
   ExternalWindowKit* burnkit = nullptr;  // nullptr: "Download" says it is not available
   ExternalWindowKit* imgfuse = nullptr;  // nullptr: "FOTA" says it is not available
 };
@@ -90,6 +91,7 @@ class MainFrame final : public QMainWindow {
   void OpenUserGuide();
   void OpenStore();
   void OpenStoreSettings();
+  void SetSplitMinutes();
   void OpenExternalWindow(ExternalWindowKit* kit, const char* name, bool& opened);
   void ShutdownOnce();
   void SaveItemConfigFile();

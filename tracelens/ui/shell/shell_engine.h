@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tracelens/capture/link/trace_link.h"
+#include "tracelens/capture/link/ue_command.h"
 
 namespace qn {
 
@@ -48,6 +49,12 @@ class ShellEngine {
   virtual bool SendUeCommand(std::uint32_t /*trace_id*/, std::vector<std::uint8_t> /*payload*/,
                              std::uint16_t /*sqe_num*/) {
     return false;
+  }
+  // Sends a device command that waits for the modem's acknowledgement (sent again up to three
+  // times); blocks the caller for at most the three waits.
+  virtual UeCommandResult SendAckedUeCommand(std::uint32_t /*trace_id*/,
+                                             std::vector<std::uint8_t> /*payload*/) {
+    return UeCommandResult::kNotConnected;
   }
   // Moves the finished capture's files into the folder `target`; with `renew` a new capture
   // starts at once. Empty on success, else the text to show.

@@ -5,11 +5,17 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <deque>
 
+#include "platform/ini_file.h"
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/config/shared_ini.h"
+#include "tracelens/ui/loglist/number_dialogs.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/status_bar.h"
@@ -309,6 +315,79 @@ TEST_F(ConnectionTest, CommandLineStoreOpensOnceHalfASecondAfterTheStart) {
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return !without->Connection().TimerActive(kCmdLineFileTimer); }, 5000));
   EXPECT_TRUE(engine_.opened.empty());
+}
+
+// "LogMaxSize" as a user drives it: the number dialog opened at 600, OK pressed untouched.
+TEST_F(ConnectionTest, LogMaxSizeDialogOkSendsTheValueLittleEndianAndTellsTheAck) {
+  auto frame = Make(engine_);
+  frame->ExecuteCommand(cmd::kConnect);
+  QTimer::singleShot(0, [&] {
+    auto* dialog = frame->findChild<CInputNum*>();
+    ASSERT_NE(dialog, nullptr);
+    QTimer::singleShot(5000, dialog, &QDialog::reject);  // never hang on a dialog left open
+    EXPECT_EQ(dialog->windowTitle(), "UE Log Max Size");
+    EXPECT_EQ(dialog->Edit()->text(), "600");
+    EXPECT_EQ(dialog->Note()->text(), "Byte");
+    dialog->OkButton()->click();
+  });
+  frame->ExecuteCommand(cmd::kLogMaxSize);
+  ASSERT_EQ(engine_.commands.size(), 1u);
+  EXPECT_EQ(engine_.commands[0].trace_id, 0x50007u);
+  EXPECT_EQ(engine_.commands[0].payload, (std::vector<std::uint8_t>{0x58, 0x02}));  // 600
+  EXPECT_EQ(prompt_.told, std::vector<std::string>{"Send Success"});
+}
+
+TEST_F(ConnectionTest, LogMaxSizeAsksWithinItsBoundsFromTheLastValue) {
+  std::vector<NumberRequest> requests;
+  std::deque<std::optional<int>> answers = {4096, std::nullopt, 50};
+  ShellContext context{app_, config_, prompt_, engine_, dispatcher_};
+  context.ask_number = [&](QWidget*, const NumberRequest& request) {
+    requests.push_back(request);
+    const auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  };
+  MainFrame frame(context);
+  engine_.acked_result = UeCommandResult::kNotAcknowledged;
+  for (int i = 0; i < 3; ++i) frame.ExecuteCommand(cmd::kLogMaxSize);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].title, "UE Log Max Size");
+  EXPECT_EQ(requests[0].lowest, 50);
+  EXPECT_EQ(requests[0].highest, 4096);
+  EXPECT_EQ(requests[0].initial, 600);
+  EXPECT_EQ(requests[1].initial, 4096);  // the last value sent
+  EXPECT_EQ(requests[2].initial, 4096);  // a cancel keeps it
+  ASSERT_EQ(engine_.commands.size(), 2u);
+  EXPECT_EQ(engine_.commands[0].payload, (std::vector<std::uint8_t>{0x00, 0x10}));
+  EXPECT_EQ(engine_.commands[1].payload, (std::vector<std::uint8_t>{0x32, 0x00}));
+  EXPECT_EQ(prompt_.told,
+            (std::vector<std::string>{"Please Check UE Status.", "Please Check UE Status."}));
+}
+
+TEST_F(ConnectionTest, SplitFileByTimeSetsAndSavesTheMinutes) {
+  std::vector<NumberRequest> requests;
+  std::deque<std::optional<int>> answers = {std::nullopt, 30};
+  ShellContext context{app_, config_, prompt_, engine_, dispatcher_};
+  context.ask_number = [&](QWidget*, const NumberRequest& request) {
+    requests.push_back(request);
+    const auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  };
+  MainFrame frame(context);
+  frame.ExecuteCommand(cmd::kSplitByTime);  // cancelled
+  EXPECT_EQ(config_.m_nLogMinute.load(), 1440);
+  frame.ExecuteCommand(cmd::kSplitByTime);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].title, "Split File By Time");
+  EXPECT_EQ(requests[0].lowest, 1);
+  EXPECT_EQ(requests[0].highest, 1440);
+  EXPECT_EQ(requests[0].initial, 1440);
+  EXPECT_EQ(requests[0].unit, "Minutes");
+  EXPECT_EQ(config_.m_nLogMinute.load(), 30);
+  EXPECT_EQ(IniFile(SharedIniPath()).GetString("LogInfo", "LogMinute", ""), "30");
+  EXPECT_TRUE(prompt_.errors.empty());
+  EXPECT_TRUE(engine_.commands.empty());
 }
 
 using Saves = std::vector<std::pair<std::string, bool>>;

@@ -133,6 +133,14 @@ class ScriptedEngine final : public ShellEngine {
   }
   void SetViewTimers(ViewTimers* view_timers) override { timers = view_timers; }
 
+  // Acknowledged commands go to `commands` too (SqeNum 0) and end with `acked_result`.
+  UeCommandResult acked_result = UeCommandResult::kAcknowledged;
+  UeCommandResult SendAckedUeCommand(std::uint32_t trace_id,
+                                     std::vector<std::uint8_t> payload) override {
+    commands.push_back({trace_id, std::move(payload), 0});
+    return acked_result;
+  }
+
   // Store commands: saves are kept with their renew flag; the results come from the script.
   std::vector<std::pair<std::string, bool>> saves;
   std::string save_failure;
