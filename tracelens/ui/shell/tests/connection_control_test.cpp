@@ -56,6 +56,17 @@ class ConnectionTest : public ::testing::Test {
     };
     return std::make_unique<MainFrame>(context);
   }
+  // A frame whose number questions are answered from answers_ and kept in requests_.
+  std::unique_ptr<MainFrame> MakeAskingNumbers() {
+    ShellContext context{app_, config_, prompt_, engine_, dispatcher_};
+    context.ask_number = [this](QWidget*, const NumberRequest& request) {
+      requests_.push_back(request);
+      const auto answer = answers_.front();
+      answers_.pop_front();
+      return answer;
+    };
+    return std::make_unique<MainFrame>(context);
+  }
   std::string Pane(MainFrame& frame, int index) {
     return frame.StatusBar()->Pane(index)->text().toStdString();
   }
@@ -70,6 +81,8 @@ class ConnectionTest : public ::testing::Test {
   RecordDispatcher dispatcher_;
   int port_dialogs_ = 0;
   bool ble_link_ = false;  // what the port choice reports
+  std::vector<NumberRequest> requests_;
+  std::deque<std::optional<int>> answers_;
 };
 
 TEST_F(ConnectionTest, ConnectStartsWorkUnderThePortNameAndDisconnectMakesItSaveable) {
@@ -338,25 +351,18 @@ TEST_F(ConnectionTest, LogMaxSizeDialogOkSendsTheValueLittleEndianAndTellsTheAck
 }
 
 TEST_F(ConnectionTest, LogMaxSizeAsksWithinItsBoundsFromTheLastValue) {
-  std::vector<NumberRequest> requests;
-  std::deque<std::optional<int>> answers = {4096, std::nullopt, 50};
-  ShellContext context{app_, config_, prompt_, engine_, dispatcher_};
-  context.ask_number = [&](QWidget*, const NumberRequest& request) {
-    requests.push_back(request);
-    const auto answer = answers.front();
-    answers.pop_front();
-    return answer;
-  };
-  MainFrame frame(context);
+  answers_ = {4096, std::nullopt, 50};
+  auto frame_owner = MakeAskingNumbers();
+  MainFrame& frame = *frame_owner;
   engine_.acked_result = UeCommandResult::kNotAcknowledged;
   for (int i = 0; i < 3; ++i) frame.ExecuteCommand(cmd::kLogMaxSize);
-  ASSERT_EQ(requests.size(), 3u);
-  EXPECT_EQ(requests[0].title, "UE Log Max Size");
-  EXPECT_EQ(requests[0].lowest, 50);
-  EXPECT_EQ(requests[0].highest, 4096);
-  EXPECT_EQ(requests[0].initial, 600);
-  EXPECT_EQ(requests[1].initial, 4096);  // the last value sent
-  EXPECT_EQ(requests[2].initial, 4096);  // a cancel keeps it
+  ASSERT_EQ(requests_.size(), 3u);
+  EXPECT_EQ(requests_[0].title, "UE Log Max Size");
+  EXPECT_EQ(requests_[0].lowest, 50);
+  EXPECT_EQ(requests_[0].highest, 4096);
+  EXPECT_EQ(requests_[0].initial, 600);
+  EXPECT_EQ(requests_[1].initial, 4096);  // the last value sent
+  EXPECT_EQ(requests_[2].initial, 4096);  // a cancel keeps it
   ASSERT_EQ(engine_.commands.size(), 2u);
   EXPECT_EQ(engine_.commands[0].payload, (std::vector<std::uint8_t>{0x00, 0x10}));
   EXPECT_EQ(engine_.commands[1].payload, (std::vector<std::uint8_t>{0x32, 0x00}));
@@ -365,25 +371,18 @@ TEST_F(ConnectionTest, LogMaxSizeAsksWithinItsBoundsFromTheLastValue) {
 }
 
 TEST_F(ConnectionTest, SplitFileByTimeSetsAndSavesTheMinutes) {
-  std::vector<NumberRequest> requests;
-  std::deque<std::optional<int>> answers = {std::nullopt, 30};
-  ShellContext context{app_, config_, prompt_, engine_, dispatcher_};
-  context.ask_number = [&](QWidget*, const NumberRequest& request) {
-    requests.push_back(request);
-    const auto answer = answers.front();
-    answers.pop_front();
-    return answer;
-  };
-  MainFrame frame(context);
+  answers_ = {std::nullopt, 30};
+  auto frame_owner = MakeAskingNumbers();
+  MainFrame& frame = *frame_owner;
   frame.ExecuteCommand(cmd::kSplitByTime);  // cancelled
   EXPECT_EQ(config_.m_nLogMinute.load(), 1440);
   frame.ExecuteCommand(cmd::kSplitByTime);
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].title, "Split File By Time");
-  EXPECT_EQ(requests[0].lowest, 1);
-  EXPECT_EQ(requests[0].highest, 1440);
-  EXPECT_EQ(requests[0].initial, 1440);
-  EXPECT_EQ(requests[0].unit, "Minutes");
+  ASSERT_EQ(requests_.size(), 2u);
+  EXPECT_EQ(requests_[0].title, "Split File By Time");
+  EXPECT_EQ(requests_[0].lowest, 1);
+  EXPECT_EQ(requests_[0].highest, 1440);
+  EXPECT_EQ(requests_[0].initial, 1440);
+  EXPECT_EQ(requests_[0].unit, "Minutes");
   EXPECT_EQ(config_.m_nLogMinute.load(), 30);
   EXPECT_EQ(IniFile(SharedIniPath()).GetString("LogInfo", "LogMinute", ""), "30");
   EXPECT_TRUE(prompt_.errors.empty());
