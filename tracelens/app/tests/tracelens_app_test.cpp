@@ -28,6 +28,7 @@
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/ui/connect/port_choice.h"
+#include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/companion_launcher.h"
 #include "tracelens/ui/shell/main_frame.h"
@@ -435,6 +436,9 @@ void LiveCaptureTest::CaptureThenEnd(bool quit_while_connected) {
         },
         30s));
 
+    // The main list shows the capture while it runs (it polls the store once a second).
+    EXPECT_TRUE(ServeUntil(
+        [&] { return frame.View()->MainList()->Model()->rowCount() > 6 * kLoops; }, 10s));
     store = engine.StorePath();
     stats = engine.GetStats();
     if (quit_while_connected) {

@@ -149,7 +149,7 @@ void ConnectionControl::Connect() {
   }
   context.config.m_bConnected = 1;
   context.config.m_bSaveable = 0;
-  frame_.View()->ShowOpenedStore();
+  ShowStoreWhenOpen(kStoreOpenPolls);
   last_stats_ = context.engine.GetStats();
   last_time_ = std::chrono::steady_clock::now();
   StartTimer(kHeartbeatTimer, kHeartbeatPeriod);
@@ -209,9 +209,16 @@ void ConnectionControl::Reset() {
     default:
       return;
   }
-  frame_.View()->ShowOpenedStore();
+  ShowStoreWhenOpen(kStoreOpenPolls);
   StopTimer(kHeartbeatTimer);
   StartTimer(kHeartbeatTimer, kHeartbeatPeriod);
+}
+
+void ConnectionControl::ShowStoreWhenOpen(int tries) {
+  if (frame_.View()->ShowOpenedStore() || tries <= 1) return;
+  QTimer::singleShot(kStoreOpenPoll, this, [this, tries] {
+    if (frame_.Context().engine.IsConnected()) ShowStoreWhenOpen(tries - 1);
+  });
 }
 
 void ConnectionControl::ShowConnected(bool connected) {

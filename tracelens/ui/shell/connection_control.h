@@ -46,6 +46,8 @@ inline constexpr std::chrono::milliseconds kCmdLineFileDelay{500};
 inline constexpr std::chrono::milliseconds kHeartbeatPeriod{5000};
 inline constexpr std::chrono::milliseconds kFilterResendPeriod{2000};
 inline constexpr int kFilterSendsPerStart = 6;
+inline constexpr std::chrono::milliseconds kStoreOpenPoll{100};
+inline constexpr int kStoreOpenPolls = 50;
 inline constexpr char kPortLockPrefix[] = "the client have connected";
 
 // The port the user chose, and whether the device is reached through the BLE bridge there.
@@ -114,6 +116,9 @@ class ConnectionControl final : public QObject, public ViewTimers {
   void StopTimer(int id);
   QTimer* Timer(int id) const;
   void ShowConnected(bool connected);
+  // The store's writer opens the capture's file on its own thread a moment after the start:
+  // the list is shown once the file is open, checked every kStoreOpenPoll, `tries` times.
+  void ShowStoreWhenOpen(int tries);
 
   MainFrame& frame_;
   PortChooser choose_port_;

@@ -206,17 +206,19 @@ void TracelensView::ResetForNewStore() {
 
 // The main list reads the store the engine opened for viewing (the process-wide connection); it
 // is empty while none is open.
-void TracelensView::ShowOpenedStore() {
-  if (!main_list_) return;
+bool TracelensView::ShowOpenedStore() {
+  if (!main_list_) return false;
   CppSQLite3DB& db = *GetLogDb();
   DbLock lock(db);
   if (!db.IsOpen()) {
     main_list_->Clear();
-    return;
+    return false;
   }
   if (const std::string error = main_list_->ShowTable(db, ListTable::Main()); !error.empty()) {
     WriteJotlineText("log list: " + error);
+    return false;
   }
+  return true;
 }
 
 void TracelensView::Shutdown() {

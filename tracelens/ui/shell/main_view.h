@@ -42,8 +42,8 @@ class TracelensView final : public QWidget {
   ~TracelensView() override;
 
   // Shows the store the engine has open, from its end (after a connect, a store reset and an
-  // open); an empty list while none is open.
-  void ShowOpenedStore();
+  // open); an empty list while none is open. False when nothing is shown.
+  bool ShowOpenedStore();
 
   // A filter tab: `caption`, or "Filter Table %d" (the tab count before it) when empty.
   void OpenFilterTab(const std::string& caption);
