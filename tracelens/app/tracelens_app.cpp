@@ -6,20 +6,25 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 
 #include "jotline/jotline.h"
+#include "platform/ini_file.h"
 #include "platform/program_folder.h"
 #include "tracelens/app/viewer_engine.h"
 #include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/crash/crash_handler.h"
 #include "tracelens/capture/crash/dump_name.h"
 #include "tracelens/capture/decode/nas_names.h"
+#include "tracelens/ui/connect/port_choice.h"
 #include "tracelens/ui/settings/app_layout_file.h"
 #include "tracelens/ui/shell/app_look.h"
 #include "tracelens/ui/shell/app_values.h"
+#include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/main_view.h"
 #include "tracelens/ui/tools/at_console.h"
@@ -75,6 +80,70 @@ void WatchTerminationSignals(MainFrame& frame) {
   sigaction(SIGINT, &action, nullptr);
 }
 
+// The trace server of COM n listens on 23323 + n.
+constexpr int kMaxComNumber = 65535 - kServerPortBase;
+constexpr int kMaxRunSeconds = 24 * 3600;
+constexpr int kConnectTries = 40;
+constexpr int kConnectRetryMs = 250;
+
+bool ParseNumberOption(const std::string& text, int max, int& value) {
+  if (text.empty() || text.size() > 6 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const int number = std::stoi(text);
+  if (number > max) return false;
+  value = number;
+  return true;
+}
+
+// --connect: the port the dialog would have written, with the ini's baud rate kept.
+std::optional<ChosenPort> ChooseGivenPort(int com_number) {
+  const IniFile shared(SharedIniPath());
+  PortChoice choice;
+  choice.com_number = com_number;
+  choice.baud = shared.GetString("DevInfo", "Baut", kDefaultBaud);
+  if (const std::error_code error = WritePortChoice(shared, choice)) {
+    WriteJotline("tracelens: the port choice was not written: %s", error.message().c_str());
+    return std::nullopt;
+  }
+  return ChosenPort{com_number, false};
+}
+
+// What the options --connect and --run-for brought about.
+struct RunOutcome {
+  bool connected = false;
+  std::string store;
+  bool snapshot_failed = false;
+};
+
+// Presses Connect until the capture runs, every kConnectRetryMs, at most kConnectTries times.
+void ConnectWhenServerAnswers(MainFrame& frame, CAppConfig& config, RunOutcome& outcome,
+                              int tries_left) {
+  frame.ExecuteCommand(cmd::kConnect);
+  outcome.connected = config.m_bConnected.load() != 0;
+  if (outcome.connected) return;
+  if (tries_left <= 1) {
+    std::fprintf(stderr, "tracelens: no trace server answered for the chosen port\n");
+    return;
+  }
+  QTimer::singleShot(kConnectRetryMs, &frame, [&frame, &config, &outcome, tries_left] {
+    ConnectWhenServerAnswers(frame, config, outcome, tries_left - 1);
+  });
+}
+
+// --run-for: the snapshot, the store path, then the end without questions.
+void EndRun(MainFrame& frame, const ViewerEngine& engine, const CommandLine& line,
+            RunOutcome& outcome) {
+  if (!line.snapshot.empty() && !frame.grab().save(QString::fromStdString(line.snapshot), "PNG")) {
+    std::fprintf(stderr, "tracelens: the snapshot %s could not be written\n",
+                 line.snapshot.c_str());
+    outcome.snapshot_failed = true;
+  }
+  outcome.store = engine.StorePath();
+  frame.QuitNow();
+}
+
 std::vector<std::string> Arguments(const QStringList& arguments) {
   std::vector<std::string> args;
   for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
@@ -86,8 +155,22 @@ std::vector<std::string> Arguments(const QStringList& arguments) {
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   bool options_done = false;
-  for (const std::string& arg : args) {
-    if (!options_done && arg == "--") {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool valued = arg == "--connect" || arg == "--run-for" || arg == "--snapshot";
+    if (!options_done && valued) {
+      if (i + 1 >= args.size()) {
+        line.error = arg + " needs a value";
+        break;
+      }
+      const std::string& value = args[++i];
+      if (arg == "--snapshot") {
+        line.snapshot = value;
+      } else if (!ParseNumberOption(value, arg == "--connect" ? kMaxComNumber : kMaxRunSeconds,
+                                    arg == "--connect" ? line.connect_com : line.run_seconds)) {
+        line.error = "wrong value for " + arg + ": " + value;
+      }
+    } else if (!options_done && arg == "--") {
       options_done = true;
     } else if (!options_done && (arg == "-h" || arg == "--help")) {
       line.help = true;
@@ -100,6 +183,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       const std::filesystem::path absolute = std::filesystem::absolute(arg, ec);
       line.file = ec ? arg : absolute.lexically_normal().string();
     }
+  }
+  if (line.error.empty() && !line.snapshot.empty() && line.run_seconds < 0) {
+    line.error = "--snapshot needs --run-for";
   }
   return line;
 }
@@ -138,15 +224,33 @@ int RunTracelens(int argc, char** argv) {
       if (LoadAppConfig(&config, layout) != kAppConfigRead) {
         WriteJotline("%s not read: no window title, one status pane", layout.c_str());
       }
-      MainFrame frame(ShellContext{app, config, prompt, engine, dispatcher});
+      ShellContext context{app, config, prompt, engine, dispatcher};
+      if (line.connect_com >= 0) {
+        context.choose_port = [com = line.connect_com](QWidget*) { return ChooseGivenPort(com); };
+      }
+      MainFrame frame(context);
       prompt.SetParent(&frame);
       engine.SetView(frame.View());
       frame.View()->AtConsole()->SetTarget(engine.CommandTarget());
       WatchTerminationSignals(frame);
       frame.show();
-      if (!app.m_strCmdLineFile.empty()) frame.OpenStorePath(app.m_strCmdLineFile);
       WriteJotline("tracelens started, program folder %s", GetExeDir().c_str());
+      RunOutcome outcome;
+      if (line.connect_com >= 0) {
+        QTimer::singleShot(0, &frame, [&frame, &config, &outcome] {
+          ConnectWhenServerAnswers(frame, config, outcome, kConnectTries);
+        });
+      }
+      if (line.run_seconds >= 0) {
+        QTimer::singleShot(line.run_seconds * 1000, &frame,
+                           [&] { EndRun(frame, engine, line, outcome); });
+      }
       status = QApplication::exec();
+      if (line.connect_com >= 0 && !outcome.connected) status = 1;
+      if (outcome.snapshot_failed) status = 1;
+      if (line.connect_com >= 0 && line.run_seconds >= 0 && outcome.connected) {
+        std::printf("store %s\n", outcome.store.c_str());
+      }
       engine.Shutdown();
       prompt.SetParent(nullptr);
     }

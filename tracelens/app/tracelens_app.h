@@ -26,18 +26,29 @@ namespace qn {
 
 struct CommandLine {
   bool help = false;
-  std::string file;   // absolute path, or empty
-  std::string error;  // set when the arguments are wrong
+  std::string file;      // absolute path, or empty
+  int connect_com = -1;  // --connect: the COM number to connect to, without the port dialog
+  int run_seconds = -1;  // --run-for: seconds until the program ends by itself
+  std::string snapshot;  // --snapshot: PNG of the main window, written as the program ends
+  std::string error;     // set when the arguments are wrong
 };
 
 inline constexpr char kTracelensUsage[] =
     "usage: tracelens [options] [file]\n"
-    "  file        a log store (.qnl) or archive (.qnz) to view\n"
-    "  -h, --help  show this text\n"
+    "  file              a log store (.qnl) or archive (.qnz) to view\n"
+    "  --connect <COM>   press Connect with this port instead of choosing it in the port\n"
+    "                    dialog (its keys are written as the dialog writes them); tried again\n"
+    "                    for up to 10 s while the trace server starts\n"
+    "  --run-for <s>     end the program after this many seconds, as the session would;\n"
+    "                    with --connect it then prints \"store <path>\" of the capture\n"
+    "  --snapshot <png>  with --run-for: save the main window as a PNG before the end\n"
+    "  -h, --help        show this text\n"
     "The program folder ($QN_HOME, else the folder of the program) holds qnDownLoadCfg.ini,\n"
     "AppConfig.xml, DecodeLibrary/ and loginfo.info.\n";
 
 // Arguments after the program name, with Qt's own options already removed.
+// Exit status: 0, 1 when the start-up failed, --connect found no trace server or the snapshot
+// could not be written, 2 for wrong arguments.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Runs the viewer; the process exit status.

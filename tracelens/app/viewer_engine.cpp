@@ -1,12 +1,11 @@
 #include "tracelens/app/viewer_engine.h"
 
-#include <ctime>
-
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/decode/decode_settings.h"
+#include "tracelens/ui/shell/capture_save.h"
 #include "tracelens/ui/shell/main_view.h"
 
 namespace qn {
@@ -84,22 +83,27 @@ void ViewerEngine::SetStoreRoot(const std::string& root) {
 }
 
 bool ViewerEngine::SaveCaptureAs() {
-  char stamp[32];
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &local);
-  const auto target =
-      prompt_.ChooseSaveFile("save log file", std::string("LogFile") + stamp, "Log File (*)");
+  const auto target = ChooseCaptureTarget(prompt_, "");
   if (!target) return false;
   if (view_) view_->ResetForNewStore();
-  if (const SaveResult saved = store_->SaveAsData(*target, false); !saved) {
-    const std::string text = "Saving the logs to " + *target + " failed";
-    WriteJotlineText(text);
-    prompt_.TellError(text);
+  if (const std::string failure = SaveAs(*target, false); !failure.empty()) {
+    WriteJotlineText(failure);
+    prompt_.TellError(failure);
   }
   return true;
 }
+
+std::string ViewerEngine::SaveAs(const std::string& target, bool renew) {
+  if (!store_) return "There is no capture to save";
+  if (const SaveResult saved = store_->SaveAsData(target, renew); !saved) {
+    return "Saving the logs to " + target + " failed";
+  }
+  return {};
+}
+
+bool ViewerEngine::ResetStore() { return work_ && work_->ResetStore(); }
+
+bool ViewerEngine::ReloadLogInfo() { return dict_.LoadLogInfo() == 1; }
 
 bool ViewerEngine::PromptSaveLogs() {
   if (!store_) return true;
@@ -137,8 +141,8 @@ void ViewerEngine::OnTraceRecord(std::uint32_t trace_word, std::span<const std::
   dispatcher_.DispatchTraceRecord(trace_word, record);
 }
 
-// The heartbeat and log-filter timers belong to the connection, which this program does not
-// make yet: nothing starts work, so these are never asked for.
+// The control thread's requests for the heartbeat and log-filter timers go to the
+// connection's timers, which queue them to the user-interface thread.
 void ViewerEngine::SetViewTimer(int id, std::chrono::milliseconds period) {
   std::lock_guard lock(timers_mutex_);
   if (timers_) timers_->SetViewTimer(id, period);
@@ -176,6 +180,12 @@ bool ViewerEngine::SendUeCommand(std::uint32_t trace_id, std::vector<std::uint8_
   return outcome.result == UeCommandResult::kSent;
 }
 
+UeCommandResult ViewerEngine::SendAckedUeCommand(std::uint32_t trace_id,
+                                                 std::vector<std::uint8_t> payload) {
+  if (!work_) return UeCommandResult::kNotConnected;
+  return qn::SendUeCommand(*work_, kClassPcCommand, trace_id, payload, true, 0).result;
+}
+
 void ViewerEngine::OnUeVersionReport(const std::string& loaded, const std::string& reported) {
   std::string text = "loginfo version " + loaded + ", UE version " + reported;
   QMetaObject::invokeMethod(
@@ -191,8 +201,14 @@ void ViewerEngine::OnStoreRenewed() {
       Qt::QueuedConnection);
 }
 
-// The log list that refreshes comes with the list window.
-void ViewerEngine::OnRefreshLogList() {}
+void ViewerEngine::OnRefreshLogList() {
+  QMetaObject::invokeMethod(
+      &ui_context_,
+      [this] {
+        if (view_) view_->ShowOpenedStore();
+      },
+      Qt::QueuedConnection);
+}
 
 void ViewerEngine::OnStoreUnavailable(const std::string& path, const std::string& reason) {
   PostError("The log store " + path + " is not available: " + reason);

@@ -63,6 +63,12 @@ class ViewerEngine final : public ShellEngine,
   bool SendUeCommand(std::uint32_t trace_id, std::vector<std::uint8_t> payload,
                      std::uint16_t sqe_num) override;
   void SetViewTimers(ViewTimers* timers) override;
+  UeCommandResult SendAckedUeCommand(std::uint32_t trace_id,
+                                     std::vector<std::uint8_t> payload) override;
+  std::string SaveAs(const std::string& target, bool renew) override;
+  bool ResetStore() override;
+  std::string ActiveLogInfoPath() const override { return dict_.ActiveLogInfoPath().string(); }
+  bool ReloadLogInfo() override;
 
   // TraceWorkHost, StoreHost: engine threads (invariant 1)
   void OnLinkLost(const std::string& reason) override;
@@ -77,6 +83,8 @@ class ViewerEngine final : public ShellEngine,
   // DecodeNotifier: the loader's messages, on the user-interface thread.
   void Notify(DecodeNoticeId id, const std::string& text) override;
 
+  // The store file the capture writes (or wrote last); empty before one was made.
+  std::string StorePath() const { return store_ ? store_->StorePath() : std::string(); }
   const std::filesystem::path& AllTmpPath() const { return loader_.AllTmpPath(); }
 
  private:

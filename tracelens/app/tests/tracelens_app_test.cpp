@@ -11,17 +11,27 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "platform/ini_file.h"
 #include "platform/tests/test_support.h"
+#include "testkit/child_program.h"
+#include "testkit/modem_frames.h"
+#include "testkit/sim_modem.h"
 #include "tracelens/app/viewer_engine.h"
+#include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/store/store_schema.h"
+#include "tracelens/ui/connect/port_choice.h"
+#include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/companion_launcher.h"
+#include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/main_view.h"
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
@@ -62,6 +72,42 @@ TEST(TracelensCommandLine, ParsesHelpFileAndErrors) {
     EXPECT_EQ(line.help, c.help);
     EXPECT_EQ(line.file, c.file);
     EXPECT_EQ(!line.error.empty(), c.error);
+  }
+}
+
+TEST(TracelensCommandLine, ConnectRunForAndSnapshotOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    int com, seconds;
+    std::string snapshot;
+    bool error;
+  };
+  const Case cases[] = {
+      {{"--connect", "97", "--run-for", "5", "--snapshot", "/tmp/w.png"},
+       97,
+       5,
+       "/tmp/w.png",
+       false},
+      {{"--connect", "0"}, 0, -1, "", false},
+      {{"--connect", "42212"}, 42212, -1, "", false},  // server port 65535
+      {{"--connect", "42213"}, -1, -1, "", true},      // one past it
+      {{"--connect", "x7"}, -1, -1, "", true},
+      {{"--connect"}, -1, -1, "", true},
+      {{"--run-for", "-1"}, -1, -1, "", true},
+      {{"--run-for", "86400"}, -1, 86400, "", false},
+      {{"--run-for", "86401"}, -1, -1, "", true},
+      {{"--snapshot", "w.png"}, -1, -1, "w.png", true},  // only with --run-for
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& arg : c.args) name += arg + " ";
+    SCOPED_TRACE(name);
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(!line.error.empty(), c.error) << line.error;
+    if (c.error) continue;
+    EXPECT_EQ(line.connect_com, c.com);
+    EXPECT_EQ(line.run_seconds, c.seconds);
+    EXPECT_EQ(line.snapshot, c.snapshot);
   }
 }
 
@@ -268,6 +314,164 @@ TEST_F(TracelensProgramTest, OpenedStoreReplaysAirMessagesToTheAirPane) {
   EXPECT_EQ(received[1].trace_word, 0x500015u);
   EXPECT_TRUE(prompt.errors.empty());
   ReleaseLogDb();
+}
+
+// Waits, serving the event loop, until `done` holds or `bound` passed.
+template <typename Done>
+bool ServeUntil(Done done, std::chrono::milliseconds bound) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > bound.count()) return false;
+    QTest::qWait(20);
+  }
+  return true;
+}
+
+bool HasHeartbeat(const Bytes& written) {
+  // TraceWord of class 6, TraceId 0x50008 (TraceId << 4 | class), little-endian.
+  const std::uint8_t word[] = {0x86, 0x00, 0x50, 0x00};
+  return std::search(written.begin(), written.end(), std::begin(word), std::end(word)) !=
+         written.end();
+}
+
+// The whole chain live: a simulated modem on a pseudo-terminal, the trace server `portmux
+// --headless` on its line, and the viewer's Connect with the port chosen by an injected chooser
+// that writes what the port dialog writes. Heartbeats reach the modem; after the disconnect, or
+// the program's exit while connected, every numbered message the modem played is a row of the
+// store, once, and the store holds every record the link received; the server ends with its
+// last client.
+class LiveCaptureTest : public TracelensProgramTest {
+ protected:
+  void CaptureThenEnd(bool quit_while_connected);
+};
+
+TEST_F(LiveCaptureTest, DisconnectLosesNoRow) { CaptureThenEnd(false); }
+TEST_F(LiveCaptureTest, ExitWhileConnectedLosesNoRow) { CaptureThenEnd(true); }
+
+void LiveCaptureTest::CaptureThenEnd(bool quit_while_connected) {
+  testing::EnsureApplication();
+  testkit::SimModem modem;
+  ASSERT_TRUE(modem.Ok());
+  // A server port of this process's own (23523 and up), away from the fixed ports of other tests.
+  const int com = 200 + static_cast<int>(getpid() % 20000);
+  const PortChoice choice{com, "921600", 0};
+  const IniFile ini(SharedIniPath());
+  ASSERT_FALSE(ini.WriteString("PortMap", "Com" + std::to_string(com), modem.DevicePath()));
+  ASSERT_FALSE(WritePortChoice(ini, choice));
+  testkit::ChildProgram server(QN_PORTMUX_EXE, {"--headless"}, home_.Path() / "portmux.out");
+  ASSERT_TRUE(server.Started());
+  auto server_output = [this] { return ::qn::testing::ReadFile(home_.Path() / "portmux.out"); };
+
+  testing::ScriptedPrompt prompt;
+  RecordDispatcher dispatcher;
+  CAppConfig config;
+  config.m_strToolVer = "Tracelens Live";
+  AppValues app;
+  constexpr int kLoops = 50;
+  std::uint16_t first_numbered = 0;
+  std::string store;
+  TraceStats stats;
+  {
+    ViewerEngine engine(prompt, dispatcher, config);
+    ASSERT_TRUE(engine.LoadDecodeLibrary());
+    engine.StartEngine(xdg_.Dir() + "Documents", "");
+    ShellContext context{app, config, prompt, engine, dispatcher};
+    context.choose_port = [&](QWidget*) -> std::optional<ChosenPort> {
+      if (WritePortChoice(ini, choice)) return std::nullopt;
+      return ChosenPort{com, false};
+    };
+    MainFrame frame(context);
+    engine.SetView(frame.View());
+    frame.Connection().SetTimerScale(100);  // heartbeats every 50 ms
+    // The server may still be starting: Connect is pressed again until it answers.
+    ASSERT_TRUE(ServeUntil(
+        [&] {
+          if (!config.m_bConnected.load()) frame.ExecuteCommand(cmd::kConnect);
+          return config.m_bConnected.load() == 1;
+        },
+        20s))
+        << server_output();
+    EXPECT_EQ(app.m_strOpenedStore, "");
+    EXPECT_EQ(frame.windowTitle().toStdString(), "Tracelens Live_" + std::to_string(com));
+
+    Bytes written;
+    ASSERT_TRUE(ServeUntil(
+        [&] {
+          const Bytes piece = modem.ReadFromDevice(4096, 10);
+          written.insert(written.end(), piece.begin(), piece.end());
+          return HasHeartbeat(written);
+        },
+        20s));
+
+    // The server takes the client a moment after its hello: warm-up messages are played until
+    // one arrives. The numbered messages follow their sequence numbers without a gap (a gap
+    // would be stored as a row telling of lost data).
+    std::uint16_t sqe = 1;
+    ASSERT_TRUE(ServeUntil(
+        [&] {
+          EXPECT_TRUE(modem.Play(testkit::ModemFrame(testkit::SizedModemMessage(200, sqe++))));
+          return ServeUntil([&] { return engine.GetStats().records_received > 0; }, 200ms);
+        },
+        20s));
+    first_numbered = sqe;
+    Bytes stream;
+    for (int loop = 0; loop < kLoops; ++loop) {
+      const auto first = static_cast<std::uint16_t>(first_numbered + 6 * loop);
+      for (const Bytes& message : testkit::SampleTraceMessages(first, "QN7300_V1.0.0")) {
+        const Bytes frame_bytes = testkit::ModemFrame(message);
+        stream.insert(stream.end(), frame_bytes.begin(), frame_bytes.end());
+      }
+    }
+    ASSERT_TRUE(modem.Play(stream));
+    // Every message played reaches the link: received counts stop growing above the total.
+    std::uint64_t last = 0;
+    int unchanged = 0;
+    EXPECT_TRUE(ServeUntil(
+        [&] {
+          const std::uint64_t now = engine.GetStats().records_received;
+          unchanged = now == last && now > 6u * kLoops ? unchanged + 1 : 0;
+          last = now;
+          return unchanged >= 10;
+        },
+        30s));
+
+    // The main list shows the capture while it runs (it polls the store once a second).
+    EXPECT_TRUE(ServeUntil(
+        [&] { return frame.View()->MainList()->Model()->rowCount() > 6 * kLoops; }, 10s));
+    store = engine.StorePath();
+    stats = engine.GetStats();
+    if (quit_while_connected) {
+      frame.QuitNow();
+      EXPECT_FALSE(engine.IsConnected());
+    } else {
+      frame.ExecuteCommand(cmd::kConnect);  // disconnect
+      EXPECT_EQ(config.m_bConnected.load(), 0);
+      EXPECT_EQ(config.m_bSaveable.load(), 1);
+      EXPECT_EQ(engine.StorePath(), store);
+      stats = engine.GetStats();
+    }
+  }
+  ReleaseLogDb();
+  EXPECT_EQ(server.WaitExit(10s), 0) << server_output();
+
+  ASSERT_FALSE(store.empty());
+  CppSQLite3DB db;
+  ASSERT_TRUE(db.Open(store, true));
+  const std::string numbered =
+      "select count(%s) from Tracelens where SqeNum >= " + std::to_string(first_numbered) +
+      " and SqeNum < " + std::to_string(first_numbered + 6 * kLoops);
+  auto count = [&](const char* what) {
+    char sql[256];
+    std::snprintf(sql, sizeof sql, numbered.c_str(), what);
+    return db.ExecScalar(sql);
+  };
+  EXPECT_EQ(count("*"), 6 * kLoops);
+  EXPECT_EQ(count("distinct SqeNum"), 6 * kLoops);
+  // Nothing else: no row telling of lost data, every record received stored.
+  EXPECT_EQ(static_cast<std::uint64_t>(db.ExecScalar("select count(*) from Tracelens")),
+            stats.records_received);
+  EXPECT_EQ(db.ExecScalar("select count(*) from Tracelens where Content like '%lost data%'"), 0);
 }
 
 }  // namespace

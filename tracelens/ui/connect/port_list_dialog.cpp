@@ -165,6 +165,7 @@ void CPortListDlg::OnScanDevice() {
   link_.SetScanVisible(true);
   scan_dialog_->show();
   scan_number_ = choice.com_number;
+  ble_link_ = choice.ble != 0;
 }
 
 void CPortListDlg::done(int result) {

@@ -57,6 +57,8 @@ class CPortListDlg : public QDialog, public BridgeListener {
 
   // The chosen COM number, valid after the dialog was accepted.
   int GetComNo() const { return com_number_; }
+  // A scan opened the bridge with the BLE option: the device is reached over BLE.
+  bool BleLink() const { return ble_link_; }
   PortChoice Choice() const;
 
   QComboBox* PortCombo() const { return ports_; }
@@ -90,6 +92,7 @@ class CPortListDlg : public QDialog, public BridgeListener {
   QLabel* note_;
   CScanDeviceDlg* scan_dialog_;
   int scan_number_ = -1;  // the port "Scan Device" opened
+  bool ble_link_ = false;
   CPortLink link_;
   mutable std::mutex bridge_mutex_;  // guards bridge_ between the pump and open/close
   CLinkPort bridge_;

@@ -6,10 +6,13 @@
 #include <cstdio>
 
 #include "jotline/jotline.h"
+#include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
+#include "tracelens/ui/shell/capture_save.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/tools/device_log_filter.h"
 
 namespace qn {
 
@@ -45,11 +48,11 @@ std::string PortLockName(int com_number) {
 ConnectionControl::ConnectionControl(MainFrame& frame, PortChooser choose_port)
     : frame_(frame), choose_port_(std::move(choose_port)) {
   connect(&throughput_, &QTimer::timeout, this, &ConnectionControl::UpdateThroughputPanes);
+  connect(&cmd_line_file_, &QTimer::timeout, this, &ConnectionControl::OpenCmdLineFile);
   connect(&heartbeat_, &QTimer::timeout, this, &ConnectionControl::SendHeartbeat);
-  // The log-filter send needs the filter file and its dialog, which do not exist yet: a
-  // request for it is answered by stopping it again.
-  connect(&filter_send_, &QTimer::timeout, &filter_send_, &QTimer::stop);
+  connect(&filter_send_, &QTimer::timeout, this, &ConnectionControl::SendFilter);
   StartTimer(kThroughputTimer, kThroughputPeriod);
+  StartTimer(kCmdLineFileTimer, kCmdLineFileDelay);
   frame_.Context().engine.SetViewTimers(this);
 }
 
@@ -59,6 +62,8 @@ QTimer* ConnectionControl::Timer(int id) const {
   switch (id) {
     case kThroughputTimer:
       return const_cast<QTimer*>(&throughput_);
+    case kCmdLineFileTimer:
+      return const_cast<QTimer*>(&cmd_line_file_);
     case kHeartbeatTimer:
       return const_cast<QTimer*>(&heartbeat_);
     case kFilterSendTimer:
@@ -72,6 +77,7 @@ void ConnectionControl::StartTimer(int id, std::chrono::milliseconds period) {
   QTimer* timer = Timer(id);
   if (!timer) return;
   if (id == kHeartbeatTimer) heartbeat_period_ = period;
+  if (id == kFilterSendTimer) filter_sends_ = 0;  // each start allows six sends again
   timer->start(
       std::max<std::chrono::milliseconds>(period / timer_divisor_, std::chrono::milliseconds(1)));
 }
@@ -127,11 +133,13 @@ void ConnectionControl::Disconnect() {
 
 void ConnectionControl::Connect() {
   const ShellContext& context = frame_.Context();
-  const std::optional<int> com_number = choose_port_(&frame_);
-  if (!com_number) return;
+  const std::optional<ChosenPort> port = choose_port_(&frame_);
+  if (!port) return;
+  // Each choice decides it afresh: a serial port chosen after a BLE link gets heartbeats.
+  context.app.m_bBleLink = port->ble_link;
   if (context.config.m_bSaveable.load() && !context.engine.PromptSaveLogs()) return;
-  conn_name_ = context.config.m_strToolVer + "_" + std::to_string(*com_number);
-  if (!AcquirePortLock(*com_number)) return;
+  conn_name_ = context.config.m_strToolVer + "_" + std::to_string(port->com_number);
+  if (!AcquirePortLock(port->com_number)) return;
   frame_.setWindowTitle(QString::fromStdString(conn_name_));
   frame_.SetStatusPaneText(0, conn_name_);
   frame_.View()->ResetForNewStore();
@@ -141,6 +149,7 @@ void ConnectionControl::Connect() {
   }
   context.config.m_bConnected = 1;
   context.config.m_bSaveable = 0;
+  ShowStoreWhenOpen(kStoreOpenPolls);
   last_stats_ = context.engine.GetStats();
   last_time_ = std::chrono::steady_clock::now();
   StartTimer(kHeartbeatTimer, kHeartbeatPeriod);
@@ -161,6 +170,55 @@ bool ConnectionControl::AcquirePortLock(int com_number) {
   }
   port_lock_.emplace(std::move(lock));
   return true;
+}
+
+bool ConnectionControl::SaveCaptureInto(bool renew) {
+  const ShellContext& context = frame_.Context();
+  const auto target = ChooseCaptureTarget(context.prompt, conn_name_);
+  if (!target) return false;
+  frame_.View()->ResetForNewStore();
+  const std::string failure = context.engine.SaveAs(*target, renew);
+  if (failure.empty()) return true;
+  WriteJotlineText(failure);
+  context.prompt.TellError(failure);
+  return false;
+}
+
+void ConnectionControl::SaveAs() {
+  const ShellContext& context = frame_.Context();
+  if (context.engine.IsConnected() || !context.config.m_bSaveable.load()) return;
+  if (SaveCaptureInto(false)) context.config.m_bSaveable = 0;
+}
+
+void ConnectionControl::Reset() {
+  const ShellContext& context = frame_.Context();
+  if (!context.config.m_bConnected.load()) return;
+  switch (context.prompt.Ask("Do you want to save logs", PromptButtons::kYesNoCancel)) {
+    case PromptAnswer::kYes:
+      if (!SaveCaptureInto(true)) return;
+      break;
+    case PromptAnswer::kNo:
+      frame_.View()->ResetForNewStore();
+      if (!context.engine.ResetStore()) {
+        const std::string text = "The log store could not start a new file";
+        WriteJotlineText(text);
+        context.prompt.TellError(text);
+        return;
+      }
+      break;
+    default:
+      return;
+  }
+  ShowStoreWhenOpen(kStoreOpenPolls);
+  StopTimer(kHeartbeatTimer);
+  StartTimer(kHeartbeatTimer, kHeartbeatPeriod);
+}
+
+void ConnectionControl::ShowStoreWhenOpen(int tries) {
+  if (frame_.View()->ShowOpenedStore() || tries <= 1) return;
+  QTimer::singleShot(kStoreOpenPoll, this, [this, tries] {
+    if (frame_.Context().engine.IsConnected()) ShowStoreWhenOpen(tries - 1);
+  });
 }
 
 void ConnectionControl::ShowConnected(bool connected) {
@@ -191,6 +249,12 @@ void ConnectionControl::UpdateThroughputPanes() {
   last_time_ = time;
 }
 
+void ConnectionControl::OpenCmdLineFile() {
+  StopTimer(kCmdLineFileTimer);
+  const std::string& path = frame_.Context().app.m_strCmdLineFile;
+  if (!path.empty()) frame_.OpenStorePath(path);
+}
+
 void ConnectionControl::SendHeartbeat() {
   const ShellContext& context = frame_.Context();
   if (!context.app.m_bHeartbeat || context.app.m_bBleLink) return;
@@ -198,9 +262,37 @@ void ConnectionControl::SendHeartbeat() {
                                static_cast<std::uint16_t>(context.engine.VersionReports()));
 }
 
+void ConnectionControl::RestartFilterSends() {
+  StopTimer(kFilterSendTimer);
+  StartTimer(kFilterSendTimer, kFilterResendPeriod);
+}
+
+void ConnectionControl::SendFilter() {
+  if (++filter_sends_ >= kFilterSendsPerStart) StopTimer(kFilterSendTimer);  // this tick sends
+  const ShellContext& context = frame_.Context();
+  const auto filter =
+      ReadFilterConfig(GetExeDir() + kFilterFileName, context.app.m_nReleaseVer3GPP);
+  if (!filter) return;
+  context.engine.SendUeCommand(kUeLogFilterId, *filter,
+                               static_cast<std::uint16_t>(context.engine.VersionReports()));
+}
+
 void ConnectionControl::DumpMemory() {
   StopTimer(kFilterSendTimer);
   frame_.Context().engine.SendUeCommand(kUeDumpMemoryId, {}, 0);
+}
+
+void ConnectionControl::SetUeLogMaxSize() {
+  const NumberRequest request{"UE Log Max Size", kMinUeLogSize, kMaxUeLogSize, ue_log_max_size_,
+                              "Byte"};
+  const ShellContext& context = frame_.Context();
+  const std::optional<int> value = context.ask_number(&frame_, request);
+  if (!value) return;
+  ue_log_max_size_ = static_cast<std::uint16_t>(*value);
+  const UeCommandResult result = context.engine.SendAckedUeCommand(
+      kUeLogMaxSizeId, {static_cast<std::uint8_t>(ue_log_max_size_ & 0xFF),
+                        static_cast<std::uint8_t>(ue_log_max_size_ >> 8)});
+  context.prompt.Tell(std::string(UeCommandResultText(result)));
 }
 
 void ConnectionControl::SendAssert() { frame_.Context().engine.SendUeCommand(kUeAssertId, {}, 0); }

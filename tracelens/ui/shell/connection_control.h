@@ -4,8 +4,11 @@
 // the work, marks the capture saveable and lets the lock go.
 // Timers (on the user-interface thread; the engine asks for 3 and 4 through queued calls):
 //   1 throughput panes 8-12, every 2000 ms while the view lives;
+//   2 opens the store named on the command line, once, 500 ms after the view was made;
 //   3 heartbeat 0x50008, 5000 ms from a connect, 10000 ms after a version report;
-//   4 is asked for by the engine; its log-filter send is not built yet, so it is stopped.
+//   4 log-filter send 0x50006 with the bytes of filter.cfg, every 2000 ms, six sends per
+//     start; started by an OK in the device log-filter dialog or by the engine (a device
+//     version report). A missing or wrongly sized file sends nothing; the timer still stops.
 // The lock is keyed by the COM number alone, so two viewers never share one port whatever
 // their versions; a lock that cannot be taken ends the connect with a message.
 #pragma once
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "platform/instance_lock.h"
+#include "tracelens/ui/loglist/number_dialogs.h"
 #include "tracelens/ui/shell/shell_engine.h"
 
 class QWidget;
@@ -29,16 +33,32 @@ class MainFrame;
 
 inline constexpr std::uint32_t kUeDumpMemoryId = 0x50004;
 inline constexpr std::uint32_t kUeAssertId = 0x50005;
+inline constexpr std::uint32_t kUeLogFilterId = 0x50006;
+inline constexpr std::uint32_t kUeLogMaxSizeId = 0x50007;
+inline constexpr std::uint16_t kInitialUeLogMaxSize = 600;
 inline constexpr std::uint32_t kUeHeartbeatId = 0x50008;
 inline constexpr int kThroughputTimer = 1;
+inline constexpr int kCmdLineFileTimer = 2;
 inline constexpr int kHeartbeatTimer = 3;
 inline constexpr int kFilterSendTimer = 4;
 inline constexpr std::chrono::milliseconds kThroughputPeriod{2000};
+inline constexpr std::chrono::milliseconds kCmdLineFileDelay{500};
 inline constexpr std::chrono::milliseconds kHeartbeatPeriod{5000};
+inline constexpr std::chrono::milliseconds kFilterResendPeriod{2000};
+inline constexpr int kFilterSendsPerStart = 6;
+inline constexpr std::chrono::milliseconds kStoreOpenPoll{100};
+inline constexpr int kStoreOpenPolls = 50;
 inline constexpr char kPortLockPrefix[] = "the client have connected";
 
-// Asks the user for the port; the COM number, or none when the dialog was not ended with OK.
-using PortChooser = std::function<std::optional<int>(QWidget* parent)>;
+// The port the user chose, and whether the device is reached through the BLE bridge there.
+struct ChosenPort {
+  int com_number = -1;
+  bool ble_link = false;
+};
+// Asks the user for the port; none when the dialog was not ended with OK.
+using PortChooser = std::function<std::optional<ChosenPort>(QWidget* parent)>;
+// Asks the user for a number within the request's bounds; none when cancelled.
+using NumberAsker = std::function<std::optional<int>(QWidget* parent, const NumberRequest&)>;
 
 // "%d B", "%.2f KB", "%.2f MB", "%.2f GB" by size.
 std::string FormatStoreSize(std::uint64_t bytes);
@@ -55,13 +75,28 @@ class ConnectionControl final : public QObject, public ViewTimers {
   ~ConnectionControl() override;
 
   void OnConnect();
+  // "SaveAs": a finished capture (not connected, saveable) into a chosen folder.
+  void SaveAs();
+  // "Reset" while connected: "Do you want to save logs" Yes (save into a chosen folder and go
+  // on in a new store), No (discard, new store) or Cancel; then the heartbeat starts afresh.
+  void Reset();
   // Divides every timer period (tests run the timers faster).
   void SetTimerScale(int divisor) { timer_divisor_ = divisor > 0 ? divisor : 1; }
   void UpdateThroughputPanes();
+  void OpenCmdLineFile();
   void SendHeartbeat();
+  // The device log-filter dialog ended with OK: the sends start again, the first one a
+  // period later.
+  void RestartFilterSends();
+  void SendFilter();
   // "DumpMemory" (the log-filter sends stop first) and "UEAssert": no payload, no wait.
   void DumpMemory();
   void SendAssert();
+  // "LogMaxSize": the number dialog (50-4096 bytes, starting at the last value), then 0x50007
+  // with the value as 2 bytes little-endian, waiting for the acknowledgement; the outcome is
+  // told ("Send Success", "Please Check UE Status.").
+  void SetUeLogMaxSize();
+  std::uint16_t UeLogMaxSize() const { return ue_log_max_size_; }
 
   // ViewTimers: queued to the user-interface thread.
   void SetViewTimer(int id, std::chrono::milliseconds period) override;
@@ -75,20 +110,28 @@ class ConnectionControl final : public QObject, public ViewTimers {
   void Connect();
   void Disconnect();
   bool AcquirePortLock(int com_number);
+  // Saves the capture into a folder the user chooses; false when cancelled or failed.
+  bool SaveCaptureInto(bool renew);
   void StartTimer(int id, std::chrono::milliseconds period);
   void StopTimer(int id);
   QTimer* Timer(int id) const;
   void ShowConnected(bool connected);
+  // The store's writer opens the capture's file on its own thread a moment after the start:
+  // the list is shown once the file is open, checked every kStoreOpenPoll, `tries` times.
+  void ShowStoreWhenOpen(int tries);
 
   MainFrame& frame_;
   PortChooser choose_port_;
+  std::uint16_t ue_log_max_size_ = kInitialUeLogMaxSize;
   std::optional<InstanceLock> port_lock_;
   std::string conn_name_;
   int timer_divisor_ = 1;
   QTimer throughput_;
+  QTimer cmd_line_file_;
   QTimer heartbeat_;
   QTimer filter_send_;
   std::chrono::milliseconds heartbeat_period_{0};
+  int filter_sends_ = 0;  // ticks of timer 4 since its last start
   TraceStats last_stats_;
   std::chrono::steady_clock::time_point last_time_ = std::chrono::steady_clock::now();
 };

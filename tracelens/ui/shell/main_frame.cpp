@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "jotline/jotline.h"
+#include "platform/file_bytes.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
@@ -49,7 +50,12 @@ namespace {
 
 constexpr int kStateRefreshMs = 250;
 constexpr int kReleaseCount = 3;
-constexpr char kStoreFilter[] = "Log File (*.qnl *.qnz);;All files (*)";
+constexpr int kMinSplitMinutes = 1;
+constexpr int kMaxSplitMinutes = 1440;
+// Archives first: the dialog preselects the first filter.
+constexpr char kStoreFilter[] = "log Flie(*.qnz);;log Flie(*.qnl)";
+constexpr char kLogInfoFilter[] = "loginfo.info(*.*) (*)";
+constexpr char kLogInfoFileName[] = "loginfo.info";  // proposed in the open dialog
 constexpr char kItemConfigFilter[] = "ItemConfig Xml(*.xml *.XML)";
 
 // Standard icons stand in for the ribbon's images.
@@ -77,14 +83,15 @@ QStyle::StandardPixmap IconFor(int id) {
 }
 
 // The port dialog of the viewer (mode 1) over the ports present.
-std::optional<int> ChoosePortByDialog(QWidget* parent, int show_ble, const CAppConfig& config) {
+std::optional<ChosenPort> ChoosePortByDialog(QWidget* parent, int show_ble,
+                                             const CAppConfig& config) {
   const IniFile shared(SharedIniPath());
   PortListSetup setup{1, show_ble, config.GetStoreOptions(),
                       [shared] { return SystemPortEntries(shared); },
                       [shared](int number) { return LoadPortCatalogue(shared).PathFor(number); }};
   CPortListDlg dialog(setup, shared, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return dialog.GetComNo();
+  return ChosenPort{dialog.GetComNo(), dialog.BleLink()};
 }
 
 QString FileNamePart(const std::string& path) {
@@ -96,6 +103,11 @@ QString FileNamePart(const std::string& path) {
 MainFrame::MainFrame(ShellContext context, QWidget* parent)
     : QMainWindow(parent), context_(std::move(context)), launcher_(context_.prompt) {
   setObjectName("MainFrame");
+  if (!context_.ask_number) {
+    context_.ask_number = [](QWidget* parent, const NumberRequest& request) {
+      return AskNumber(parent, request);
+    };
+  }
   const bool mini = context_.engine.MiniDecodeLib();
   context_.app.m_bMiniDecodeLib = mini;
   if (mini) context_.config.m_strToolVer += "_mini";
@@ -130,7 +142,20 @@ void MainFrame::BuildHandlers() {
   TracelensView** view = &view_;
   handlers_[cmd::kOpenFile] = [this] { OpenStore(); };
   handlers_[cmd::kConnect] = [this] { connection_->OnConnect(); };
+  handlers_[cmd::kSaveAs] = [this] { connection_->SaveAs(); };
+  handlers_[cmd::kReset] = [this] { connection_->Reset(); };
+  handlers_[cmd::kLoadLogInf] = [this] {
+    const auto path =
+        context_.prompt.ChooseOpenFile("LoadLogInf", kLogInfoFileName, kLogInfoFilter);
+    if (path) LoadLogInfoFile(*path);
+  };
+  handlers_[cmd::kDownload] = [this] {
+    OpenExternalWindow(context_.burnkit, "Download", burnkit_opened_);
+  };
+  handlers_[cmd::kFota] = [this] { OpenExternalWindow(context_.imgfuse, "FOTA", imgfuse_opened_); };
   handlers_[cmd::kDumpMemory] = [this] { connection_->DumpMemory(); };
+  handlers_[cmd::kLogMaxSize] = [this] { connection_->SetUeLogMaxSize(); };
+  handlers_[cmd::kSplitByTime] = [this] { SetSplitMinutes(); };
   handlers_[cmd::kUeAssert] = [this] { connection_->SendAssert(); };
   handlers_[cmd::kExit] = [this] { close(); };
   handlers_[cmd::kMenuExit] = [this] { close(); };
@@ -165,7 +190,7 @@ void MainFrame::BuildHandlers() {
         GetExeDir() + kFilterFileName, context_.app.m_nReleaseVer3GPP,
         [this](QWidget*, const QString& text) { context_.prompt.TellError(text.toStdString()); },
         this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) connection_->RestartFilterSends();
   };
   handlers_[cmd::kReleaseVersion] = [this] {
     VersionNotesDialog dialog(
@@ -389,6 +414,7 @@ void MainFrame::OpenUserGuide() {
 }
 
 void MainFrame::OpenStore() {
+  if (context_.engine.IsConnected()) return;  // a capture runs: nothing to view
   const auto path = context_.prompt.ChooseOpenFile("OpenFile", "", kStoreFilter);
   if (path) OpenStorePath(*path);
 }
@@ -400,8 +426,58 @@ void MainFrame::OpenStorePath(const std::string& path) {
     return;
   }
   context_.app.m_strOpenedStore = path;
+  context_.config.m_bPlayback = 1;
   view_->ResetForNewStore();
   SetStatusPaneText(0, FileNamePart(path).toStdString());
+}
+
+void MainFrame::LoadLogInfoFile(const std::string& path) {
+  const std::filesystem::path target = context_.engine.ActiveLogInfoPath();
+  const auto content = ReadFileBytes(path);
+  std::error_code error = std::make_error_code(std::errc::no_such_file_or_directory);
+  if (content && !target.empty() && MakeDirPath(target.parent_path())) {
+    error = ReplaceFileContent(
+        target, std::string_view(reinterpret_cast<const char*>(content->data()), content->size()));
+  }
+  if (error) {
+    WriteJotline("loginfo %s not copied: %s", path.c_str(), error.message().c_str());
+    context_.prompt.TellError("load loginfo fail");
+    return;
+  }
+  if (!context_.engine.ReloadLogInfo()) {
+    WriteJotline("loginfo %s copied but not read", path.c_str());
+    context_.prompt.TellError("load loginfo fail");
+  }
+}
+
+void MainFrame::OpenExternalWindow(ExternalWindowKit* kit, const char* name, bool& opened) {
+  if (!kit) {
+    context_.prompt.Tell(std::string(name) + " is not available in this installation");
+    return;
+  }
+  kit->Release();
+  opened = false;
+  QWidget* window = kit->Init(this);
+  if (!window) return;  // the subsystem failed to make its window: nothing to show
+  opened = true;
+  window->move(geometry().center() - window->rect().center());
+  window->show();
+  window->activateWindow();
+}
+
+// "Splite File By Time": the minutes after which the store starts a new file.
+void MainFrame::SetSplitMinutes() {
+  const NumberRequest request{"Split File By Time", kMinSplitMinutes, kMaxSplitMinutes,
+                              static_cast<std::uint16_t>(context_.config.m_nLogMinute.load()),
+                              "Minutes"};
+  const std::optional<int> minutes = context_.ask_number(this, request);
+  if (!minutes) return;
+  context_.config.m_nLogMinute = *minutes;
+  if (const std::error_code error = context_.config.Save()) {
+    const std::string text = "The split time could not be saved: " + error.message();
+    WriteJotlineText(text);
+    context_.prompt.TellError(text);
+  }
 }
 
 void MainFrame::OpenStoreSettings() {
@@ -467,19 +543,23 @@ bool MainFrame::RunCloseFlow() {
     return false;
   }
   if (context_.config.m_bStoreDirty.load() && !context_.engine.PromptSaveLogs()) return false;
-  closing_ = true;
-  context_.engine.Shutdown();
-  view_->Shutdown();
+  ShutdownOnce();
   return true;
 }
 
 void MainFrame::QuitNow() {
-  if (!closing_) {
-    closing_ = true;
-    context_.engine.Shutdown();
-    view_->Shutdown();
-  }
+  ShutdownOnce();
   close();
+}
+
+void MainFrame::ShutdownOnce() {
+  if (closing_) return;
+  closing_ = true;
+  context_.engine.Shutdown();
+  view_->Shutdown();
+  if (burnkit_opened_) context_.burnkit->Release();
+  if (imgfuse_opened_) context_.imgfuse->Release();
+  burnkit_opened_ = imgfuse_opened_ = false;
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {

@@ -18,6 +18,7 @@
 #include "tracelens/ui/shell/command_rules.h"
 #include "tracelens/ui/shell/companion_launcher.h"
 #include "tracelens/ui/shell/connection_control.h"
+#include "tracelens/ui/shell/external_window.h"
 #include "tracelens/ui/shell/record_dispatcher.h"
 #include "tracelens/ui/shell/shell_engine.h"
 #include "tracelens/ui/shell/status_panes.h"
@@ -38,8 +39,11 @@ struct ShellContext {
   CAppConfig& config;
   UserPrompt& prompt;
   ShellEngine& engine;
-  RecordDispatcher& dispatcher;  // outlives the frame: the engine may still dispatch
-  PortChooser choose_port = {};  // empty: the port dialog
+  RecordDispatcher& dispatcher;          // outlives the frame: the engine may still dispatch
+  PortChooser choose_port = {};          // empty: the port dialog
+  NumberAsker ask_number = {};           // empty: the number dialog CInputNum
+  ExternalWindowKit* burnkit = nullptr;  // nullptr: "Download" says it is not available
+  ExternalWindowKit* imgfuse = nullptr;  // nullptr: "FOTA" says it is not available
 };
 
 class MainFrame final : public QMainWindow {
@@ -61,6 +65,10 @@ class MainFrame final : public QMainWindow {
   void QuitNow();
   // Opens the store file at `path` for viewing (command line, dropped file); failures are told.
   void OpenStorePath(const std::string& path);
+  // Copies `path` over the active "loginfo.info" (the engine's data folder: the program
+  // folder's own file is never written) and reloads the string-log formats; a failed copy is
+  // told ("load loginfo fail") and the old formats stay.
+  void LoadLogInfoFile(const std::string& path);
 
   QAction* Action(int id) const;  // the ribbon's action of `id`, else the first of the menu
   std::vector<QAction*> Actions(int id) const;
@@ -83,6 +91,9 @@ class MainFrame final : public QMainWindow {
   void OpenUserGuide();
   void OpenStore();
   void OpenStoreSettings();
+  void SetSplitMinutes();
+  void OpenExternalWindow(ExternalWindowKit* kit, const char* name, bool& opened);
+  void ShutdownOnce();
   void SaveItemConfigFile();
   void LoadItemConfigFile();
   void ShowStatusTexts();
@@ -98,6 +109,8 @@ class MainFrame final : public QMainWindow {
   TracelensView* view_ = nullptr;
   std::unique_ptr<ConnectionControl> connection_;
   bool closing_ = false;
+  bool burnkit_opened_ = false;
+  bool imgfuse_opened_ = false;
 };
 
 }  // namespace qn

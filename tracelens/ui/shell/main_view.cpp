@@ -273,21 +273,24 @@ void TracelensView::SetMiniMode(bool mini) {
 
 // The main list reads the store the engine opened for viewing (the process-wide connection); it
 // is empty while none is open. In mini mode it first copies the rows miniLog names.
-void TracelensView::ShowOpenedStore() {
-  if (!main_list_) return;
+bool TracelensView::ShowOpenedStore() {
+  if (!main_list_) return false;
   CppSQLite3DB& db = *GetLogDb();
   DbLock lock(db);
   if (!db.IsOpen()) {
     main_list_->Clear();
-    return;
+    return false;
   }
   if (main_list_->MiniMode()) {
-    if (!main_list_->StartMiniTable(db)) WriteJotlineText("log list: the mini table is busy");
-    return;
+    if (main_list_->StartMiniTable(db)) return true;
+    WriteJotlineText("log list: the mini table is busy");
+    return false;
   }
   if (const std::string error = main_list_->ShowTable(db, ListTable::Main()); !error.empty()) {
     WriteJotlineText("log list: " + error);
+    return false;
   }
+  return true;
 }
 
 void TracelensView::Shutdown() {

@@ -42,6 +42,10 @@ class TracelensView final : public QWidget {
   TracelensView(QMainWindow& frame, RecordDispatcher& dispatcher, QWidget* parent = nullptr);
   ~TracelensView() override;
 
+  // Shows the store the engine has open, from its end (after a connect, a store reset and an
+  // open); an empty list while none is open. False when nothing is shown.
+  bool ShowOpenedStore();
+
   // A filter tab: `caption`, or "Filter Table %d" (the tab count before it) when empty. Its
   // list stays empty until StartFilter is called on it.
   LogListView* OpenFilterTab(const std::string& caption);
@@ -81,7 +85,6 @@ class TracelensView final : public QWidget {
   std::vector<std::string> TabCaptions() const;
 
  private:
-  void ShowOpenedStore();
   void WireList(LogListView* list);
   void AddTab(QWidget* window, const QString& caption, int air_flag);
   void DestroyTabWindow(QWidget* window);

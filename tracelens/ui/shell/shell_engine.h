@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tracelens/capture/link/trace_link.h"
+#include "tracelens/capture/link/ue_command.h"
 
 namespace qn {
 
@@ -49,6 +50,24 @@ class ShellEngine {
                              std::uint16_t /*sqe_num*/) {
     return false;
   }
+  // Sends a device command that waits for the modem's acknowledgement (sent again up to three
+  // times); blocks the caller for at most the three waits.
+  virtual UeCommandResult SendAckedUeCommand(std::uint32_t /*trace_id*/,
+                                             std::vector<std::uint8_t> /*payload*/) {
+    return UeCommandResult::kNotConnected;
+  }
+  // Moves the finished capture's files into the folder `target`; with `renew` a new capture
+  // starts at once. Empty on success, else the text to show.
+  virtual std::string SaveAs(const std::string& /*target*/, bool /*renew*/) {
+    return "There is no capture to save";
+  }
+  // Drops the running capture and starts a new one; false on failure.
+  virtual bool ResetStore() { return false; }
+  // Where a chosen "loginfo.info" is copied: the active format file, in the writable data
+  // folder, which is read before the program folder's own; empty when there is none.
+  virtual std::string ActiveLogInfoPath() const { return {}; }
+  // Reads the string-log formats again; false when they cannot be read.
+  virtual bool ReloadLogInfo() { return false; }
   // Where the engine's timer requests go; nullptr stops them.
   virtual void SetViewTimers(ViewTimers* /*timers*/) {}
 };

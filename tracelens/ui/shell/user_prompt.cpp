@@ -31,6 +31,16 @@ PromptAnswer QtUserPrompt::Ask(const std::string& text, PromptButtons buttons) {
                                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
                  ? PromptAnswer::kYes
                  : PromptAnswer::kNo;
+    case PromptButtons::kYesNoCancel:
+      switch (QMessageBox::question(parent_, QString(), Q(text),
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes:
+          return PromptAnswer::kYes;
+        case QMessageBox::No:
+          return PromptAnswer::kNo;
+        default:
+          return PromptAnswer::kCancel;
+      }
   }
   return PromptAnswer::kCancel;
 }

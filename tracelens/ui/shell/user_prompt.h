@@ -10,7 +10,7 @@ class QWidget;
 
 namespace qn {
 
-enum class PromptButtons { kOk, kOkCancel, kYesNo };
+enum class PromptButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
 enum class PromptAnswer { kOk, kCancel, kYes, kNo };
 
 class UserPrompt {

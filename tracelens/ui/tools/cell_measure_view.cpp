@@ -60,8 +60,10 @@ CellMeasureView::CellMeasureView(const MeasurementStore& store, QWidget* parent)
     chart_->addSeries(series);
     series->attachAxis(x_axis_);
     series->attachAxis(s < kMeasSlots ? rsrp : rsrq);
+    // The chart reports where on the line the click fell (2 may come as 1.98): the nearest
+    // snapshot number is meant.
     connect(series, &QLineSeries::clicked, this,
-            [this](const QPointF& point) { UpdateCellTable(static_cast<int>(point.x())); });
+            [this](const QPointF& point) { UpdateCellTable(qRound(point.x())); });
     series_[s] = series;
   }
   for (int slot = 0; slot < kMeasSlots; ++slot) {

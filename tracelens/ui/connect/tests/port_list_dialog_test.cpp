@@ -153,7 +153,9 @@ TEST_F(PortDialogTest, StoreNoteOnlyInTheViewersMode) {
     CPortListDlg dialog(setup, Config(), nullptr, Recorder());
     dialog.show();
     EXPECT_EQ(dialog.StoreNote()->isVisible(), c.note != nullptr);
-    if (c.note) EXPECT_EQ(dialog.StoreNote()->text().toStdString(), c.note);
+    if (c.note) {
+      EXPECT_EQ(dialog.StoreNote()->text().toStdString(), c.note);
+    }
   }
 }
 
@@ -188,6 +190,7 @@ TEST_F(PortDialogTest, ScanConnectsTheChosenDeviceAndLinkReadyEndsWithThatPort) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 3000));
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.GetComNo(), 7);
+  EXPECT_TRUE(dialog.BleLink());
   EXPECT_TRUE(bridge.Connected());
   EXPECT_FALSE(dialog.BridgeOpen());
   EXPECT_EQ(Read("DevInfo", "ComNo"), "7");
@@ -203,6 +206,7 @@ TEST_F(PortDialogTest, ScanWithoutADeviceForThePortOpensNothing) {
   QTest::mouseClick(dialog.ScanButton(), Qt::LeftButton);
   EXPECT_FALSE(dialog.BridgeOpen());
   EXPECT_FALSE(dialog.ScanDialog()->isVisible());
+  EXPECT_FALSE(dialog.BleLink());  // the option alone does not make a BLE link
   EXPECT_TRUE(messages_.empty());
 }
 

@@ -89,7 +89,9 @@ TEST(AdvReport, RandomBytesStayInsideTheReport) {
     Bytes report(random() % 48);
     for (auto& byte : report) byte = static_cast<std::uint8_t>(random());
     if (report.size() > 10 && random() % 2) report[10] = static_cast<std::uint8_t>(random() % 32);
-    if (const auto device = ParseAdvReport(report)) EXPECT_LE(device->name.size(), 30u);
+    if (const auto device = ParseAdvReport(report)) {
+      EXPECT_LE(device->name.size(), 30u);
+    }
   }
 }
 

@@ -30,10 +30,10 @@
 #include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_view.h"
-#include "tracelens/ui/tools/at_console.h"
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/status_bar.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/ui/tools/at_console.h"
 #include "tracelens/ui/unpack_dialog.h"
 
 namespace qn {
@@ -143,7 +143,7 @@ TEST_F(MainFrameTest, EnableRulesFollowConnectionAndHandlers) {
   };
   const Case cases[] = {
       {"OpenFile", cmd::kOpenFile, true, false},
-      {"Reset (no handler yet)", cmd::kReset, false, false},
+      {"Reset", cmd::kReset, false, true},
       {"Connect", cmd::kConnect, true, true},
       {"Cellsift", cmd::kCellsift, true, true},
       {"menu Open without handler", cmd::kMenuOpen, false, false},
@@ -398,6 +398,55 @@ TEST_F(MainFrameTest, UnCompressTellsItsResultThroughThePrompt) {
   });
   frame.ExecuteCommand(cmd::kUnCompress);
   EXPECT_EQ(prompt_.told, Strings{"uncompress fail"});
+}
+
+class FakeWindowKit final : public ExternalWindowKit {
+ public:
+  bool fail = false;
+  int inits = 0, releases = 0;
+  std::unique_ptr<QWidget> window;
+  QWidget* Init(QWidget*) override {
+    ++inits;
+    if (fail) return nullptr;
+    window = std::make_unique<QWidget>();
+    return window.get();
+  }
+  void Release() override {
+    ++releases;
+    window.reset();
+  }
+};
+
+// Download and FOTA: without a kit the user hears it is not there; with one the last window
+// is released before a new one is shown, and the one left is released at exit.
+TEST_F(MainFrameTest, DownloadAndFotaWindowsComeFromTheirKits) {
+  MainFrame& frame = Make();
+  frame.ExecuteCommand(cmd::kDownload);
+  frame.ExecuteCommand(cmd::kFota);
+  EXPECT_EQ(prompt_.told, (Strings{"Download is not available in this installation",
+                                   "FOTA is not available in this installation"}));
+
+  FakeWindowKit burnkit, imgfuse;
+  ShellContext context{app_, config_, prompt_, engine_, dispatcher_};
+  context.burnkit = &burnkit;
+  context.imgfuse = &imgfuse;
+  imgfuse.fail = true;
+  {
+    MainFrame with_kits(context);
+    with_kits.ExecuteCommand(cmd::kDownload);
+    ASSERT_NE(burnkit.window, nullptr);
+    EXPECT_TRUE(burnkit.window->isVisible());
+    with_kits.ExecuteCommand(cmd::kDownload);
+    EXPECT_EQ(burnkit.inits, 2);
+    EXPECT_EQ(burnkit.releases, 2);        // each open releases the window before
+    with_kits.ExecuteCommand(cmd::kFota);  // no window: nothing shown, nothing told
+    EXPECT_EQ(imgfuse.inits, 1);
+    EXPECT_EQ(prompt_.told.size(), 2u);
+    with_kits.QuitNow();
+  }
+  EXPECT_EQ(burnkit.releases, 3);  // the shown one, at exit
+  EXPECT_EQ(burnkit.window, nullptr);
+  EXPECT_EQ(imgfuse.releases, 1);  // only the release before its failed open
 }
 
 TEST_F(MainFrameTest, MissingUserGuideIsReported) {

@@ -1,6 +1,5 @@
 // The main view's tab rules and its panes.
 #include "tracelens/ui/shell/main_view.h"
-#include "tracelens/ui/tools/at_console.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/ui/tools/at_console.h"
 
 namespace qn {
 namespace {

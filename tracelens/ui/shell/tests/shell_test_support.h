@@ -132,6 +132,34 @@ class ScriptedEngine final : public ShellEngine {
     return working;
   }
   void SetViewTimers(ViewTimers* view_timers) override { timers = view_timers; }
+
+  // Acknowledged commands go to `commands` too (SqeNum 0) and end with `acked_result`.
+  UeCommandResult acked_result = UeCommandResult::kAcknowledged;
+  UeCommandResult SendAckedUeCommand(std::uint32_t trace_id,
+                                     std::vector<std::uint8_t> payload) override {
+    commands.push_back({trace_id, std::move(payload), 0});
+    return acked_result;
+  }
+
+  // Store commands: saves are kept with their renew flag; the results come from the script.
+  std::vector<std::pair<std::string, bool>> saves;
+  std::string save_failure;
+  bool reset_result = true, log_info_result = true;
+  int resets = 0, log_info_reloads = 0;
+  std::string SaveAs(const std::string& target, bool renew) override {
+    saves.emplace_back(target, renew);
+    return save_failure;
+  }
+  bool ResetStore() override {
+    ++resets;
+    return reset_result;
+  }
+  std::string active_log_info;
+  std::string ActiveLogInfoPath() const override { return active_log_info; }
+  bool ReloadLogInfo() override {
+    ++log_info_reloads;
+    return log_info_result;
+  }
 };
 
 }  // namespace qn::testing

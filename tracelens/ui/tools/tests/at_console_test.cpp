@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <random>
 
 #include "tracelens/ui/tools/at_command.h"
 #include "tracelens/ui/tools/tests/tools_test_support.h"
@@ -121,6 +122,44 @@ class FakeTarget : public UeCommandTarget {
 };
 
 using AtConsoleTest = qn::testing::ToolsUiTest;
+
+// Random AT records (200,000, fixed seed), under the sanitizers: the text never comes from
+// outside the record's TextLen bytes after the 4-byte head at offset 32, and only a run of
+// CRs, then LFs, then blanks is taken from its start.
+TEST(AtCommand, RandomRecordsGiveATailOfTheirTextOnly) {
+  std::mt19937 random(163);
+  const std::string line_start_bytes = "\r\n \t\v\fAT+OK";
+  for (int round = 0; round < 200000; ++round) {
+    std::vector<std::uint8_t> record(random() % 120);
+    for (auto& byte : record) {
+      byte = random() % 2
+                 ? static_cast<std::uint8_t>(random())
+                 : static_cast<std::uint8_t>(line_start_bytes[random() % line_start_bytes.size()]);
+    }
+    if (record.size() >= 34 && random() % 2) {  // a TextLen near the bytes there are
+      const std::size_t near = record.size() - 36 + random() % 5;
+      record[32] = static_cast<std::uint8_t>(near);
+      record[33] = static_cast<std::uint8_t>(near >> 8);
+    }
+    const std::string text = ReceivedAtText(record);
+    if (record.size() < 36) {
+      ASSERT_TRUE(text.empty()) << round;
+      continue;
+    }
+    const std::size_t text_len = record[32] | record[33] << 8;
+    const std::string raw(record.begin() + 36,
+                          record.begin() + 36 + std::min(text_len, record.size() - 36));
+    ASSERT_LE(text.size(), raw.size()) << round;
+    ASSERT_EQ(raw.substr(raw.size() - text.size()), text) << round;
+    const std::string cut = raw.substr(0, raw.size() - text.size());
+    const std::size_t crs = cut.find_first_not_of('\r');
+    const std::size_t lfs =
+        cut.find_first_not_of('\n', crs == std::string::npos ? cut.size() : crs);
+    ASSERT_EQ(cut.find_first_not_of(" \t\r\n\v\f", lfs == std::string::npos ? cut.size() : lfs),
+              std::string::npos)
+        << round;
+  }
+}
 
 TEST_F(AtConsoleTest, SendsLogsAndSaysNotConnected) {
   AtConsoleDialog console(Recorder());

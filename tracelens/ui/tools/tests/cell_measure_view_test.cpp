@@ -103,6 +103,39 @@ TEST_F(CellMeasureViewTest, TwoCellReportDrawsTwoSlotsAndFillsTheTable) {
   EXPECT_TRUE(view.Series(0)->points().isEmpty());
 }
 
+// A mouse click on a drawn point of the chart (the point's value mapped through the chart to
+// the widget) shows that report's cells in the table.
+TEST_F(CellMeasureViewTest, ClickOnAChartPointShowsThatReportInTheTable) {
+  MeasurementStore store;
+  for (int i = 1; i <= 5; ++i) {
+    std::vector<CellMeasCell> cells = {{0, 3450, 100 + i, -140 + 10 * i, -100}};
+    if (i == 2) cells.push_back({1, 3452, 300, -120, -200});
+    ASSERT_TRUE(store.PushCellMeas(CellBlock(cells), i));
+  }
+  CellMeasureView view(store);
+  view.resize(900, 600);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  view.Tick();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(view.Table()->rowCount(), 1);
+  EXPECT_EQ(view.Table()->item(0, 0)->text(), "105");  // the newest report
+
+  auto click_point = [&](int series, QPointF value) {
+    QChartView* chart_view = view.ChartView();
+    const QPointF scene = chart_view->chart()->mapToPosition(value, view.Series(series));
+    const QPoint at = chart_view->mapFromScene(scene);
+    QTest::mouseClick(chart_view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  };
+  click_point(0, QPointF(2, -120));  // SC RSRP of report 2
+  ASSERT_EQ(view.Table()->rowCount(), 2);
+  EXPECT_EQ(view.Table()->item(0, 0)->text(), "102");
+  EXPECT_EQ(view.Table()->item(1, 0)->text(), "300");
+  click_point(1, QPointF(4, 0));  // NC1's zero point of report 4 (no neighbour then)
+  ASSERT_EQ(view.Table()->rowCount(), 1);
+  EXPECT_EQ(view.Table()->item(0, 0)->text(), "104");
+}
+
 TEST_F(CellMeasureViewTest, BrowsesBy120SnapshotsWithKeysAndRenders) {
   MeasurementStore store;
   for (int i = 1; i <= 120; ++i) {

@@ -1,6 +1,10 @@
 #include "tracelens/ui/tools/version_notes.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <random>
 
 #include "platform/tests/test_support.h"
 #include "tracelens/ui/tools/tests/tools_test_support.h"
@@ -26,6 +30,35 @@ TEST(VersionNotes, EveryLineEndsWithCrLf) {
     EXPECT_EQ(LoadVersionNotes(dir.Path() / kVersionNotesFileName), c.notes) << c.file;
   }
   EXPECT_EQ(LoadVersionNotes(dir.Path() / "missing.txt"), std::nullopt);
+}
+
+// Random files (30,000, fixed seed; an in-memory file, read through its /proc path) of
+// line-end-heavy bytes, NULs included, under the sanitizers: every line of the file comes back
+// once, in order, with "\r\n", its own CR before the LF (or at the end) dropped.
+TEST(VersionNotes, RandomFilesKeepEveryLine) {
+  std::mt19937 random(166);
+  const std::string bytes = std::string("\r\n\r\nab \xff") + '\0';
+  const int fd = memfd_create("VersionNote.txt", MFD_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string file = "/proc/self/fd/" + std::to_string(fd);
+  for (int round = 0; round < 30000; ++round) {
+    std::string content(random() % 40, ' ');
+    for (char& c : content) c = bytes[random() % bytes.size()];
+    ASSERT_EQ(ftruncate(fd, 0), 0);
+    ASSERT_EQ(pwrite(fd, content.data(), content.size(), 0), static_cast<ssize_t>(content.size()));
+    std::string expected;
+    std::size_t start = 0;
+    while (start < content.size()) {
+      std::size_t end = content.find('\n', start);
+      const std::size_t next = end == std::string::npos ? content.size() : end + 1;
+      if (end == std::string::npos) end = content.size();
+      if (end > start && content[end - 1] == '\r') --end;
+      expected += content.substr(start, end - start) + "\r\n";
+      start = next;
+    }
+    ASSERT_EQ(LoadVersionNotes(file), expected) << round;
+  }
+  close(fd);
 }
 
 using VersionNotesDialogTest = qn::testing::ToolsUiTest;
