@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "tracelens/ui/loglist/list_dialog_hookup.h"
+
 namespace qn {
 
 QString DroppedStorePath(const QList<QUrl>& urls) {
@@ -27,6 +29,7 @@ QString DroppedStorePath(const QList<QUrl>& urls) {
 
 LogListView::LogListView(QWidget* parent)
     : QWidget(parent), model_(new LogListModel(this)), table_(new QTableView(this)) {
+  AttachListDialogs(*this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(table_);

@@ -1,0 +1,66 @@
+// ListDialogHookup: the dialogs a log list opens, hooked onto one LogListView.
+//
+// It owns the list's modeless find dialog and answers the list's keys: Ctrl+F shows the find
+// dialog, F3 and F4 find the next and previous match with the dialog's words and wrap-around
+// ("No item" when nothing matches), Ctrl+G asks for a line. Requests that need the tab host
+// (a filter tab of the find words) leave as signals.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+#include "tracelens/ui/dialog_prompt.h"
+
+namespace qn {
+
+class CFindCondition;
+class LogListView;
+
+class ListDialogHookup : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ListDialogHookup(LogListView& list);
+
+  // Where the hooked dialogs' messages go (message boxes by default).
+  void SetPrompt(DialogPrompt prompt) { prompt_ = std::move(prompt); }
+  // Whether the viewer is connected to a trace server (the settings' flag by default).
+  void SetConnectedFlag(std::function<bool()> connected) { connected_ = std::move(connected); }
+
+  CFindCondition* FindDialog() const { return find_; }
+
+ public slots:
+  // Centres and shows the find dialog, its Extract button hidden while connected.
+  void ShowFindDialog();
+  // The next (previous) match of the find dialog's words from the current row; false after
+  // telling "No item".
+  bool FindNext();
+  bool FindPrev();
+  // Asks for a line in 1..row count and goes there (nothing while the list is empty).
+  void GotoLine();
+
+ signals:
+  // Extract in the find dialog: a filter tab of the rows whose Content holds one of `words`.
+  void FindWordsExtractRequested(const QStringList& words);
+
+ protected:
+  // The list's keys: Ctrl+F, F3, F4, Ctrl+G.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool FindFromDialog(bool up);
+  DialogPrompt ForwardingPrompt();
+
+  LogListView& list_;
+  DialogPrompt prompt_ = MessageBoxPrompt();
+  std::function<bool()> connected_;
+  CFindCondition* find_;
+};
+
+// Hooks the dialogs onto `list` once (a child of the list); later calls return the same one.
+ListDialogHookup* AttachListDialogs(LogListView& list);
+// The hookup of `list`, or null.
+ListDialogHookup* ListDialogsOf(const LogListView& list);
+
+}  // namespace qn

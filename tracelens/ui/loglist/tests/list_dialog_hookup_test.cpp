@@ -1,0 +1,140 @@
+#include "tracelens/ui/loglist/list_dialog_hookup.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "tracelens/ui/loglist/find_dialog.h"
+#include "tracelens/ui/loglist/log_list_view.h"
+#include "tracelens/ui/loglist/number_dialogs.h"
+#include "tracelens/ui/loglist/tests/loglist_fixture.h"
+#include "tracelens/ui/shell/tests/shell_test_support.h"
+
+namespace qn {
+namespace {
+
+using test::LogListStore;
+using Texts = std::vector<std::string>;
+
+class ListDialogHookupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store.AddRows(1, 500);  // "row 1".."row 500"
+    ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");
+    view.resize(600, 300);
+    view.show();
+    hookup = ListDialogsOf(view);
+    ASSERT_NE(hookup, nullptr);
+    hookup->SetPrompt(
+        [this](QWidget*, const QString& text) { told.push_back(text.toStdString()); });
+    hookup->SetConnectedFlag([this] { return connected; });
+  }
+  void TypeFind(const QString& text) {
+    QLineEdit* edit = hookup->FindDialog()->Combo()->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+  }
+  int CurrentRow() const { return view.Table()->currentIndex().row(); }
+
+  struct Application {
+    Application() { testing::EnsureApplication(); }
+  } application;  // before the view
+  LogListStore store;
+  LogListView view;
+  ListDialogHookup* hookup = nullptr;
+  bool connected = false;
+  Texts told;
+};
+
+TEST_F(ListDialogHookupTest, OneHookupPerList) {
+  EXPECT_EQ(AttachListDialogs(view), hookup);
+  EXPECT_EQ(view.findChildren<ListDialogHookup*>().size(), 1);
+}
+
+TEST_F(ListDialogHookupTest, CtrlFShowsTheFindDialogWithExtractOnlyWhileDisconnected) {
+  CFindCondition* find = hookup->FindDialog();
+  EXPECT_FALSE(find->isVisible());
+  connected = true;
+  QTest::keyClick(view.Table(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(find->isVisible());
+  EXPECT_FALSE(find->ExtractButton()->isVisible());
+  find->hide();
+  connected = false;
+  QTest::keyClick(view.Table(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(find->ExtractButton()->isVisible());
+}
+
+TEST_F(ListDialogHookupTest, FindButtonThenF3AndF4WalkTheMatchesAndTellNoItemAtTheEnd) {
+  hookup->ShowFindDialog();
+  CFindCondition* find = hookup->FindDialog();
+  TypeFind("row 49");                                  // rows 49, 490..499
+  QTest::mouseClick(find->WrapBox(), Qt::LeftButton);  // wrap off
+  QTest::mouseClick(find->FindButton(), Qt::LeftButton);
+  EXPECT_EQ(CurrentRow(), 48);
+  QTest::keyClick(view.Table(), Qt::Key_F3);
+  EXPECT_EQ(CurrentRow(), 489);
+  QTest::keyClick(view.Table(), Qt::Key_F4);
+  EXPECT_EQ(CurrentRow(), 48);
+  EXPECT_TRUE(told.empty());
+  QTest::keyClick(view.Table(), Qt::Key_F4);  // nothing above without wrap-around
+  EXPECT_EQ(told, Texts{"No item"});
+  EXPECT_EQ(CurrentRow(), 48);
+
+  QTest::mouseClick(find->WrapBox(), Qt::LeftButton);  // wrap on, stored by the next Find
+  QTest::mouseClick(find->UpBox(), Qt::LeftButton);
+  QTest::mouseClick(find->FindButton(), Qt::LeftButton);
+  EXPECT_EQ(CurrentRow(), 498);
+  EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(ListDialogHookupTest, ExtractSendsTheFindWordsToTheHost) {
+  QSignalSpy extracts(hookup, &ListDialogHookup::FindWordsExtractRequested);
+  hookup->ShowFindDialog();
+  TypeFind("attach|row 7");
+  QTest::mouseClick(hookup->FindDialog()->ExtractButton(), Qt::LeftButton);
+  ASSERT_EQ(extracts.count(), 1);
+  EXPECT_EQ(extracts[0][0].toStringList(), (QStringList{"attach", "row 7"}));
+}
+
+TEST_F(ListDialogHookupTest, GotoLineAsksWithinTheRowCountAndLandsOnTheLine) {
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<CGotoLine*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Highest(), 500);
+    QLineEdit* edit = dialog->Edit();
+    edit->selectAll();
+    QTest::keyClicks(edit, "501");  // one past the last line
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, "500");
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+  });
+  hookup->GotoLine();
+  EXPECT_EQ(told, Texts{"the line number is out of range"});
+  EXPECT_EQ(CurrentRow(), 499);
+  EXPECT_EQ(view.Table()->currentIndex().siblingAtColumn(0).data().toString(), "500");
+  EXPECT_FALSE(view.Following());
+
+  // Ctrl+G opens it too (posted, so it runs once the key is handled); Close leaves the list.
+  QTest::keyClick(view.Table(), Qt::Key_G, Qt::ControlModifier);
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<CGotoLine*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+  });
+  QTest::qWait(20);
+  EXPECT_EQ(CurrentRow(), 499);
+}
+
+}  // namespace
+}  // namespace qn
