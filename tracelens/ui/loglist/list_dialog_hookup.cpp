@@ -4,6 +4,8 @@
 #include <QTableView>
 
 #include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/decode/decode_dict.h"
+#include "tracelens/ui/loglist/extract_advance_dialog.h"
 #include "tracelens/ui/loglist/find_dialog.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/loglist/number_dialogs.h"
@@ -14,6 +16,10 @@ ListDialogHookup::ListDialogHookup(LogListView& list)
     : QObject(&list),
       list_(list),
       connected_([] { return CAppConfig::GetInstance()->m_bConnected.load() != 0; }),
+      names_([] {
+        const CDecodeDict& dict = *CDecodeDict::GetInstance();
+        return ExtractNames{dict.LevNames(), dict.SrcNames()};
+      }),
       find_(new CFindCondition(&list, ForwardingPrompt())) {
   find_->setWindowFlag(Qt::Window);  // its own window over the list, not drawn inside it
   connect(find_, &CFindCondition::FindRequested, this, &ListDialogHookup::FindFromDialog);
@@ -82,6 +88,15 @@ void ListDialogHookup::GotoLine() {
   // Lines count from 1 in the list's numbering (IndexId, or Id in a filter or mini list), whose
   // keys run 1..row count: line n is the row at position n - 1.
   if (const auto line = AskLine(&list_, 1, rows, ForwardingPrompt())) list_.GoToRow(*line - 1);
+}
+
+void ListDialogHookup::AdvancedExtract() {
+  const ExtractNames names = names_();
+  CExtrAdv dialog(names.levels, names.modules, &list_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  // Nothing ticked is no condition: no tab (an empty filter would copy every row).
+  const FilterSpec spec = dialog.GetCondition();
+  if (!spec.Empty()) emit AdvancedFilterRequested(spec);
 }
 
 ListDialogHookup* AttachListDialogs(LogListView& list) {

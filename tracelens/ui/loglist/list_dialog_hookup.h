@@ -3,14 +3,17 @@
 // It owns the list's modeless find dialog and answers the list's keys: Ctrl+F shows the find
 // dialog, F3 and F4 find the next and previous match with the dialog's words and wrap-around
 // ("No item" when nothing matches), Ctrl+G asks for a line. Requests that need the tab host
-// (a filter tab of the find words) leave as signals.
+// (a filter tab of the find words or of the advanced extraction's ticks) leave as signals.
 #pragma once
 
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "tracelens/ui/dialog_prompt.h"
+#include "tracelens/ui/loglist/log_search.h"
 
 namespace qn {
 
@@ -28,6 +31,14 @@ class ListDialogHookup : public QObject {
   // Whether the viewer is connected to a trace server (the settings' flag by default).
   void SetConnectedFlag(std::function<bool()> connected) { connected_ = std::move(connected); }
 
+  // The level and module names (value -> name) the advanced extraction offers (the decode
+  // dictionary's by default).
+  struct ExtractNames {
+    std::map<int, std::string> levels;
+    std::map<int, std::string> modules;
+  };
+  void SetExtractNames(std::function<ExtractNames()> names) { names_ = std::move(names); }
+
   CFindCondition* FindDialog() const { return find_; }
 
  public slots:
@@ -39,10 +50,15 @@ class ListDialogHookup : public QObject {
   bool FindPrev();
   // Asks for a line in 1..row count and goes there (nothing while the list is empty).
   void GotoLine();
+  // Runs the advanced extraction dialog; after Extract with something ticked, asks the host
+  // for a filter tab of the ticks.
+  void AdvancedExtract();
 
  signals:
   // Extract in the find dialog: a filter tab of the rows whose Content holds one of `words`.
   void FindWordsExtractRequested(const QStringList& words);
+  // Extract in the advanced extraction dialog: a filter tab of the rows `spec` keeps.
+  void AdvancedFilterRequested(const qn::FilterSpec& spec);
 
  protected:
   // The list's keys: Ctrl+F, F3, F4, Ctrl+G.
@@ -55,6 +71,7 @@ class ListDialogHookup : public QObject {
   LogListView& list_;
   DialogPrompt prompt_ = MessageBoxPrompt();
   std::function<bool()> connected_;
+  std::function<ExtractNames()> names_;
   CFindCondition* find_;
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tracelens/ui/loglist/extract_advance_dialog.h"
 #include "tracelens/ui/loglist/find_dialog.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/loglist/number_dialogs.h"
@@ -37,6 +39,9 @@ class ListDialogHookupTest : public ::testing::Test {
     hookup->SetPrompt(
         [this](QWidget*, const QString& text) { told.push_back(text.toStdString()); });
     hookup->SetConnectedFlag([this] { return connected; });
+    hookup->SetExtractNames([] {
+      return ListDialogHookup::ExtractNames{{{0, "ERROR"}, {3, "INFO"}}, {{2, "LRRC"}, {9, "NAS"}}};
+    });
   }
   void TypeFind(const QString& text) {
     QLineEdit* edit = hookup->FindDialog()->Combo()->lineEdit();
@@ -134,6 +139,36 @@ TEST_F(ListDialogHookupTest, GotoLineAsksWithinTheRowCountAndLandsOnTheLine) {
   });
   QTest::qWait(20);
   EXPECT_EQ(CurrentRow(), 499);
+}
+
+// Extract with ticks asks the host for one tab of those values; Extract with nothing ticked and
+// Cancel ask for none.
+TEST_F(ListDialogHookupTest, AdvancedExtractRequestsATabOfTheTicksOnly) {
+  std::vector<FilterSpec> requested;
+  QObject::connect(hookup, &ListDialogHookup::AdvancedFilterRequested,
+                   [&](const FilterSpec& spec) { requested.push_back(spec); });
+  const auto run = [this](const std::function<void(CExtrAdv&)>& user) {
+    QTimer::singleShot(0, [user] {
+      auto* dialog = qobject_cast<CExtrAdv*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      user(*dialog);
+    });
+    hookup->AdvancedExtract();
+  };
+  run([](CExtrAdv& dialog) {
+    dialog.Levels()->item(1)->setCheckState(Qt::Checked);   // INFO = 3
+    dialog.Sources()->item(1)->setCheckState(Qt::Checked);  // NAS = 9
+    QTest::mouseClick(dialog.ExtractButton(), Qt::LeftButton);
+  });
+  run([](CExtrAdv& dialog) { QTest::mouseClick(dialog.ExtractButton(), Qt::LeftButton); });
+  run([](CExtrAdv& dialog) {
+    dialog.Types()->item(0)->setCheckState(Qt::Checked);
+    QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+  });
+  ASSERT_EQ(requested.size(), 1u);
+  EXPECT_EQ(requested[0].levels, std::vector<int>{3});
+  EXPECT_EQ(requested[0].sources, std::vector<int>{9});
+  EXPECT_TRUE(requested[0].record_classes.empty());
 }
 
 }  // namespace
