@@ -20,8 +20,11 @@ ListDialogHookup::ListDialogHookup(LogListView& list)
         const CDecodeDict& dict = *CDecodeDict::GetInstance();
         return ExtractNames{dict.LevNames(), dict.SrcNames()};
       }),
-      find_(new CFindCondition(&list, ForwardingPrompt())) {
-  find_->setWindowFlag(Qt::Window);  // its own window over the list, not drawn inside it
+      find_(new CFindCondition(&list, ForwardingPrompt())),
+      bookmark_dialog_(new CBookMarkDlg(bookmarks_, &list)) {
+  // Their own windows over the list, not drawn inside it.
+  find_->setWindowFlag(Qt::Window);
+  bookmark_dialog_->setWindowFlag(Qt::Window);
   connect(find_, &CFindCondition::FindRequested, this, &ListDialogHookup::FindFromDialog);
   connect(find_, &CFindCondition::ExtractRequested, this, [this] {
     QStringList words;
@@ -29,6 +32,15 @@ ListDialogHookup::ListDialogHookup(LogListView& list)
     emit FindWordsExtractRequested(words);
   });
 
+  connect(bookmark_dialog_, &CBookMarkDlg::LocateRequested, this, &ListDialogHookup::LocateIndex);
+  connect(bookmark_dialog_, &CBookMarkDlg::MarksChanged, this, &ListDialogHookup::MarksChanged);
+  // Another table (a new store) starts without bookmarks.
+  connect(list.Model(), &QAbstractItemModel::modelReset, this, [this] {
+    if (bookmarks_.empty()) return;
+    bookmarks_.clear();
+    bookmark_dialog_->Fill();
+    emit MarksChanged();
+  });
   list.Table()->installEventFilter(this);
 }
 
@@ -97,6 +109,29 @@ void ListDialogHookup::AdvancedExtract() {
   // Nothing ticked is no condition: no tab (an empty filter would copy every row).
   const FilterSpec spec = dialog.GetCondition();
   if (!spec.Empty()) emit AdvancedFilterRequested(spec);
+}
+
+void ListDialogHookup::BookmarkRow(qint64 position) {
+  RowPager* pager = list_.Model()->Pager();
+  if (!pager || position < 0 || position >= list_.Model()->rowCount()) return;
+  const ListRow* row = pager->RowAt(position);
+  if (!row) return;
+  bookmarks_.try_emplace(row->Row.IndexId, QString::fromStdString(row->Row.Content));
+  emit MarksChanged();
+}
+
+void ListDialogHookup::ShowBookmarks() {
+  bookmark_dialog_->Fill();
+  bookmark_dialog_->show();
+  bookmark_dialog_->raise();
+}
+
+bool ListDialogHookup::LocateIndex(qint64 index_id) {
+  RowPager* pager = list_.Model()->Pager();
+  // The main table is keyed by IndexId; a filter or mini table needs its Id looked up first.
+  if (!pager || pager->Table().IdMode()) return false;
+  const auto position = pager->PositionOfKey(index_id);
+  return position && list_.GoToRow(*position);
 }
 
 ListDialogHookup* AttachListDialogs(LogListView& list) {

@@ -1,7 +1,8 @@
 // ListDialogHookup: the dialogs a log list opens, hooked onto one LogListView.
 //
-// It owns the list's modeless find dialog and answers the list's keys: Ctrl+F shows the find
-// dialog, F3 and F4 find the next and previous match with the dialog's words and wrap-around
+// It owns the list's modeless find and bookmark dialogs (and the bookmarks) and answers the list's
+// keys: Ctrl+F shows the find dialog, F3 and F4 find the next and previous match with the dialog's
+// words and wrap-around
 // ("No item" when nothing matches), Ctrl+G asks for a line. Requests that need the tab host
 // (a filter tab of the find words or of the advanced extraction's ticks) leave as signals.
 #pragma once
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "tracelens/ui/dialog_prompt.h"
+#include "tracelens/ui/loglist/bookmark_dialog.h"
 #include "tracelens/ui/loglist/log_search.h"
 
 namespace qn {
@@ -40,6 +42,9 @@ class ListDialogHookup : public QObject {
   void SetExtractNames(std::function<ExtractNames()> names) { names_ = std::move(names); }
 
   CFindCondition* FindDialog() const { return find_; }
+  CBookMarkDlg* BookmarkDialog() const { return bookmark_dialog_; }
+  // The list's bookmarks (IndexId -> caption); emptied when the list shows another table.
+  const BookmarkMap& Bookmarks() const { return bookmarks_; }
 
  public slots:
   // Centres and shows the find dialog, its Extract button hidden while connected.
@@ -53,12 +58,21 @@ class ListDialogHookup : public QObject {
   // Runs the advanced extraction dialog; after Extract with something ticked, asks the host
   // for a filter tab of the ticks.
   void AdvancedExtract();
+  // Bookmarks the row at `position` with its Content as caption, unless its IndexId already
+  // has one (the first caption stays). Positions outside the list are ignored.
+  void BookmarkRow(qint64 position);
+  // Refills and shows the bookmark dialog.
+  void ShowBookmarks();
+  // Goes to the row with `index_id` and selects it; false when the list has no such row.
+  bool LocateIndex(qint64 index_id);
 
  signals:
   // Extract in the find dialog: a filter tab of the rows whose Content holds one of `words`.
   void FindWordsExtractRequested(const QStringList& words);
   // Extract in the advanced extraction dialog: a filter tab of the rows `spec` keeps.
   void AdvancedFilterRequested(const qn::FilterSpec& spec);
+  // The bookmarks changed: the list redraws its marks.
+  void MarksChanged();
 
  protected:
   // The list's keys: Ctrl+F, F3, F4, Ctrl+G.
@@ -73,6 +87,8 @@ class ListDialogHookup : public QObject {
   std::function<bool()> connected_;
   std::function<ExtractNames()> names_;
   CFindCondition* find_;
+  BookmarkMap bookmarks_;
+  CBookMarkDlg* bookmark_dialog_;
 };
 
 // Hooks the dialogs onto `list` once (a child of the list); later calls return the same one.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <string>
@@ -169,6 +170,32 @@ TEST_F(ListDialogHookupTest, AdvancedExtractRequestsATabOfTheTicksOnly) {
   EXPECT_EQ(requested[0].levels, std::vector<int>{3});
   EXPECT_EQ(requested[0].sources, std::vector<int>{9});
   EXPECT_TRUE(requested[0].record_classes.empty());
+}
+
+TEST_F(ListDialogHookupTest, BookmarksKeepTheFirstCaptionLocateAndEndWithTheTable) {
+  QSignalSpy changed(hookup, &ListDialogHookup::MarksChanged);
+  hookup->BookmarkRow(499);  // the last row
+  hookup->BookmarkRow(4);
+  hookup->BookmarkRow(4);    // already marked: the first caption stays
+  hookup->BookmarkRow(500);  // one past the last row: ignored
+  hookup->BookmarkRow(-1);
+  EXPECT_EQ(hookup->Bookmarks(), (BookmarkMap{{5, "row 5"}, {500, "row 500"}}));
+  EXPECT_EQ(changed.count(), 3);
+
+  hookup->ShowBookmarks();
+  CBookMarkDlg* dialog = hookup->BookmarkDialog();
+  EXPECT_TRUE(dialog->isVisible());
+  ASSERT_EQ(dialog->Table()->rowCount(), 2);
+  EXPECT_EQ(dialog->Table()->item(1, 1)->text(), "row 500");
+  dialog->Table()->selectRow(1);
+  QTest::mouseClick(dialog->LocationButton(), Qt::LeftButton);
+  EXPECT_EQ(CurrentRow(), 499);
+  EXPECT_FALSE(hookup->LocateIndex(501));
+
+  ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");  // shown again: a new store
+  EXPECT_TRUE(hookup->Bookmarks().empty());
+  EXPECT_EQ(dialog->Table()->rowCount(), 0);
+  EXPECT_EQ(changed.count(), 4);
 }
 
 }  // namespace
