@@ -22,9 +22,6 @@ ListDialogHookup::ListDialogHookup(LogListView& list)
       }),
       find_(new CFindCondition(&list, ForwardingPrompt())),
       bookmark_dialog_(new CBookMarkDlg(bookmarks_, &list)) {
-  // Their own windows over the list, not drawn inside it.
-  find_->setWindowFlag(Qt::Window);
-  bookmark_dialog_->setWindowFlag(Qt::Window);
   connect(find_, &CFindCondition::FindRequested, this, &ListDialogHookup::FindFromDialog);
   connect(find_, &CFindCondition::ExtractRequested, this, [this] {
     QStringList words;
@@ -45,7 +42,10 @@ ListDialogHookup::ListDialogHookup(LogListView& list)
 }
 
 bool ListDialogHookup::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  // The keys act on a list that shows rows.
+  if (event->type() != QEvent::KeyPress || list_.Model()->rowCount() == 0) {
+    return QObject::eventFilter(watched, event);
+  }
   const auto* key = static_cast<QKeyEvent*>(event);
   const bool ctrl = key->modifiers() & Qt::ControlModifier;
   switch (key->key()) {

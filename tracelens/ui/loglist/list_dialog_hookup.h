@@ -1,10 +1,10 @@
 // ListDialogHookup: the dialogs a log list opens, hooked onto one LogListView.
 //
-// It owns the list's modeless find and bookmark dialogs (and the bookmarks) and answers the list's
-// keys: Ctrl+F shows the find dialog, F3 and F4 find the next and previous match with the dialog's
-// words and wrap-around
-// ("No item" when nothing matches), Ctrl+G asks for a line. Requests that need the tab host
-// (a filter tab of the find words or of the advanced extraction's ticks) leave as signals.
+// It owns the list's modeless find and bookmark dialogs (and the bookmarks) and answers the
+// list's keys while it shows rows: Ctrl+F shows the find dialog, F3 and F4 find the next and
+// previous match with the dialog's words and wrap-around ("No item" when nothing matches),
+// Ctrl+G asks for a line. Requests that need the tab host (a filter tab of the find words or of
+// the advanced extraction's ticks) leave as signals.
 #pragma once
 
 #include <QObject>
@@ -63,7 +63,8 @@ class ListDialogHookup : public QObject {
   void BookmarkRow(qint64 position);
   // Refills and shows the bookmark dialog.
   void ShowBookmarks();
-  // Goes to the row with `index_id` and selects it; false when the list has no such row.
+  // Goes to the row with `index_id` and selects it; false when the list has no such row, and
+  // for now on a filter or mini list (its Id is not looked up here).
   bool LocateIndex(qint64 index_id);
 
  signals:

@@ -67,6 +67,16 @@ TEST_F(ListDialogHookupTest, OneHookupPerList) {
   EXPECT_EQ(view.findChildren<ListDialogHookup*>().size(), 1);
 }
 
+TEST_F(ListDialogHookupTest, KeysDoNothingOnAnEmptyList) {
+  LogListView empty;
+  ListDialogHookup* keys = ListDialogsOf(empty);
+  keys->SetPrompt([this](QWidget*, const QString& text) { told.push_back(text.toStdString()); });
+  QTest::keyClick(empty.Table(), Qt::Key_F3);
+  QTest::keyClick(empty.Table(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(told.empty());
+  EXPECT_FALSE(keys->FindDialog()->isVisible());
+}
+
 TEST_F(ListDialogHookupTest, CtrlFShowsTheFindDialogWithExtractOnlyWhileDisconnected) {
   CFindCondition* find = hookup->FindDialog();
   EXPECT_FALSE(find->isVisible());
