@@ -48,18 +48,18 @@ void CBookMarkDlg::Fill() {
   for (const auto& [index_id, caption] : bookmarks_) {
     table_->insertRow(row);
     auto* number = new QTableWidgetItem(QString::number(row + 1));
-    number->setData(Qt::UserRole, static_cast<qint64>(index_id));
+    number->setData(Qt::UserRole, index_id);
     table_->setItem(row, 0, number);
-    table_->setItem(row, 1, new QTableWidgetItem(caption));
+    table_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(caption)));
     ++row;
   }
 }
 
-std::optional<std::int64_t> CBookMarkDlg::SelectedIndexId() const {
+std::optional<int> CBookMarkDlg::SelectedIndexId() const {
   const QList<QTableWidgetItem*> selected = table_->selectedItems();
   if (selected.isEmpty()) return std::nullopt;
   const QTableWidgetItem* number = table_->item(selected.first()->row(), 0);
-  return number->data(Qt::UserRole).toLongLong();
+  return number->data(Qt::UserRole).toInt();
 }
 
 void CBookMarkDlg::OnLocation() {
@@ -69,9 +69,9 @@ void CBookMarkDlg::OnLocation() {
 void CBookMarkDlg::OnRename() {
   const auto index_id = SelectedIndexId();
   if (!index_id) return;
-  RenameDialog rename(bookmarks_[*index_id], this);
+  RenameDialog rename(QString::fromStdString(bookmarks_[*index_id]), this);
   if (rename.exec() != QDialog::Accepted) return;
-  bookmarks_[*index_id] = rename.Text();
+  bookmarks_[*index_id] = rename.Text().toStdString();
   Fill();
 }
 

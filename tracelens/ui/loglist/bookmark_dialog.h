@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 
 class QPushButton;
 class QTableWidget;
 
 namespace qn {
 
-// IndexId -> caption (the row's Content when it was bookmarked).
-using BookmarkMap = std::map<std::int64_t, QString>;
+// IndexId -> caption (the row's Content when it was bookmarked), as the list keeps them.
+using BookmarkMap = std::map<int, std::string>;
 
 class CBookMarkDlg : public QDialog {
   Q_OBJECT
@@ -40,7 +41,7 @@ class CBookMarkDlg : public QDialog {
 
  private:
   // The IndexId of the selected row; nullopt when none is selected.
-  std::optional<std::int64_t> SelectedIndexId() const;
+  std::optional<int> SelectedIndexId() const;
   void OnLocation();
   void OnRename();
   void OnRemoveSel();

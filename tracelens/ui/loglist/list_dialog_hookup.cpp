@@ -1,10 +1,10 @@
 #include "tracelens/ui/loglist/list_dialog_hookup.h"
 
-#include <QKeyEvent>
-#include <QTableView>
+#include <QStringList>
 
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/decode/decode_dict.h"
+#include "tracelens/ui/loglist/bookmark_dialog.h"
 #include "tracelens/ui/loglist/extract_advance_dialog.h"
 #include "tracelens/ui/loglist/find_dialog.h"
 #include "tracelens/ui/loglist/log_list_view.h"
@@ -21,53 +21,28 @@ ListDialogHookup::ListDialogHookup(LogListView& list)
         return ExtractNames{dict.LevNames(), dict.SrcNames()};
       }),
       find_(new CFindCondition(&list, ForwardingPrompt())),
-      bookmark_dialog_(new CBookMarkDlg(bookmarks_, &list)) {
+      bookmark_dialog_(new CBookMarkDlg(list.Bookmarks(), &list)) {
   connect(find_, &CFindCondition::FindRequested, this, &ListDialogHookup::FindFromDialog);
   connect(find_, &CFindCondition::ExtractRequested, this, [this] {
     QStringList words;
     for (const std::string& word : find_->GetWords()) words << QString::fromStdString(word);
-    emit FindWordsExtractRequested(words);
+    list_.ExtractFindWords(words);
   });
 
-  connect(bookmark_dialog_, &CBookMarkDlg::LocateRequested, this, &ListDialogHookup::LocateIndex);
-  connect(bookmark_dialog_, &CBookMarkDlg::MarksChanged, this, &ListDialogHookup::MarksChanged);
-  // Another table (a new store) starts without bookmarks.
-  connect(list.Model(), &QAbstractItemModel::modelReset, this, [this] {
-    if (bookmarks_.empty()) return;
-    bookmarks_.clear();
-    bookmark_dialog_->Fill();
-    emit MarksChanged();
-  });
-  list.Table()->installEventFilter(this);
-}
+  connect(&list, &LogListView::FindRequested, this, &ListDialogHookup::ShowFindDialog);
+  connect(&list, &LogListView::FindNextRequested, this, &ListDialogHookup::FindNext);
+  connect(&list, &LogListView::FindPrevRequested, this, &ListDialogHookup::FindPrev);
+  // Queued, so the key or menu that asked has ended before the modal dialogs run.
+  connect(&list, &LogListView::GotoLineRequested, this, &ListDialogHookup::GotoLine,
+          Qt::QueuedConnection);
+  connect(&list, &LogListView::AdvancedExtractRequested, this, &ListDialogHookup::AdvancedExtract,
+          Qt::QueuedConnection);
 
-bool ListDialogHookup::eventFilter(QObject* watched, QEvent* event) {
-  // The keys act on a list that shows rows.
-  if (event->type() != QEvent::KeyPress || list_.Model()->rowCount() == 0) {
-    return QObject::eventFilter(watched, event);
-  }
-  const auto* key = static_cast<QKeyEvent*>(event);
-  const bool ctrl = key->modifiers() & Qt::ControlModifier;
-  switch (key->key()) {
-    case Qt::Key_F:
-      if (!ctrl) break;
-      ShowFindDialog();
-      return true;
-    case Qt::Key_G:
-      if (!ctrl) break;
-      // Posted, so the key's own handling ends before the modal dialog runs.
-      QMetaObject::invokeMethod(this, &ListDialogHookup::GotoLine, Qt::QueuedConnection);
-      return true;
-    case Qt::Key_F3:
-      FindNext();
-      return true;
-    case Qt::Key_F4:
-      FindPrev();
-      return true;
-    default:
-      break;
-  }
-  return QObject::eventFilter(watched, event);
+  connect(bookmark_dialog_, &CBookMarkDlg::LocateRequested, this,
+          [this](qint64 index_id) { list_.LocateIndexId(index_id); });
+  connect(bookmark_dialog_, &CBookMarkDlg::MarksChanged, &list, &LogListView::RefreshMarks);
+  // Another table (a new store) has no bookmarks: the dialog must not show the old ones.
+  connect(list.Model(), &QAbstractItemModel::modelReset, bookmark_dialog_, &CBookMarkDlg::Fill);
 }
 
 DialogPrompt ListDialogHookup::ForwardingPrompt() {
@@ -103,35 +78,21 @@ void ListDialogHookup::GotoLine() {
 }
 
 void ListDialogHookup::AdvancedExtract() {
+  RowPager* pager = list_.Model()->Pager();
+  if (!pager) return;
   const ExtractNames names = names_();
   CExtrAdv dialog(names.levels, names.modules, &list_);
   if (dialog.exec() != QDialog::Accepted) return;
   // Nothing ticked is no condition: no tab (an empty filter would copy every row).
-  const FilterSpec spec = dialog.GetCondition();
-  if (!spec.Empty()) emit AdvancedFilterRequested(spec);
-}
-
-void ListDialogHookup::BookmarkRow(qint64 position) {
-  RowPager* pager = list_.Model()->Pager();
-  if (!pager || position < 0 || position >= list_.Model()->rowCount()) return;
-  const ListRow* row = pager->RowAt(position);
-  if (!row) return;
-  bookmarks_.try_emplace(row->Row.IndexId, QString::fromStdString(row->Row.Content));
-  emit MarksChanged();
+  FilterSpec spec = dialog.GetCondition();
+  if (spec.Empty()) return;
+  emit list_.FilterTabRequested(FilterTabRequest{pager->Table(), std::move(spec), {}, true});
 }
 
 void ListDialogHookup::ShowBookmarks() {
   bookmark_dialog_->Fill();
   bookmark_dialog_->show();
   bookmark_dialog_->raise();
-}
-
-bool ListDialogHookup::LocateIndex(qint64 index_id) {
-  RowPager* pager = list_.Model()->Pager();
-  // The main table is keyed by IndexId; a filter or mini table needs its Id looked up first.
-  if (!pager || pager->Table().IdMode()) return false;
-  const auto position = pager->PositionOfKey(index_id);
-  return position && list_.GoToRow(*position);
 }
 
 ListDialogHookup* AttachListDialogs(LogListView& list) {

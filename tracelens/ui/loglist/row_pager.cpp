@@ -190,6 +190,24 @@ void RowPager::Store(std::int64_t page_no, Page page) {
   pages_.emplace(page_no, std::make_pair(std::move(page), lru_.begin()));
 }
 
+bool ReadPayloadHead(CppSQLite3DB& db, int index_id, std::size_t size,
+                     std::vector<std::uint8_t>& out) {
+  out.assign(size, 0);
+  DbLock lock(db);
+  // Payloads live in the main table only: filter and mini tables find them by IndexId.
+  CppSQLite3Statement stmt =
+      db.Compile("SELECT substr(Payload, 1, ?2) FROM Tracelens WHERE IndexId = ?1");
+  if (!stmt.IsValid() || !stmt.BindInt(1, index_id) ||
+      !stmt.BindInt(2, static_cast<std::int64_t>(size))) {
+    return false;
+  }
+  CppSQLite3Query q = stmt.ExecQuery();
+  std::size_t length = 0;
+  if (q.IsEof() || !q.GetFieldBlob(0, out.data(), out.size(), &length)) return false;
+  out.resize(length);
+  return true;
+}
+
 std::optional<std::int64_t> RowPager::PositionOfKey(std::int64_t key) {
   if (key < 1) return std::nullopt;
   if (!gaps_) {

@@ -29,6 +29,9 @@
 
 namespace qn {
 
+// The mini mode's main table: the rows miniLog names, copied from Tracelens.
+inline constexpr char kMiniTableName[] = "miniLogFld";
+
 // The table a list reads. Tracelens is keyed by IndexId; the mini and filter tables by Id with
 // the row's IndexId in a column of its own (kept in ListRow::Id below).
 struct ListTable {
@@ -36,8 +39,11 @@ struct ListTable {
   std::string key = "IndexId";
 
   static ListTable Main() { return {}; }
+  static ListTable Mini() { return ById(kMiniTableName); }
   static ListTable ById(std::string table) { return {std::move(table), "Id"}; }
   bool IdMode() const { return key != "IndexId"; }
+  // The Index column shows the list's own key in mini mode, the stored IndexId elsewhere.
+  bool ShowsKeyAsIndex() const { return name == kMiniTableName; }
 };
 
 // A cached row: the stored row plus its key in the list's table (== IndexId in the main table).
@@ -45,6 +51,11 @@ struct ListRow {
   std::int64_t Key = 0;
   LogRowInfo Row;
 };
+
+// The first `size` payload bytes of the Tracelens row `index_id` into `out` (the caller's own
+// buffer; fewer when the payload is shorter). False when the row or its payload cannot be read.
+bool ReadPayloadHead(CppSQLite3DB& db, int index_id, std::size_t size,
+                     std::vector<std::uint8_t>& out);
 
 class RowPager {
  public:

@@ -107,6 +107,7 @@ MainFrame::MainFrame(ShellContext context, QWidget* parent)
   status_bar_ = new DefineStatusBar(this);
   setStatusBar(status_bar_);
   view_ = new TracelensView(*this, context_.dispatcher, this);
+  view_->SetMiniMode(mini);
   connect(view_->MainList(), &LogListView::OpenFileRequested, this,
           [this](const QString& path) { OpenStorePath(path.toStdString()); });
   setCentralWidget(view_);
@@ -358,6 +359,7 @@ void MainFrame::OnParsingLibrary(int index) {
   }
   context_.app.m_nReleaseVer3GPP = index;
   context_.app.m_bMiniDecodeLib = context_.engine.MiniDecodeLib();
+  view_->SetMiniMode(context_.app.m_bMiniDecodeLib);
   if (!context_.app.m_strOpenedStore.empty()) {
     const std::string failure = context_.engine.OpenLogFile(context_.app.m_strOpenedStore);
     if (!failure.empty()) context_.prompt.TellError(failure);

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -54,6 +56,7 @@ TracelensView::TracelensView(QMainWindow& frame, RecordDispatcher& dispatcher, Q
   connect(tabs_->tabBar(), &QWidget::customContextMenuRequested, this, &TracelensView::ShowTabMenu);
 
   main_list_ = new LogListView;
+  WireList(main_list_);
   log_item_tab_ = main_list_;
   AddTab(log_item_tab_, kLogItemCaption, 1);
   tabs_->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
@@ -85,10 +88,50 @@ void TracelensView::AddTab(QWidget* window, const QString& caption, int air_flag
   ShowAirPane(air_flag != 0);
 }
 
-void TracelensView::OpenFilterTab(const std::string& caption) {
+LogListView* TracelensView::OpenFilterTab(const std::string& caption) {
   const QString text = caption.empty() ? QStringLiteral("Filter Table %1").arg(tabs_->count())
                                        : QString::fromStdString(caption);
-  AddTab(PlaceholderPage(text), text, 1);
+  auto* list = new LogListView;
+  WireList(list);
+  AddTab(list, text, 1);
+  return list;
+}
+
+LogListView* TracelensView::OpenFilterList(LogListView& source, const FilterTabRequest& request) {
+  RowPager* pager = source.Model()->Pager();
+  if (!pager) return nullptr;
+  LogListView* list = OpenFilterTab(request.caption);
+  // The source tab may be closed before a row of this one is double-clicked.
+  connect(list, &LogListView::SourceRowRequested, this,
+          [this, source = QPointer<LogListView>(&source)](qint64 index_id) {
+            if (!source) return;
+            tabs_->setCurrentWidget(source);
+            source->LocateIndexId(index_id);
+          });
+  if (!list->StartFilter(pager->Db(), request)) {
+    WriteJotlineText("log list: the filter copy did not start");
+  }
+  return list;
+}
+
+// Requests of a list open filter tabs; a filter that was cancelled or failed closes its tab
+// (after the signal has returned).
+void TracelensView::WireList(LogListView* list) {
+  connect(list, &LogListView::FilterTabRequested, this,
+          [this, list](const FilterTabRequest& request) { OpenFilterList(*list, request); });
+  // A row colour belongs to its trace id in every list.
+  connect(list, &LogListView::TraceColourChanged, this, [this, list] {
+    for (int i = 0; i < tabs_->count(); ++i) {
+      auto* other = qobject_cast<LogListView*>(tabs_->widget(i));
+      if (other && other != list) other->Model()->SetTraceColours(list->Model()->TraceColours());
+    }
+  });
+  connect(list, &LogListView::FillEnded, this, [this, list](CopyStatus status) {
+    if (status == CopyStatus::kCopied) return;
+    QTimer::singleShot(0, this, [this, tab = QPointer<LogListView>(list)] {
+      if (tab) CloseTab(tabs_->indexOf(tab));
+    });
+  });
 }
 
 void TracelensView::OpenLayerTab(int kind) {
@@ -96,7 +139,11 @@ void TracelensView::OpenLayerTab(int kind) {
   for (int i = 0; i < tabs_->count(); ++i) {
     if (tabs_->tabText(i) == kLayerCaptions[kind]) return;
   }
-  OpenFilterTab(kLayerCaptions[kind]);
+  if (main_list_ && main_list_->Model()->Pager()) {
+    main_list_->ExtractLayer(kind);
+  } else {
+    OpenFilterTab(kLayerCaptions[kind]);
+  }
 }
 
 void TracelensView::OpenMessageWindow() {
@@ -204,14 +251,22 @@ void TracelensView::ResetForNewStore() {
   if (measure_view_) measure_view_->ResetChart();
 }
 
+void TracelensView::SetMiniMode(bool mini) {
+  if (main_list_) main_list_->SetMiniMode(mini);
+}
+
 // The main list reads the store the engine opened for viewing (the process-wide connection); it
-// is empty while none is open.
+// is empty while none is open. In mini mode it first copies the rows miniLog names.
 void TracelensView::ShowOpenedStore() {
   if (!main_list_) return;
   CppSQLite3DB& db = *GetLogDb();
   DbLock lock(db);
   if (!db.IsOpen()) {
     main_list_->Clear();
+    return;
+  }
+  if (main_list_->MiniMode()) {
+    if (!main_list_->StartMiniTable(db)) WriteJotlineText("log list: the mini table is busy");
     return;
   }
   if (const std::string error = main_list_->ShowTable(db, ListTable::Main()); !error.empty()) {

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tracelens/ui/loglist/bookmark_dialog.h"
 #include "tracelens/ui/loglist/extract_advance_dialog.h"
 #include "tracelens/ui/loglist/find_dialog.h"
 #include "tracelens/ui/loglist/log_list_view.h"
@@ -113,13 +113,16 @@ TEST_F(ListDialogHookupTest, FindButtonThenF3AndF4WalkTheMatchesAndTellNoItemAtT
   EXPECT_EQ(told.size(), 1u);
 }
 
-TEST_F(ListDialogHookupTest, ExtractSendsTheFindWordsToTheHost) {
-  QSignalSpy extracts(hookup, &ListDialogHookup::FindWordsExtractRequested);
-  hookup->ShowFindDialog();
+TEST_F(ListDialogHookupTest, ExtractAsksTheHostForATabOfTheFindWords) {
+  std::vector<FilterTabRequest> requested;
+  QObject::connect(&view, &LogListView::FilterTabRequested,
+                   [&](const FilterTabRequest& request) { requested.push_back(request); });
+  QTest::keyClick(view.Table(), Qt::Key_F, Qt::ControlModifier);
   TypeFind("attach|row 7");
   QTest::mouseClick(hookup->FindDialog()->ExtractButton(), Qt::LeftButton);
-  ASSERT_EQ(extracts.count(), 1);
-  EXPECT_EQ(extracts[0][0].toStringList(), (QStringList{"attach", "row 7"}));
+  ASSERT_EQ(requested.size(), 1u);
+  EXPECT_EQ(requested[0].source.name, "Tracelens");
+  EXPECT_EQ(requested[0].spec.words, (std::vector<std::string>{"attach", "row 7"}));
 }
 
 TEST_F(ListDialogHookupTest, GotoLineAsksWithinTheRowCountAndLandsOnTheLine) {
@@ -155,9 +158,9 @@ TEST_F(ListDialogHookupTest, GotoLineAsksWithinTheRowCountAndLandsOnTheLine) {
 // Extract with ticks asks the host for one tab of those values; Extract with nothing ticked and
 // Cancel ask for none.
 TEST_F(ListDialogHookupTest, AdvancedExtractRequestsATabOfTheTicksOnly) {
-  std::vector<FilterSpec> requested;
-  QObject::connect(hookup, &ListDialogHookup::AdvancedFilterRequested,
-                   [&](const FilterSpec& spec) { requested.push_back(spec); });
+  std::vector<FilterTabRequest> requested;
+  QObject::connect(&view, &LogListView::FilterTabRequested,
+                   [&](const FilterTabRequest& request) { requested.push_back(request); });
   const auto run = [this](const std::function<void(CExtrAdv&)>& user) {
     QTimer::singleShot(0, [user] {
       auto* dialog = qobject_cast<CExtrAdv*>(QApplication::activeModalWidget());
@@ -177,35 +180,33 @@ TEST_F(ListDialogHookupTest, AdvancedExtractRequestsATabOfTheTicksOnly) {
     QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
   });
   ASSERT_EQ(requested.size(), 1u);
-  EXPECT_EQ(requested[0].levels, std::vector<int>{3});
-  EXPECT_EQ(requested[0].sources, std::vector<int>{9});
-  EXPECT_TRUE(requested[0].record_classes.empty());
+  EXPECT_EQ(requested[0].source.name, "Tracelens");
+  EXPECT_EQ(requested[0].spec.levels, std::vector<int>{3});
+  EXPECT_EQ(requested[0].spec.sources, std::vector<int>{9});
+  EXPECT_TRUE(requested[0].spec.record_classes.empty());
+  EXPECT_TRUE(requested[0].detail_panes);
 }
 
-TEST_F(ListDialogHookupTest, BookmarksKeepTheFirstCaptionLocateAndEndWithTheTable) {
-  QSignalSpy changed(hookup, &ListDialogHookup::MarksChanged);
-  hookup->BookmarkRow(499);  // the last row
-  hookup->BookmarkRow(4);
-  hookup->BookmarkRow(4);    // already marked: the first caption stays
-  hookup->BookmarkRow(500);  // one past the last row: ignored
-  hookup->BookmarkRow(-1);
-  EXPECT_EQ(hookup->Bookmarks(), (BookmarkMap{{5, "row 5"}, {500, "row 500"}}));
-  EXPECT_EQ(changed.count(), 3);
-
+TEST_F(ListDialogHookupTest, TheBookmarkDialogShowsAndEditsTheListsBookmarks) {
+  view.BookmarkRow(499);  // the last row
+  view.BookmarkRow(4);
   hookup->ShowBookmarks();
   CBookMarkDlg* dialog = hookup->BookmarkDialog();
   EXPECT_TRUE(dialog->isVisible());
   ASSERT_EQ(dialog->Table()->rowCount(), 2);
+  EXPECT_EQ(dialog->Table()->item(0, 1)->text(), "row 5");
   EXPECT_EQ(dialog->Table()->item(1, 1)->text(), "row 500");
   dialog->Table()->selectRow(1);
   QTest::mouseClick(dialog->LocationButton(), Qt::LeftButton);
   EXPECT_EQ(CurrentRow(), 499);
-  EXPECT_FALSE(hookup->LocateIndex(501));
+
+  dialog->Table()->selectRow(0);
+  QTest::mouseClick(dialog->RemoveSelButton(), Qt::LeftButton);
+  EXPECT_EQ(view.Bookmarks(), (BookmarkMap{{500, "row 500"}}));
 
   ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");  // shown again: a new store
-  EXPECT_TRUE(hookup->Bookmarks().empty());
+  EXPECT_TRUE(view.Bookmarks().empty());
   EXPECT_EQ(dialog->Table()->rowCount(), 0);
-  EXPECT_EQ(changed.count(), 4);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
 
 namespace qn {
@@ -161,6 +164,38 @@ TEST(LogFilter, CancelledFirstCopyLeavesNoTableAndALaterFailureKeepsItsPlace) {
   EXPECT_NE(copier.Error().find("Tracelens"), std::string::npos) << copier.Error();
   EXPECT_EQ(copier.NextSourceKey(), next);
   EXPECT_EQ(store.db.GetRowCount(copier.TableName()), copied);
+}
+
+// Words no row holds, many of them: one chunk of 50,001 rows then runs for a long while.
+FilterSpec SlowSpec() {
+  FilterSpec spec;
+  for (int i = 0; i < 300; ++i) spec.words.push_back("absent word " + std::to_string(i));
+  return spec;
+}
+
+TEST(LogFilter, CancelInterruptsTheRunningChunkAndLeavesNoTable) {
+  LogListStore store;
+  store.AddRows(1, FilterCopier::kChunkKeys);
+  FilterCopier copier(store.db, ListTable::Main(), SlowSpec());
+  std::atomic<bool> cancel{false};
+  int chunks_done = 0;
+  CopyStatus status = CopyStatus::kCopied;
+  std::thread copy(
+      [&] { status = copier.Copy(cancel, [&](std::int64_t, std::int64_t) { ++chunks_done; }); });
+  while (!copier.InChunk()) std::this_thread::yield();
+  // Well inside the chunk's statement, which runs for seconds: an interrupt before its first
+  // step would find nothing running.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  cancel = true;
+  copier.Interrupt();
+  copy.join();
+  EXPECT_EQ(status, CopyStatus::kCancelled);
+  EXPECT_EQ(chunks_done, 0);  // the one chunk was stopped, not finished
+  EXPECT_FALSE(store.db.TempTableExists(copier.TableName()));
+  // The connection serves the next statement as usual.
+  EXPECT_EQ(store.db.GetRowCount("Tracelens"), FilterCopier::kChunkKeys);
+  copier.Interrupt();  // between copies: nothing to stop
+  EXPECT_EQ(store.db.GetRowCount("Tracelens"), FilterCopier::kChunkKeys);
 }
 
 }  // namespace
