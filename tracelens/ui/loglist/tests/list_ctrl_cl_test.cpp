@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QTest>
 
+#include "tracelens/ui/loglist/colorref.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 
 namespace qn {
@@ -23,6 +24,13 @@ bool HasPixelNear(const QImage& image, const QRect& rect, const QColor& colour) 
     }
   }
   return false;
+}
+
+// COLORREF keeps red in its lowest byte: 0x00BBGGRR.
+TEST(ColorRef, BytesRunRedGreenBlueFromTheLowest) {
+  EXPECT_EQ(FromColorRef(0x563412), QColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(ToColorRef(QColor(0x12, 0x34, 0x56)), 0x563412u);
+  EXPECT_EQ(FromColorRef(0x0000FF), QColor(Qt::red));
 }
 
 class ListCtrlClTest : public ::testing::Test {
