@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QTableView>
 
+#include "tracelens/ui/loglist/colorref.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 
 namespace qn {
@@ -15,14 +16,8 @@ namespace {
 
 QIcon Swatch(std::uint32_t colorref) {
   QPixmap pixmap(16, 16);
-  pixmap.fill(QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF));
+  pixmap.fill(FromColorRef(colorref));
   return QIcon(pixmap);
-}
-
-std::uint32_t ToColorRef(const QColor& colour) {
-  return static_cast<std::uint32_t>(colour.red()) |
-         static_cast<std::uint32_t>(colour.green()) << 8 |
-         static_cast<std::uint32_t>(colour.blue()) << 16;
 }
 
 }  // namespace

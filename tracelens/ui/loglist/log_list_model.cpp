@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "tracelens/ui/loglist/colorref.h"
+
 namespace qn {
 
 namespace {
@@ -19,10 +21,6 @@ constexpr const char* kColumnNames[kListColumnCount] = {"Index",  "Type",   "Seq
 // A view addresses rows by int: tables beyond INT_MAX rows show their first INT_MAX rows.
 int ShownCount(const RowPager& pager) {
   return static_cast<int>(std::min<std::int64_t>(pager.RowCount(), INT_MAX));
-}
-
-QColor FromColorRef(std::uint32_t bgr) {
-  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
 // Bytes of a primitive payload up to its PrimId; names kept before the cache starts over.

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "tracelens/ui/loglist/filter_job.h"
+#include "tracelens/ui/loglist/list_dialog_hookup.h"
 #include "tracelens/ui/loglist/tail_notice.h"
 
 namespace qn {
@@ -30,6 +31,7 @@ QString DroppedStorePath(const QList<QUrl>& urls) {
 
 LogListView::LogListView(QWidget* parent)
     : QWidget(parent), model_(new LogListModel(this)), table_(new QTableView(this)) {
+  AttachListDialogs(*this);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(table_);

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "tracelens/capture/store/store_schema.h"
+#include "tracelens/ui/loglist/list_dialog_hookup.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
@@ -220,6 +221,7 @@ TEST_F(LogListMenuTest, KeysWheelAndTheListsOwnScrollBarPageTheList) {
   bar->triggerAction(QAbstractSlider::SliderMove);
   EXPECT_TRUE(view.Following());
 
+  delete ListDialogsOf(view);  // the signals alone: the list's dialogs would wait for a user
   QSignalSpy find(&view, &LogListView::FindRequested);
   QSignalSpy next(&view, &LogListView::FindNextRequested);
   QSignalSpy go_to(&view, &LogListView::GotoLineRequested);
