@@ -6,6 +6,7 @@
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/decode/decode_settings.h"
 #include "tracelens/ui/shell/capture_save.h"
+#include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/main_view.h"
 
 namespace qn {
@@ -56,6 +57,14 @@ void ViewerEngine::StartEngine(const std::string& store_root, const std::string&
   store_->SetMiniMode(loader_.MiniDecodeLib());
   store_->SetCrashPendingBase(crash_base);
   work_ = std::make_unique<CTraceWork>(*store_, *this, dict_, program_dir_);
+}
+
+void ViewerEngine::SetView(TracelensView* view) {
+  view_ = view;
+  if (!store_) return;
+  LogListView* list = view ? view->MainList() : nullptr;
+  store_->SetCommitObserver(list ? list->RowsCommittedObserver()
+                                 : StoreMaintenance::CommitObserver());
 }
 
 std::string ViewerEngine::OpenLogFile(const std::string& path) {

@@ -43,8 +43,9 @@ class ViewerEngine final : public ShellEngine,
   bool LoadDecodeLibrary();
   // Makes the store and the work object; after LoadDecodeLibrary succeeded.
   void StartEngine(const std::string& store_root, const std::string& crash_base);
-  // The view that store renewals reset; nullptr before it exists and after it is gone.
-  void SetView(TracelensView* view) { view_ = view; }
+  // The view that store renewals reset; nullptr before it exists and after it is gone. Its main
+  // list hears of every commit of the capture.
+  void SetView(TracelensView* view);
   // Where the AT console's frames go: the trace work object (it says when no link works).
   UeCommandTarget* CommandTarget() { return work_.get(); }
 

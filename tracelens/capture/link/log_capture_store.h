@@ -68,6 +68,10 @@ class LogCaptureStore final : public CaptureStore {
     return maintenance_.SaveAsData(target, renew);
   }
   void CloseStore() override { maintenance_.CloseStore(); }
+  // Called on the maintenance thread after each commit (the lists follow the capture with it).
+  void SetCommitObserver(StoreMaintenance::CommitObserver observer) {
+    maintenance_.SetCommitObserver(std::move(observer));
+  }
   bool HasOpenCapture() const override;
   std::string DumpPendingRawData(const std::string& base_path) const override {
     return store_.DumpPendingRawData(base_path);

@@ -163,6 +163,7 @@ void MainFrame::BuildHandlers() {
   handlers_[cmd::kAirMessage] = [view] { (*view)->ShowAirMessagePane(); };
   handlers_[cmd::kAutoTest] = [view] { (*view)->ShowAutoTestPanel(); };
   handlers_[cmd::kAt] = [view] { (*view)->ShowAtConsole(); };
+  handlers_[cmd::kBookMark] = [view] { (*view)->ShowBookmarks(); };
   auto ps_phy = [view] {
     (*view)->OpenLayerTab(0);
     (*view)->OpenLayerTab(1);

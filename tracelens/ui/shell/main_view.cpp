@@ -14,6 +14,7 @@
 #include "jotline/jotline.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/decode/decode_dict.h"
+#include "tracelens/ui/loglist/list_dialog_hookup.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/tools/at_console.h"
@@ -265,6 +266,17 @@ void TracelensView::ResetForNewStore() {
   if (air_window_) air_window_->Clear();
   if (autotest_) autotest_->Clear();
   if (measure_view_) measure_view_->ResetChart();
+}
+
+LogListView* TracelensView::SelectedList() const {
+  QWidget* selected = tabs_->currentWidget();
+  if (selected && selected == log_item_tab_) return main_list_;
+  return qobject_cast<LogListView*>(selected);
+}
+
+void TracelensView::ShowBookmarks() {
+  LogListView* list = SelectedList();
+  if (ListDialogHookup* dialogs = list ? ListDialogsOf(*list) : nullptr) dialogs->ShowBookmarks();
 }
 
 void TracelensView::SetMiniMode(bool mini) {

@@ -82,6 +82,11 @@ class TracelensView final : public QWidget {
   QWidget* LogItemTab() const { return log_item_tab_; }
   // The main log list of the "Log Item View" tab; null after Shutdown.
   LogListView* MainList() const { return main_list_; }
+  // The list of the selected tab (the main list on the "Log Item View" tab); null when the
+  // selected tab holds none.
+  LogListView* SelectedList() const;
+  // "BookMark": the bookmark dialog of the selected tab's list, refilled and shown.
+  void ShowBookmarks();
   std::vector<std::string> TabCaptions() const;
 
  private:

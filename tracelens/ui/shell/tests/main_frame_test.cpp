@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -25,6 +26,8 @@
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
+#include "tracelens/ui/loglist/bookmark_dialog.h"
+#include "tracelens/ui/loglist/list_dialog_hookup.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
 #include "tracelens/ui/settings/file_store_setting.h"
@@ -303,6 +306,34 @@ TEST_F(MainFrameTest, ADroppedStoreOpensAndTheLogListShowsIt) {
   GetLogDb()->Close();
   frame.View()->ResetForNewStore();
   EXPECT_EQ(list->Model()->rowCount(), 0);
+}
+
+TEST_F(MainFrameTest, BookMarkShowsTheBookmarksOfTheSelectedList) {
+  MainFrame& frame = Make();
+  LogListView* list = frame.View()->MainList();
+  ASSERT_NE(list, nullptr);
+  test::LogListStore store;
+  store.AddRows(1, 40);
+  ASSERT_TRUE(GetLogDb()->Open(store.dir.Dir() + "list.qnl", false));
+  frame.View()->ShowOpenedStore();
+  list->BookmarkRow(30);
+  list->BookmarkRow(5);
+  CBookMarkDlg* dialog = ListDialogsOf(*list)->BookmarkDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->isVisible());
+  frame.ExecuteCommand(cmd::kBookMark);
+  EXPECT_TRUE(dialog->isVisible());
+  ASSERT_EQ(dialog->Table()->rowCount(), 2);
+  // In IndexId order, each with its row's content.
+  EXPECT_EQ(dialog->Table()->item(0, 1)->text(), QString::fromStdString(test::FixtureContent(6)));
+  EXPECT_EQ(dialog->Table()->item(1, 1)->text(), QString::fromStdString(test::FixtureContent(31)));
+  dialog->hide();
+  // A tab without a list (the chart) shows nothing.
+  frame.View()->ShowMeasureView();
+  frame.ExecuteCommand(cmd::kBookMark);
+  EXPECT_FALSE(dialog->isVisible());
+  GetLogDb()->Close();
+  frame.View()->ResetForNewStore();
 }
 
 TEST_F(MainFrameTest, ItemConfigurationSavesAndLoadsColoursAndWidths) {
