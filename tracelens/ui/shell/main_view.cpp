@@ -11,6 +11,7 @@
 
 #include "jotline/jotline.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/tools/at_console.h"
@@ -53,8 +54,7 @@ TracelensView::TracelensView(QMainWindow& frame, RecordDispatcher& dispatcher, Q
   connect(tabs_, &QTabWidget::currentChanged, this, &TracelensView::OnTabSelected);
   connect(tabs_->tabBar(), &QWidget::customContextMenuRequested, this, &TracelensView::ShowTabMenu);
 
-  main_list_ = new LogListView;
-  log_item_tab_ = main_list_;
+  log_item_tab_ = CreateLogItemTab();
   AddTab(log_item_tab_, kLogItemCaption, 1);
   tabs_->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
   tabs_->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
@@ -159,7 +159,10 @@ void TracelensView::OnTabSelected(int index) {
 
 void TracelensView::DestroyTabWindow(QWidget* window) {
   if (window == measure_view_) measure_view_ = nullptr;
-  if (window == main_list_) main_list_ = nullptr;
+  if (window == log_item_tab_) {
+    main_list_ = nullptr;
+    log_tab_ = nullptr;
+  }
   if (window == autotest_) {
     dispatcher_.SetAutoTest(nullptr);  // before the window goes (invariant 2)
     autotest_ = nullptr;
@@ -198,10 +201,18 @@ void TracelensView::CloseFilterTabs() {
 
 void TracelensView::ResetForNewStore() {
   CloseFilterTabs();
+  if (log_tab_) log_tab_->ResetPanes();
   ShowOpenedStore();
   if (air_window_) air_window_->Clear();
   if (autotest_) autotest_->Clear();
   if (measure_view_) measure_view_->ResetChart();
+}
+
+// The "Log Item View" page: the main list beside the structure view over the hex view.
+QWidget* TracelensView::CreateLogItemTab() {
+  log_tab_ = new LogTab;
+  main_list_ = log_tab_->List();
+  return log_tab_;
 }
 
 // The main list reads the store the engine opened for viewing (the process-wide connection); it

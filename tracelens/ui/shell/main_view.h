@@ -23,6 +23,7 @@ class QTabWidget;
 namespace qn {
 
 class LogListView;
+class LogTab;
 class RecordPane;
 class AtConsoleDialog;
 class CellMeasureView;
@@ -71,9 +72,12 @@ class TracelensView final : public QWidget {
   QWidget* LogItemTab() const { return log_item_tab_; }
   // The main log list of the "Log Item View" tab; null after Shutdown.
   LogListView* MainList() const { return main_list_; }
+  // The "Log Item View" page (list, structure and hex views); null after Shutdown.
+  LogTab* MainLogTab() const { return log_tab_; }
   std::vector<std::string> TabCaptions() const;
 
  private:
+  QWidget* CreateLogItemTab();
   void ShowOpenedStore();
   void AddTab(QWidget* window, const QString& caption, int air_flag);
   void DestroyTabWindow(QWidget* window);
@@ -89,6 +93,7 @@ class TracelensView final : public QWidget {
   QTabWidget* tabs_;
   QWidget* log_item_tab_ = nullptr;
   LogListView* main_list_ = nullptr;
+  LogTab* log_tab_ = nullptr;
   CellMeasureView* measure_view_ = nullptr;
   RecordPane* autotest_ = nullptr;
   AtConsoleDialog* at_console_ = nullptr;

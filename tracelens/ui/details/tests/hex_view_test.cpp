@@ -9,28 +9,15 @@
 #include <QTest>
 #include <memory>
 
+#include "tracelens/ui/details/tests/view_test_app.h"
+
 namespace qn {
 namespace {
-
-// The application lives until the tests end and is deleted before the leak check.
-class ApplicationEnvironment final : public ::testing::Environment {
- public:
-  void TearDown() override { delete QApplication::instance(); }
-};
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "details_view_tests";
-  static char* argv[] = {name, nullptr};
-  if (QApplication::instance()) return;
-  new QApplication(argc, argv);
-  ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-}
 
 class HexViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureApplication();
+    test::EnsureApplication();
     view = std::make_unique<HexView>();
     view->resize(700, 200);
     view->show();

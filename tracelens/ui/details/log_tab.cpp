@@ -1,0 +1,102 @@
+#include "tracelens/ui/details/log_tab.h"
+
+#include <QLabel>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "tracelens/ui/details/hex_view.h"
+#include "tracelens/ui/loglist/log_list_view.h"
+
+namespace qn {
+
+PaneSizes LogTabPaneSizes(int width, int height) {
+  const auto part = [](int whole, double fraction) {
+    return std::max(static_cast<int>(whole * fraction), 0);
+  };
+  return {part(width, 0.7), part(width, 0.3), part(height, 0.7), part(height, 0.3)};
+}
+
+StructNamePane::StructNamePane(QWidget* parent) : QWidget(parent), label_(new QLabel(this)) {
+  auto* layout = new QVBoxLayout(this);
+  label_->setTextFormat(Qt::PlainText);
+  label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  layout->addWidget(label_);
+}
+
+void StructNamePane::ShowMessageData(const StructViewRequest& request, const void*) {
+  label_->setText(QString::fromStdString(request.strStructName));
+}
+
+void StructNamePane::ClearStructView() { label_->clear(); }
+
+QString StructNamePane::Text() const { return label_->text(); }
+
+LogTab::LogTab(bool detail_panes, DetailDecoders* decoders, QWidget* parent)
+    : QWidget(parent), list_(new LogListView) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  if (!detail_panes) {
+    layout->addWidget(list_);
+    return;
+  }
+  if (!decoders) {
+    own_decoders_ = std::make_unique<BoundDetailDecoders>();
+    decoders = own_decoders_.get();
+  }
+  decoders_ = decoders;
+  outer_ = new QSplitter(Qt::Horizontal, this);
+  inner_ = new QSplitter(Qt::Vertical, outer_);
+  outer_->addWidget(list_);
+  outer_->addWidget(inner_);
+  struct_pane_ = new StructNamePane(inner_);
+  hex_ = new HexView(inner_);
+  inner_->addWidget(struct_pane_);
+  inner_->addWidget(hex_);
+  layout->addWidget(outer_);
+  struct_view_ = struct_pane_;
+  connect(list_->Table(), &QTableView::clicked, this,
+          [this](const QModelIndex& index) { OnRowClicked(index.row()); });
+}
+
+LogTab::~LogTab() = default;
+
+void LogTab::SetStructView(IStructView* view) {
+  if (struct_pane_) struct_view_ = view ? view : struct_pane_;
+}
+
+void LogTab::SetMiniMode(bool mini) {
+  if (hex_) hex_->SetMiniMode(mini);
+}
+
+void LogTab::ResetPanes() {
+  if (struct_view_) struct_view_->ClearStructView();
+  if (hex_) hex_->ClearHexView();
+}
+
+void LogTab::OnRowClicked(int position) {
+  RowPager* pager = list_->Model()->Pager();
+  const ListRow* row = pager ? pager->RowAt(position) : nullptr;
+  if (!row) return;
+  if (decoders_) {
+    // The payload comes from the store the list shows, read at the click.
+    RecordDetails details(pager->Db(), *decoders_);
+    details.SetViews(struct_view_, hex_);
+    details.ShowDetails(row->Row);
+  }
+  emit AirLocateRequested(row->Row.IndexId);
+}
+
+void LogTab::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayoutPanes();
+}
+
+void LogTab::LayoutPanes() {
+  if (!outer_) return;
+  const PaneSizes sizes = LogTabPaneSizes(width(), height());
+  outer_->setSizes({sizes.list_w, sizes.detail_w});
+  inner_->setSizes({sizes.struct_h, sizes.hex_h});
+}
+
+}  // namespace qn
