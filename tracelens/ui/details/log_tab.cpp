@@ -33,7 +33,7 @@ void StructNamePane::ClearStructView() { label_->clear(); }
 QString StructNamePane::Text() const { return label_->text(); }
 
 LogTab::LogTab(bool detail_panes, DetailDecoders* decoders, QWidget* parent)
-    : QWidget(parent), list_(new LogListView) {
+    : QWidget(parent), list_(new LogListView), export_context_(DefaultExportContext(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (!detail_panes) {
@@ -85,6 +85,24 @@ void LogTab::OnRowClicked(int position) {
     details.ShowDetails(row->Row);
   }
   emit AirLocateRequested(row->Row.IndexId);
+}
+
+ListExportContext LogTab::ExportContextNow() const {
+  ListExportContext context = export_context_;
+  if (RowPager* pager = list_->Model()->Pager()) {
+    context.db = &pager->Db();
+    context.table = pager->Table();
+    context.row_count = pager->RowCount();
+  }
+  return context;
+}
+
+void LogTab::SaveAsText() { SaveListAsText(ExportContextNow()); }
+
+void LogTab::ExportRawData() { ExportListRawData(ExportContextNow()); }
+
+void LogTab::ExportPcap(bool air, const QString& default_name) {
+  ExportListPcap(ExportContextNow(), air ? PcapSource::kAir : PcapSource::kIpReport, default_name);
 }
 
 void LogTab::resizeEvent(QResizeEvent* event) {

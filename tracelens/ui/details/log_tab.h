@@ -12,6 +12,7 @@
 
 #include "tracelens/ui/details/detail_views.h"
 #include "tracelens/ui/details/record_details.h"
+#include "tracelens/ui/export/list_exports.h"
 
 class QLabel;
 class QModelIndex;
@@ -64,6 +65,14 @@ class LogTab final : public QWidget {
   // What a click on the list's row at `position` does.
   void OnRowClicked(int position);
 
+  // The list's exports, over the table it shows: the text and raw-data dialogs, and the
+  // Wireshark file of the store's IP packets (`air`: ESM data transport, else IP reports).
+  void SaveAsText();
+  void ExportRawData();
+  void ExportPcap(bool air, const QString& default_name);
+  // Prompt, file dialog and progress window of the exports (tests replace them).
+  ListExportContext& ExportSettings() { return export_context_; }
+
  signals:
   // The air-message window selects the message at or after this IndexId.
   void AirLocateRequested(int index_id);
@@ -73,6 +82,7 @@ class LogTab final : public QWidget {
 
  private:
   void LayoutPanes();
+  ListExportContext ExportContextNow() const;
 
   std::unique_ptr<DetailDecoders> own_decoders_;
   DetailDecoders* decoders_ = nullptr;
@@ -82,6 +92,7 @@ class LogTab final : public QWidget {
   QSplitter* inner_ = nullptr;
   StructNamePane* struct_pane_ = nullptr;
   HexView* hex_ = nullptr;
+  ListExportContext export_context_;
 };
 
 }  // namespace qn

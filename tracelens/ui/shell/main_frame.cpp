@@ -137,6 +137,8 @@ void MainFrame::BuildHandlers() {
   handlers_[cmd::kAirMessage] = [view] { (*view)->ShowAirMessagePane(); };
   handlers_[cmd::kAutoTest] = [view] { (*view)->ShowAutoTestPanel(); };
   handlers_[cmd::kAt] = [view] { (*view)->ShowAtConsole(); };
+  handlers_[cmd::kExportByAir] = [view] { (*view)->ExportWireshark(true); };
+  handlers_[cmd::kExportByString] = [view] { (*view)->ExportWireshark(false); };
   auto ps_phy = [view] {
     (*view)->OpenLayerTab(0);
     (*view)->OpenLayerTab(1);

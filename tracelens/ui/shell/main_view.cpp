@@ -215,6 +215,11 @@ QWidget* TracelensView::CreateLogItemTab() {
   return log_tab_;
 }
 
+// The main window's Wireshark commands: the store's packets, named after the window by default.
+void TracelensView::ExportWireshark(bool air) {
+  if (log_tab_) log_tab_->ExportPcap(air, frame_.windowTitle() + ".pcap");
+}
+
 // The main list reads the store the engine opened for viewing (the process-wide connection); it
 // is empty while none is open.
 void TracelensView::ShowOpenedStore() {

@@ -51,6 +51,8 @@ class TracelensView final : public QWidget {
   void ShowAutoTestPanel();
   void ShowAtConsole();
   void ShowAirMessagePane();
+  // Writes the store's IP packets to a pcap file the user chooses (`air`: ESM data transport).
+  void ExportWireshark(bool air);
 
   void CloseTab(int index);
   void CloseOtherTabs();

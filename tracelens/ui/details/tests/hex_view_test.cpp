@@ -92,8 +92,7 @@ TEST_F(HexViewTest, DragBelowTheTextScrollsOnTheTimer) {
                    QPointF(port->mapToGlobal(QPoint(start.x(), port->height() + 40))), Qt::NoButton,
                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(port, &move);
-  QTest::qWait(100);
-  EXPECT_GT(view->Model().TopRow(), 0u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->Model().TopRow() > 2; }, 5000));
   EXPECT_TRUE(view->Model().HasSelection());
   QTest::mouseRelease(port, Qt::LeftButton, {}, start);
   const std::uint32_t top = view->Model().TopRow();

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/ui/details/hex_view.h"
 #include "tracelens/ui/details/tests/record_views_fake.h"
 #include "tracelens/ui/details/tests/view_test_app.h"
+#include "tracelens/ui/export/export_dialogs.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 
 namespace qn {
@@ -106,6 +110,52 @@ TEST_F(LogTabTest, WithoutDetailPanesTheListStandsAlone) {
   tab.OnRowClicked(1);
   tab.ResetPanes();
   EXPECT_EQ(decoders.log.size(), 0u);
+}
+
+// Presses "Start" on the first visible dialog of type D once it is open, after `fill`.
+template <typename D>
+void WhenOpen(std::function<void(D&)> fill) {
+  QTimer::singleShot(50, [fill] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<D*>(widget); dialog && dialog->isVisible()) {
+        fill(*dialog);
+        QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+        return;
+      }
+    }
+  });
+}
+
+TEST_F(LogTabTest, ExportsRunFromTheTabAsAUserDrivesThem) {
+  LogTab tab(true, &decoders);
+  ASSERT_EQ(tab.List()->ShowTable(db, ListTable::Main()), "");
+  std::vector<std::string> told;
+  QString chosen = QString::fromStdString(dir.Dir() + "store.pcap");
+  tab.ExportSettings().tell = [&](QWidget*, const QString& text) {
+    told.push_back(text.toStdString());
+  };
+  tab.ExportSettings().choose = [&](QWidget*, const QString&, const QString&, const QString&) {
+    return chosen;
+  };
+
+  const std::string text_path = dir.Dir() + "rows.txt";
+  WhenOpen<ExportSettingDialog>(
+      [&](ExportSettingDialog& d) { d.PathEdit()->setText(QString::fromStdString(text_path)); });
+  tab.SaveAsText();
+  EXPECT_EQ(told, (std::vector<std::string>{"exporting over"}));
+  EXPECT_EQ(testing::ReadFile(text_path).substr(0, 12), "1 StringLog ");
+
+  const std::string raw_path = dir.Dir() + "raw.txt";
+  WhenOpen<ExportRawDataDialog>(
+      [&](ExportRawDataDialog& d) { d.TargetEdit()->setText(QString::fromStdString(raw_path)); });
+  tab.ExportRawData();
+  EXPECT_EQ(testing::ReadFile(raw_path), "\n010002000a0b\n");
+
+  tab.ExportPcap(false, "viewer.pcap");
+  EXPECT_EQ(testing::ReadFile(dir.Dir() + "store.pcap").size(), 24u);  // no IP packets here
+  chosen = QString::fromStdString(dir.Dir() + "no/such/folder.pcap");
+  tab.ExportPcap(true, "viewer.pcap");
+  EXPECT_EQ(told.back(), "create file error");
 }
 
 }  // namespace
