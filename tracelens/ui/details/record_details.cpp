@@ -18,11 +18,16 @@ constexpr std::size_t kReportHead = 4;
 }  // namespace
 
 std::vector<std::uint8_t> BlobColumn(const CppSQLite3Query& query, int col) {
+  std::vector<std::uint8_t> bytes;
+  ReadBlobColumn(query, col, bytes);
+  return bytes;
+}
+
+void ReadBlobColumn(const CppSQLite3Query& query, int col, std::vector<std::uint8_t>& out) {
   std::size_t size = 0;
   query.GetFieldBlob(col, nullptr, 0, &size);
-  std::vector<std::uint8_t> bytes(size);
-  if (size > 0 && !query.GetFieldBlob(col, bytes.data(), bytes.size(), &size)) bytes.clear();
-  return bytes;
+  out.resize(size);
+  if (size > 0 && !query.GetFieldBlob(col, out.data(), out.size(), &size)) out.clear();
 }
 
 std::string BoundDetailDecoders::PrimitiveName(int module, int primitive) {

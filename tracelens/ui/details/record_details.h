@@ -31,6 +31,8 @@ namespace qn {
 
 // Column `col` of the query's current row as bytes (sized to the blob; empty for NULL).
 std::vector<std::uint8_t> BlobColumn(const CppSQLite3Query& query, int col);
+// The same into `out`, whose memory is reused from row to row.
+void ReadBlobColumn(const CppSQLite3Query& query, int col, std::vector<std::uint8_t>& out);
 
 // The decoders and names a click needs. The program's are the process-wide signalling
 // decoder binding, NAS codec and decode dictionary (BoundDetailDecoders).

@@ -77,8 +77,10 @@ std::optional<PcapPacket> PcapPacketOf(PcapSource source, std::span<const std::u
   return packet;
 }
 
-void UnpackPcTime(std::uint32_t pc_date, std::uint32_t pc_time, std::int64_t* seconds,
-                  int* milliseconds) {
+namespace {
+
+// The calendar fields of a packed PC stamp, by the reader's rule.
+std::tm SplitPcTime(std::uint32_t pc_date, std::uint32_t pc_time, int* milliseconds) {
   std::tm when{};
   when.tm_year = static_cast<int>(pc_date >> 16) - 1900;
   when.tm_mon = static_cast<int>((pc_date >> 8) & 0xFF) - 1;
@@ -86,14 +88,43 @@ void UnpackPcTime(std::uint32_t pc_date, std::uint32_t pc_time, std::int64_t* se
   when.tm_hour = static_cast<int>(pc_time >> 28);
   when.tm_min = static_cast<int>((pc_time >> 20) & 0xFF);
   when.tm_sec = static_cast<int>((pc_time >> 12) & 0xFF);
-  int millis = static_cast<int>(pc_time & 0xFFF);
-  if (millis >= 1000) {
+  *milliseconds = static_cast<int>(pc_time & 0xFFF);
+  if (*milliseconds >= 1000) {
     when.tm_hour += 12;
-    millis -= 1000;
+    *milliseconds -= 1000;
   }
   when.tm_isdst = -1;  // daylight saving as the system decides for that day
+  return when;
+}
+
+// UnpackPcTime for rows in time order: the local-time conversion is done once per calendar
+// hour (offsets from UTC change only at the start of an hour) and the minutes and seconds added.
+class PcTimeClock {
+ public:
+  std::int64_t Seconds(std::uint32_t pc_date, std::uint32_t pc_time, int* milliseconds) {
+    std::tm when = SplitPcTime(pc_date, pc_time, milliseconds);
+    const std::int64_t within_hour = when.tm_min * 60 + when.tm_sec;
+    if (pc_date != date_ || when.tm_hour != hour_) {
+      date_ = pc_date;
+      hour_ = when.tm_hour;
+      when.tm_min = when.tm_sec = 0;
+      hour_start_ = static_cast<std::int64_t>(std::mktime(&when));
+    }
+    return hour_start_ + within_hour;
+  }
+
+ private:
+  std::uint32_t date_ = 0xFFFFFFFF;
+  int hour_ = -1;
+  std::int64_t hour_start_ = 0;
+};
+
+}  // namespace
+
+void UnpackPcTime(std::uint32_t pc_date, std::uint32_t pc_time, std::int64_t* seconds,
+                  int* milliseconds) {
+  std::tm when = SplitPcTime(pc_date, pc_time, milliseconds);
   *seconds = static_cast<std::int64_t>(std::mktime(&when));
-  *milliseconds = millis;
 }
 
 ExportResult ExportPcap(CppSQLite3DB& db, PcapSource source, const std::string& path,
@@ -113,14 +144,16 @@ ExportResult ExportPcap(CppSQLite3DB& db, PcapSource source, const std::string& 
     job.last_key = db.ExecScalar("SELECT MAX(IndexId) FROM Tracelens");
   }
   job.header = PcapFileHeader();
-  job.append_row = [source](const CppSQLite3Query& query, std::string& out) {
-    const std::vector<std::uint8_t> payload = BlobColumn(query, 2);
+  PcTimeClock clock;
+  std::vector<std::uint8_t> payload;
+  job.append_row = [source, &clock, &payload](const CppSQLite3Query& query, std::string& out) {
+    ReadBlobColumn(query, 2, payload);
     const std::optional<PcapPacket> packet = PcapPacketOf(source, payload);
     if (!packet) return false;
-    std::int64_t seconds = 0;
     int millis = 0;
-    UnpackPcTime(static_cast<std::uint32_t>(query.GetFieldInt64(0)),
-                 static_cast<std::uint32_t>(query.GetFieldInt64(1)), &seconds, &millis);
+    const std::int64_t seconds =
+        clock.Seconds(static_cast<std::uint32_t>(query.GetFieldInt64(0)),
+                      static_cast<std::uint32_t>(query.GetFieldInt64(1)), &millis);
     return AppendPcapPacket(out, static_cast<std::uint32_t>(seconds),
                             static_cast<std::uint32_t>(millis) * 1000, packet->packet,
                             packet->direction);

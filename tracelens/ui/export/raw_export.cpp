@@ -28,8 +28,10 @@ ExportResult ExportRawData(CppSQLite3DB& db, const ListTable& table, std::int64_
   }
   job.first_key = start;
   job.last_key = end;
-  job.append_row = [](const CppSQLite3Query& query, std::string& out) {
-    AppendLowerHex(out, BlobColumn(query, 0));
+  std::vector<std::uint8_t> payload;
+  job.append_row = [&payload](const CppSQLite3Query& query, std::string& out) {
+    ReadBlobColumn(query, 0, payload);
+    AppendLowerHex(out, payload);
     out += '\n';
     return true;
   };

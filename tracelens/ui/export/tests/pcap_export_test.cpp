@@ -77,6 +77,13 @@ class PcapExportTest : public ::testing::Test {
     store.Add(Report(5), cut);
     store.Add(Report(6), ReportPayload(Bytes{0x46, 0x00}, 1));  // IPv4 with options
     store.Add(test::ExportStore::Row(7, 1, "Esm_Data_Trans"), {});
+    // Two more packets either side of the next hour.
+    air.IndexId = 8;
+    air.PCTime = PackPcTime(13, 59, 59, 0);
+    store.Add(air, AirPayload(kIpv4, 20));
+    air.IndexId = 9;
+    air.PCTime = PackPcTime(14, 0, 1, 7);
+    store.Add(air, AirPayload(kIpv4, 20));
   }
 
   static LogRowInfo Report(int index_id) {
@@ -111,14 +118,40 @@ TEST_F(PcapExportTest, GlobalHeaderIsClassicPcapOverEthernet) {
 TEST_F(PcapExportTest, AirModeWritesEsmPacketsWithTheUeMacsAndLocalTime) {
   const auto file = Export(PcapSource::kAir, "air.pcap");
   ASSERT_TRUE(file);
-  ASSERT_EQ(file->records.size(), 1u);  // the cut row and the string row give nothing
+  ASSERT_EQ(file->records.size(), 3u);  // the cut row and the string row give nothing
   const test::PcapRecord& r = file->records[0];
   EXPECT_EQ(r.ts_sec, 1797512707u);  // 2026-12-17 13:05:07 (UTC here)
   EXPECT_EQ(r.ts_usec, 250000u);
   EXPECT_EQ(r.incl_len, 34u);
   EXPECT_EQ(r.orig_len, 34u);
   EXPECT_EQ(r.data, Concat({kUeMacs, {0x08, 0x00}, kIpv4}));
-  EXPECT_EQ(last.rows, 1);
+  EXPECT_EQ(last.rows, 3);
+  EXPECT_EQ(file->records[1].ts_sec, 1797515999u);  // 13:59:59
+  EXPECT_EQ(file->records[1].ts_usec, 0u);
+  EXPECT_EQ(file->records[2].ts_sec, 1797516001u);  // 14:00:01
+  EXPECT_EQ(file->records[2].ts_usec, 7000u);
+}
+
+TEST_F(PcapExportTest, PcTimeUnpacksLocalTimeWithTheAfternoonRule) {
+  struct Case {
+    std::uint32_t pc_time;
+    std::int64_t seconds;
+    int millis;
+  };
+  // Packed by hand: hour field << 28 | minute << 20 | second << 12 | millisecond field.
+  const Case cases[] = {
+      {1u << 28 | 5u << 20 | 7u << 12 | 1250u, 1797512707, 250},     // 13:05:07.250
+      {0u, 1797465600, 0},                                           // 00:00:00.000
+      {12u << 28 | 999u, 1797508800, 999},                           // 12:00:00.999
+      {11u << 28 | 59u << 20 | 59u << 12 | 1999u, 1797551999, 999},  // 23:59:59.999
+  };
+  for (const Case& c : cases) {
+    std::int64_t seconds = 0;
+    int millis = 0;
+    UnpackPcTime(PackPcDate(2026, 12, 17), c.pc_time, &seconds, &millis);
+    EXPECT_EQ(seconds, c.seconds) << std::hex << c.pc_time;
+    EXPECT_EQ(millis, c.millis) << std::hex << c.pc_time;
+  }
 }
 
 TEST_F(PcapExportTest, IpReportModeTakesDirectionAndVersionFromThePacket) {
@@ -131,7 +164,7 @@ TEST_F(PcapExportTest, IpReportModeTakesDirectionAndVersionFromThePacket) {
 
 TEST_F(PcapExportTest, ChunkBoundaryRowsAreWrittenOnce) {
   store.db.BeginTransaction();
-  for (int i = 8; i <= 100002; ++i) {
+  for (int i = 10; i <= 100002; ++i) {
     const bool packet = i == 50001 || i == 50002 || i == 100002;
     store.Add(packet ? Report(i) : test::ExportStore::Row(i, 1, "x"),
               packet ? ReportPayload(kIpv4, 1) : Bytes{});
