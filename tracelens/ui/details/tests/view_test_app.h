@@ -14,7 +14,7 @@ class ApplicationEnvironment final : public ::testing::Environment {
 
 inline void EnsureApplication() {
   static int argc = 1;
-  static char name[] = "details_view_tests";
+  static char name[] = "qn_view_tests";
   static char* argv[] = {name, nullptr};
   if (QApplication::instance()) return;
   new QApplication(argc, argv);

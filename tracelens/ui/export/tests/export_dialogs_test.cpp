@@ -9,29 +9,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tracelens/ui/details/tests/view_test_app.h"
 #include "tracelens/ui/export/export_progress.h"
 #include "tracelens/ui/export/list_exports.h"
 
 namespace qn {
 namespace {
 
-class ApplicationEnvironment final : public ::testing::Environment {
- public:
-  void TearDown() override { delete QApplication::instance(); }
-};
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "export_view_tests";
-  static char* argv[] = {name, nullptr};
-  if (QApplication::instance()) return;
-  new QApplication(argc, argv);
-  ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-}
-
 class ExportDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override { EnsureApplication(); }
+  void SetUp() override { test::EnsureApplication(); }
   DialogPrompt Recorder() {
     return [this](QWidget*, const QString& text) { told.push_back(text.toStdString()); };
   }
