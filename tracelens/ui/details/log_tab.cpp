@@ -65,10 +65,6 @@ void LogTab::SetStructView(IStructView* view) {
   if (struct_pane_) struct_view_ = view ? view : struct_pane_;
 }
 
-void LogTab::SetMiniMode(bool mini) {
-  if (hex_) hex_->SetMiniMode(mini);
-}
-
 void LogTab::ResetPanes() {
   if (struct_view_) struct_view_->ClearStructView();
   if (hex_) hex_->ClearHexView();
@@ -78,6 +74,7 @@ void LogTab::OnRowClicked(int position) {
   RowPager* pager = list_->Model()->Pager();
   const ListRow* row = pager ? pager->RowAt(position) : nullptr;
   if (!row) return;
+  if (hex_) hex_->SetMiniMode(mini_mode_ && mini_mode_());
   if (decoders_) {
     // The payload comes from the store the list shows, read at the click.
     RecordDetails details(pager->Db(), *decoders_);

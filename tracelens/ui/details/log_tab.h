@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "tracelens/ui/details/detail_views.h"
@@ -59,7 +60,9 @@ class LogTab final : public QWidget {
   QSplitter* InnerSplitter() const { return inner_; }
   // The structure view that receives the clicked rows' structures (null: the stand-in pane).
   void SetStructView(IStructView* view);
-  void SetMiniMode(bool mini);
+  // Whether the decode library is in its reduced (mini) mode, asked at each click: the hex
+  // view then shows every byte as 0xFF.
+  void SetMiniModeSource(std::function<bool()> mini) { mini_mode_ = std::move(mini); }
   // A new store: both detail panes show nothing.
   void ResetPanes();
   // What a click on the list's row at `position` does.
@@ -93,6 +96,7 @@ class LogTab final : public QWidget {
   StructNamePane* struct_pane_ = nullptr;
   HexView* hex_ = nullptr;
   ListExportContext export_context_;
+  std::function<bool()> mini_mode_;
 };
 
 }  // namespace qn

@@ -29,6 +29,7 @@
 #include "tracelens/capture/decode/enum_xml_parser.h"
 #include "tracelens/capture/devices/port_catalogue.h"
 #include "tracelens/ui/connect/port_list_dialog.h"
+#include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/settings/item_config_file.h"
@@ -107,6 +108,7 @@ MainFrame::MainFrame(ShellContext context, QWidget* parent)
   status_bar_ = new DefineStatusBar(this);
   setStatusBar(status_bar_);
   view_ = new TracelensView(*this, context_.dispatcher, this);
+  view_->MainLogTab()->SetMiniModeSource([this] { return context_.app.m_bMiniDecodeLib; });
   connect(view_->MainList(), &LogListView::OpenFileRequested, this,
           [this](const QString& path) { OpenStorePath(path.toStdString()); });
   setCentralWidget(view_);

@@ -100,6 +100,11 @@ TEST_F(LogTabTest, ClickOnARowFillsBothPanesAndAsksToLocateTheAirMessage) {
   tab.ResetPanes();
   EXPECT_EQ(tab.Hex()->Model().Length(), 0u);
   EXPECT_EQ(views.calls.back(), "clear struct");
+
+  // In the reduced decode-library mode the hex view shows 0xFF for every byte.
+  tab.SetMiniModeSource([] { return true; });
+  tab.OnRowClicked(1);
+  EXPECT_EQ(tab.Hex()->Model().HexText(0), "FF FF");
 }
 
 TEST_F(LogTabTest, WithoutDetailPanesTheListStandsAlone) {
