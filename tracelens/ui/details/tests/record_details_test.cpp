@@ -181,6 +181,24 @@ TEST_F(RecordDetailsTest, PayloadComesFromTheMainTableByIndexId) {
   EXPECT_EQ(details.ReadPayload(second.IndexId), (Bytes{0x01, 0x00, 0x01, 0x00, 0x43}));
 }
 
+// The program's decoders: the process-wide dictionary names an unknown primitive, and the
+// signalling decoder without its library gives no name and no structure.
+TEST_F(RecordDetailsTest, ProgramDecodersWithoutLibraryOrDefinitions) {
+  BoundDetailDecoders bound;
+  RecordDetails program(db, bound);
+  program.SetViews(&views, &views);
+  const LogRowInfo primitive = AddRow(4, kPrimitive);
+  const LogRowInfo rrc = AddRow(5, {0x00, 0x00, 0x05, 0x00, 0x02, 0x00, 0x01, 0x00, 0x55});
+  views.raw_struct_data = true;
+  program.ShowDetails(primitive);
+  EXPECT_EQ(views.last.strStructName, "unknow primitive class 7 Id 9");
+  views.calls.clear();
+  program.ShowDetails(rrc);
+  EXPECT_EQ(views.calls, (std::vector<std::string>{
+                             "clear struct", "clear hex",
+                             "struct  size 0 decoder 1 pd 0 index 2 data null", "hex 55"}));
+}
+
 TEST_F(RecordDetailsTest, PanesAreOptional) {
   details.SetViews(nullptr, nullptr);
   EXPECT_FALSE(details.HasViews());
