@@ -17,6 +17,8 @@ inline constexpr std::size_t kAirStructCount = 88;
 
 // 1 .. kAirStructCount: the name's place in the order of comparison; 0 for a name not listed.
 int AirStructPosition(std::string_view struct_name);
+// The name at `position` (1 .. kAirStructCount); empty for any other position.
+std::string_view AirStructName(int position);
 
 // 1 with the root named after the structure and filled from `data`; 0 for a name not listed or
 // null data, with the root left as it came.

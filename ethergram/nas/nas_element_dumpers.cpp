@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "ethergram/nas/nas_update_element_dumpers.h"
 #include "tracelens/capture/nas/nas_structs.h"
 
 namespace qn::ethergram::nas {
@@ -108,6 +109,10 @@ constexpr auto kEia = AlgorithmOctet(
     {"b1Eia7", "b1Eia6", "b1Eia5", "b1Eia4", "b1Eia3", "b1Eia2", "b1Eia1", "b1Eia0"});
 constexpr auto kUea = AlgorithmOctet(
     {"b1Uea7", "b1Uea6", "b1Uea5", "b1Uea4", "b1Uea3", "b1Uea2", "b1Uea1", "b1Uea0"});
+constexpr auto kUia = AlgorithmOctet(
+    {"b1Uia7", "b1Uia6", "b1Uia5", "b1Uia4", "b1Uia3", "b1Uia2", "b1Uia1", "b1Spare"});
+constexpr auto kGea = AlgorithmOctet(
+    {"b1Gea7", "b1Gea6", "b1Gea5", "b1Gea4", "b1Gea3", "b1Gea2", "b1Gea1", "b1Spare"});
 
 constexpr ChoiceForm kEpsMobileIdentityForms[] = {
     {1, "ST_LTE_EPS_MOBILE_ID_IMSI_LV", "Imsi", DumpImsiImeiLv},
@@ -163,11 +168,56 @@ constexpr std::array kAttachExtendedEmmCause = {
 
 constexpr std::array kGprsTimerMv = {Bits("b5TimerValue", 0, 0, 5), Bits("b3Unit", 0, 5, 3)};
 
+constexpr std::array kEsmMessageContainerLve = {
+    U16("usLen", offsetof(ST_ESM_MESSAGE_CONTAINER_LVE, usLen)),
+    Hex("UINT8*", "pucEsmMessageContainerContents",
+        offsetof(ST_ESM_MESSAGE_CONTAINER_LVE, pucEsmMessageContainerContents),
+        offsetof(ST_ESM_MESSAGE_CONTAINER_LVE, usLen), 2),
+};
+
 constexpr std::array kEsmMessageContainerIe = {
     U8("ucIei", 0),
     Branch("ST_ESM_MESSAGE_CONTAINER_LVE", "EsmMsgContainer",
            offsetof(ST_ESM_MESSAGE_CONTAINER_IE, EsmMsgContainer), DumpEsmMessageContainerLve),
 };
+
+// The length octet is shown and bounds nothing: the form follows the type of identity.
+constexpr std::array kMobileIdLv = {
+    U8("ucLen", 0),
+    Branch("ST_MOBILE_ID_STRUCT", "SumoBileIdStruct", offsetof(ST_MOBILE_ID_LV, SumoBileIdStruct),
+           DumpMobileIdStruct),
+};
+
+constexpr std::array kEsmMsgContainerIe = {
+    U8("ucIei", 0),
+    U16("usLen", offsetof(ST_ESM_MSG_CONTAINER_IE, usLen)),
+    Hex("UINT8*", "pucEsmMsgContainerContents",
+        offsetof(ST_ESM_MSG_CONTAINER_IE, pucEsmMsgContainerContents),
+        offsetof(ST_ESM_MSG_CONTAINER_IE, usLen), 2),
+};
+
+constexpr std::array kNasMsgContainerIe = {
+    U8("ucIei", 0),
+    U8("ucLen", offsetof(ST_NAS_MSG_CONTAINER_IE, ucLen)),
+    Hex("UINT8*", "pucNasMsgContainerContents",
+        offsetof(ST_NAS_MSG_CONTAINER_IE, pucNasMsgContainerContents),
+        offsetof(ST_NAS_MSG_CONTAINER_IE, ucLen), 1),
+};
+
+constexpr std::array kAuthParameterAutn = {
+    U8("ucLen", 0),
+    ByteArray("UINT8[6]", "aucSqnXorAk", offsetof(ST_AUTH_PARAMETER_AUTN_IE, aucSqnXorAk), 6),
+    U8("ucMsbAmf", offsetof(ST_AUTH_PARAMETER_AUTN_IE, ucMsbAmf)),
+    U8("ucLsbAmf", offsetof(ST_AUTH_PARAMETER_AUTN_IE, ucLsbAmf)),
+    ByteArray("UINT8[8]", "aucMac", offsetof(ST_AUTH_PARAMETER_AUTN_IE, aucMac), 8),
+};
+
+constexpr std::array kAuthResponseParameter = {
+    U8("ucLen", 0),
+    ByteArray("UINT8[16]", "aucRes", offsetof(ST_LTE_AUTHENTICATION_RESPONSE_PARA_LV, aucRes), 16),
+};
+
+constexpr std::array kHeaderBranch = {Branch("ST_LTE_MSG_HEADER", "MsgHeader", 0, DumpMsgHeader)};
 
 }  // namespace
 
@@ -199,13 +249,8 @@ void DumpUeaOctet(const std::uint8_t* data, Nodes& out, const DumpContext& conte
   AddMemberRows(out, data, kUea, context);
 }
 
-void DumpEsmMessageContainerLve(const std::uint8_t* data, Nodes& out, const DumpContext&) {
-  const auto length =
-      ReadMember<std::uint16_t>(data, offsetof(ST_ESM_MESSAGE_CONTAINER_LVE, usLen));
-  const auto* contents = ReadMember<const std::uint8_t*>(
-      data, offsetof(ST_ESM_MESSAGE_CONTAINER_LVE, pucEsmMessageContainerContents));
-  AddDecimal(out, "UINT16", "usLen", length);
-  AddHex(out, "UINT8*", "pucEsmMessageContainerContents", contents, length);
+void DumpEsmMessageContainerLve(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kEsmMessageContainerLve, context);
 }
 
 void DumpGutiTlv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
@@ -247,6 +292,31 @@ void DumpGprsTimerMv(const std::uint8_t* data, Nodes& out, const DumpContext& co
 }
 void DumpEsmMessageContainerIe(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
   AddMemberRows(out, data, kEsmMessageContainerIe, context);
+}
+
+void DumpMobileIdLv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kMobileIdLv, context);
+}
+void DumpEsmMsgContainerIe(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kEsmMsgContainerIe, context);
+}
+void DumpNasMsgContainerIe(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kNasMsgContainerIe, context);
+}
+void DumpAuthParameterAutn(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kAuthParameterAutn, context);
+}
+void DumpAuthResponseParameter(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kAuthResponseParameter, context);
+}
+void DumpUiaOctet(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kUia, context);
+}
+void DumpGeaOctet(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kGea, context);
+}
+void DumpHeaderBranch(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kHeaderBranch, context);
 }
 
 }  // namespace qn::ethergram::nas

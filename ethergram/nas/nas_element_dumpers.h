@@ -38,5 +38,27 @@ void DumpAttachExtendedEmmCause(const std::uint8_t* data, Nodes& out, const Dump
 void DumpGprsTimerMv(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 // The ESM message container with its tag.
 void DumpEsmMessageContainerIe(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// The mobile identity after its length octet (TS 24.008 10.5.1.4): the six forms by type.
+void DumpMobileIdLv(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// The ESM message container of a 16-bit length and the NAS message container of an 8-bit
+// length, each with its tag (CONTROL PLANE SERVICE REQUEST).
+void DumpEsmMsgContainerIe(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpNasMsgContainerIe(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// AUTN (TS 24.301 9.9.3.2): SQN xor AK, AMF and MAC, all shown whatever the length says.
+void DumpAuthParameterAutn(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// RES (TS 24.301 9.9.3.4): the length and all 16 octets of the structure.
+void DumpAuthResponseParameter(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// The UIA and GEA octets of the UE security capability (TS 24.301 9.9.3.36).
+void DumpUiaOctet(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpGeaOctet(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// A wrapper whose only child is the header as a MsgHeader branch.
+void DumpHeaderBranch(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+
+// A wrapper showing the header's three leaves itself, then the rows of `kRows`.
+template <const auto& kRows>
+void DumpHeaderLeavesAnd(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  DumpMsgHeader(data, out, context);
+  AddMemberRows(out, data, kRows, context);
+}
 
 }  // namespace qn::ethergram::nas

@@ -51,9 +51,6 @@ constexpr std::array kAttachReqMv = {
     Bits("b3NasKeySetIdentifier", sizeof(ST_LTE_MSG_HEADER), 4, 3),
 };
 
-#define QN_MEMBER(message, type, member, dump) \
-  Branch(type, #member, offsetof(message, member), dump)
-
 // ATTACH REJECT shows its header leaves without a header branch, then the EMM cause.
 constexpr std::array kAttachRejectCause = {
     U8("ucEmmCause", offsetof(ST_LTE_ATTACH_REJECT_SUB_MV, ucEmmCause)),
@@ -80,14 +77,11 @@ constexpr std::array kAttachAcceptSubMv = {
     Bits("b4EpsAttachResult", sizeof(ST_LTE_MSG_HEADER), 0, 4),
     QN_MEMBER(ST_LTE_ATTACH_ACCEPT_SUB_MV, "ST_GPRS_TIMER_IE_MV", T3412value, DumpGprsTimerMv),
 };
-void DumpAttachAcceptSubMv(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
-  AddMemberRows(out, data, kAttachAcceptSubMv, context);
-}
 
 // The last four members are shown from Release 14 on.
 constexpr std::array kAttachAccept = {
     QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_LTE_ATTACH_ACCEPT_SUB_MV", ATttachaMsgSubMV,
-              DumpAttachAcceptSubMv),
+              DumpRows<kAttachAcceptSubMv>),
     QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_TRACKING_AREA_IDENTITY_LIST_LV", TaiList, DumpTaiListLv),
     QN_MEMBER(ST_LTE_ATTACH_ACCEPT, "ST_ESM_MESSAGE_CONTAINER_LVE", EsmMsgContainer,
               DumpEsmMessageContainerLve),
@@ -196,8 +190,6 @@ constexpr std::array kTauReject = {
               DumpExtendedEmmCause),
 };
 
-#undef QN_MEMBER
-
 }  // namespace
 
 void DumpAttachReject(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
@@ -214,9 +206,6 @@ void DumpTauReq(const std::uint8_t* data, AirStructRoot& root, const DumpContext
 }
 void DumpTauAccept(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
   AddMemberRows(root.items, data, kTauAccept, context);
-}
-void DumpTauComplete(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
-  DumpMsgHeader(data, root.items, context);
 }
 void DumpTauReject(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
   AddMemberRows(root.items, data, kTauReject, context);

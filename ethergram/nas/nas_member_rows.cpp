@@ -3,6 +3,17 @@
 namespace qn::ethergram::nas {
 namespace {
 
+std::uint32_t HexCount(const std::uint8_t* base, const MemberRow& row) {
+  switch (row.width) {
+    case 1:
+      return base[row.count_offset];
+    case 2:
+      return ReadMember<std::uint16_t>(base, row.count_offset);
+    default:
+      return ReadMember<std::uint32_t>(base, row.count_offset);
+  }
+}
+
 void AddMemberRow(Nodes& out, const std::uint8_t* base, const MemberRow& row,
                   const DumpContext& context) {
   switch (row.shape) {
@@ -10,6 +21,13 @@ void AddMemberRow(Nodes& out, const std::uint8_t* base, const MemberRow& row,
       return AddDecimal(out, row.type, row.name, base[row.offset]);
     case Shape::kU16:
       return AddDecimal(out, row.type, row.name, ReadMember<std::uint16_t>(base, row.offset));
+    case Shape::kU32:
+      return AddDecimal(out, row.type, row.name, ReadMember<std::uint32_t>(base, row.offset));
+    case Shape::kHex: {
+      const std::uint32_t count = HexCount(base, row);
+      const auto* bytes = count ? ReadMember<const std::uint8_t*>(base, row.offset) : nullptr;
+      return AddHex(out, row.type, row.name, bytes, count);
+    }
     case Shape::kBits:
       return AddDecimal(out, row.type, row.name,
                         BitField(base[row.offset], row.first_bit, row.width));

@@ -1,9 +1,9 @@
 // The members of a NAS structure as a table of rows, walked by one function. Every NAS element
 // and message tree is such a table: byte-wide scalars and bit fields as decimal leaves, byte
 // arrays as an array node of decimal element leaves, sub-structures as a branch filled by their
-// own element dumper, arrays of sub-structures as an array node of such branches, each at its
-// offset in the structure. Every array shows all its declared elements: no count member of the
-// element bounds what is shown.
+// own element dumper, arrays of sub-structures as an array node of such branches, octet strings
+// behind a pointer as one hex leaf, each at its offset in the structure. Every array shows all its
+// declared elements: no count member of the element bounds what is shown.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,7 @@ namespace qn::ethergram::nas {
 // Appends the nodes of the element at `data` to a branch's children.
 using ElementDumper = void (*)(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 
-enum class Shape : std::uint8_t { kU8, kU16, kBits, kByteArray, kBranch, kBranchArray };
+enum class Shape : std::uint8_t { kU8, kU16, kU32, kBits, kByteArray, kBranch, kBranchArray, kHex };
 
 // The releases a row is shown under.
 enum class Shown : std::uint8_t { kAlways, kFromRelease14, kInRelease13 };
@@ -30,12 +30,13 @@ struct MemberRow {
   std::size_t offset;     // of the member (of its byte, for a bit field)
   Shape shape;
   std::uint8_t first_bit = 0;    // bit fields
-  std::uint8_t width = 0;        // bit fields: bits; arrays: elements
+  std::uint8_t width = 0;        // bit fields: bits; arrays: elements; hex: bytes of the count
   ElementDumper dump = nullptr;  // branches
   std::uint16_t stride = 0;      // arrays of branches: bytes from one element to the next
   std::string_view element_prefix =
       {};  // arrays: "aDigit" names elements "aDigit[0]"..; else "[0]"..
   Shown shown = Shown::kAlways;
+  std::uint16_t count_offset = 0;  // hex: offset of the member counting the bytes
 };
 
 constexpr MemberRow U8(std::string_view name, std::size_t offset) {
@@ -43,6 +44,10 @@ constexpr MemberRow U8(std::string_view name, std::size_t offset) {
 }
 constexpr MemberRow U16(std::string_view name, std::size_t offset) {
   return {.type = "UINT16", .name = name, .offset = offset, .shape = Shape::kU16};
+}
+// A 32-bit member under the type text its table gives.
+constexpr MemberRow U32(std::string_view type, std::string_view name, std::size_t offset) {
+  return {.type = type, .name = name, .offset = offset, .shape = Shape::kU32};
 }
 constexpr MemberRow Bits(std::string_view name, std::size_t offset, std::uint8_t first_bit,
                          std::uint8_t width) {
@@ -81,6 +86,24 @@ constexpr MemberRow BranchArray(std::string_view type, std::string_view name, st
           .stride = stride,
           .element_prefix = element_prefix};
 }
+// The bytes behind the pointer member at `offset` as one hex leaf; their number is the unsigned
+// member of `count_bytes` (1, 2 or 4) bytes at `count_offset`. A zero count or a null pointer
+// gives the empty text, and the pointer is then not read through.
+constexpr MemberRow Hex(std::string_view type, std::string_view name, std::size_t offset,
+                        std::size_t count_offset, std::uint8_t count_bytes) {
+  return {.type = type,
+          .name = name,
+          .offset = offset,
+          .shape = Shape::kHex,
+          .width = count_bytes,
+          .count_offset = static_cast<std::uint16_t>(count_offset)};
+}
+// A branch row for the sub-structure `member` of `message`, shown under the member's own name.
+#define QN_MEMBER(message, type, member, dump) \
+  Branch(type, #member, offsetof(message, member), dump)
+// A "UINT8" leaf for the byte member `member` of `structure`, shown under the member's own name.
+#define QN_U8(structure, member) U8(#member, offsetof(structure, member))
+
 constexpr MemberRow FromRelease14(MemberRow row) {
   row.shown = Shown::kFromRelease14;
   return row;
@@ -103,5 +126,11 @@ void AddChoiceForm(Nodes& out, const std::uint8_t* data, std::uint8_t selector,
 
 void AddMemberRows(Nodes& out, const std::uint8_t* base, std::span<const MemberRow> rows,
                    const DumpContext& context);
+
+// The element dumper of one table of rows, for elements that are their table alone.
+template <const auto& kRows>
+void DumpRows(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddMemberRows(out, data, kRows, context);
+}
 
 }  // namespace qn::ethergram::nas

@@ -44,7 +44,7 @@ bool Run(const std::vector<Message>& messages, double seconds, Totals& totals) {
       decodes += 1000;
       elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    std::printf("%-24s %5zu bytes  %12.0f decodes/s\n", m.name.c_str(), m.bytes.size(),
+    std::printf("%-26s %5zu bytes  %12.0f decodes/s\n", m.name.c_str(), m.bytes.size(),
                 decodes / elapsed);
     totals.decodes += decodes;
     totals.bytes += decodes * m.bytes.size();

@@ -7408,7 +7408,7 @@ constexpr AsnTypeDescriptor kTypes[] = {
     {2, 1, 1, 1, 0, 65535, 16, 16},  // ePDU_Body
     {11, 1, 0, 0, 14, 65535, 16, 0},  // 3039 ST_EPDU_IDENTIFIER_DYN
     {9, 0, 1, 1, 13, 65535, 2, 4},  // ePDU_ID
-    {7, 1, 1, 2, 4, 65535, 16, 8},  // ePDU_Name
+    {7, 1, 1, 2, 4, 65535, 36, 8},  // ePDU_Name
     {13, 0, 0, 4, 0, 65535, 0, 0},
     {11, 0, 0, 0, 0, 65535, 1, 0},  // 3043 ST_REQUESTCAPABILITIES_DYN_CRITICALEXTENSIONS_CRITICALEXTENSIONSFUTURE
     {11, 1, 0, 0, 0, 65535, 16, 0},  // 3044 ST_PROVIDECAPABILITIES_DYN

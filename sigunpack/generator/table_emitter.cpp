@@ -44,6 +44,9 @@ struct Node {
   LayoutType input;
   TypeLayout layout;
   std::uint16_t index = 0;  // descriptor index of a definition
+  // `ulSize` of a member of this type when it differs from the layout's size (see
+  // SetMemberSizes).
+  std::uint32_t member_size = 0;
 };
 
 bool Primitive(AsnKind k) { return k != kAsnSequence && k != kAsnChoice && k != kAsnSequenceOf; }
@@ -439,7 +442,8 @@ class Emitter {
       const std::string r = Record({m.default_value, t.layout.size});
       def = t.kind == kAsnEnumerated ? enum_defaults_.Add(r) : int_defaults_.Add(r);
     }
-    return Descriptor(t, m.role, Own(t), def, t.layout.size, offset, 1);
+    return Descriptor(t, m.role, Own(t), def, t.member_size ? t.member_size : t.layout.size, offset,
+                      1);
   }
 
   // The constraint record of a primitive, or the SEQUENCE, CHOICE or SEQUENCE OF record of a
@@ -631,12 +635,141 @@ class StructWriter {
   std::set<const Node*> emitted_;
 };
 
+// Counts the content of the tables over the definitions that the layouts reach.
+class FigureCounter {
+ public:
+  explicit FigureCounter(TableFigures& f) : f_(f) {}
+
+  void Definition(const Node* d) {
+    if (!seen_.insert(d).second) return;
+    ++f_.definitions;
+    ++f_.by_kind[d->kind];
+    Record(*d);
+    Bounds(*d);
+    for (const NodeMember& m : d->members) {
+      ++f_.members;
+      ++f_.by_role[m.role];
+      ++f_.by_kind[m.type->kind];
+      if (m.type->definition) {
+        Definition(m.type);
+      } else {
+        Record(*m.type);
+        if (m.has_default)
+          ++(m.type->kind == kAsnEnumerated ? f_.enum_defaults : f_.integer_defaults);
+      }
+    }
+    if (d->extensible && !Primitive(d->kind)) {
+      ++f_.members;
+      ++f_.by_role[kRoleMarker];
+      ++f_.by_kind[kAsnExtensionMarker];
+    }
+    if (d->element) Definition(d->element);
+  }
+
+  // Levels of constructed types (SEQUENCE, CHOICE, SEQUENCE OF) from `d` (level 1) down to the
+  // deepest one; primitive members and primitive list elements add no level.
+  std::size_t Nesting(const Node* d) {
+    auto [at, added] = depth_.emplace(d, 1);
+    if (!added) return at->second;
+    std::size_t below = 0;
+    for (const NodeMember& m : d->members)
+      if (m.type->definition) below = std::max(below, Nesting(m.type));
+    if (d->element && !Primitive(d->element->kind)) below = std::max(below, Nesting(d->element));
+    return depth_[d] = 1 + below;
+  }
+
+ private:
+  void Bounds(const Node& d) {
+    f_.largest_size = std::max(f_.largest_size, d.layout.size);
+    std::size_t presence = 0;
+    for (const NodeMember& m : d.members)
+      presence +=
+          m.role == kRoleOptional || m.role == kRoleDefault || m.role == kRoleExtensionAddition;
+    if (d.kind == kAsnSequence) {
+      f_.max_presence_members = std::max(f_.max_presence_members, presence);
+      f_.max_sequence_members = std::max(f_.max_sequence_members, d.members.size());
+    }
+    if (d.kind == kAsnChoice) f_.max_alternatives = std::max(f_.max_alternatives, d.members.size());
+    if (d.kind == kAsnSequenceOf && d.sized)
+      f_.max_list_upper = std::max(f_.max_list_upper, d.upper);
+  }
+
+  void Record(const Node& n) {
+    if (n.kind == kAsnEnumerated) f_.max_enum_root = std::max(f_.max_enum_root, n.enum_root);
+    if (n.kind == kAsnUnsignedInteger)
+      f_.max_unsigned_upper = std::max(f_.max_unsigned_upper, n.upper);
+    if (n.kind == kAsnInteger) {
+      f_.min_signed_lower = std::min(f_.min_signed_lower, n.lower);
+      f_.max_signed_upper = std::max(f_.max_signed_upper, n.upper);
+    }
+    switch (n.kind) {
+      case kAsnUnsignedInteger:
+        ++f_.unsigned_ranges;
+        break;
+      case kAsnInteger:
+        ++f_.signed_ranges;
+        break;
+      case kAsnInteger64:
+      case kAsnUnsignedInteger64:
+        ++f_.ranges64;
+        break;
+      case kAsnEnumerated:
+        ++f_.enums;
+        f_.enums_extensible += n.extensible;
+        break;
+      case kAsnBitString:
+        ++f_.bit_strings_by_form[n.layout.bit_form];
+        break;
+      case kAsnOctetString:
+      case kAsnUtcTime:
+      case kAsnVisibleString:
+        ++(n.sized ? f_.strings_constrained : f_.strings_unconstrained);
+        break;
+      case kAsnSequence: {
+        ++f_.sequences;
+        f_.sequences_extensible += n.extensible;
+        bool additions = false;
+        for (const NodeMember& m : n.members) additions |= m.role == kRoleExtensionAddition;
+        f_.sequences_with_additions += additions;
+        break;
+      }
+      case kAsnChoice:
+        ++f_.choices;
+        f_.choices_extensible += n.extensible;
+        break;
+      case kAsnSequenceOf:
+        ++f_.lists;
+        ++(n.layout.count_width == 4 ? f_.lists_counted : f_.lists_fixed);
+        break;
+      default:  // BOOLEAN and NULL have no record
+        break;
+    }
+  }
+
+  TableFigures& f_;
+  std::set<const Node*> seen_;
+  std::map<const Node*, std::size_t> depth_;
+};
+
 // The structure names that the decoder interface reports for the PDUs.
 constexpr const char* kCatalogueNames[] = {
     "ST_BCCH_BCH_MSG_NB", "ST_BCCH_DL_SCH_MSG_NB", "ST_PCCH_MSG_NB",
     "ST_DL_CCCH_MSG_NB",  "ST_DL_DCCH_MSG_NB",     "ST_UL_CCCH_MSG_NB",
     "ST_UL_DCCH_MSG_NB",  "ST_SC_MCCH_MSG_NB",     "UE_Capability_NB_Ext_r14_IEs",
     "ST_LPP_MSG",         "ST_LPP_MSG_DYN"};
+
+// A character or octet string with a size range keeps, in the dynamic form, the size of its
+// static layout (count and characters in place) as its member's `ulSize`: the block allocated
+// for it when it is present is that large, and its first bytes hold the dynamic count and
+// pointer. Only EPDU-Name (VisibleString (SIZE (1..32))) is such a string in these modules:
+// 36 bytes, not 8 or 16.
+void SetMemberSizes(std::deque<Node>& nodes, std::uint32_t pointer_width) {
+  for (Node& n : nodes) {
+    const bool string = n.kind == kAsnOctetString || n.kind == kAsnVisibleString;
+    if (string && !n.definition && n.form == LayoutForm::kDynamic && n.sized && n.lower != n.upper)
+      n.member_size = ComputeLayout(n.input, LayoutForm::kStatic, pointer_width).size;
+  }
+}
 
 }  // namespace
 
@@ -654,9 +787,16 @@ bool GenerateSources(const Schema& schema, std::uint32_t pointer_width, Generate
     std::vector<std::pair<int, Node*>> roots;
     for (const PduSpec& pdu : LibraryPdus()) roots.emplace_back(pdu.number, lowerer.Root(pdu));
     for (Node& n : nodes) n.layout = ComputeLayout(n.input, n.form, pointer_width);
+    SetMemberSizes(nodes, pointer_width);
     out.roots.clear();
     for (auto& [pdu, root] : roots) out.roots.push_back({pdu, root->layout.size});
     out.definitions = definitions.size();
+    out.figures = {};
+    FigureCounter counter(out.figures);
+    for (auto& [pdu, root] : roots) {
+      counter.Definition(root);
+      out.figures.nesting.push_back(counter.Nesting(root));
+    }
 
     Emitter emitter(definitions);
     const std::string tables = emitter.Tables(roots, out.descriptors);

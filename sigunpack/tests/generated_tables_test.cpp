@@ -2,10 +2,12 @@
 // layouts it computes give the catalogue's root sizes at pointer width 4.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "sigunpack/asn_tables.h"
 #include "sigunpack/generator/table_emitter.h"
 
 namespace sigunpack::gen {
@@ -45,6 +47,45 @@ TEST(GeneratedTables, RootSizesAtPointerWidthFour) {
   GeneratedSources out = Generate(4);
   ASSERT_EQ(out.roots.size(), 11u);
   for (const RootLayout& r : out.roots) EXPECT_EQ(r.size, kRootSize[r.pdu]) << "PDU " << r.pdu;
+}
+
+// The content figures of the library's tables that the ASN.1 reproduces (the full types behind
+// pruned LPP members, decoded and discarded, are not part of them). The figures that it does
+// not reproduce (definitions, mandatory members, markers and the per-kind record counts) are
+// explained in the closing note, not asserted.
+TEST(GeneratedTables, ContentFiguresAtPointerWidthFour) {
+  if (!HaveAsn1()) GTEST_SKIP() << "no 3GPP ASN.1 at " SIGUNPACK_ASN1_DIR;
+  const TableFigures f = Generate(4).figures;
+  EXPECT_EQ(f.by_role[kRoleOptional], 466u);
+  EXPECT_EQ(f.by_role[kRoleDefault], 6u);
+  EXPECT_EQ(f.by_role[kRoleExtensionAlternative], 9u);
+  EXPECT_EQ(f.by_role[kRoleExtensionAddition], 76u);
+  EXPECT_EQ(f.sequences_with_additions, 39u);
+  EXPECT_EQ(f.choices_extensible, 10u);
+  EXPECT_EQ(f.bit_strings_by_form[3], 2u);
+  EXPECT_EQ(f.strings_constrained, 4u);
+  EXPECT_EQ(f.integer_defaults, 1u);
+  EXPECT_EQ(f.enum_defaults, 5u);
+  EXPECT_EQ(f.ranges64, 0u);
+  EXPECT_EQ(f.by_kind[kAsnUtcTime], 1u);
+  EXPECT_EQ(f.by_kind[kAsnVisibleString], 2u);
+  for (AsnKind absent :
+       {kAsnUnused, kAsnInteger64, kAsnUnsignedInteger64, kAsnSequenceAlt, kAsnSequenceOfAlt})
+    EXPECT_EQ(f.by_kind[absent], 0u) << "kind " << absent;
+  // Bounds.
+  EXPECT_EQ(f.largest_size, 884u);  // the static LPP-Message root
+  EXPECT_EQ(f.max_presence_members, 18u);
+  EXPECT_EQ(f.max_sequence_members, 19u);
+  EXPECT_EQ(f.max_alternatives, 16u);
+  EXPECT_EQ(f.max_enum_root, 32u);
+  EXPECT_EQ(f.max_list_upper, 72);
+  EXPECT_EQ(f.max_unsigned_upper, 8388607);
+  EXPECT_EQ(f.min_signed_lower, -8388608);
+  EXPECT_EQ(f.max_signed_upper, 8388607);
+  ASSERT_EQ(f.nesting.size(), 11u);
+  EXPECT_EQ(f.nesting[1], 15u);   // BCCH-DL-SCH-Message-NB
+  EXPECT_EQ(f.nesting[10], 18u);  // dynamic LPP-Message
+  EXPECT_EQ(*std::max_element(f.nesting.begin(), f.nesting.end()), 18u);
 }
 
 }  // namespace

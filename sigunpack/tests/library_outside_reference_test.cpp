@@ -3,12 +3,15 @@
 // values given to the encoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "sigunpack/decode_blocks.h"
@@ -317,6 +320,77 @@ TEST(LibraryOutsideReference, LppStaticFormKeepsAProvideMessageAsAPlaceholder) {
   EXPECT_EQ(lpp.transactionID.transactionNumber, 9);
   ASSERT_EQ(lpp.lpp_MessageBody.u.c1.ucChoice, 5);
   EXPECT_EQ(lpp.lpp_MessageBody.u.c1.u.provideLocationInformation, 0);
+}
+
+// A Release 13 server's RequestCapabilities carries the addition group of sensor, TBS, WLAN
+// and Bluetooth requests, which the tables leave out: the group is passed over as an unknown
+// addition and the root members keep their values.
+TEST(LibraryOutsideReference, LppReleaseThirteenGroupIsSkipped) {
+  Decoded d("request_capabilities_rel13");
+  ASSERT_EQ(d.status(), 0);
+  const auto& lpp = d.As<ST_LPP_MSG>();
+  EXPECT_EQ(lpp.OP_transactionID | lpp.OP_sequenceNumber | lpp.OP_acknowledgement, 0u);
+  ASSERT_EQ(lpp.OP_lpp_MessageBody, 1u);
+  ASSERT_EQ(lpp.lpp_MessageBody.u.c1.ucChoice, 0);
+  const auto& ies = lpp.lpp_MessageBody.u.c1.u.requestCapabilities.criticalExtensions.u.c1.u
+                        .requestCapabilities_r9;
+  EXPECT_EQ(ies.OP_commonIEsRequestCapabilities, 0u);
+  EXPECT_EQ(ies.OP_otdoa_RequestCapabilities, 0u);
+  EXPECT_EQ(ies.OP_ecid_RequestCapabilities, 1u);
+  EXPECT_EQ(ies.OP_epdu_RequestCapabilities, 0u);
+}
+
+// EPDU-Name in the dynamic form: the block behind the pointer is the static string's 36 bytes,
+// of which the count and the pointer to the characters are used.
+TEST(LibraryOutsideReference, LppAssistanceRequestWithNamedEpdus) {
+  Decoded d("request_assistance_epdu");
+  ASSERT_EQ(d.status(), 0);
+  const auto& lpp = d.As<ST_LPP_MSG_DYN>();
+  ASSERT_EQ(lpp.OP_sequenceNumber, 1u);
+  EXPECT_EQ(lpp.sequenceNumber, 3);
+  ASSERT_EQ(lpp.lpp_MessageBody->u.c1->ucChoice, 2);
+  const auto& ies = *lpp.lpp_MessageBody->u.c1->u.requestAssistanceData->criticalExtensions.u.c1->u
+                         .requestAssistanceData_r9;
+  ASSERT_EQ(ies.OP_commonIEsRequestAssistanceData, 1u);
+  const auto& cell = *ies.commonIEsRequestAssistanceData->primaryCellID;
+  EXPECT_EQ(Bytes(cell.mcc.aElem, 3), (V{2, 6, 2}));
+  ASSERT_EQ(cell.mnc.ulCnt, 2u);
+  EXPECT_EQ(Bytes(cell.mnc.pElem, 2), (V{0, 1}));
+  EXPECT_EQ(cell.cellidentity, 0xABCDEF1u);
+  ASSERT_EQ(ies.OP_epdu_RequestAssistanceData, 1u);
+  const auto& epdus = *ies.epdu_RequestAssistanceData;
+  ASSERT_EQ(epdus.ulCnt, 2u);
+  EXPECT_EQ(epdus.pElem[0].ePDU_Identifier.ePDU_ID, 7);
+  ASSERT_EQ(epdus.pElem[0].ePDU_Identifier.OP_ePDU_Name, 1u);
+  const auto& name = *epdus.pElem[0].ePDU_Identifier.ePDU_Name;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.pucData), name.ulCnt),
+            "VendorPositioning");
+  ASSERT_EQ(epdus.pElem[0].ePDU_Body.ulCnt, 3u);
+  EXPECT_EQ(Bytes(epdus.pElem[0].ePDU_Body.pucData, 3), (V{1, 2, 3}));
+  EXPECT_EQ(epdus.pElem[1].ePDU_Identifier.ePDU_ID, 256);
+  EXPECT_EQ(epdus.pElem[1].ePDU_Identifier.OP_ePDU_Name, 0u);
+  EXPECT_EQ(epdus.pElem[1].ePDU_Identifier.ePDU_Name, nullptr);
+  EXPECT_EQ(epdus.pElem[1].ePDU_Body.ulCnt, 0u);
+}
+
+// The two EPDU-Name members (static and dynamic form) are the only VisibleStrings: both record
+// 36 bytes, the UINT32 count and 32 characters in place, although the dynamic one holds a count
+// and a pointer.
+TEST(LibraryOutsideReference, EpduNameKeepsItsStaticSizeInBothForms) {
+  const AsnModuleTables& module = *PerPduTable()[0].module;
+  std::vector<std::uint32_t> data_offsets;
+  for (std::size_t i = 0; i < module.type_count; ++i) {
+    const AsnTypeDescriptor& t = module.types[i];
+    if (t.ucKind != kAsnVisibleString || t.ucRole == kRoleType) continue;
+    EXPECT_EQ(t.ulSize, 36u) << i;
+    const AsnStringInfo& info = module.strings[t.usSubIndex];
+    EXPECT_EQ(info.upper, 32u);
+    data_offsets.push_back(static_cast<std::uint32_t>(info.data_offset));
+  }
+  std::sort(data_offsets.begin(), data_offsets.end());
+  using DynamicName = std::remove_pointer_t<decltype(ST_EPDU_IDENTIFIER_DYN::ePDU_Name)>;
+  EXPECT_EQ(data_offsets, (std::vector<std::uint32_t>{4, offsetof(DynamicName, pucData)}));
+  EXPECT_LT(sizeof(DynamicName), 36u);
 }
 
 TEST(LibraryOutsideReference, CutAndCorruptedMessagesFailAndFreeEverything) {

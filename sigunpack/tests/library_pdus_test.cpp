@@ -103,6 +103,41 @@ TEST(LibraryPdus, PagingWithBothIdentities) {
   for (int i = 0; i < 15; ++i) EXPECT_EQ(second.u.imsi.aElem[i], kDigits[i]) << i;
 }
 
+// timeInfoUTC-r11 INTEGER (0..549755813887): the range holds 2^39 values, so unaligned PER
+// (X.691 10.5.7, the minimum number of bits that represents the range) gives it 39 bits, not
+// 40. Its value 0x4012345679 (top bit set) is stored as the fixed 39-bit BIT STRING: the first
+// 32 bits as 0x80 0x24 0x68 0xAC, the last 7 (0x79) in the low-order bits of the fifth byte.
+// leapSeconds-r11 18 (INTEGER (-127..128), 8 bits of 18 + 127) follows directly; a 40-bit
+// read would shift it.
+TEST(LibraryPdus, TimeInfoUtcIsAThirtyNineBitNumber) {
+  const std::vector<std::uint8_t> bytes = PackBits(
+      "0 0 0"                                    // c1, systemInformation-r13, r13 IEs
+      "00"                                       // no late or non-critical extension
+      "00000"                                    // one SIB
+      "0 101"                                    // root alternative 5: sib16-r13
+      "0 10"                                     // no extension; timeInfo-r11 present
+      "010"                                      // leapSeconds-r11 only
+      "100000000010010001101000101011001111001"  // timeInfoUTC-r11 0x4012345679
+      "10010001");                               // leapSeconds-r11 18
+  ASSERT_EQ(bytes.size(), 9u);
+  Decoded d(1, bytes);
+  ASSERT_EQ(d.status(), 0);
+  const auto& si = *d.As<ST_BCCH_DL_SCH_MSG_NB>().message.u.c1->u.systemInformation_r13;
+  const auto& list = si.criticalExtensions.u.systemInformation_r13->sib_TypeAndInfo_r13;
+  ASSERT_EQ(list.ulCnt, 1u);
+  ASSERT_EQ(list.pElem[0].ucChoice, 5);
+  const auto& sib16 = *list.pElem[0].u.sib16_r13;
+  ASSERT_EQ(sib16.OP_timeInfo_r11, 1u);
+  EXPECT_EQ(sib16.OP_lateNonCriticalExtension, 0u);
+  const auto& time = *sib16.timeInfo_r11;
+  const std::uint8_t kUtc[5] = {0x80, 0x24, 0x68, 0xAC, 0x79};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(time.timeInfoUTC_r11[i], kUtc[i]) << i;
+  EXPECT_EQ(time.OP_dayLightSavingTime_r11, 0u);
+  ASSERT_EQ(time.OP_leapSeconds_r11, 1u);
+  EXPECT_EQ(time.leapSeconds_r11, 18);
+  EXPECT_EQ(time.OP_localTimeOffset_r11, 0u);
+}
+
 TEST(LibraryPdus, CutMessagesFailWithoutARoot) {
   const std::vector<std::uint8_t> bytes = PackBits(kPagingBits);
   for (std::size_t length = 0; length < bytes.size(); ++length) {

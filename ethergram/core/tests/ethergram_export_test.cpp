@@ -106,7 +106,8 @@ constexpr std::array<const char*, 88> kNames = {
 };
 
 TEST(ParseAirStructByName, EveryListedNameGivesATree) {
-  alignas(8) char structure[4096] = {};
+  // The largest listed structure, MODIFY EPS BEARER CONTEXT REQUEST, is just under 8 KB.
+  alignas(8) static char structure[16384] = {};
   for (const char* name : kNames) {
     SCOPED_TRACE(name);
     AirStructRoot root;

@@ -9,28 +9,17 @@
 #include "ethergram/core/dump_context.h"
 #include "ethergram/core/ethergram.h"
 #include "ethergram/core/tests/air_struct_tree_text.h"
+#include "ethergram/nas/tests/nas_tree_test_support.h"
 #include "tracelens/capture/nas/nas_structs.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
 namespace qn::ethergram {
 namespace {
 
+using nas::test::DecodedRoot;
 using qn::ethergram::testing::TreeText;
 using qn::nas::test::Decoded;
 using qn::nas::test::Hex;
-
-std::string DecodedTree(const char* name, const char* octets, unsigned char direction,
-                        int release) {
-  Decoded decoded(Hex(octets), direction);
-  EXPECT_EQ(decoded.result(), 0);
-  if (decoded.result() != 0) return {};
-  AirStructRoot root;
-  EXPECT_EQ(
-      ParseAirStructByName(name, const_cast<char*>(reinterpret_cast<const char*>(decoded.bytes())),
-                           root, release),
-      1);
-  return TreeText(root);
-}
 
 // Every optional element the structure keeps: additional GUTI, last visited TAI, the four
 // one-octet elements, T3324, T3412 extended and the extended DRX parameters.
@@ -681,7 +670,7 @@ TEST(NasEmmTree, DecodedMessagesGiveTheirGoldenTrees) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.octets);
-    EXPECT_EQ(DecodedTree(c.name, c.octets, c.direction, c.release), c.tree);
+    EXPECT_EQ(TreeText(DecodedRoot(c.name, c.octets, c.direction, c.release)), c.tree);
   }
 }
 

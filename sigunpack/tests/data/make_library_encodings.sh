@@ -113,7 +113,23 @@ Values = [
            '"'"'a-gnss-ProvideLocationInformation'"'"' => #{'"'"'gnss-Error'"'"' =>
               {targetDeviceErrorCauses, #{cause => assistanceDataMissing,
                                           adrMeasurementsNotPossible => '"'"'NULL'"'"'}}},
-           '"'"'ecid-ProvideLocationInformation'"'"' => Ecid}}}}}}}}
+           '"'"'ecid-ProvideLocationInformation'"'"' => Ecid}}}}}}}},
+  {request_capabilities_rel13, 9, LPP, '"'"'LPP-Message'"'"', #{endTransaction => false,
+     '"'"'lpp-MessageBody'"'"' => {c1, {requestCapabilities, #{criticalExtensions => {c1,
+        {'"'"'requestCapabilities-r9'"'"', #{'"'"'ecid-RequestCapabilities'"'"' => #{},
+           '"'"'ExtAddGroup1'"'"' => #{'"'"'sensor-RequestCapabilities-r13'"'"' => #{},
+                              '"'"'wlan-RequestCapabilities-r13'"'"' => #{}}}}}}}}}},
+  {request_assistance_epdu, 10, LPP, '"'"'LPP-Message'"'"', #{endTransaction => false,
+     sequenceNumber => 3,
+     '"'"'lpp-MessageBody'"'"' => {c1, {requestAssistanceData, #{criticalExtensions => {c1,
+        {'"'"'requestAssistanceData-r9'"'"', #{
+           commonIEsRequestAssistanceData => #{primaryCellID => #{mcc => [2, 6, 2],
+              mnc => [0, 1], cellidentity => <<16#ABCDEF1:28>>}},
+           '"'"'epdu-RequestAssistanceData'"'"' => [
+              #{'"'"'ePDU-Identifier'"'"' => #{'"'"'ePDU-ID'"'"' => 7, '"'"'ePDU-Name'"'"' => "VendorPositioning"},
+                '"'"'ePDU-Body'"'"' => <<1, 2, 3>>},
+              #{'"'"'ePDU-Identifier'"'"' => #{'"'"'ePDU-ID'"'"' => 256},
+                '"'"'ePDU-Body'"'"' => <<>>}]}}}}}}}}
 ],
 Lines = [begin
     {ok, Bytes} = Mod:encode(Type, Value),

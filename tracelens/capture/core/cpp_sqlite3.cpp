@@ -212,7 +212,10 @@ bool CppSQLite3DB::Open(const std::string& path, bool skip_check) {
     sqlite3_close_v2(db);
     return false;
   }
-  db_ = db;
+  {
+    std::lock_guard lock(handle_mutex_);
+    db_ = db;
+  }
   SetBusyTimeout(busy_timeout_ms_);
   if (skip_check) return true;
   const bool tables_ok = TableExists("Tracelens") && (!mini_mode_ || TableExists("miniLog"));
@@ -236,9 +239,17 @@ void CppSQLite3DB::Close() {
     log_("close of a log store with an open transaction: its uncommitted rows are rolled back");
   }
   // close_v2 defers the close until statements still held by their owners are finalised.
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
+  {
+    std::lock_guard lock(handle_mutex_);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
   depth_ = 0;
+}
+
+void CppSQLite3DB::Interrupt() {
+  std::lock_guard lock(handle_mutex_);
+  if (db_) sqlite3_interrupt(db_);
 }
 
 void CppSQLite3DB::SetBusyTimeout(int ms) {

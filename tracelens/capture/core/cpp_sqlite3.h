@@ -181,6 +181,11 @@ class CppSQLite3DB {
   bool CommitTransaction();
   int TransactionDepth() const { return depth_; }
 
+  // Stops the statement running on this connection (it fails with SQLITE_INTERRUPT); callable
+  // from any thread, without the lock. Statements started before the running ones have ended
+  // stop too, so a caller interrupts only while the statement it means holds the lock.
+  void Interrupt();
+
   int LockDb() {
     lock_.lock();
     return 1;
@@ -195,6 +200,7 @@ class CppSQLite3DB {
   bool CountOf(const char* sql, std::string_view name);
 
   sqlite3* db_ = nullptr;
+  std::mutex handle_mutex_;  // guards db_ between Open/Close and Interrupt from another thread
   int busy_timeout_ms_ = kDefaultBusyTimeoutMs;
   std::recursive_mutex lock_;  // the global database lock for the process-wide connection
   int depth_ = 0;

@@ -13,8 +13,13 @@ FilterJob::FilterJob(std::unique_ptr<FilterCopier> copier)
     : copier_(std::move(copier)), worker_("filter copy") {}
 
 FilterJob::~FilterJob() {
-  cancel_ = true;
+  Cancel();
   worker_.Stop();
+}
+
+void FilterJob::Cancel() {
+  cancel_ = true;
+  copier_->Interrupt();
 }
 
 bool FilterJob::Start(Progress progress, Done done) {

@@ -29,7 +29,8 @@ class FilterJob {
 
   // Starts the copy once; false when the worker cannot start or already ran.
   bool Start(Progress progress, Done done);
-  void Cancel() { cancel_ = true; }
+  // Stops the copy: before its next chunk, and the chunk running now is interrupted.
+  void Cancel();
   // Waits for the copy to end (bounded by the worker's join bound).
   void Wait() { worker_.Stop(); }
   FilterCopier& Copier() { return *copier_; }

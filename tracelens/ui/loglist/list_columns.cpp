@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/byte_reader.h"
 #include "tracelens/capture/core/pc_time.h"
 
 namespace qn {
@@ -85,6 +86,25 @@ std::string CellText(const ListRow& list_row, int column, const ListNames& names
     default:
       return {};
   }
+}
+
+RowImage RowImageOf(int index_id, const std::map<int, std::string>& bookmarks,
+                    int located_index_id) {
+  if (index_id == located_index_id) return RowImage::kLocated;
+  return bookmarks.contains(index_id) ? RowImage::kBookmark : RowImage::kPlain;
+}
+
+bool ShowsPrimitiveName(const LogRowInfo& row) {
+  return row.RecordClass == 4 && row.Content.empty();
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> PrimitiveIdsOf(
+    std::span<const std::uint8_t> head) {
+  // Class 4 payload: 0 DataLen u16 | 2 SrcId u8 | 3 DstId u8 | 4 ModuleId u32 | 8 PrimId u32
+  ByteReader in(head);
+  std::uint32_t module = 0, primitive = 0;
+  if (!in.Skip(4) || !in.ReadU32(module) || !in.ReadU32(primitive)) return std::nullopt;
+  return std::make_pair(module, primitive);
 }
 
 std::uint32_t RowBackground(std::int64_t position, const LogRowInfo& row,

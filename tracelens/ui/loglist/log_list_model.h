@@ -27,9 +27,24 @@ class LogListModel : public QAbstractTableModel {
   // smaller count resets the model.
   bool Poll();
 
-  void SetNames(ListNames names) { names_ = std::move(names); }
-  void SetTraceColours(std::map<int, int> colours) { colours_ = std::move(colours); }
+  void SetNames(ListNames names) {
+    names_ = std::move(names);
+    primitive_names_.clear();
+  }
+  const ListNames& Names() const { return names_; }
+  void SetTraceColours(std::map<int, int> colours) {
+    colours_ = std::move(colours);
+    RefreshMarks();
+  }
   RowPager* Pager() const { return pager_.get(); }
+
+  // Bookmarks (IndexId -> caption) and the located row get their images in the Index column.
+  std::map<int, std::string>& Bookmarks() { return bookmarks_; }
+  void SetLocatedIndexId(int index_id);
+  int LocatedIndexId() const { return located_index_id_; }
+  // Repaints every row (marks or colours changed).
+  void RefreshMarks();
+  const std::map<int, int>& TraceColours() const { return colours_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,8 +55,18 @@ class LogListModel : public QAbstractTableModel {
  private:
   std::unique_ptr<RowPager> pager_;
   int shown_ = 0;  // rows announced to the views
+  QString ContentText(const ListRow& row) const;
+  QVariant Image(const ListRow& row) const;
+  void ForgetMarks();
+
   ListNames names_;
   std::map<int, int> colours_;
+  std::map<int, std::string> bookmarks_;
+  int located_index_id_ = -1;
+  // Primitive names read from payload heads, by IndexId; the payload bytes land in the list's
+  // own buffer, never in one another view shows.
+  mutable std::map<int, QString> primitive_names_;
+  mutable std::vector<std::uint8_t> payload_head_;
 };
 
 }  // namespace qn

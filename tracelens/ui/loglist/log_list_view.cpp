@@ -5,13 +5,16 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTableView>
 #include <QUrl>
-#include <QVBoxLayout>
+
+#include "tracelens/ui/loglist/filter_job.h"
+#include "tracelens/ui/loglist/tail_notice.h"
 
 namespace qn {
 
@@ -27,7 +30,7 @@ QString DroppedStorePath(const QList<QUrl>& urls) {
 
 LogListView::LogListView(QWidget* parent)
     : QWidget(parent), model_(new LogListModel(this)), table_(new QTableView(this)) {
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(table_);
   table_->setModel(model_);
@@ -51,6 +54,28 @@ LogListView::LogListView(QWidget* parent)
   });
   poll_.setInterval(kPollMs);
   connect(&poll_, &QTimer::timeout, this, &LogListView::PollNow);
+  connect(table_, &QAbstractItemView::doubleClicked, this, &LogListView::OnDoubleClicked);
+  tail_notice_ = std::make_shared<TailNotice>(this, [this] { PollNow(); });
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(table_, &QWidget::customContextMenuRequested, this, &LogListView::ShowContextMenu);
+  table_->viewport()->installEventFilter(this);
+  SetUpScrollBar();
+}
+
+// Announcements stop first, and the copy worker is joined before the table it fills and the
+// model go.
+LogListView::~LogListView() {
+  tail_notice_->Detach();
+  copy_job_.reset();
+  // The children go after this object has stopped being a LogListView: their last signals
+  // must not reach its slots.
+  disconnect(table_->verticalScrollBar(), nullptr, this, nullptr);
+  disconnect(table_, nullptr, this, nullptr);
+  disconnect(model_, nullptr, this, nullptr);
+}
+
+std::function<void(const std::string&, int)> LogListView::RowsCommittedObserver() const {
+  return [notice = tail_notice_](const std::string&, int) { notice->Announce(); };
 }
 
 std::string LogListView::ShowTable(CppSQLite3DB& db, ListTable table) {
@@ -79,6 +104,7 @@ bool LogListView::GoToRow(std::int64_t position) {
   const QModelIndex index = model_->index(static_cast<int>(position), 0);
   table_->setCurrentIndex(index);
   table_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  MarkLocated(static_cast<int>(position));
   return true;
 }
 
@@ -97,6 +123,7 @@ bool LogListView::Find(const std::vector<std::string>& words, FindDirection dire
 }
 
 void LogListView::PollNow() {
+  CopyNewSourceRows();
   if (model_->Poll() && follow_) table_->scrollToBottom();
 }
 
@@ -109,6 +136,14 @@ bool LogListView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == table_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
     CopyCurrentCell();
+    return true;
+  }
+  if (watched == table_ && event->type() == QEvent::KeyPress &&
+      HandleListKey(static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
+  if (watched == table_->viewport() && event->type() == QEvent::Wheel) {
+    HandleWheel(static_cast<QWheelEvent*>(event));
     return true;
   }
   return QWidget::eventFilter(watched, event);

@@ -2,19 +2,33 @@
 // (once a second by default) and follow mode, which keeps the newest row in sight while rows
 // arrive. Scrolling away from the end stops following; ScrollToEnd / SetFollow(true) resume it.
 // Ctrl+C copies the current cell; dropping a ".qnl" or ".qnz" file asks to open it.
+// A filter list (StartFilter) and the mini mode's list (StartMiniTable) first fill a table of
+// their own on a worker, the progress dialog showing, then show it; each poll copies the rows
+// their source gained since, before the row count is reread.
 #pragma once
 
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tracelens/ui/loglist/filter_request.h"
 #include "tracelens/ui/loglist/log_list_model.h"
 #include "tracelens/ui/loglist/log_search.h"
 
+class QMenu;
+class QScrollBar;
 class QTableView;
+class QWheelEvent;
 
 namespace qn {
+
+class CopyProgressDialog;
+class FilterJob;
+class TailNotice;
 
 class LogListView : public QWidget {
   Q_OBJECT
@@ -23,6 +37,7 @@ class LogListView : public QWidget {
   static constexpr int kPollMs = 1000;
 
   explicit LogListView(QWidget* parent = nullptr);
+  ~LogListView() override;
 
   // Shows `table` of `db` (the list follows from its end); "" or the reason it cannot.
   std::string ShowTable(CppSQLite3DB& db, ListTable table);
@@ -38,13 +53,90 @@ class LogListView : public QWidget {
   bool Find(const std::vector<std::string>& words, FindDirection direction, bool wrap);
   // Runs one poll now (the timer's work).
   void PollNow();
+  // For the capture engine's commit notice (store file, last IndexId), callable from any
+  // thread: the list polls on its own thread at once instead of at the next tick. Harmless
+  // after the list is gone.
+  std::function<void(const std::string&, int)> RowsCommittedObserver() const;
 
   LogListModel* Model() const { return model_; }
   QTableView* Table() const { return table_; }
 
+  // Filter list: copies the rows of `request.source` matching its spec into a new table;
+  // false when the copy cannot start. A filter list has a source until it is destroyed.
+  bool StartFilter(CppSQLite3DB& db, const FilterTabRequest& request);
+  // Mini mode: fills miniLogFld from miniLog and shows it.
+  bool StartMiniTable(CppSQLite3DB& db);
+  bool IsFilterList() const { return filter_list_; }
+  // Mini mode: the main list shows miniLogFld, filled on OnRefreshLogList.
+  void SetMiniMode(bool mini) { mini_mode_ = mini; }
+  bool MiniMode() const { return mini_mode_; }
+  // True while a first copy runs on its worker.
+  bool Filling() const { return filling_; }
+  CopyProgressDialog* ProgressDialog() const { return progress_; }
+  // Goes to the row whose IndexId is `index_id` (an Id-keyed list looks its Id up); false when
+  // the list has no such row.
+  bool LocateIndexId(std::int64_t index_id);
+
+  // The context menu for the row at `row` (-1 when none is selected: the entries that need a
+  // row do nothing). While connected it leaves out what needs a finished store.
+  std::unique_ptr<QMenu> MakeContextMenu(int row);
+  void SetConnected(bool connected) { connected_ = connected; }
+  // IndexId -> caption; the bookmark dialog edits it and calls RefreshMarks.
+  std::map<int, std::string>& Bookmarks() { return model_->Bookmarks(); }
+  // Width per column (0 hides it), as the settings keep them.
+  void ApplyColumnWidths(const std::vector<int>& widths);
+  std::vector<int> ColumnWidths() const;
+  // The list's own scroll bar: range [-1, row count], position in the list's numbering.
+  QScrollBar* ListScrollBar() const { return scroll_bar_; }
+
+ public slots:
+  // A filter tab of the rows like the one at `row` (0-based): same trace id, record class or
+  // source module. Rows outside the list are ignored.
+  void ExtractByItem(int row);
+  void ExtractByType(int row);
+  void ExtractBySource(int row);
+  // A filter tab of the rows whose Content holds one of `words` (none: nothing happens).
+  void ExtractFindWords(const QStringList& words);
+  // PS (0), Phy (1) or M3 (2) tab; a filter list ignores it.
+  void ExtractLayer(int kind);
+  void CopyContent() { CopyCurrentCell(); }
+  // Marks the row at `row`; its caption is the row's Content. Known rows keep their caption.
+  void BookmarkRow(int row);
+  // The colour (COLORREF) of every row with the trace id of the row at `row`; rows without a
+  // trace id (-1) keep theirs. Row 0 is a row like any other.
+  void SetRowColour(int row, std::uint32_t colour);
+  void ClearRowColour(int row);
+  // Repaints the rows' images and colours.
+  void RefreshMarks() { model_->RefreshMarks(); }
+  // Moves the page `step` rows towards newer rows (reaching the end resumes following) or older
+  // ones (following is left as it is).
+  void PageForward(int step);
+  void PageBack(int step);
+  // The store's rows changed as a whole (a store opened or rebuilt): in mini mode the main list
+  // refills miniLogFld with the progress dialog; other lists reload at their poll.
+  void OnRefreshLogList();
+
  signals:
   // A store file dropped on the list, by value.
   void OpenFileRequested(const QString& path);
+  // The user asked for a filter tab; the host opens it and calls StartFilter on its list.
+  void FilterTabRequested(const qn::FilterTabRequest& request);
+  // A filter list's row was double-clicked: its source list should show `index_id`.
+  void SourceRowRequested(qint64 index_id);
+  // A first copy ended (on this list's thread); a cancelled or failed one shows no table.
+  void FillEnded(qn::CopyStatus status);
+  // Context-menu and key commands for the dialogs and exports the host connects.
+  void FindRequested();
+  void FindNextRequested();
+  void FindPrevRequested();
+  void GotoLineRequested();
+  void ColumnSettingsRequested();
+  void SaveAsTextRequested();
+  void AdvancedExtractRequested();
+  void ExportRawDataRequested();
+  void PrimitiveMessagesRequested();
+  // A trace id's row colour was set (colour >= 0, COLORREF) or cleared (-1).
+  void TraceColourChanged(int trace_id, qint64 colour);
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -53,11 +145,40 @@ class LogListView : public QWidget {
 
  private:
   void CopyCurrentCell() const;
+  bool StartCopy(CppSQLite3DB& db, std::unique_ptr<FilterCopier> copier);
+  void OnFillProgress(int percent);
+  void OnFillDone(CopyStatus status, const std::string& error);
+  void CopyNewSourceRows();
+  void RequestFilterFromRow(int row,
+                            FilterTabRequest (*build)(const ListTable&, const LogRowInfo&));
+  void OnDoubleClicked(const QModelIndex& index);
+  void SetUpScrollBar();
+  void UpdateScrollRange();
+  void SyncScrollBar();
+  void ScrollToPos(int pos);
+  void ShowContextMenu(const QPoint& pos);
+  void AddColourMenu(QMenu& menu, int row);
+  const ListRow* RowAtPosition(int row) const;
+  bool HandleListKey(QKeyEvent* event);
+  void HandleWheel(QWheelEvent* event);
+  int VisibleRows() const;
+  void MarkLocated(int row);
 
   LogListModel* model_;
   QTableView* table_;
   QTimer poll_;
   bool follow_ = true;
+  // Filter and mini lists: the job that fills the table, kept for the copies at each poll.
+  CppSQLite3DB* copy_db_ = nullptr;
+  std::unique_ptr<FilterJob> copy_job_;
+  CopyProgressDialog* progress_ = nullptr;
+  QScrollBar* scroll_bar_ = nullptr;
+  bool connected_ = false;
+  bool filter_list_ = false;
+  bool mini_mode_ = false;
+  bool filling_ = false;
+  std::string last_copy_error_;  // logged once until a copy succeeds again
+  std::shared_ptr<TailNotice> tail_notice_;
 };
 
 // The store file among dropped local paths (".qnl" or ".qnz", any case); "" when none is.

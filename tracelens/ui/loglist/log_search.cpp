@@ -8,6 +8,10 @@ namespace {
 
 constexpr const char* kCopyColumns =
     "IndexId, TRaceId, ClassId, SqeNum, TimeInfo, LogLev, SrcId, DstId, PCDate, PCTime, Content";
+// The same columns for the mini table: miniLog m's IndexId, the rest from Tracelens t.
+constexpr const char* kMiniCopyColumns =
+    "m.IndexId, t.TRaceId, t.ClassId, t.SqeNum, t.TimeInfo, t.LogLev, t.SrcId, t.DstId, "
+    "t.PCDate, t.PCTime, t.Content";
 
 // "(Content LIKE ?a ESCAPE '\' OR Content LIKE ?b ESCAPE '\' ...)" for `count` words.
 std::string ContentTerms(std::size_t count, int first) {
@@ -125,17 +129,66 @@ FilterSql BuildFilterSql(const FilterSpec& spec, int first) {
   return out;
 }
 
+namespace {
+
+std::optional<std::int64_t> LookUp(CppSQLite3DB& db, const ListTable& table, const char* result,
+                                   const char* by, std::int64_t value) {
+  DbLock lock(db);
+  CppSQLite3Statement stmt = db.Compile(std::string("SELECT ") + result + " FROM " +
+                                        QuoteIdentifier(table.name) + " WHERE " + by + " = ?1");
+  if (!stmt.IsValid() || !stmt.BindInt(1, value)) return std::nullopt;
+  CppSQLite3Query q = stmt.ExecQuery();
+  if (q.IsEof() || q.IsFieldNull(0)) return std::nullopt;
+  return q.GetFieldInt64(0);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> IdOfIndex(CppSQLite3DB& db, const ListTable& table,
+                                      std::int64_t index_id) {
+  return LookUp(db, table, table.IdMode() ? "Id" : "IndexId", "IndexId", index_id);
+}
+
+std::optional<std::int64_t> IndexOfId(CppSQLite3DB& db, const ListTable& table, std::int64_t id) {
+  return LookUp(db, table, "IndexId", table.IdMode() ? "Id" : "IndexId", id);
+}
+
 std::string NextFilterTableName() {
   static std::atomic<unsigned> counter{0};
   return "FilterTable" + std::to_string(++counter);
 }
 
+FilterCopier::FilterCopier(CppSQLite3DB& db, ListTable source, std::string select, FilterSql where,
+                           std::string table)
+    : db_(db),
+      source_(std::move(source)),
+      select_(std::move(select)),
+      where_(std::move(where)),
+      table_(std::move(table)) {}
+
 FilterCopier::FilterCopier(CppSQLite3DB& db, ListTable source, FilterSpec spec)
-    : db_(db), source_(std::move(source)), spec_(std::move(spec)), table_(NextFilterTableName()) {}
+    : FilterCopier(db, source,
+                   std::string("SELECT ") + kCopyColumns + " FROM " + QuoteIdentifier(source.name) +
+                       " WHERE " + QuoteIdentifier(source.key) + " BETWEEN ?1 AND ?2 AND (" +
+                       BuildFilterSql(spec, 3).condition + ") ORDER BY " +
+                       QuoteIdentifier(source.key),
+                   BuildFilterSql(spec, 3), NextFilterTableName()) {}
+
+std::unique_ptr<FilterCopier> FilterCopier::MiniTable(CppSQLite3DB& db) {
+  return std::unique_ptr<FilterCopier>(
+      new FilterCopier(db, ListTable{"miniLog", "tId"},
+                       std::string("SELECT ") + kMiniCopyColumns +
+                           " FROM miniLog m JOIN Tracelens t ON t.IndexId = m.IndexId"
+                           " WHERE m.tId BETWEEN ?1 AND ?2 ORDER BY m.tId",
+                       FilterSql{}, kMiniTableName));
+}
 
 bool FilterCopier::CreateTable() {
   const std::string name = QuoteIdentifier(table_);
   DbLock lock(db_);
+  // A table of this name from an earlier fill on this connection (the mini table refilled) is
+  // replaced, never appended to.
+  db_.ExecDML("DROP TABLE IF EXISTS temp." + name);
   const int created = db_.ExecDML(
       "CREATE TEMPORARY TABLE " + name +
       "(Id INTEGER PRIMARY KEY AUTOINCREMENT, IndexId INTEGER, TRaceId INTEGER, ClassId INTEGER, "
@@ -156,6 +209,29 @@ void FilterCopier::DropTable() {
   DbLock lock(db_);
   db_.ExecDML("DROP TABLE IF EXISTS temp." + QuoteIdentifier(table_));
   created_ = false;
+}
+
+int FilterCopier::RunChunk(CppSQLite3Statement& insert) {
+  {
+    std::lock_guard lock(chunk_mutex_);
+    in_chunk_ = true;
+  }
+  const int changed = insert.ExecDML();
+  std::lock_guard lock(chunk_mutex_);
+  in_chunk_ = false;
+  return changed;
+}
+
+void FilterCopier::Interrupt() {
+  // Only while the chunk runs: the copy holds the connection's lock then, so no other
+  // statement of the connection can be the one stopped.
+  std::lock_guard lock(chunk_mutex_);
+  if (in_chunk_) db_.Interrupt();
+}
+
+bool FilterCopier::InChunk() const {
+  std::lock_guard lock(chunk_mutex_);
+  return in_chunk_;
 }
 
 CopyStatus FilterCopier::Copy(const std::atomic<bool>& cancel,
@@ -181,12 +257,10 @@ CopyStatus FilterCopier::Copy(const std::atomic<bool>& cancel,
     }
     last = q.GetFieldInt64(0);
   }
-  const FilterSql where = BuildFilterSql(spec_, 3);
   // Each chunk is one INSERT ... SELECT, atomic by itself; no transaction is opened on the
   // shared connection, so the store writer's own transaction is never committed from here.
-  const std::string sql = "INSERT INTO temp." + QuoteIdentifier(table_) + "(" + kCopyColumns +
-                          ") SELECT " + kCopyColumns + " FROM " + source + " WHERE " + key +
-                          " BETWEEN ?1 AND ?2 AND (" + where.condition + ") ORDER BY " + key;
+  const std::string sql =
+      "INSERT INTO temp." + QuoteIdentifier(table_) + "(" + kCopyColumns + ") " + select_;
   const std::int64_t begin = next_key_;
   while (next_key_ <= last) {
     if (cancel.load()) return stop(CopyStatus::kCancelled);
@@ -194,7 +268,8 @@ CopyStatus FilterCopier::Copy(const std::atomic<bool>& cancel,
     DbLock lock(db_);
     CppSQLite3Statement insert = db_.Compile(sql);
     if (!insert.IsValid() || !insert.BindInt(1, next_key_) || !insert.BindInt(2, end) ||
-        !BindAll(insert, where, 3) || insert.ExecDML() < 0) {
+        !BindAll(insert, where_, 3) || RunChunk(insert) < 0) {
+      if (cancel.load()) return stop(CopyStatus::kCancelled);  // interrupted: rolled back
       const CppSQLite3Exception& why = insert.IsValid() ? insert.LastError() : db_.LastError();
       error_ = "filter copy of " + source_.name + " keys " + std::to_string(next_key_) + ".." +
                std::to_string(end) + " failed: " + why.ErrorMessage();
@@ -202,6 +277,8 @@ CopyStatus FilterCopier::Copy(const std::atomic<bool>& cancel,
     }
     next_key_ = end + 1;
     if (progress) progress(next_key_ - begin, last - begin + 1);
+    // A cancel that came as the chunk started missed its statement: it ends here.
+    if (cancel.load()) return stop(CopyStatus::kCancelled);
   }
   return CopyStatus::kCopied;
 }

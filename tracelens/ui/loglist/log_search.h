@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +63,13 @@ struct FilterSql {
 };
 FilterSql BuildFilterSql(const FilterSpec& spec, int first);
 
+// The Id of the row with `index_id` in an Id-keyed table (mini or filter), and back; nullopt
+// when the table has no such row. On the main table both give their argument (IndexId is its
+// key) when the row exists.
+std::optional<std::int64_t> IdOfIndex(CppSQLite3DB& db, const ListTable& table,
+                                      std::int64_t index_id);
+std::optional<std::int64_t> IndexOfId(CppSQLite3DB& db, const ListTable& table, std::int64_t id);
+
 // A fresh name "FilterTable<n>"; n counts up for the process, so two filters never share one.
 std::string NextFilterTableName();
 
@@ -70,7 +79,10 @@ class FilterCopier {
  public:
   static constexpr std::int64_t kChunkKeys = 50001;
 
+  // Copies the rows of `source` that match `spec` into a new "FilterTable<n>".
   FilterCopier(CppSQLite3DB& db, ListTable source, FilterSpec spec);
+  // Copies the Tracelens rows that miniLog names, in miniLog's order, into miniLogFld.
+  static std::unique_ptr<FilterCopier> MiniTable(CppSQLite3DB& db);
 
   const std::string& TableName() const { return table_; }
   ListTable Table() const { return ListTable::ById(table_); }
@@ -83,17 +95,30 @@ class FilterCopier {
   // `progress(done_keys, total_keys)` is called after each chunk; `cancel` is read before each.
   CopyStatus Copy(const std::atomic<bool>& cancel,
                   const std::function<void(std::int64_t, std::int64_t)>& progress = {});
+  // From another thread, after setting Copy's `cancel`: stops the chunk statement running now
+  // (it rolls back), so a cancel never waits for a long chunk. Does nothing between chunks.
+  void Interrupt();
+  // True while a chunk statement runs.
+  bool InChunk() const;
 
  private:
+  // `select` reads the rows of source keys ?1..?2 with the copied columns in order; `where`
+  // binds from ?3 on.
+  FilterCopier(CppSQLite3DB& db, ListTable source, std::string select, FilterSql where,
+               std::string table);
   bool CreateTable();
   void DropTable();
+  int RunChunk(CppSQLite3Statement& insert);
 
   CppSQLite3DB& db_;
   ListTable source_;
-  FilterSpec spec_;
+  std::string select_;
+  FilterSql where_;
   std::string table_;
   bool created_ = false;
   std::int64_t next_key_ = 1;
+  mutable std::mutex chunk_mutex_;  // guards in_chunk_; held by Interrupt while it interrupts
+  bool in_chunk_ = false;
   std::string error_;
 };
 

@@ -43,6 +43,7 @@ std::string RowPager::SelectSql() const {
 
 bool RowPager::Open() {
   Clear();
+  select_ = {};
   error_.clear();
   gaps_ = false;
   count_ = 0;
@@ -164,17 +165,23 @@ std::optional<std::int64_t> RowPager::FirstKeyOfPage(std::int64_t page_no) {
   return first;
 }
 
+CppSQLite3Statement* RowPager::PageStatement() {
+  if (!select_.IsValid()) select_ = db_.Compile(SelectSql());
+  return select_.IsValid() ? &select_ : nullptr;
+}
+
 bool RowPager::ReadPage(std::int64_t first_key, std::int64_t page_no, Page& page) {
   DbLock lock(db_);
-  // Prepared per read: no statement outlives a store the engine closes and reopens.
-  CppSQLite3Statement select = db_.Compile(SelectSql());
-  if (!select.IsValid() || !select.BindInt(1, first_key) || !select.BindInt(2, page_rows_)) {
+  CppSQLite3Statement* select = PageStatement();
+  if (!select || !select->BindInt(1, first_key) || !select->BindInt(2, page_rows_)) {
     error_ = "cannot read rows of " + table_.name + ": " + db_.LastError().ErrorMessage();
+    select_ = {};
     return false;
   }
   ++page_reads_;
   page.rows.reserve(static_cast<std::size_t>(page_rows_));
-  for (CppSQLite3Query q = select.ExecQuery(); !q.IsEof(); q.NextRow()) {
+  // The borrowed query resets the statement when it ends, so nothing stays open.
+  for (CppSQLite3Query q = select->ExecQuery(); !q.IsEof(); q.NextRow()) {
     page.rows.push_back({q.GetFieldInt64(0), RowOf(q)});
   }
   page.was_tail = (page_no + 1) * page_rows_ >= count_;
@@ -188,6 +195,24 @@ void RowPager::Store(std::int64_t page_no, Page page) {
   }
   lru_.push_front(page_no);
   pages_.emplace(page_no, std::make_pair(std::move(page), lru_.begin()));
+}
+
+bool ReadPayloadHead(CppSQLite3DB& db, int index_id, std::size_t size,
+                     std::vector<std::uint8_t>& out) {
+  out.assign(size, 0);
+  DbLock lock(db);
+  // Payloads live in the main table only: filter and mini tables find them by IndexId.
+  CppSQLite3Statement stmt =
+      db.Compile("SELECT substr(Payload, 1, ?2) FROM Tracelens WHERE IndexId = ?1");
+  if (!stmt.IsValid() || !stmt.BindInt(1, index_id) ||
+      !stmt.BindInt(2, static_cast<std::int64_t>(size))) {
+    return false;
+  }
+  CppSQLite3Query q = stmt.ExecQuery();
+  std::size_t length = 0;
+  if (q.IsEof() || !q.GetFieldBlob(0, out.data(), out.size(), &length)) return false;
+  out.resize(length);
+  return true;
 }
 
 std::optional<std::int64_t> RowPager::PositionOfKey(std::int64_t key) {

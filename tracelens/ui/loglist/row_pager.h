@@ -13,8 +13,11 @@
 // table. A page read while it was the table's last one is dropped when the count grows, so a
 // live tail is reread.
 //
-// Thread use: one thread (the list's) calls the pager; each read holds the connection's lock
-// and prepares its statement, so the pager keeps nothing open on the connection between reads.
+// Thread use: one thread (the list's) calls the pager; each read holds the connection's lock.
+// The page statement is prepared once per Open and kept between reads, reset after each, so
+// it holds no read transaction and no lock between pages. A store the engine closes under the
+// pager leaves the statement reading the closed file (SQLite keeps that connection until its
+// last statement goes); the list opens a new pager for the new store.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,9 @@
 
 namespace qn {
 
+// The mini mode's main table: the rows miniLog names, copied from Tracelens.
+inline constexpr char kMiniTableName[] = "miniLogFld";
+
 // The table a list reads. Tracelens is keyed by IndexId; the mini and filter tables by Id with
 // the row's IndexId in a column of its own (kept in ListRow::Id below).
 struct ListTable {
@@ -36,8 +42,11 @@ struct ListTable {
   std::string key = "IndexId";
 
   static ListTable Main() { return {}; }
+  static ListTable Mini() { return ById(kMiniTableName); }
   static ListTable ById(std::string table) { return {std::move(table), "Id"}; }
   bool IdMode() const { return key != "IndexId"; }
+  // The Index column shows the list's own key in mini mode, the stored IndexId elsewhere.
+  bool ShowsKeyAsIndex() const { return name == kMiniTableName; }
 };
 
 // A cached row: the stored row plus its key in the list's table (== IndexId in the main table).
@@ -45,6 +54,11 @@ struct ListRow {
   std::int64_t Key = 0;
   LogRowInfo Row;
 };
+
+// The first `size` payload bytes of the Tracelens row `index_id` into `out` (the caller's own
+// buffer; fewer when the payload is shorter). False when the row or its payload cannot be read.
+bool ReadPayloadHead(CppSQLite3DB& db, int index_id, std::size_t size,
+                     std::vector<std::uint8_t>& out);
 
 class RowPager {
  public:
@@ -93,6 +107,7 @@ class RowPager {
   void Store(std::int64_t page_no, Page page);
   void DropTailPages();
   std::string SelectSql() const;
+  CppSQLite3Statement* PageStatement();
 
   CppSQLite3DB& db_;
   ListTable table_;
@@ -106,6 +121,7 @@ class RowPager {
   // Keyset walk: first key of each page seen so far (only used when the keys have gaps).
   std::map<std::int64_t, std::int64_t> page_first_keys_;
   std::uint64_t page_reads_ = 0;
+  CppSQLite3Statement select_;  // the page query, prepared by the first read after Open
 };
 
 }  // namespace qn

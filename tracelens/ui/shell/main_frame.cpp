@@ -108,6 +108,7 @@ MainFrame::MainFrame(ShellContext context, QWidget* parent)
   status_bar_ = new DefineStatusBar(this);
   setStatusBar(status_bar_);
   view_ = new TracelensView(*this, context_.dispatcher, this);
+  view_->SetMiniMode(mini);
   view_->MainLogTab()->SetMiniModeSource([this] { return context_.app.m_bMiniDecodeLib; });
   connect(view_->MainList(), &LogListView::OpenFileRequested, this,
           [this](const QString& path) { OpenStorePath(path.toStdString()); });
@@ -362,6 +363,7 @@ void MainFrame::OnParsingLibrary(int index) {
   }
   context_.app.m_nReleaseVer3GPP = index;
   context_.app.m_bMiniDecodeLib = context_.engine.MiniDecodeLib();
+  view_->SetMiniMode(context_.app.m_bMiniDecodeLib);
   if (!context_.app.m_strOpenedStore.empty()) {
     const std::string failure = context_.engine.OpenLogFile(context_.app.m_strOpenedStore);
     if (!failure.empty()) context_.prompt.TellError(failure);

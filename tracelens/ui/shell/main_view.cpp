@@ -4,13 +4,16 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "jotline/jotline.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/record_pane.h"
@@ -32,6 +35,20 @@ QWidget* PlaceholderPage(const QString& caption) {
   layout->addWidget(label);
   layout->addStretch();
   return page;
+}
+
+// The lists name modules, levels and primitives from the process-wide decode dictionary,
+// looked up at each use so that a reloaded library is seen at once.
+ListNames DictionaryNames() {
+  ListNames names;
+  names.module_name = [](int id) { return CDecodeDict::GetInstance()->SrcName(id); };
+  names.level_name = [](int id) { return CDecodeDict::GetInstance()->LevName(id); };
+  names.module_id = [](const std::string& name) { return CDecodeDict::GetInstance()->SrcId(name); };
+  names.primitive_name = [](std::uint32_t module, std::uint32_t primitive) {
+    return CDecodeDict::GetInstance()->GetPrimitiveName(static_cast<int>(module),
+                                                        static_cast<int>(primitive));
+  };
+  return names;
 }
 
 bool IsFilterCaption(const QString& caption) {
@@ -85,10 +102,52 @@ void TracelensView::AddTab(QWidget* window, const QString& caption, int air_flag
   ShowAirPane(air_flag != 0);
 }
 
-void TracelensView::OpenFilterTab(const std::string& caption) {
+LogListView* TracelensView::OpenFilterTab(const std::string& caption) {
   const QString text = caption.empty() ? QStringLiteral("Filter Table %1").arg(tabs_->count())
                                        : QString::fromStdString(caption);
-  AddTab(PlaceholderPage(text), text, 1);
+  auto* list = new LogListView;
+  WireList(list);
+  AddTab(list, text, 1);
+  return list;
+}
+
+LogListView* TracelensView::OpenFilterList(LogListView& source, const FilterTabRequest& request) {
+  RowPager* pager = source.Model()->Pager();
+  if (!pager) return nullptr;
+  LogListView* list = OpenFilterTab(request.caption);
+  // The source tab may be closed before a row of this one is double-clicked.
+  connect(list, &LogListView::SourceRowRequested, this,
+          [this, source = QPointer<LogListView>(&source)](qint64 index_id) {
+            if (!source) return;
+            tabs_->setCurrentWidget(source);
+            source->LocateIndexId(index_id);
+          });
+  if (!list->StartFilter(pager->Db(), request)) {
+    WriteJotlineText("log list: the filter copy did not start");
+  }
+  return list;
+}
+
+// Requests of a list open filter tabs; a filter that was cancelled or failed closes its tab
+// (after the signal has returned).
+void TracelensView::WireList(LogListView* list) {
+  list->Model()->SetNames(DictionaryNames());
+  connect(list, &LogListView::FilterTabRequested, this,
+          [this, list](const FilterTabRequest& request) { OpenFilterList(*list, request); });
+  // A row colour belongs to its trace id in every list.
+  connect(list, &LogListView::TraceColourChanged, this, [this, list] {
+    for (int i = 0; i < tabs_->count(); ++i) {
+      QWidget* page = tabs_->widget(i);
+      auto* other = page == log_tab_ ? main_list_ : qobject_cast<LogListView*>(page);
+      if (other && other != list) other->Model()->SetTraceColours(list->Model()->TraceColours());
+    }
+  });
+  connect(list, &LogListView::FillEnded, this, [this, list](CopyStatus status) {
+    if (status == CopyStatus::kCopied) return;
+    QTimer::singleShot(0, this, [this, tab = QPointer<LogListView>(list)] {
+      if (tab) CloseTab(tabs_->indexOf(tab));
+    });
+  });
 }
 
 void TracelensView::OpenLayerTab(int kind) {
@@ -96,7 +155,11 @@ void TracelensView::OpenLayerTab(int kind) {
   for (int i = 0; i < tabs_->count(); ++i) {
     if (tabs_->tabText(i) == kLayerCaptions[kind]) return;
   }
-  OpenFilterTab(kLayerCaptions[kind]);
+  if (main_list_ && main_list_->Model()->Pager()) {
+    main_list_->ExtractLayer(kind);
+  } else {
+    OpenFilterTab(kLayerCaptions[kind]);
+  }
 }
 
 void TracelensView::OpenMessageWindow() {
@@ -212,6 +275,7 @@ void TracelensView::ResetForNewStore() {
 QWidget* TracelensView::CreateLogItemTab() {
   log_tab_ = new LogTab;
   main_list_ = log_tab_->List();
+  WireList(main_list_);
   return log_tab_;
 }
 
@@ -220,14 +284,22 @@ void TracelensView::ExportWireshark(bool air) {
   if (log_tab_) log_tab_->ExportPcap(air, frame_.windowTitle() + ".pcap");
 }
 
+void TracelensView::SetMiniMode(bool mini) {
+  if (main_list_) main_list_->SetMiniMode(mini);
+}
+
 // The main list reads the store the engine opened for viewing (the process-wide connection); it
-// is empty while none is open.
+// is empty while none is open. In mini mode it first copies the rows miniLog names.
 void TracelensView::ShowOpenedStore() {
   if (!main_list_) return;
   CppSQLite3DB& db = *GetLogDb();
   DbLock lock(db);
   if (!db.IsOpen()) {
     main_list_->Clear();
+    return;
+  }
+  if (main_list_->MiniMode()) {
+    if (!main_list_->StartMiniTable(db)) WriteJotlineText("log list: the mini table is busy");
     return;
   }
   if (const std::string error = main_list_->ShowTable(db, ListTable::Main()); !error.empty()) {

@@ -24,6 +24,7 @@ namespace qn {
 
 class LogListView;
 class LogTab;
+struct FilterTabRequest;
 class RecordPane;
 class AtConsoleDialog;
 class CellMeasureView;
@@ -42,9 +43,13 @@ class TracelensView final : public QWidget {
   TracelensView(QMainWindow& frame, RecordDispatcher& dispatcher, QWidget* parent = nullptr);
   ~TracelensView() override;
 
-  // A filter tab: `caption`, or "Filter Table %d" (the tab count before it) when empty.
-  void OpenFilterTab(const std::string& caption);
-  // kind 0 "PS Log", 1 "Phy Log", 2 "M3 Log", when no tab of that caption is open.
+  // A filter tab: `caption`, or "Filter Table %d" (the tab count before it) when empty. Its
+  // list stays empty until StartFilter is called on it.
+  LogListView* OpenFilterTab(const std::string& caption);
+  // A filter tab whose list copies the rows `request` asks for from `source`'s table.
+  LogListView* OpenFilterList(LogListView& source, const FilterTabRequest& request);
+  // kind 0 "PS Log", 1 "Phy Log", 2 "M3 Log", when no tab of that caption is open; extracted
+  // from the main list while a store is open, else an empty tab.
   void OpenLayerTab(int kind);
   void OpenMessageWindow();
   void ShowMeasureView();
@@ -59,6 +64,8 @@ class TracelensView final : public QWidget {
   void CloseFilterTabs();
   // Closes the filter tabs, clears the panes and shows the opened store in the main list.
   void ResetForNewStore();
+  // In mini mode the main list shows the rows miniLog names (from the next store on).
+  void SetMiniMode(bool mini);
   // Destroys every child window in order; the view then holds no record receiver.
   void Shutdown();
 
@@ -81,6 +88,7 @@ class TracelensView final : public QWidget {
  private:
   QWidget* CreateLogItemTab();
   void ShowOpenedStore();
+  void WireList(LogListView* list);
   void AddTab(QWidget* window, const QString& caption, int air_flag);
   void DestroyTabWindow(QWidget* window);
   void RemoveTabAt(int index);

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <thread>
 
+#include "tracelens/capture/store/store_schema.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 
@@ -98,6 +99,30 @@ TEST_F(LogListViewTest, FollowingListShowsTheTailAWriterAppends) {
   EXPECT_FALSE(view.GoToRow(-1));
 }
 
+TEST_F(LogListViewTest, CommitNoticesFromTheWriterBringTheTailWithoutThePollTimer) {
+  LogListStore store;
+  store.AddRows(1, 10);
+  auto view = std::make_unique<LogListView>();
+  ASSERT_EQ(view->ShowTable(store.db, ListTable::Main()), "");
+  view->SetPollInterval(60'000);  // only the notices can bring rows within the test
+  const auto observer = view->RowsCommittedObserver();
+  std::thread writer([&] {
+    for (std::int64_t first = 11; first <= 510; first += 50) {
+      store.AddRows(first, first + 49);
+      observer("list.qnl", static_cast<int>(first + 49));
+    }
+  });
+  writer.join();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view->Model()->rowCount() == 510; }, 2000));
+  EXPECT_EQ(Cell(*view->Model(), 509, 9), QString::fromStdString(FixtureContent(510)));
+
+  // The engine may announce after the list is gone: nothing happens.
+  view.reset();
+  std::thread late([&] { observer("list.qnl", 511); });
+  late.join();
+  QCoreApplication::processEvents();
+}
+
 TEST_F(LogListViewTest, CopiesTheCurrentCellAndTakesDroppedStoreFiles) {
   LogListStore store;
   store.AddRows(1, 20);
@@ -152,6 +177,43 @@ TEST_F(LogListViewTest, AMissingTableLeavesTheListEmptyWithAReason) {
   const std::string error = view.ShowTable(store.db, ListTable::ById("FilterTable3"));
   EXPECT_NE(error.find("FilterTable3"), std::string::npos);
   EXPECT_EQ(view.Model()->rowCount(), 0);
+}
+
+TEST_F(LogListViewTest, MiniModeShowsTheRowsMiniLogNamesByTheirOwnNumbers) {
+  LogListStore store;
+  store.AddRows(1, 20);
+  store.db.ExecDML(std::string(schema::kCreateMiniLog));
+  for (int index_id : {5, 9, 12}) {
+    store.db.ExecDML("insert into miniLog(IndexId) values(" + std::to_string(index_id) + ")");
+  }
+  // The key lookups of an Id-keyed table, and of the main table where IndexId is the key.
+  EXPECT_EQ(IdOfIndex(store.db, ListTable::Main(), 7), 7);
+  EXPECT_EQ(IdOfIndex(store.db, ListTable::Main(), 21), std::nullopt);
+
+  LogListView view;
+  view.SetMiniMode(true);
+  ASSERT_TRUE(view.StartMiniTable(store.db));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Filling(); }, 5000));
+  ASSERT_EQ(view.Model()->rowCount(), 3);
+  EXPECT_EQ(Cell(*view.Model(), 1, 0), "2");  // the Index column shows the mini table's Id
+  EXPECT_EQ(Cell(*view.Model(), 1, 9), QString::fromStdString(FixtureContent(9)));
+  EXPECT_EQ(IdOfIndex(store.db, ListTable::Mini(), 12), 3);
+  EXPECT_EQ(IndexOfId(store.db, ListTable::Mini(), 2), 9);
+  EXPECT_EQ(IdOfIndex(store.db, ListTable::Mini(), 6), std::nullopt);
+  EXPECT_TRUE(view.LocateIndexId(12));
+  EXPECT_EQ(view.Table()->currentIndex().row(), 2);
+  EXPECT_FALSE(view.LocateIndexId(6));
+
+  // miniLog grows: the poll copies its new rows; a refresh refills the table from the start.
+  store.db.ExecDML("insert into miniLog(IndexId) values(18)");
+  view.PollNow();
+  ASSERT_EQ(view.Model()->rowCount(), 4);
+  EXPECT_EQ(Cell(*view.Model(), 3, 9), QString::fromStdString(FixtureContent(18)));
+  store.db.ExecDML("delete from miniLog where IndexId = 5");
+  view.OnRefreshLogList();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Filling(); }, 5000));
+  ASSERT_EQ(view.Model()->rowCount(), 3);
+  EXPECT_EQ(Cell(*view.Model(), 0, 9), QString::fromStdString(FixtureContent(9)));
 }
 
 }  // namespace

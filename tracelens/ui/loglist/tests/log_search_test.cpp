@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
 
 namespace qn {
@@ -161,6 +164,44 @@ TEST(LogFilter, CancelledFirstCopyLeavesNoTableAndALaterFailureKeepsItsPlace) {
   EXPECT_NE(copier.Error().find("Tracelens"), std::string::npos) << copier.Error();
   EXPECT_EQ(copier.NextSourceKey(), next);
   EXPECT_EQ(store.db.GetRowCount(copier.TableName()), copied);
+}
+
+// Words no row holds, many of them: one chunk of 50,001 rows then runs for a long while.
+FilterSpec SlowSpec() {
+  FilterSpec spec;
+  for (int i = 0; i < 300; ++i) spec.words.push_back("absent word " + std::to_string(i));
+  return spec;
+}
+
+TEST(LogFilter, CancelInterruptsTheRunningChunkAndLeavesNoTable) {
+  LogListStore store;
+  store.AddRows(1, FilterCopier::kChunkKeys);
+  FilterCopier copier(store.db, ListTable::Main(), SlowSpec());
+  std::atomic<bool> cancel{false};
+  int chunks_done = 0;
+  CopyStatus status = CopyStatus::kCopied;
+  std::atomic<bool> finished{false};
+  std::thread copy([&] {
+    status = copier.Copy(cancel, [&](std::int64_t, std::int64_t) { ++chunks_done; });
+    finished = true;
+  });
+  while (!copier.InChunk()) std::this_thread::yield();
+  cancel = true;
+  // An interrupt that lands before the chunk's statement takes its first step finds nothing
+  // running (a loaded machine can hold the copy thread there); the statement itself runs for
+  // seconds, so repeating the interrupt until the copy returns stops it inside the chunk.
+  while (!finished) {
+    copier.Interrupt();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  copy.join();
+  EXPECT_EQ(status, CopyStatus::kCancelled);
+  EXPECT_EQ(chunks_done, 0);  // the one chunk was stopped, not finished
+  EXPECT_FALSE(store.db.TempTableExists(copier.TableName()));
+  // The connection serves the next statement as usual.
+  EXPECT_EQ(store.db.GetRowCount("Tracelens"), FilterCopier::kChunkKeys);
+  copier.Interrupt();  // between copies: nothing to stop
+  EXPECT_EQ(store.db.GetRowCount("Tracelens"), FilterCopier::kChunkKeys);
 }
 
 }  // namespace

@@ -13,27 +13,30 @@ namespace qn::test {
 // Content of the fixture row with key `index`.
 inline std::string FixtureContent(std::int64_t index) { return "row " + std::to_string(index); }
 
+// Appends rows first..last to db's Tracelens with content "row <IndexId>", TRaceId 4,
+// ClassId = IndexId % 7, SrcId 2, DstId 3.
+inline void AddFixtureRows(CppSQLite3DB& db, std::int64_t first, std::int64_t last) {
+  db.BeginTransaction();
+  CppSQLite3Statement insert = db.Compile(
+      "insert into Tracelens(IndexId, TRaceId, ClassId, SqeNum, TimeInfo, LogLev, "
+      "SrcId, DstId, PCDate, PCTime, Content) values(?1, 4, ?2, ?1, 0, 1, 2, 3, 0, "
+      "0, ?3)");
+  for (std::int64_t i = first; i <= last; ++i) {
+    insert.BindInt(1, i);
+    insert.BindInt(2, i % 7);
+    insert.BindText(3, FixtureContent(i));
+    insert.ExecDML();
+  }
+  db.CommitTransaction();
+}
+
 class LogListStore {
  public:
   LogListStore() {
     db.Open(dir.Dir() + "list.qnl", true);
     db.ExecDML(std::string(schema::kCreateTracelens));
   }
-  // Appends rows first..last with content "row <IndexId>", TRaceId 4, ClassId = IndexId % 7.
-  void AddRows(std::int64_t first, std::int64_t last) {
-    db.BeginTransaction();
-    CppSQLite3Statement insert = db.Compile(
-        "insert into Tracelens(IndexId, TRaceId, ClassId, SqeNum, TimeInfo, LogLev, "
-        "SrcId, DstId, PCDate, PCTime, Content) values(?1, 4, ?2, ?1, 0, 1, 2, 3, 0, "
-        "0, ?3)");
-    for (std::int64_t i = first; i <= last; ++i) {
-      insert.BindInt(1, i);
-      insert.BindInt(2, i % 7);
-      insert.BindText(3, FixtureContent(i));
-      insert.ExecDML();
-    }
-    db.CommitTransaction();
-  }
+  void AddRows(std::int64_t first, std::int64_t last) { AddFixtureRows(db, first, last); }
 
   testing::TempDir dir;
   CppSQLite3DB db;

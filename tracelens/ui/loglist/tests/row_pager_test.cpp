@@ -158,5 +158,32 @@ TEST(RowPager, UnreadableTablesFailWithAReason) {
   EXPECT_EQ(empty.RowAt(0), nullptr);
 }
 
+TEST(RowPager, KeptPageQueryHoldsNoLockBetweenReadsAndFollowsAReopenedStore) {
+  LogListStore store;
+  store.AddRows(1, 200);
+  RowPager pager(store.db, ListTable::Main(), 16);
+  ASSERT_TRUE(pager.Open());
+  ASSERT_NE(pager.RowAt(100), nullptr);
+  // Another connection can take the file for writing at once: the page query has ended.
+  CppSQLite3DB other;
+  ASSERT_TRUE(other.Open(store.dir.Dir() + "list.qnl", false));
+  other.SetBusyTimeout(0);
+  EXPECT_EQ(other.ExecDML("BEGIN EXCLUSIVE; UPDATE Tracelens SET SqeNum = 0; COMMIT;"), 200)
+      << other.LastError().ErrorMessage();
+  other.Close();
+
+  // The store is switched under the pager: a new Open reads the new file's rows.
+  LogListStore second;
+  second.AddRows(1, 30);
+  second.db.ExecDML("UPDATE Tracelens SET Content = 'second ' || IndexId");
+  second.db.Close();
+  store.db.Close();
+  ASSERT_TRUE(store.db.Open(second.dir.Dir() + "list.qnl", false));
+  ASSERT_TRUE(pager.Open());
+  EXPECT_EQ(pager.RowCount(), 30);
+  ASSERT_NE(pager.RowAt(4), nullptr);
+  EXPECT_EQ(pager.RowAt(4)->Row.Content, "second 5");
+}
+
 }  // namespace
 }  // namespace qn
