@@ -36,6 +36,9 @@ LogTab::LogTab(bool detail_panes, DetailDecoders* decoders, QWidget* parent)
     : QWidget(parent), list_(new LogListView), export_context_(DefaultExportContext(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // The list's menu asks for its exports; they run over the list's table here.
+  connect(list_, &LogListView::SaveAsTextRequested, this, &LogTab::SaveAsText);
+  connect(list_, &LogListView::ExportRawDataRequested, this, &LogTab::ExportRawData);
   if (!detail_panes) {
     layout->addWidget(list_);
     return;

@@ -146,14 +146,14 @@ TEST_F(LogTabTest, ExportsRunFromTheTabAsAUserDrivesThem) {
   const std::string text_path = dir.Dir() + "rows.txt";
   WhenOpen<ExportSettingDialog>(
       [&](ExportSettingDialog& d) { d.PathEdit()->setText(QString::fromStdString(text_path)); });
-  tab.SaveAsText();
+  emit tab.List()->SaveAsTextRequested();  // the list's "&Save as txt"
   EXPECT_EQ(told, (std::vector<std::string>{"exporting over"}));
   EXPECT_EQ(testing::ReadFile(text_path).substr(0, 12), "1 StringLog ");
 
   const std::string raw_path = dir.Dir() + "raw.txt";
   WhenOpen<ExportRawDataDialog>(
       [&](ExportRawDataDialog& d) { d.TargetEdit()->setText(QString::fromStdString(raw_path)); });
-  tab.ExportRawData();
+  emit tab.List()->ExportRawDataRequested();  // the list's "Extract raw data"
   EXPECT_EQ(testing::ReadFile(raw_path), "\n010002000a0b\n");
 
   tab.ExportPcap(false, "viewer.pcap");
