@@ -234,3 +234,11 @@ std::optional<std::int64_t> RowPager::PositionOfKey(std::int64_t key) {
 }
 
 }  // namespace qn
+
+namespace qn {
+
+std::string ListRowColumns() { return kRowColumns; }
+
+LogRowInfo ListRowOf(const CppSQLite3Query& query) { return RowOf(query); }
+
+}  // namespace qn

@@ -125,3 +125,12 @@ class RowPager {
 };
 
 }  // namespace qn
+
+namespace qn {
+
+// The columns a list row is read from, after its key (column 0), and the row they give: for
+// other readers of list tables (the exports).
+std::string ListRowColumns();
+LogRowInfo ListRowOf(const CppSQLite3Query& query);
+
+}  // namespace qn

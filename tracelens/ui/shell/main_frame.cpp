@@ -30,6 +30,7 @@
 #include "tracelens/capture/decode/enum_xml_parser.h"
 #include "tracelens/capture/devices/port_catalogue.h"
 #include "tracelens/ui/connect/port_list_dialog.h"
+#include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/settings/item_config_file.h"
@@ -120,6 +121,7 @@ MainFrame::MainFrame(ShellContext context, QWidget* parent)
   setStatusBar(status_bar_);
   view_ = new TracelensView(*this, context_.dispatcher, this);
   view_->SetMiniMode(mini);
+  view_->MainLogTab()->SetMiniModeSource([this] { return context_.app.m_bMiniDecodeLib; });
   connect(view_->MainList(), &LogListView::OpenFileRequested, this,
           [this](const QString& path) { OpenStorePath(path.toStdString()); });
   setCentralWidget(view_);
@@ -164,6 +166,8 @@ void MainFrame::BuildHandlers() {
   handlers_[cmd::kAutoTest] = [view] { (*view)->ShowAutoTestPanel(); };
   handlers_[cmd::kAt] = [view] { (*view)->ShowAtConsole(); };
   handlers_[cmd::kBookMark] = [view] { (*view)->ShowBookmarks(); };
+  handlers_[cmd::kExportByAir] = [view] { (*view)->ExportWireshark(true); };
+  handlers_[cmd::kExportByString] = [view] { (*view)->ExportWireshark(false); };
   auto ps_phy = [view] {
     (*view)->OpenLayerTab(0);
     (*view)->OpenLayerTab(1);

@@ -14,6 +14,7 @@
 #include "jotline/jotline.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/decode/decode_dict.h"
+#include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/loglist/list_dialog_hookup.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/record_pane.h"
@@ -71,9 +72,7 @@ TracelensView::TracelensView(QMainWindow& frame, RecordDispatcher& dispatcher, Q
   connect(tabs_, &QTabWidget::currentChanged, this, &TracelensView::OnTabSelected);
   connect(tabs_->tabBar(), &QWidget::customContextMenuRequested, this, &TracelensView::ShowTabMenu);
 
-  main_list_ = new LogListView;
-  WireList(main_list_);
-  log_item_tab_ = main_list_;
+  log_item_tab_ = CreateLogItemTab();
   AddTab(log_item_tab_, kLogItemCaption, 1);
   tabs_->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
   tabs_->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
@@ -139,7 +138,8 @@ void TracelensView::WireList(LogListView* list) {
   // A row colour belongs to its trace id in every list.
   connect(list, &LogListView::TraceColourChanged, this, [this, list] {
     for (int i = 0; i < tabs_->count(); ++i) {
-      auto* other = qobject_cast<LogListView*>(tabs_->widget(i));
+      QWidget* page = tabs_->widget(i);
+      auto* other = page == log_tab_ ? main_list_ : qobject_cast<LogListView*>(page);
       if (other && other != list) other->Model()->SetTraceColours(list->Model()->TraceColours());
     }
   });
@@ -223,7 +223,10 @@ void TracelensView::OnTabSelected(int index) {
 
 void TracelensView::DestroyTabWindow(QWidget* window) {
   if (window == measure_view_) measure_view_ = nullptr;
-  if (window == main_list_) main_list_ = nullptr;
+  if (window == log_item_tab_) {
+    main_list_ = nullptr;
+    log_tab_ = nullptr;
+  }
   if (window == autotest_) {
     dispatcher_.SetAutoTest(nullptr);  // before the window goes (invariant 2)
     autotest_ = nullptr;
@@ -262,6 +265,7 @@ void TracelensView::CloseFilterTabs() {
 
 void TracelensView::ResetForNewStore() {
   CloseFilterTabs();
+  if (log_tab_) log_tab_->ResetPanes();
   ShowOpenedStore();
   if (air_window_) air_window_->Clear();
   if (autotest_) autotest_->Clear();
@@ -277,6 +281,19 @@ LogListView* TracelensView::SelectedList() const {
 void TracelensView::ShowBookmarks() {
   LogListView* list = SelectedList();
   if (ListDialogHookup* dialogs = list ? ListDialogsOf(*list) : nullptr) dialogs->ShowBookmarks();
+}
+
+// The "Log Item View" page: the main list beside the structure view over the hex view.
+QWidget* TracelensView::CreateLogItemTab() {
+  log_tab_ = new LogTab;
+  main_list_ = log_tab_->List();
+  WireList(main_list_);
+  return log_tab_;
+}
+
+// The main window's Wireshark commands: the store's packets, named after the window by default.
+void TracelensView::ExportWireshark(bool air) {
+  if (log_tab_) log_tab_->ExportPcap(air, frame_.windowTitle() + ".pcap");
 }
 
 void TracelensView::SetMiniMode(bool mini) {

@@ -23,6 +23,7 @@ class QTabWidget;
 namespace qn {
 
 class LogListView;
+class LogTab;
 struct FilterTabRequest;
 class RecordPane;
 class AtConsoleDialog;
@@ -59,6 +60,8 @@ class TracelensView final : public QWidget {
   void ShowAutoTestPanel();
   void ShowAtConsole();
   void ShowAirMessagePane();
+  // Writes the store's IP packets to a pcap file the user chooses (`air`: ESM data transport).
+  void ExportWireshark(bool air);
 
   void CloseTab(int index);
   void CloseOtherTabs();
@@ -87,9 +90,12 @@ class TracelensView final : public QWidget {
   LogListView* SelectedList() const;
   // "BookMark": the bookmark dialog of the selected tab's list, refilled and shown.
   void ShowBookmarks();
+  // The "Log Item View" page (list, structure and hex views); null after Shutdown.
+  LogTab* MainLogTab() const { return log_tab_; }
   std::vector<std::string> TabCaptions() const;
 
  private:
+  QWidget* CreateLogItemTab();
   void WireList(LogListView* list);
   void AddTab(QWidget* window, const QString& caption, int air_flag);
   void DestroyTabWindow(QWidget* window);
@@ -105,6 +111,7 @@ class TracelensView final : public QWidget {
   QTabWidget* tabs_;
   QWidget* log_item_tab_ = nullptr;
   LogListView* main_list_ = nullptr;
+  LogTab* log_tab_ = nullptr;
   CellMeasureView* measure_view_ = nullptr;
   RecordPane* autotest_ = nullptr;
   AtConsoleDialog* at_console_ = nullptr;
