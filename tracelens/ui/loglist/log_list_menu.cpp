@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QTableView>
 
+#include "tracelens/capture/config/app_config.h"
 #include "tracelens/ui/loglist/colorref.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 
@@ -35,6 +36,10 @@ void LogListView::ShowContextMenu(const QPoint& pos) {
   table_->setFocus();
 }
 
+bool LogListView::Connected() const {
+  return CAppConfig::GetInstance()->m_bConnected.load() != 0;
+}
+
 std::unique_ptr<QMenu> LogListView::MakeContextMenu(int row) {
   auto menu = std::make_unique<QMenu>(this);
   QAction* scroll = menu->addAction(tr("&Scroll"), this, [this] { SetFollow(!follow_); });
@@ -46,18 +51,18 @@ std::unique_ptr<QMenu> LogListView::MakeContextMenu(int row) {
   filter->addAction(tr("Extract Type"), this, [this, row] { ExtractByType(row); });
   filter->addAction(tr("Extract Source"), this, [this, row] { ExtractBySource(row); });
   // While a capture runs, what needs the finished store is left out.
-  if (!connected_) {
+  if (!Connected()) {
     filter->addAction(tr("Extract raw data"), this, &LogListView::ExportRawDataRequested);
     filter->addAction(tr("Advance"), this, &LogListView::AdvancedExtractRequested);
   }
   menu->addAction(tr("Goto Line"), this, &LogListView::GotoLineRequested);
   menu->addSeparator();
-  if (!connected_) {
+  if (!Connected()) {
     menu->addAction(tr("&Bookmark Item"), this, [this, row] { BookmarkRow(row); });
     menu->addAction(tr("Primitive Message"), this, &LogListView::PrimitiveMessagesRequested);
   }
   menu->addAction(tr("&Copy Content"), this, &LogListView::CopyContent);
-  if (!connected_) menu->addAction(tr("&Save as txt"), this, &LogListView::SaveAsTextRequested);
+  if (!Connected()) menu->addAction(tr("&Save as txt"), this, &LogListView::SaveAsTextRequested);
   menu->addAction(tr("&Column Setting"), this, &LogListView::ColumnSettingsRequested);
   menu->addAction(tr("Color Clean"), this, [this, row] { ClearRowColour(row); });
   AddColourMenu(*menu, row);

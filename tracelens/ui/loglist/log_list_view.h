@@ -80,7 +80,8 @@ class LogListView : public QWidget {
   // The context menu for the row at `row` (-1 when none is selected: the entries that need a
   // row do nothing). While connected it leaves out what needs a finished store.
   std::unique_ptr<QMenu> MakeContextMenu(int row);
-  void SetConnected(bool connected) { connected_ = connected; }
+  // The settings' connected flag: the viewer is capturing from a trace server.
+  bool Connected() const;
   // IndexId -> caption; the bookmark dialog edits it and calls RefreshMarks.
   std::map<int, std::string>& Bookmarks() { return model_->Bookmarks(); }
   // Width per column (0 hides it), as the settings keep them.
@@ -173,7 +174,6 @@ class LogListView : public QWidget {
   std::unique_ptr<FilterJob> copy_job_;
   CopyProgressDialog* progress_ = nullptr;
   QScrollBar* scroll_bar_ = nullptr;
-  bool connected_ = false;
   bool filter_list_ = false;
   bool mini_mode_ = false;
   bool filling_ = false;

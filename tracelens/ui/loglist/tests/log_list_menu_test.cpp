@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/ui/loglist/list_dialog_hookup.h"
 #include "tracelens/ui/loglist/log_list_view.h"
@@ -74,7 +75,7 @@ TEST_F(LogListMenuTest, EntriesNeedingAFinishedStoreLeaveTheMenuWhileConnected) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.connected ? "connected" : "not connected");
-    view.SetConnected(c.connected);
+    CAppConfig::GetInstance()->m_bConnected = c.connected ? 1 : 0;
     const std::unique_ptr<QMenu> menu = view.MakeContextMenu(0);
     EXPECT_EQ(CaptionsOf(*menu), c.top);
     ASSERT_NE(SubMenu(*menu, "Filter"), nullptr);
@@ -84,6 +85,7 @@ TEST_F(LogListMenuTest, EntriesNeedingAFinishedStoreLeaveTheMenuWhileConnected) 
     ASSERT_EQ(colours->actions().size(), 15);
     EXPECT_EQ(colours->actions()[14]->text(), "More color");
   }
+  CAppConfig::GetInstance()->m_bConnected = 0;
 }
 
 TEST_F(LogListMenuTest, MenuCommandsColourMarkAndExtractRows) {
