@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,28 +14,14 @@
 #include "sigunpack/per_decoder.h"
 #include "sigunpack/per_module.h"
 #include "sigunpack/tests/per_test_support.h"
+#include "sigunpack/tests/tshark_readings.h"
 
 namespace sigunpack::testing {
 namespace {
 
-// tshark's shown values per message and field, in the order it shows them.
-using Readings = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
-
-const Readings& TsharkReadings() {
-  static const Readings readings = [] {
-    Readings r;
-    std::ifstream file(SIGUNPACK_TEST_DATA "/library_readings.txt");
-    std::string line;
-    while (std::getline(file, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream fields(line);
-      std::string message, field, shown;
-      fields >> message >> field;
-      std::getline(fields >> std::ws, shown);
-      r[message][field].push_back(shown);
-    }
-    return r;
-  }();
+const TsharkReadings& TsharkReadingsOfLibrary() {
+  static const TsharkReadings readings =
+      ReadTsharkReadings(SIGUNPACK_TEST_DATA "/library_readings.txt");
   return readings;
 }
 
@@ -80,8 +64,8 @@ void Compare(const std::string& reading, const std::string& name,
                          static_cast<std::uint32_t>(e.bytes.size())),
             0)
       << name;
-  ASSERT_EQ(TsharkReadings().count(reading), 1u) << reading;
-  const auto& shown = TsharkReadings().at(reading);
+  ASSERT_EQ(TsharkReadingsOfLibrary().count(reading), 1u) << reading;
+  const auto& shown = TsharkReadingsOfLibrary().at(reading);
   std::map<std::string, std::size_t> next;
   for (const Expected& x : expected) {
     const std::size_t at = next[x.field]++;

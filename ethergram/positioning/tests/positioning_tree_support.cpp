@@ -24,6 +24,12 @@ std::string PositioningTree(const char* name, const void* structure, AirStructRo
 }
 
 std::string DecodedPositioningTree(const std::string& path, const char* encoding) {
+  AirStructRoot root;
+  return DecodedPositioningTree(path, encoding, root);
+}
+
+std::string DecodedPositioningTree(const std::string& path, const char* encoding,
+                                   AirStructRoot& root) {
   const auto encodings = sigunpack::testing::ReadEncodings(path);
   const auto found = encodings.find(encoding);
   if (found == encodings.end()) {
@@ -43,7 +49,7 @@ std::string DecodedPositioningTree(const std::string& path, const char* encoding
     return {};
   }
   const char* name = ber ? GetStructNameBer(number) : GetStructName(number);
-  std::string tree = PositioningTree(name, structure);
+  std::string tree = PositioningTree(name, structure, root);
   if (ber) {
     FreeMemBer(structure);
   } else {

@@ -24,5 +24,8 @@ inline const std::string kLppEncodings = POSITIONING_TEST_DATA "/lpp_encodings.t
 // above; kLcsEncodings through the BER decoder); empty text (and a test failure) when the decoder
 // refuses it.
 std::string DecodedPositioningTree(const std::string& path, const char* encoding);
+// The same, with the tree kept in `root` as well.
+std::string DecodedPositioningTree(const std::string& path, const char* encoding,
+                                   AirStructRoot& root);
 
 }  // namespace qn::ethergram::testing
