@@ -17,13 +17,13 @@ struct DispatchEntry {
   RootDumper dump;
 };
 
-// The structure names in the order they are compared, each with its top-level dumper. Until the
-// BCCH-DL-SCH tree (DumpBcchDlSchMsgNb) and positioning (DumpLppMsg, DumpLppMsgDyn, the six
-// LCS ...Ber dumpers) are built, their rows show the placeholder tree.
+// The structure names in the order they are compared, each with its top-level dumper. Until
+// positioning (DumpLppMsg, DumpLppMsgDyn, the six LCS ...Ber dumpers) is built, its rows show the
+// placeholder tree.
 constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     // NB-IoT RRC
     {"ST_BCCH_BCH_MSG_NB", rrc::DumpBcchBchMsgNb},
-    {"ST_BCCH_DL_SCH_MSG_NB", DumpPlaceholder},
+    {"ST_BCCH_DL_SCH_MSG_NB", rrc::DumpBcchDlSchMsgNb},
     {"ST_PCCH_MSG_NB", rrc::DumpPcchMsgNb},
     {"ST_DL_CCCH_MSG_NB", rrc::DumpDlCcchMsgNb},
     {"ST_DL_DCCH_MSG_NB", rrc::DumpDlDcchMsgNb},

@@ -24,6 +24,9 @@ void DumpMultiBandInfoNbR13(const std::uint8_t* data, Nodes& out, const DumpCont
 void DumpDlBitmapNbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpDlBitmapNbR13Bit2(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 
+// The system information blocks of the BCCH-DL-SCH message.
+void DumpSysInfoBlockType1Nb(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+
 // Identities and the NAS container of the dedicated messages.
 void DumpDdctdInfoNas(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpSTmsi(const std::uint8_t* data, Nodes& out, const DumpContext& context);

@@ -84,6 +84,17 @@ void AddRow(Nodes& out, const std::uint8_t* base, const Row& row, const DumpCont
       AddCountLeaf(out, "ulCnt", count);
       return AddStructElements(out, row, ReadPointer(base, row.elements), count, context);
     }
+    case Form::kPointedHex: {
+      const std::uint32_t count = ReadMember<std::uint32_t>(member, 0);
+      AddCountLeaf(out, "ulCnt", count);
+      return AddHex(out, row.type, row.name, ReadPointer(base, row.elements), count, row.digits);
+    }
+    case Form::kPointedBytes: {
+      const std::uint32_t count = ReadMember<std::uint32_t>(member, 0);
+      AddCountLeaf(out, "ulCnt", count);
+      const std::uint8_t* first = ReadPointer(base, row.elements);
+      return AddByteElements(out, row, first, first ? count : 0);
+    }
   }
 }
 

@@ -50,6 +50,8 @@ enum class Form : std::uint8_t {
   kCountedBytes,    // "ulCnt" leaf and branch of an embedded byte list, one "[i]" leaf per byte
   kCountedStructs,  // "ulCnt" leaf and branch of an embedded list of structures
   kPointedStructs,  // "ulCnt" leaf and branch of a list of structures behind a pointer
+  kPointedHex,      // "ulCnt" leaf and hex leaf of a byte list behind a pointer
+  kPointedBytes,    // "ulCnt" leaf and branch of a byte list behind a pointer, one "[i]" per byte
 };
 
 // When a row is shown.
@@ -71,7 +73,8 @@ struct Row {
   std::size_t elements = 0;    // lists, octet strings: offset of the elements or their pointer
   std::uint16_t capacity = 0;  // embedded lists and fixed arrays: elements the storage holds
   std::uint16_t stride = 0;    // lists of structures: bytes from one element to the next
-  std::string_view element_type = {};  // lists and arrays: the type text of each element
+  std::string_view element_type = {};    // lists and arrays: the type text of each element
+  HexDigits digits = HexDigits::kLower;  // hex leaves
 };
 
 // The scalar form of a generated member type.
@@ -166,6 +169,18 @@ constexpr Row PointerRow(Form form, std::string_view type, std::string_view name
           .stride = static_cast<std::uint16_t>(sizeof(std::remove_pointer_t<Pointer>))};
 }
 
+// A byte list { ulCnt; pElem } behind a pointer: its hex leaf (kPointedHex) or its "[i]" leaves
+// (kPointedBytes).
+template <typename Pointer>
+constexpr Row PointedByteRow(Form form, std::string_view type, std::string_view name,
+                             std::size_t count, std::size_t elements, HexDigits digits) {
+  static_assert(std::is_pointer_v<Pointer> && sizeof(std::remove_pointer_t<Pointer>) == 1);
+  Row row{.form = form, .type = type, .name = name, .offset = count, .elements = elements};
+  row.element_type = type;
+  row.digits = digits;
+  return row;
+}
+
 // An octet string as every dumper reads it: a 32-bit count and a pointer to the bytes.
 using Octets = ST_DEDICATEDINFONAS;
 template <typename Member>
@@ -203,3 +218,12 @@ constexpr Row OctetsBranch(std::string_view type, std::string_view name, std::si
   ::qn::ethergram::rrc::PointerRow<RRC_MEMBER_TYPE(st, elements)>(                  \
       ::qn::ethergram::rrc::Form::kPointedStructs, type, name, offsetof(st, count), \
       offsetof(st, elements), dump)
+// A byte list { ulCnt; pElem } behind a pointer, as a hex leaf or as one "[i]" leaf per byte.
+#define RRC_POINTED_HEX(type, name, st, count, elements, digits)                \
+  ::qn::ethergram::rrc::PointedByteRow<RRC_MEMBER_TYPE(st, elements)>(          \
+      ::qn::ethergram::rrc::Form::kPointedHex, type, name, offsetof(st, count), \
+      offsetof(st, elements), ::qn::ethergram::HexDigits::digits)
+#define RRC_POINTED_BYTES(type, name, st, count, elements)                        \
+  ::qn::ethergram::rrc::PointedByteRow<RRC_MEMBER_TYPE(st, elements)>(            \
+      ::qn::ethergram::rrc::Form::kPointedBytes, type, name, offsetof(st, count), \
+      offsetof(st, elements), ::qn::ethergram::HexDigits::kLower)
