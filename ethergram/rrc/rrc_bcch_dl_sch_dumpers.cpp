@@ -17,6 +17,14 @@ using SibElement = ST_SYSTEMINFORMATION_NB_R13_IES_DYN_SIB_TYPEANDINFO_R13_ELEM;
 // sib-TypeAndInfo-r13, in the order of the ASN.1 choice.
 constexpr Row kSibTypeAndInfo[] = {
     Choice(),
+    IfChoice(0, RRC_POINTER_BRANCH("ST_SYS_INFO_BLOCK_TYPE2_NB_R13", "*pSib2R13", SibElement,
+                                   u.sib2_r13, DumpSysInfoBlockType2NbR13)),
+    IfChoice(4, RRC_POINTER_BRANCH("ST_SYS_INFO_BLOCK_TYPE14_NB_R13", "*pSib14R13", SibElement,
+                                   u.sib14_r13, DumpSysInfoBlockType14NbR13)),
+    IfChoice(5, RRC_POINTER_BRANCH("ST_SYS_INFO_BLOCK_TYPE16_R11", "*pSib16R13", SibElement,
+                                   u.sib16_r13, DumpSysInfoBlockType16R11)),
+    IfChoice(6, RRC_POINTER_BRANCH("ST_SYS_INFO_BLOCK_TYPE15_NB_R14", "*pSib15V1430", SibElement,
+                                   u.sib15_v1430, DumpSysInfoBlockType15NbR14)),
 };
 
 constexpr Row kSibTypeAndInfoList[] = {

@@ -1,5 +1,8 @@
 #include "ethergram/rrc/rrc_rows.h"
 
+#include <cstdio>
+#include <string>
+
 namespace qn::ethergram::rrc {
 namespace {
 
@@ -38,6 +41,18 @@ void AddByteElements(Nodes& out, const Row& row, const std::uint8_t* first, std:
   });
 }
 
+// "%02x " of every 16-bit value, all its digits kept; a null pointer gives the empty text.
+void AddHex16(Nodes& out, const Row& row, const std::uint8_t* first, std::uint32_t count) {
+  std::string text;
+  for (std::uint32_t i = 0; first && i < count; ++i) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02x ",
+                  static_cast<unsigned>(ReadMember<std::uint16_t>(first, 2 * std::size_t{i})));
+    text += digits;
+  }
+  out.emplace_back(row.type, row.name, text, kLeaf);
+}
+
 void AddRow(Nodes& out, const std::uint8_t* base, const Row& row, const DumpContext& context) {
   const std::uint8_t* member = base + row.offset;
   switch (row.form) {
@@ -53,6 +68,8 @@ void AddRow(Nodes& out, const std::uint8_t* base, const Row& row, const DumpCont
       return AddDecimal(out, row.type, row.name, ReadMember<std::uint32_t>(member, 0));
     case Form::kS8:
       return AddDecimal(out, row.type, row.name, static_cast<std::int8_t>(member[0]));
+    case Form::kS16:
+      return AddDecimal(out, row.type, row.name, ReadMember<std::int16_t>(member, 0));
     case Form::kBranch:
       return AddBranch(out, row.type, row.name,
                        [&](Nodes& children) { row.dump(member, children, context); });
@@ -88,6 +105,11 @@ void AddRow(Nodes& out, const std::uint8_t* base, const Row& row, const DumpCont
       const std::uint32_t count = ReadMember<std::uint32_t>(member, 0);
       AddCountLeaf(out, "ulCnt", count);
       return AddHex(out, row.type, row.name, ReadPointer(base, row.elements), count, row.digits);
+    }
+    case Form::kPointedHex16: {
+      const std::uint32_t count = ReadMember<std::uint32_t>(member, 0);
+      AddCountLeaf(out, "ulCnt", count);
+      return AddHex16(out, row, ReadPointer(base, row.elements), count);
     }
     case Form::kPointedBytes: {
       const std::uint32_t count = ReadMember<std::uint32_t>(member, 0);

@@ -42,6 +42,7 @@ enum class Form : std::uint8_t {
   kU16,
   kU32,
   kS8,
+  kS16,
   kBranch,          // branch filled by `dump` from the member
   kPointerBranch,   // branch filled by `dump` from the structure a pointer member holds; none if
                     // null
@@ -52,6 +53,7 @@ enum class Form : std::uint8_t {
   kPointedStructs,  // "ulCnt" leaf and branch of a list of structures behind a pointer
   kPointedHex,      // "ulCnt" leaf and hex leaf of a byte list behind a pointer
   kPointedBytes,    // "ulCnt" leaf and branch of a byte list behind a pointer, one "[i]" per byte
+  kPointedHex16,    // "ulCnt" leaf and hex leaf of a 16-bit list behind a pointer, every digit
 };
 
 // When a row is shown.
@@ -81,7 +83,8 @@ struct Row {
 template <typename T>
 constexpr Form ScalarForm() {
   static_assert(std::is_integral_v<T> && sizeof(T) <= 4, "a scalar member of 8 to 32 bits");
-  static_assert(std::is_unsigned_v<T> || sizeof(T) == 1, "signed members are 8-bit here");
+  static_assert(std::is_unsigned_v<T> || sizeof(T) <= 2, "signed members are 8- or 16-bit here");
+  if constexpr (std::is_signed_v<T> && sizeof(T) == 2) return Form::kS16;
   if constexpr (std::is_signed_v<T>) return Form::kS8;
   if constexpr (sizeof(T) == 1) return Form::kU8;
   if constexpr (sizeof(T) == 2) return Form::kU16;
@@ -171,10 +174,11 @@ constexpr Row PointerRow(Form form, std::string_view type, std::string_view name
 
 // A byte list { ulCnt; pElem } behind a pointer: its hex leaf (kPointedHex) or its "[i]" leaves
 // (kPointedBytes).
-template <typename Pointer>
-constexpr Row PointedByteRow(Form form, std::string_view type, std::string_view name,
-                             std::size_t count, std::size_t elements, HexDigits digits) {
-  static_assert(std::is_pointer_v<Pointer> && sizeof(std::remove_pointer_t<Pointer>) == 1);
+template <typename Pointer, Form form>
+constexpr Row PointedByteRow(std::string_view type, std::string_view name, std::size_t count,
+                             std::size_t elements, HexDigits digits) {
+  static_assert(std::is_pointer_v<Pointer>);
+  static_assert(sizeof(std::remove_pointer_t<Pointer>) == (form == Form::kPointedHex16 ? 2 : 1));
   Row row{.form = form, .type = type, .name = name, .offset = count, .elements = elements};
   row.element_type = type;
   row.digits = digits;
@@ -219,11 +223,17 @@ constexpr Row OctetsBranch(std::string_view type, std::string_view name, std::si
       ::qn::ethergram::rrc::Form::kPointedStructs, type, name, offsetof(st, count), \
       offsetof(st, elements), dump)
 // A byte list { ulCnt; pElem } behind a pointer, as a hex leaf or as one "[i]" leaf per byte.
-#define RRC_POINTED_HEX(type, name, st, count, elements, digits)                \
-  ::qn::ethergram::rrc::PointedByteRow<RRC_MEMBER_TYPE(st, elements)>(          \
-      ::qn::ethergram::rrc::Form::kPointedHex, type, name, offsetof(st, count), \
-      offsetof(st, elements), ::qn::ethergram::HexDigits::digits)
-#define RRC_POINTED_BYTES(type, name, st, count, elements)                        \
-  ::qn::ethergram::rrc::PointedByteRow<RRC_MEMBER_TYPE(st, elements)>(            \
-      ::qn::ethergram::rrc::Form::kPointedBytes, type, name, offsetof(st, count), \
-      offsetof(st, elements), ::qn::ethergram::HexDigits::kLower)
+#define RRC_POINTED_HEX(type, name, st, count, elements, digits)                 \
+  ::qn::ethergram::rrc::PointedByteRow<RRC_MEMBER_TYPE(st, elements),            \
+                                       ::qn::ethergram::rrc::Form::kPointedHex>( \
+      type, name, offsetof(st, count), offsetof(st, elements), ::qn::ethergram::HexDigits::digits)
+#define RRC_POINTED_BYTES(type, name, st, count, elements)                         \
+  ::qn::ethergram::rrc::PointedByteRow<RRC_MEMBER_TYPE(st, elements),              \
+                                       ::qn::ethergram::rrc::Form::kPointedBytes>( \
+      type, name, offsetof(st, count), offsetof(st, elements), ::qn::ethergram::HexDigits::kLower)
+// A 16-bit list { ulCnt; pElem } behind a pointer as one hex leaf, each value with all its
+// digits (at least two): 0x05 reads "05 ", 0x1234 "1234 ".
+#define RRC_POINTED_HEX16(type, name, st, count, elements)                         \
+  ::qn::ethergram::rrc::PointedByteRow<RRC_MEMBER_TYPE(st, elements),              \
+                                       ::qn::ethergram::rrc::Form::kPointedHex16>( \
+      type, name, offsetof(st, count), offsetof(st, elements), ::qn::ethergram::HexDigits::kLower)
