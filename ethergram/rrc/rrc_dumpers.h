@@ -27,6 +27,8 @@ void DumpDlBitmapNbR13Bit2(const std::uint8_t* data, Nodes& out, const DumpConte
 // The system information blocks of the BCCH-DL-SCH message.
 void DumpSysInfoBlockType1Nb(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpSysInfoBlockType2NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpSysInfoBlockType4NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpSysInfoBlockType5NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpSysInfoBlockType14NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpSysInfoBlockType15NbR14(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpSysInfoBlockType16R11(const std::uint8_t* data, Nodes& out, const DumpContext& context);

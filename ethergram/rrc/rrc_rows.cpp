@@ -30,7 +30,7 @@ void AddCountLeaf(Nodes& out, std::string_view name, std::uint32_t count) {
 void AddStructElements(Nodes& out, const Row& row, const std::uint8_t* first, std::size_t count,
                        const DumpContext& context) {
   AddArray(out, row.type, row.name, first ? count : 0, [&](std::size_t i, Nodes& elements) {
-    AddBranch(elements, row.type, ElementName(i),
+    AddBranch(elements, row.element_type.empty() ? row.type : row.element_type, ElementName(i),
               [&](Nodes& children) { row.dump(first + i * row.stride, children, context); });
   });
 }

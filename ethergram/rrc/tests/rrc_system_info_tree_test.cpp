@@ -429,5 +429,80 @@ TEST(RrcSystemInfoTree, NoRrcNameShowsThePlaceholder) {
   }
 }
 
+// SIB4 neighbours (list branch ST_..., elements T_...) and cell ranges; SIB5 with every
+// optional member of a carrier: the offset under the name ENUM_Q_OFFSET_RANGE, physical cell
+// identities past 255 with all their digits.
+TEST(RrcSystemInfoTree, NeighbourBlocks) {
+  const AirStructRoot root = MessageTree("si_sib4_sib5", kBcchDlSch);
+  EXPECT_EQ(BlockNames(root), "[0]:*pSib4R13 [1]:*pSib5R13 ");
+  const AirStructNode* blocks =
+      Find(root, {"Msg", "pC1", "*pSysInfoR13", "CrtclExtens", "*pSysInfoR13", "SibTypeAndInfoR13",
+                  "*pSysInfoNbR13IesCho4"});
+  ASSERT_TRUE(blocks);
+  ASSERT_EQ(blocks->children.size(), 2u);
+  EXPECT_EQ(ethergram::testing::TreeText(blocks->children[0].children.back()),
+            "ST_SYS_INFO_BLOCK_TYPE4_NB_R13 *pSib4R13\n"
+            "  UINT32 OP_IntraFreqNeighCellListR13 = \"1\"\n"
+            "  UINT32 OP_IntraFreqBlackCellListR13 = \"1\"\n"
+            "  UINT32 OP_LateNonCrtclExten = \"0\"\n"
+            "  ST_INTRA_FREQ_NEIGH_CELL_LIST *pIntraFreqNeighCellListR13\n"
+            "    UINT32 ulCnt = \"2\"\n"
+            "    ST_INTRA_FREQ_NEIGH_CELL_INFO *pIntraFreqNeighCellInfo\n"
+            "      T_INTRA_FREQ_NEIGH_CELL_INFO [0]\n"
+            "        UINT16 usPhysCellId = \"503\"\n"
+            "        ENUM_Q_OFFSET_RANGE enQOffsetCell = \"30\"\n"
+            "      T_INTRA_FREQ_NEIGH_CELL_INFO [1]\n"
+            "        UINT16 usPhysCellId = \"7\"\n"
+            "        ENUM_Q_OFFSET_RANGE enQOffsetCell = \"0\"\n"
+            "  ST_INTRA_FREQ_BLACK_CELL_LIST *pIntraFreqBlackCellListR13\n"
+            "    UINT32 ulCnt = \"2\"\n"
+            "    ST_PHYS_CELL_ID_RANGE *pPhysCellIdRange\n"
+            "      ST_PHYS_CELL_ID_RANGE [0]\n"
+            "        UINT32 OP_Range = \"1\"\n"
+            "        UINT16 usStart = \"300\"\n"
+            "        ENUM_PHYS_CELL_ID_RANGE_ENUM1 enRange = \"13\"\n"
+            "      ST_PHYS_CELL_ID_RANGE [1]\n"
+            "        UINT32 OP_Range = \"0\"\n"
+            "        UINT16 usStart = \"12\"\n");
+  EXPECT_EQ(ethergram::testing::TreeText(blocks->children[1].children.back()),
+            "ST_SYS_INFO_BLOCK_TYPE5_NB_R13 *pSib5R13\n"
+            "  UINT32 OP_LateNonCrtclExten = \"0\"\n"
+            "  UINT32 OP_Exten = \"0\"\n"
+            "  ST_INTER_FREQ_CARR_FREQ_LIST_NB_R13 InterFreqCarrFreqListR13\n"
+            "    UINT32 ulCnt = \"1\"\n"
+            "    ST_INTER_FREQ_CARR_FREQ_INFO_NB_R13 *pInterFreqCarrFreqInfoNbR13\n"
+            "      ST_INTER_FREQ_CARR_FREQ_INFO_NB_R13 [0]\n"
+            "        UINT32 OP_QQualMinR13 = \"1\"\n"
+            "        UINT32 OP_PMaxR13 = \"1\"\n"
+            "        UINT32 OP_QOffsetFreqR13 = \"1\"\n"
+            "        UINT32 OP_InterFreqNeighCellListR13 = \"1\"\n"
+            "        UINT32 OP_InterFreqBlackCellListR13 = \"1\"\n"
+            "        UINT32 OP_MultiBandInfoListR13 = \"1\"\n"
+            "        UINT32 OP_Exten = \"0\"\n"
+            "        UINT32 OP_Exten001 = \"0\"\n"
+            "        ST_CARR_FREQ_NB_R13 DlCarrFreqR13\n"
+            "          UINT32 OP_CarrFreqOffsetR13 = \"1\"\n"
+            "          UINT32 ulCarrFreqR13 = \"3600\"\n"
+            "          ENUM_CARR_FREQ_NB_R13_ENUM1 enCarrFreqOffsetR13 = \"20\"\n"
+            "        INT8 cQRxLevMinR13 = \"-70\"\n"
+            "        INT8 cQQualMinR13 = \"-3\"\n"
+            "        INT8 cPMaxR13 = \"-30\"\n"
+            "        INT8 ENUM_Q_OFFSET_RANGE = \"30\"\n"
+            "        ST_INTER_FREQ_NEIGH_CELL_LIST_NB_R13 *pInterFreqNeighCellListR13\n"
+            "          UINT32 ulCnt = \"3\"\n"
+            "          UINT16_PHYS_CELL_ID *pusPhysCellId = \"1f7 ff 100 \"\n"
+            "        ST_INTER_FREQ_BLACK_CELL_LIST_NB_R13 *pInterFreqBlackCellListR13\n"
+            "          UINT32 ulCnt = \"1\"\n"
+            "          UINT16_PHYS_CELL_ID *pusPhysCellId = \"00 \"\n"
+            "        ST_MULTI_BAND_INFO_LIST_NB_R13 *pMultiBandInfoListR13\n"
+            "          UINT32 ulCnt = \"1\"\n"
+            "          ST_MULTI_BAND_INFO_NB_R13 *pMultiBandInfoNbR13\n"
+            "            ST_MULTI_BAND_INFO_NB_R13 [0]\n"
+            "              UINT32 OP_FreqBandIndR13 = \"1\"\n"
+            "              UINT32 OP_FreqBandInfoR13 = \"0\"\n"
+            "              UINT16 usFreqBandIndR13 = \"66\"\n"
+            "  ENUM_T_RESELECT_NB_R13 enTReselectR13 = \"7\"\n");
+}
+
 }  // namespace
 }  // namespace qn::ethergram::rrc
