@@ -107,5 +107,37 @@ TEST(RrcSystemInfoEdges, BlockListWithUnknownOrdinalAndEmptyList) {
   }
 }
 
+// Extension groups the encoder leaves out: the t311-v1350 and cp-Reestablishment leaves show with
+// their flags clear; the r14 group shows only the flagged member.
+TEST(RrcSystemInfoEdges, Sib2GroupsWithFlagsClear) {
+  auto timers_group = Zeroed<ST_UE_TIMERSANDCONSTANTS_NB_R13_DYN_GROUP1>();
+  auto cp_group = Zeroed<ST_SYSTEMINFORMATIONBLOCKTYPE2_NB_R13_DYN_GROUP1>();
+  auto r14_group = Zeroed<ST_SYSTEMINFORMATIONBLOCKTYPE2_NB_R13_DYN_GROUP2>();
+  SetPresence(r14_group, 0b10);
+  r14_group.cqi_Reporting_r14 = 0;
+  auto sib2 = Zeroed<ST_SYSTEMINFORMATIONBLOCKTYPE2_NB_R13_DYN>();
+  SetPresence(sib2, 0b1100);
+  sib2.group1 = &cp_group;
+  sib2.group2 = &r14_group;
+  SetPresence(sib2.ue_TimersAndConstants_r13, 1);
+  sib2.ue_TimersAndConstants_r13.group1 = &timers_group;
+  const std::string tree = Dumped(DumpSysInfoBlockType2NbR13, &sib2);
+  for (const char* part : {"    ST_UE_TIMER_AND_CONST_NB_R13_SEQ7 *pExten\n"
+                           "      UINT32 OP_T311V1350 = \"0\"\n"
+                           "      ENUM_UE_TIMER_AND_CONST_NB_R13_ENUM8 enT311V1350 = \"0\"\n",
+                           "  ST_SYS_INFO_BLOCK_TYPE2_NB_R13_SEQ4 *pExten\n"
+                           "    UINT32 OP_CpReestR14 = \"0\"\n"
+                           "    ENUM_SYS_INFO_BLOCK_TYPE2_NB_R13_ENUM6 enCpReestR14 = \"0\"\n"
+                           "  ST_SYS_INFO_BLOCK_TYPE2_NB_R13_SEQ5 *pExten001\n"
+                           "    UINT32 OP_ServingCellMeasInfoR14 = \"0\"\n"
+                           "    UINT32 OP_CqiRptngR14 = \"1\"\n"
+                           "    ENUM_SYS_INFO_BLOCK_TYPE2_NB_R13_ENUM8 enCqiRptngR14 = \"0\"\n",
+                           "  ST_SYS_INFO_BLOCK_TYPE2_NB_R13_SEQ1 FreqInfoR13\n"
+                           "    UINT32 OP_UlCarrFreqR13 = \"0\"\n"
+                           "    UINT8 ucAddSpectrumEmissionR13 = \"0\"\n"})
+    EXPECT_NE(tree.find(part), std::string::npos) << part << "\nin\n" << tree;
+  EXPECT_EQ(tree.find("enServingCellMeasInfoR14"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qn::ethergram::rrc
