@@ -1,5 +1,8 @@
 #include "ethergram/core/struct_rows.h"
 
+#include <cstdio>
+#include <string>
+
 namespace qn::ethergram::struct_rows {
 namespace {
 
@@ -38,7 +41,20 @@ std::uint32_t AddCount(Nodes& out, const std::uint8_t* base, const Row& row) {
 void AddOctets(Nodes& out, const std::uint8_t* base, const Row& row, bool count_in_bits) {
   const std::uint32_t count = AddCount(out, base, row);
   const std::size_t bytes = count_in_bits ? (std::size_t{count} + 7) / 8 : count;
-  AddHex(out, row.type, row.name, PointerAt(base, row.elements), bytes);
+  AddHex(out, row.type, row.name, PointerAt(base, row.elements), bytes, row.digits);
+}
+
+// "%02x " of every 16-bit value, all its digits kept: 0x05 reads "05 ", 0x1234 "1234 ". A null
+// pointer gives the empty text.
+void AddHex16(Nodes& out, const Row& row, const std::uint8_t* first, std::uint32_t count) {
+  std::string text;
+  for (std::uint32_t i = 0; first && i < count; ++i) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02x ",
+                  static_cast<unsigned>(ReadMember<std::uint16_t>(first, 2 * std::size_t{i})));
+    text += digits;
+  }
+  out.emplace_back(row.type, row.name, text, kLeaf);
 }
 
 // The branch of `count` byte leaves "[i]".
@@ -49,7 +65,8 @@ void AddByteLeaves(Nodes& out, const Row& row, const std::uint8_t* bytes, std::s
 }
 
 // The list branch of `count` elements `stride` bytes apart from `first`: one-byte leaves for
-// kCountedBytesAsElements, else branches filled by `dump`.
+// kCountedBytesAsElements, else branches filled by `dump`, typed by the row's element type when
+// it names one, else by the row's type.
 void AddElements(Nodes& out, const Row& row, const std::uint8_t* first, std::size_t count,
                  const DumpContext& context) {
   AddArray(out, row.type, row.name, count, [&](std::size_t i, Nodes& children) {
@@ -58,7 +75,7 @@ void AddElements(Nodes& out, const Row& row, const std::uint8_t* first, std::siz
       AddDecimal(children, row.type, ElementName(i), element[0]);
       return;
     }
-    AddBranch(children, row.type, ElementName(i),
+    AddBranch(children, row.element_type.empty() ? row.type : row.element_type, ElementName(i),
               [&](Nodes& members) { row.dump(element, members, context); });
   });
 }
@@ -131,7 +148,8 @@ void AddRow(Nodes& out, const std::uint8_t* base, const Row& row, const DumpCont
       return AddOctets(out, base, row, true);
     case Form::kCountedHex: {
       const std::uint32_t count = AddCount(out, base, row);
-      return AddHex(out, row.type, row.name, base + row.elements, ClampCount(count, row.capacity));
+      return AddHex(out, row.type, row.name, base + row.elements, ClampCount(count, row.capacity),
+                    row.digits);
     }
     case Form::kByteArray:
       return AddByteLeaves(out, row, base + row.elements, row.capacity);
@@ -144,6 +162,15 @@ void AddRow(Nodes& out, const std::uint8_t* base, const Row& row, const DumpCont
       return AddCountedList(out, base, row, context);
     case Form::kPointedStructs:
       return AddPointedList(out, base, row, context);
+    case Form::kPointedBytes: {
+      const std::uint32_t count = AddCount(out, base, row);
+      const std::uint8_t* first = PointerAt(base, row.elements);
+      return AddByteLeaves(out, row, first, PointedCount(first, count));
+    }
+    case Form::kPointedHex16: {
+      const std::uint32_t count = AddCount(out, base, row);
+      return AddHex16(out, row, PointerAt(base, row.elements), count);
+    }
     case Form::kText:
       return AddText(out, base, row, false);
     case Form::kPointedText:

@@ -56,6 +56,8 @@ enum class Form : std::uint8_t {
   kCountedStructs,          // { ulCnt; elements[capacity] }: count leaf, branch of element branches
   kCountedBytesAsElements,  // the same with one-byte elements shown as leaves "[i]"
   kPointedStructs,          // { ulCnt; pointer }: count leaf, branch of element branches
+  kPointedBytes,            // { count; pointer to bytes }: count leaf, branch of leaves "[i]"
+  kPointedHex16,            // { count; pointer to 16-bit values }: count leaf, hex leaf ("%02x ")
   kText,                    // { length; chars[capacity] }: the text leaf while length < capacity
   kPointedText,             // { length; pointer to chars }: the same, `capacity` the limit
 };
@@ -74,14 +76,15 @@ struct Row {
   std::size_t offset;     // of the member; of the count for lists, octets and texts
   When when = When::kAlways;
   std::uint8_t guard = 0;
-  std::uint8_t selector = 0;           // kFlag: the presence bit the leaf shows
-  Dumper dump = nullptr;               // branches and lists of structures
-  std::size_t elements = 0;            // of the elements (or their pointer) for lists and strings
-  std::uint16_t capacity = 0;          // arrays inside the structure: elements the storage holds
-  std::uint16_t stride = 0;            // lists of structures: bytes from one element to the next
-  std::string_view element_type = {};  // byte arrays: the type text of each element
-  std::string_view count_name = {};    // the count leaf's name, empty for none
-  bool drop_above_capacity = false;    // a count above the capacity shows no node at all
+  std::uint8_t selector = 0;             // kFlag: the presence bit the leaf shows
+  Dumper dump = nullptr;                 // branches and lists of structures
+  std::size_t elements = 0;              // of the elements (or their pointer) for lists and strings
+  std::uint16_t capacity = 0;            // arrays inside the structure: elements the storage holds
+  std::uint16_t stride = 0;              // lists of structures: bytes from one element to the next
+  std::string_view element_type = {};    // the type text of each element, if not the row's
+  std::string_view count_name = {};      // the count leaf's name, empty for none
+  bool drop_above_capacity = false;      // a count above the capacity shows no node at all
+  HexDigits digits = HexDigits::kLower;  // hex leaves
 };
 
 // The scalar form of a member type.
@@ -107,6 +110,8 @@ constexpr std::string_view ListCountName(Form form) {
     case Form::kCountedStructs:
     case Form::kCountedBytesAsElements:
     case Form::kPointedStructs:
+    case Form::kPointedBytes:
+    case Form::kPointedHex16:
       return "ulCnt";
     default:
       return {};
@@ -173,6 +178,23 @@ constexpr Row PointerRow(Form form, std::string_view type, std::string_view name
           .elements = pointer,
           .stride = static_cast<std::uint16_t>(sizeof(std::remove_pointer_t<Pointer>)),
           .count_name = ListCountName(form)};
+}
+// A list { ulCnt; pointer } of bytes as a hex leaf (kOctets) or as one leaf "[i]" of the row's
+// type per byte (kPointedBytes), or of 16-bit values as a hex leaf (kPointedHex16), with its count
+// leaf "ulCnt".
+template <typename Pointer, Form form>
+constexpr Row PointedValuesRow(std::string_view type, std::string_view name, std::size_t count,
+                               std::size_t pointer, HexDigits digits) {
+  static_assert(std::is_pointer_v<Pointer>);
+  static_assert(sizeof(std::remove_pointer_t<Pointer>) == (form == Form::kPointedHex16 ? 2 : 1));
+  return {.form = form,
+          .type = type,
+          .name = name,
+          .offset = count,
+          .elements = pointer,
+          .element_type = type,
+          .count_name = "ulCnt",
+          .digits = digits};
 }
 // A character string behind a pointer, shown only while its length is below `limit`.
 template <typename Pointer>
@@ -247,6 +269,12 @@ void DumpRootRows(const std::uint8_t* data, AirStructRoot& root, const DumpConte
   ::qn::ethergram::struct_rows::ListRow<ROWS_MEMBER_TYPE(st, elements)>(         \
       ::qn::ethergram::struct_rows::Form::form, type, name, offsetof(st, count), \
       offsetof(st, elements), element_type, dump)
+// A list { ulCnt; pElem } behind a pointer; `form` kOctets, kPointedBytes or kPointedHex16,
+// `digits` kLower or kUpper.
+#define ROWS_POINTED_VALUES(form, type, name, st, count, pointer, digits)                   \
+  ::qn::ethergram::struct_rows::PointedValuesRow<ROWS_MEMBER_TYPE(st, pointer),             \
+                                                 ::qn::ethergram::struct_rows::Form::form>( \
+      type, name, offsetof(st, count), offsetof(st, pointer), ::qn::ethergram::HexDigits::digits)
 // A list { ulCnt; pElem } whose elements lie behind a pointer.
 #define ROWS_POINTED_LIST(type, name, st, count, pointer, dump)                             \
   ::qn::ethergram::struct_rows::PointerRow<ROWS_MEMBER_TYPE(st, pointer)>(                  \

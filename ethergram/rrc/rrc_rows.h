@@ -66,3 +66,13 @@ constexpr Row OctetsBranch(std::string_view type, std::string_view name, std::si
 #define RRC_LIST ROWS_LIST
 // A list { ulCnt; pElem } whose elements lie behind a pointer.
 #define RRC_POINTED_LIST ROWS_POINTED_LIST
+// A byte list { ulCnt; pElem } behind a pointer, as a hex leaf (`digits` kLower or kUpper) or as
+// one "[i]" leaf per byte.
+#define RRC_POINTED_HEX(type, name, st, count, elements, digits) \
+  ROWS_POINTED_VALUES(kOctets, type, name, st, count, elements, digits)
+#define RRC_POINTED_BYTES(type, name, st, count, elements) \
+  ROWS_POINTED_VALUES(kPointedBytes, type, name, st, count, elements, kLower)
+// A 16-bit list { ulCnt; pElem } behind a pointer as one hex leaf, each value with all its
+// digits (at least two): 0x05 reads "05 ", 0x1234 "1234 ".
+#define RRC_POINTED_HEX16(type, name, st, count, elements) \
+  ROWS_POINTED_VALUES(kPointedHex16, type, name, st, count, elements, kLower)
