@@ -19,13 +19,12 @@ struct DispatchEntry {
   RootDumper dump;
 };
 
-// The structure names in the order they are compared, each with its top-level dumper. Until the
-// BCCH-DL-SCH tree (DumpBcchDlSchMsgNb) is built, its row shows the placeholder tree;
-// STB_LCS_PERIOD_TRIGGERED_INVOKE_RES always does.
+// The structure names in the order they are compared, each with its top-level dumper;
+// STB_LCS_PERIOD_TRIGGERED_INVOKE_RES always shows the placeholder tree.
 constexpr std::array<DispatchEntry, kAirStructCount> kDispatch = {{
     // NB-IoT RRC
     {"ST_BCCH_BCH_MSG_NB", rrc::DumpBcchBchMsgNb},
-    {"ST_BCCH_DL_SCH_MSG_NB", DumpPlaceholder},
+    {"ST_BCCH_DL_SCH_MSG_NB", rrc::DumpBcchDlSchMsgNb},
     {"ST_PCCH_MSG_NB", rrc::DumpPcchMsgNb},
     {"ST_DL_CCCH_MSG_NB", rrc::DumpDlCcchMsgNb},
     {"ST_DL_DCCH_MSG_NB", rrc::DumpDlDcchMsgNb},

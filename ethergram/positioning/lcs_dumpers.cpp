@@ -22,7 +22,7 @@ constexpr Row CountedOctets(std::string_view type, std::string_view name) {
 }
 template <typename Octets>
 constexpr Row FixedOctets(std::string_view type, std::string_view name) {
-  return ArrayRow<Octets>(Form::kByteArray, type, name, 0, 0, "UINT8", nullptr);
+  return ListRow<Octets>(Form::kByteArray, type, name, 0, 0, "UINT8", nullptr);
 }
 
 constexpr Row kIsdnAddressString[] = {

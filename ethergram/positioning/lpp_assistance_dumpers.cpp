@@ -17,7 +17,7 @@ namespace {
 // A fixed byte array behind a pointer: one decimal leaf per byte, always the whole array.
 template <typename Array>
 constexpr Row PointedBytes(std::string_view type, std::string_view name) {
-  return ArrayRow<Array>(Form::kByteArray, type, name, 0, 0, "UINT8", nullptr);
+  return ListRow<Array>(Form::kByteArray, type, name, 0, 0, "UINT8", nullptr);
 }
 
 // ---- PRS configuration
@@ -457,8 +457,8 @@ POS_DYN_CRITICAL_EXTENSIONS(kProvideAssistDataCho1, ST_PROVIDEASSISTANCEDATA_DYN
 
 }  // namespace
 
-void DumpProvideAssistDataCho1(const std::uint8_t* data, Nodes& out) {
-  AddRows(out, data, kProvideAssistDataCho1);
+void DumpProvideAssistDataCho1(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddRows(out, data, kProvideAssistDataCho1, context);
 }
 
 }  // namespace qn::ethergram::positioning

@@ -339,8 +339,8 @@ constexpr Row kLppMsgDyn[] = {
 
 }  // namespace
 
-void DumpLppMsgDyn(const std::uint8_t* data, AirStructRoot& root, const DumpContext&) {
-  AddRows(root.items, data, kLppMsgDyn);
+void DumpLppMsgDyn(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
+  AddRows(root.items, data, kLppMsgDyn, context);
 }
 
 }  // namespace qn::ethergram::positioning

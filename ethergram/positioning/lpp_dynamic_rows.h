@@ -10,13 +10,13 @@
 
 namespace qn::ethergram::positioning {
 
-void DumpProvideLocatInfoCho1(const std::uint8_t* data, Nodes& out);
-void DumpProvideAssistDataCho1(const std::uint8_t* data, Nodes& out);
+void DumpProvideLocatInfoCho1(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpProvideAssistDataCho1(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 
 // The OTDOA error choice and the reference EARFCN extension, shown alike in the location and the
 // assistance-data trees.
-void DumpOtdoaErr(const std::uint8_t* data, Nodes& out);
-void DumpOtdoaSignalMeasInfoSeq2(const std::uint8_t* data, Nodes& out);
+void DumpOtdoaErr(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpOtdoaSignalMeasInfoSeq2(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 
 }  // namespace qn::ethergram::positioning
 

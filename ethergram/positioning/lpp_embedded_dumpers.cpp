@@ -395,8 +395,8 @@ constexpr Row kLppMsg[] = {
 
 }  // namespace
 
-void DumpLppMsg(const std::uint8_t* data, AirStructRoot& root, const DumpContext&) {
-  AddRows(root.items, data, kLppMsg);
+void DumpLppMsg(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context) {
+  AddRows(root.items, data, kLppMsg, context);
 }
 
 }  // namespace qn::ethergram::positioning

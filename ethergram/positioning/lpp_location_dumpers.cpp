@@ -605,12 +605,14 @@ constexpr Row kOtdoaSignalMeasInfoSeq2[] = {
 
 }  // namespace
 
-void DumpProvideLocatInfoCho1(const std::uint8_t* data, Nodes& out) {
-  AddRows(out, data, kProvideLocatInfoCho1);
+void DumpProvideLocatInfoCho1(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddRows(out, data, kProvideLocatInfoCho1, context);
 }
-void DumpOtdoaErr(const std::uint8_t* data, Nodes& out) { AddRows(out, data, kOtdoaErr); }
-void DumpOtdoaSignalMeasInfoSeq2(const std::uint8_t* data, Nodes& out) {
-  AddRows(out, data, kOtdoaSignalMeasInfoSeq2);
+void DumpOtdoaErr(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddRows(out, data, kOtdoaErr, context);
+}
+void DumpOtdoaSignalMeasInfoSeq2(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddRows(out, data, kOtdoaSignalMeasInfoSeq2, context);
 }
 
 }  // namespace qn::ethergram::positioning

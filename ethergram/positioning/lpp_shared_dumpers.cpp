@@ -59,14 +59,21 @@ constexpr Row kSegInfo[] = {
 
 }  // namespace
 
-void DumpEcgi(const std::uint8_t* data, Nodes& out) { AddRows(out, data, kEcgi); }
-void DumpEpduName(const std::uint8_t* data, Nodes& out) { AddRows(out, data, kEpduName); }
-void DumpPointedEpduName(const std::uint8_t* data, Nodes& out) {
-  AddRows(out, data, kPointedEpduName);
+void DumpEcgi(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddRows(out, data, kEcgi, context);
 }
-void DumpEpduBody(const std::uint8_t* data, Nodes& out) { AddRows(out, data, kEpduBody); }
-void DumpCommIesReqAssistDataSeq1(const std::uint8_t* data, Nodes& out) {
-  AddRows(out, data, kSegInfo);
+void DumpEpduName(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddRows(out, data, kEpduName, context);
+}
+void DumpPointedEpduName(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddRows(out, data, kPointedEpduName, context);
+}
+void DumpEpduBody(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
+  AddRows(out, data, kEpduBody, context);
+}
+void DumpCommIesReqAssistDataSeq1(const std::uint8_t* data, Nodes& out,
+                                  const DumpContext& context) {
+  AddRows(out, data, kSegInfo, context);
 }
 
 }  // namespace qn::ethergram::positioning

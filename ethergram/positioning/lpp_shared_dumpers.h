@@ -10,11 +10,15 @@
 namespace qn::ethergram::positioning {
 
 // Member dumpers over the structures of sigunpack/generated/per_structs.h.
-void DumpEcgi(const std::uint8_t* data, Nodes& out);      // ST_ECGI_DYN: MCC, MNC, cell identity
-void DumpEpduName(const std::uint8_t* data, Nodes& out);  // "n", "aucEpduName" below 32 chars
-void DumpPointedEpduName(const std::uint8_t* data, Nodes& out);  // the same, chars behind a pointer
-void DumpEpduBody(const std::uint8_t* data, Nodes& out);         // "n", "*pucEpduBody" in hex
-void DumpCommIesReqAssistDataSeq1(const std::uint8_t* data, Nodes& out);  // segmentation info
+// ST_ECGI_DYN: MCC, MNC, cell identity.
+void DumpEcgi(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// "n", "aucEpduName" below 32 chars; the Pointed form keeps the chars behind a pointer.
+void DumpEpduName(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpPointedEpduName(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// "n", "*pucEpduBody" in hex.
+void DumpEpduBody(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// The segmentation information.
+void DumpCommIesReqAssistDataSeq1(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 
 // Top-level dumpers: the embedded form (PDU 9) and the pointer-linked form (PDU 10).
 void DumpLppMsg(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);

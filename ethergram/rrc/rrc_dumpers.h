@@ -24,6 +24,17 @@ void DumpMultiBandInfoNbR13(const std::uint8_t* data, Nodes& out, const DumpCont
 void DumpDlBitmapNbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpDlBitmapNbR13Bit2(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 
+// The system information blocks of the BCCH-DL-SCH message.
+void DumpSysInfoBlockType1Nb(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpSysInfoBlockType2NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpSysInfoBlockType4NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpSysInfoBlockType5NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpSysInfoBlockType14NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpSysInfoBlockType15NbR14(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpSysInfoBlockType16R11(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// CarrierFreq-NB-r13 of the BCCH-DL-SCH layout (SIB2, SIB5, SIB15, SIB20, SIB22).
+void DumpCarrFreqNbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+
 // Identities and the NAS container of the dedicated messages.
 void DumpDdctdInfoNas(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpSTmsi(const std::uint8_t* data, Nodes& out, const DumpContext& context);

@@ -7,6 +7,7 @@
 namespace qn::ethergram::rrc {
 
 void DumpBcchBchMsgNb(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
+void DumpBcchDlSchMsgNb(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
 void DumpPcchMsgNb(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
 void DumpDlCcchMsgNb(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);
 void DumpDlDcchMsgNb(const std::uint8_t* data, AirStructRoot& root, const DumpContext& context);

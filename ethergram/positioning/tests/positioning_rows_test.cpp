@@ -44,7 +44,7 @@ constexpr Row kLinked[] = {
 
 std::string Text(const Sample& sample, std::span<const Row> rows) {
   AirStructNode root("ST_SAMPLE", "Sample", "", kBranch);
-  AddRows(root.children, reinterpret_cast<const std::uint8_t*>(&sample), rows);
+  AddRows(root.children, reinterpret_cast<const std::uint8_t*>(&sample), rows, DumpContext{});
   return testing::TreeText(root);
 }
 

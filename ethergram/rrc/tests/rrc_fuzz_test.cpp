@@ -16,10 +16,9 @@ namespace {
 using testing::Decoder;
 using testing::Encodings;
 
-constexpr const char* kStructNames[] = {"ST_BCCH_BCH_MSG_NB", nullptr,
-                                        "ST_PCCH_MSG_NB",     "ST_DL_CCCH_MSG_NB",
-                                        "ST_DL_DCCH_MSG_NB",  "ST_UL_CCCH_MSG_NB",
-                                        "ST_UL_DCCH_MSG_NB"};
+constexpr const char* kStructNames[] = {
+    "ST_BCCH_BCH_MSG_NB", "ST_BCCH_DL_SCH_MSG_NB", "ST_PCCH_MSG_NB",   "ST_DL_CCCH_MSG_NB",
+    "ST_DL_DCCH_MSG_NB",  "ST_UL_CCCH_MSG_NB",     "ST_UL_DCCH_MSG_NB"};
 
 std::vector<std::uint8_t> Damaged(std::vector<std::uint8_t> bytes, std::mt19937& random) {
   switch (random() % 3) {

@@ -123,7 +123,15 @@ std::string TreeReading(const AirStructRoot& root, const FieldLeaf& f) {
   for (const AirStructNode* node : nodes) {
     switch (f.reading) {
       case Reading::kDecimal:
-        values.push_back(node->value);
+        // The BCCH-DL-SCH layout shows some digit lists (the MNC) as one hex leaf "*puc...".
+        if (!node->name.starts_with("*puc")) {
+          values.push_back(node->value);
+          break;
+        }
+        [[fallthrough]];
+      case Reading::kHexDigits:
+        for (const std::string& digit : Split(node->value, ' '))
+          if (!digit.empty()) values.push_back(std::to_string(std::stoi(digit, nullptr, 16)));
         break;
       case Reading::kHexNumber:
       case Reading::kHexOctets: {
@@ -143,10 +151,6 @@ std::string TreeReading(const AirStructRoot& root, const FieldLeaf& f) {
         values.push_back(hex);
         break;
       }
-      case Reading::kHexDigits:
-        for (const std::string& digit : Split(node->value, ' '))
-          if (!digit.empty()) values.push_back(std::to_string(std::stoi(digit, nullptr, 16)));
-        break;
     }
   }
   return Join(values);

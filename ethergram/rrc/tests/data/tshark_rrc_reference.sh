@@ -18,11 +18,11 @@ fields=(schedulingInfoSIB1_r13 systemInfoValueTag_r13 mmec m_TMSI IMSI_Digit
   dcn_ID_r14 nrsrpResult_r14 nrsrqResult_r14 band_r13 accessStratumRelease_r13 maxCID_r13
   drb_Identity_r13 DRB_Identity eps_BearerIdentity_r13 rrc_TransactionIdentifier priority_r13
   ue_Capability_ContainerExt_r14)
-dissectors=(lte-rrc.bcch.bch.nb "" lte-rrc.pcch.nb lte-rrc.dl.ccch.nb lte-rrc.dl.dcch.nb
+dissectors=(lte-rrc.bcch.bch.nb lte-rrc.bcch.dl.sch.nb lte-rrc.pcch.nb lte-rrc.dl.ccch.nb lte-rrc.dl.dcch.nb
   lte-rrc.ul.ccch.nb lte-rrc.ul.dcch.nb)
 
 : > "$work/out.txt"
-for pdu in 0 2 3 4 5 6; do
+for pdu in 0 1 2 3 4 5 6; do
   # A pcap of link type 147 (user 0) holding the messages of one PDU, one a packet.
   python3 - "$here/rrc_encodings.txt" "$pdu" "$work/msg.pcap" "$work/names.txt" <<'PY'
 import struct, sys
