@@ -25,11 +25,16 @@ void WriteStub(const fs::path& dir, const std::string& name) {
   fs::permissions(dir / name, fs::perms::owner_all);
 }
 
-bool WaitForFile(const fs::path& path) {
-  for (int i = 0; i < 500 && !fs::exists(path); ++i) {
+// The stub's shell creates the file before echo writes its line: wait for the whole line.
+bool WaitForLine(const fs::path& path) {
+  const auto complete = [&] {
+    const std::string text = fs::exists(path) ? ::qn::testing::ReadFile(path) : std::string();
+    return !text.empty() && text.back() == '\n';
+  };
+  for (int i = 0; i < 500 && !complete(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return fs::exists(path);
+  return complete();
 }
 
 TEST(CompanionPrograms, CommandsNameTheirPrograms) {
@@ -56,7 +61,7 @@ TEST(CompanionPrograms, StartsEachStubWithoutArguments) {
     WriteStub(dir.Path(), name);
     const pid_t pid = launcher.Launch(program.file);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitForFile(dir.Path() / (name + ".started")));
+    ASSERT_TRUE(WaitForLine(dir.Path() / (name + ".started")));
     EXPECT_EQ(::qn::testing::ReadFile(dir.Path() / (name + ".started")), name + " 0\n");
   }
   EXPECT_TRUE(prompt.errors.empty());
