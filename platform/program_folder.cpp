@@ -16,6 +16,7 @@ std::string WithSlash(std::string dir) {
 }
 
 std::string EnvValue(const char* name) {
+  std::lock_guard lock(EnvironmentMutex());
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();
 }
@@ -46,6 +47,11 @@ std::string XdgDir(const char* variable, const char* fallback_under_home) {
 }
 
 }  // namespace
+
+std::mutex& EnvironmentMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
 std::string GetExeDir() {
   std::string home = EnvValue("QN_HOME");

@@ -6,9 +6,16 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 namespace qn {
+
+// getenv is not safe against a concurrent setenv (glibc may move the environment while it is
+// read). The folder lookups below read the environment under this lock, on any thread (the
+// application log's writer does); code that changes the environment while threads run takes it
+// too.
+std::mutex& EnvironmentMutex();
 
 // The program folder: $QN_HOME when it is set and not empty (tests and installs point it at a
 // folder of their own), else the folder of /proc/self/exe.

@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/program_folder.h"
 
 namespace qn::testing {
 
@@ -41,7 +44,10 @@ class TempDir {
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
+    {
+      std::lock_guard lock(EnvironmentMutex());
+      if (const char* old = getenv(name)) old_ = old;
+    }
     Apply(value);
   }
   ~ScopedEnv() { Apply(old_); }
@@ -49,7 +55,10 @@ class ScopedEnv {
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
+  // Under the lock the program's own environment readings take: a log writer thread may be
+  // reading the program folder meanwhile.
   void Apply(const std::optional<std::string>& value) {
+    std::lock_guard lock(EnvironmentMutex());
     if (value)
       setenv(name_.c_str(), value->c_str(), 1);
     else
