@@ -91,11 +91,6 @@ UeVersionState CTraceWork::VersionState() const {
   return state_;
 }
 
-void CTraceWork::ResetFilterSends() {
-  std::lock_guard lock(state_mutex_);
-  state_.filter_sends = 0;
-}
-
 void CTraceWork::ControlLoop(WorkerThread& self) {
   std::vector<std::uint8_t> buffer(kMaxDiagItemSize);
   while (self.Running()) {
@@ -138,7 +133,7 @@ void CTraceWork::OnUeControl(const DiagItem& item) {
       host_.KillViewTimer(IDT_UE_FILTER_SEND);
       break;
     case UE_RPT_VERSION:
-      ResetFilterSends();
+      // The view counts the sends of each start of the timer.
       host_.KillViewTimer(IDT_UE_FILTER_SEND);
       host_.SetViewTimer(IDT_UE_FILTER_SEND, kFilterSendPeriod);
       OnUeVersion(item.message.payload);

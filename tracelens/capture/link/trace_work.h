@@ -78,7 +78,6 @@ struct UeVersionState {
   std::string log_info_version;  // of the loaded "loginfo.info"
   bool unconfirmed = true;
   int version_reports = 0;
-  int filter_sends = 0;
 };
 
 class CTraceWork final : public CTraceLink, public UeCommandTarget {
@@ -99,7 +98,6 @@ class CTraceWork final : public CTraceLink, public UeCommandTarget {
   bool SendDiagItem(std::span<const std::uint8_t> record) override { return SendFrame(record); }
 
   UeVersionState VersionState() const;
-  void ResetFilterSends();
 
   // Unpacks a ".qnz" into "Tmpplay" (invariant 5); the store inside, or empty on failure.
   std::string UnpackForPlay(const std::filesystem::path& archive);
