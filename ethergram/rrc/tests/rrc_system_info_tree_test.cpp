@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ethergram/core/air_struct_dispatch.h"
 #include "ethergram/rrc/tests/rrc_message_test_support.h"
 
 namespace qn::ethergram::rrc {
@@ -786,28 +787,27 @@ TEST(RrcSystemInfoTree, EveryBlockOrdinalShowsItsTree) {
   EXPECT_EQ(shown, (std::set<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8"}));
 }
 
-// Every RRC structure name of the dispatch now shows its own tree: a decodable message under each
-// name never yields the one-leaf placeholder.
+// Walks the RRC names of the dispatch table (they come first, before the LPP names): every
+// encoded message of each name's channel (decoder PDU = table position - 1) shows its own tree
+// under that name, never the one-leaf placeholder.
 TEST(RrcSystemInfoTree, NoRrcNameShowsThePlaceholder) {
-  const char* const kRrcNames[][2] = {
-      {"ST_BCCH_BCH_MSG_NB", "mib_inband_different_pci"},
-      {"ST_BCCH_DL_SCH_MSG_NB", "si_sib2_sib14_sib16"},
-      {"ST_BCCH_DL_SCH_MSG_NB", "sib1_full"},
-      {"ST_BCCH_DL_SCH_MSG_NB", "si_sib2_sib14_sib20"},
-      {"ST_BCCH_DL_SCH_MSG_NB", "si_sib3_sib22"},
-      {"ST_PCCH_MSG_NB", "paging_sixteen_records"},
-      {"ST_DL_CCCH_MSG_NB", "reject_with_wait_time"},
-      {"ST_DL_DCCH_MSG_NB", "resume"},
-      {"ST_UL_CCCH_MSG_NB", "resume_request"},
-      {"ST_UL_DCCH_MSG_NB", "ul_information_transfer"},
-  };
-  for (const auto& [struct_name, encoding] : kRrcNames) {
-    SCOPED_TRACE(struct_name);
-    const AirStructRoot root = MessageTree(encoding, struct_name);
-    ASSERT_EQ(root.items.size(), 1u);
-    EXPECT_EQ(root.items[0].name, "Msg");
-    EXPECT_EQ(root.items[0].kind, 0);
-    EXPECT_FALSE(root.items[0].children.empty());
+  const int first_lpp = AirStructPosition("ST_LPP_MSG");
+  ASSERT_EQ(first_lpp, 8);  // the seven RRC channels
+  for (int position = 1; position < first_lpp; ++position) {
+    const std::string struct_name(AirStructName(position));
+    int shown = 0;
+    for (const auto& [encoding, e] : testing::Encodings()) {
+      if (e.pdu != position - 1) continue;
+      SCOPED_TRACE(struct_name + " " + encoding);
+      const AirStructRoot root = MessageTree(encoding, struct_name);
+      EXPECT_EQ(root.name, struct_name);
+      ASSERT_EQ(root.items.size(), 1u);
+      EXPECT_EQ(root.items[0].name, "Msg");
+      EXPECT_EQ(root.items[0].kind, 0);
+      EXPECT_FALSE(root.items[0].children.empty());
+      ++shown;
+    }
+    EXPECT_GT(shown, 0) << struct_name << ": no encoded message";
   }
 }
 
