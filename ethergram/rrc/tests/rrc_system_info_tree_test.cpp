@@ -422,9 +422,9 @@ std::string BlockTree(const AirStructRoot& root, std::size_t index) {
 }
 
 // SIB2 with the three-tone base sequence present (its value, then the cyclic shift under the same
-// name), SIB14 and a SIB20 with every member: the full DL carrier configuration of the SC-MCCH
-// (explicit bitmap and gap, same PCI with a negative PRB index, NRS offset), the 16-bit start
-// offset of the longest scheduling period, the lower-case late extension.
+// name) and its extension groups, SIB14 and a SIB20 with every member: the full DL carrier
+// configuration of the SC-MCCH (explicit bitmap and gap, same PCI with a negative PRB index, NRS
+// offset), the 16-bit start offset of the longest scheduling period, the lower-case late extension.
 TEST(RrcSystemInfoTree, SystemInformationWithSib2Sib14Sib20) {
   const AirStructRoot root = MessageTree("si_sib2_sib14_sib20", kBcchDlSch);
   EXPECT_EQ(BlockNames(root), "[0]:*pSib2R13 [1]:*pSib14R13 [2]:*pSib20V1430 ");
@@ -439,6 +439,33 @@ TEST(RrcSystemInfoTree, SystemInformationWithSib2Sib14Sib20) {
             "  UINT8 ucThreeToneBaseSeqR13 = \"1\"\n"
             "  UINT8 ucSixToneCyclicShiftR13 = \"0\"\n"
             "  UINT8 ucTwelveToneBaseSeqR13 = \"29\"\n");
+  // The extension groups, one flagged member each (cqi-Reporting-r14 left out).
+  const std::initializer_list<std::string_view> sib2 = {"Msg",
+                                                        "pC1",
+                                                        "*pSysInfoR13",
+                                                        "CrtclExtens",
+                                                        "*pSysInfoR13",
+                                                        "SibTypeAndInfoR13",
+                                                        "*pSysInfoNbR13IesCho4",
+                                                        "[0]",
+                                                        "*pSib2R13"};
+  const auto below = [&sib2](std::initializer_list<std::string_view> rest) {
+    std::vector<std::string_view> path(sib2);
+    path.insert(path.end(), rest);
+    return path;
+  };
+  EXPECT_EQ(SubtreeText(root, below({"*pExten"})) + SubtreeText(root, below({"*pExten001"})) +
+                SubtreeText(root, below({"UeTimerAndConstR13", "*pExten"})),
+            "ST_SYS_INFO_BLOCK_TYPE2_NB_R13_SEQ4 *pExten\n"
+            "  UINT32 OP_CpReestR14 = \"1\"\n"
+            "  ENUM_SYS_INFO_BLOCK_TYPE2_NB_R13_ENUM6 enCpReestR14 = \"0\"\n"
+            "ST_SYS_INFO_BLOCK_TYPE2_NB_R13_SEQ5 *pExten001\n"
+            "  UINT32 OP_ServingCellMeasInfoR14 = \"1\"\n"
+            "  UINT32 OP_CqiRptngR14 = \"0\"\n"
+            "  ENUM_SYS_INFO_BLOCK_TYPE2_NB_R13_ENUM7 enServingCellMeasInfoR14 = \"0\"\n"
+            "ST_UE_TIMER_AND_CONST_NB_R13_SEQ7 *pExten\n"
+            "  UINT32 OP_T311V1350 = \"1\"\n"
+            "  ENUM_UE_TIMER_AND_CONST_NB_R13_ENUM8 enT311V1350 = \"3\"\n");
   EXPECT_EQ(BlockTree(root, 2),
             "ST_SYS_INFO_BLOCK_TYPE20_NB_R14 *pSib20V1430\n"
             "  UINT32 OP_ScMcchSchedulInfoR14 = \"1\"\n"
