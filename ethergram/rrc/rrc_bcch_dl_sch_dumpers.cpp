@@ -19,6 +19,8 @@ constexpr Row kSibTypeAndInfo[] = {
     Choice(),
     IfChoice(0, RRC_POINTER_BRANCH("ST_SYS_INFO_BLOCK_TYPE2_NB_R13", "*pSib2R13", SibElement,
                                    u.sib2_r13, DumpSysInfoBlockType2NbR13)),
+    IfChoice(1, RRC_POINTER_BRANCH("ST_SYS_INFO_BLOCK_TYPE3_NB_R13", "*pSib3R13", SibElement,
+                                   u.sib3_r13, DumpSysInfoBlockType3NbR13)),
     IfChoice(2, RRC_POINTER_BRANCH("ST_SYS_INFO_BLOCK_TYPE4_NB_R13", "*pSib4R13", SibElement,
                                    u.sib4_r13, DumpSysInfoBlockType4NbR13)),
     IfChoice(3, RRC_POINTER_BRANCH("ST_SYS_INFO_BLOCK_TYPE5_NB_R13", "*pSib5R13", SibElement,
@@ -29,6 +31,10 @@ constexpr Row kSibTypeAndInfo[] = {
                                    u.sib16_r13, DumpSysInfoBlockType16R11)),
     IfChoice(6, RRC_POINTER_BRANCH("ST_SYS_INFO_BLOCK_TYPE15_NB_R14", "*pSib15V1430", SibElement,
                                    u.sib15_v1430, DumpSysInfoBlockType15NbR14)),
+    IfChoice(7, RRC_POINTER_BRANCH("ST_SYS_INFO_BLOCK_TYPE20_NB_R14", "*pSib20V1430", SibElement,
+                                   u.sib20_v1430, DumpSysInfoBlockType20NbR14)),
+    IfChoice(8, RRC_POINTER_BRANCH("ST_SYS_INFO_BLOCK_TYPE22_NB_R14", "*pSib22V1430", SibElement,
+                                   u.sib22_v1430, DumpSysInfoBlockType22NbR14)),
 };
 
 constexpr Row kSibTypeAndInfoList[] = {

@@ -27,11 +27,16 @@ void DumpDlBitmapNbR13Bit2(const std::uint8_t* data, Nodes& out, const DumpConte
 // The system information blocks of the BCCH-DL-SCH message.
 void DumpSysInfoBlockType1Nb(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpSysInfoBlockType2NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpSysInfoBlockType3NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpSysInfoBlockType4NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpSysInfoBlockType5NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpSysInfoBlockType14NbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpSysInfoBlockType15NbR14(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 void DumpSysInfoBlockType16R11(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpSysInfoBlockType20NbR14(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+void DumpSysInfoBlockType22NbR14(const std::uint8_t* data, Nodes& out, const DumpContext& context);
+// DL-CarrierConfigCommon-NB-r14 (the SC-MCCH carrier of SIB20, each DL configuration of SIB22).
+void DumpDlCarrCfgCommNbR14(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 // CarrierFreq-NB-r13 of the BCCH-DL-SCH layout (SIB2, SIB5, SIB15, SIB20, SIB22).
 void DumpCarrFreqNbR13(const std::uint8_t* data, Nodes& out, const DumpContext& context);
 

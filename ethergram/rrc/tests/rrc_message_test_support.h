@@ -8,6 +8,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -85,7 +86,7 @@ inline AirStructRoot MessageTree(const std::string& encoding, const std::string&
 // The node at a path of names below the root's items ("Msg", "C1", ...), the first child of each
 // name; null when there is none.
 inline const AirStructNode* Find(const AirStructRoot& root,
-                                 std::initializer_list<std::string_view> path) {
+                                 std::span<const std::string_view> path) {
   const std::vector<AirStructNode>* level = &root.items;
   const AirStructNode* node = nullptr;
   for (std::string_view name : path) {
@@ -100,11 +101,18 @@ inline const AirStructNode* Find(const AirStructRoot& root,
   }
   return node;
 }
+inline const AirStructNode* Find(const AirStructRoot& root,
+                                 std::initializer_list<std::string_view> path) {
+  return Find(root, std::span(path.begin(), path.size()));
+}
 
-inline std::string SubtreeText(const AirStructRoot& root,
-                               std::initializer_list<std::string_view> path) {
+inline std::string SubtreeText(const AirStructRoot& root, std::span<const std::string_view> path) {
   const AirStructNode* node = Find(root, path);
   return node ? ethergram::testing::TreeText(*node) : "(no node)";
+}
+inline std::string SubtreeText(const AirStructRoot& root,
+                               std::initializer_list<std::string_view> path) {
+  return SubtreeText(root, std::span(path.begin(), path.size()));
 }
 
 }  // namespace qn::ethergram::rrc::testing

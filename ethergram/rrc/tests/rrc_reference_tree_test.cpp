@@ -79,6 +79,28 @@ constexpr FieldLeaf kFieldLeaves[] = {
     {"lte-rrc.rrc_TransactionIdentifier", "ucRrcTransId", Reading::kDecimal},
     {"lte-rrc.priority_r13", "ucPriorityR13", Reading::kDecimal},
     {"lte-rrc.ue_Capability_ContainerExt_r14", "*pucUeCapabContainExtR14", Reading::kHexOctets},
+    // The system information blocks: re-selection levels, timers, PCIs, service areas, bands
+    // and the SC-MCCH and non-anchor carrier values.
+    {"lte-rrc.q_RxLevMin_r13", "cQRxLevMinR13", Reading::kDecimal},
+    {"lte-rrc.s_NonIntraSearch_r13", "ucSNonIntraSearchR13", Reading::kDecimal},
+    {"lte-rrc.s_IntraSearchP_r13", "ucSIntraSearchPR13", Reading::kDecimal},
+    {"lte-rrc.delta_RxLevMin_v1350", "cDeltaRxLevMinV1350", Reading::kDecimal},
+    {"lte-rrc.s_IntraSearchP_v1360", "ucSIntraSearchPV1360", Reading::kDecimal},
+    {"lte-rrc.t300_r13", "enT300R13", Reading::kDecimal},
+    {"lte-rrc.t311_r13", "enT311R13", Reading::kDecimal},
+    {"lte-rrc.PhysCellId", "*pusPhysCellId", Reading::kHexDigits},
+    {"lte-rrc.MBMS_SAI_r11", "*pusMbmsSaiR11", Reading::kHexDigits},
+    {"lte-rrc.FreqBandIndicator_NB_r13", "*pusFreqBandIndNbR13", Reading::kHexDigits},
+    {"lte-rrc.indexToMidPRB_r14", "cIndexToMidPrbR14", Reading::kDecimal},
+    {"lte-rrc.dl_CarrierIndex_r14", "ucDlCarrIndexR14", Reading::kDecimal},
+    {"lte-rrc.sc_mcch_Offset_r14", "ucScMcchOffsetR14", Reading::kDecimal},
+    {"lte-rrc.onDurationTimerSCPTM_r14", "enOnDurTimerScptmR14", Reading::kDecimal},
+    {"lte-rrc.drx_InactivityTimerSCPTM_r14", "enDrxInactTimerScptmR14", Reading::kDecimal},
+    {"lte-rrc.sf32", "ucSf32", Reading::kDecimal},
+    {"lte-rrc.sf8192", "usSf8192", Reading::kDecimal},
+    {"lte-rrc.npdcch_CarrierIndex_r14", "ucNpdcchCarrIndexR14", Reading::kDecimal},
+    {"lte-rrc.pagingWeightAnchor_r14", "enPagingWeightAnchorR14", Reading::kDecimal},
+    {"lte-rrc.nprach_ProbabilityAnchor_r14", "enNprachProbAnchorR14", Reading::kDecimal},
 };
 
 const FieldLeaf* LeafOf(std::string_view field) {
@@ -183,7 +205,7 @@ TEST(RrcReferenceTree, ValuesAgreeWithTshark) {
     EXPECT_EQ(TreeReading(root, *leaf), ReferenceReading(values, *leaf));
     ++compared;
   }
-  EXPECT_GE(compared, 70);  // the reading covers every channel
+  EXPECT_GE(compared, 120);  // the reading covers every channel and every system information block
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 // enumerations by their index in TS 36.331, integers as themselves.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ethergram/core/air_struct_dispatch.h"
 #include "ethergram/rrc/tests/rrc_message_test_support.h"
 
 namespace qn::ethergram::rrc {
@@ -406,26 +411,430 @@ TEST(RrcSystemInfoTree, SystemInformationWithCommonBarringAndBareTime) {
             "    UINT8 *pucLateNonCrtclExten = \"\"\n");
 }
 
-// Every RRC structure name of the dispatch now shows its own tree: a decodable message under each
-// name never yields the one-leaf placeholder.
-TEST(RrcSystemInfoTree, NoRrcNameShowsThePlaceholder) {
-  const char* const kRrcNames[][2] = {
-      {"ST_BCCH_BCH_MSG_NB", "mib_inband_different_pci"},
-      {"ST_BCCH_DL_SCH_MSG_NB", "si_sib2_sib14_sib16"},
-      {"ST_BCCH_DL_SCH_MSG_NB", "sib1_full"},
-      {"ST_PCCH_MSG_NB", "paging_sixteen_records"},
-      {"ST_DL_CCCH_MSG_NB", "reject_with_wait_time"},
-      {"ST_DL_DCCH_MSG_NB", "resume"},
-      {"ST_UL_CCCH_MSG_NB", "resume_request"},
-      {"ST_UL_DCCH_MSG_NB", "ul_information_transfer"},
+// The tree of the list element `index`'s block, as text.
+std::string BlockTree(const AirStructRoot& root, std::size_t index) {
+  const AirStructNode* list =
+      Find(root, {"Msg", "pC1", "*pSysInfoR13", "CrtclExtens", "*pSysInfoR13", "SibTypeAndInfoR13",
+                  "*pSysInfoNbR13IesCho4"});
+  if (!list || index >= list->children.size() || list->children[index].children.size() != 2)
+    return "(no block)";
+  return ethergram::testing::TreeText(list->children[index].children.back());
+}
+
+// SIB2 with the three-tone base sequence present (its value, then the cyclic shift under the same
+// name) and its extension groups, SIB14 and a SIB20 with every member: the full DL carrier
+// configuration of the SC-MCCH (explicit bitmap and gap, same PCI with a negative PRB index, NRS
+// offset), the 16-bit start offset of the longest scheduling period, the lower-case late extension.
+TEST(RrcSystemInfoTree, SystemInformationWithSib2Sib14Sib20) {
+  const AirStructRoot root = MessageTree("si_sib2_sib14_sib20", kBcchDlSch);
+  EXPECT_EQ(BlockNames(root), "[0]:*pSib2R13 [1]:*pSib14R13 [2]:*pSib20V1430 ");
+  EXPECT_EQ(SubtreeText(root, {"Msg", "pC1", "*pSysInfoR13", "CrtclExtens", "*pSysInfoR13",
+                               "SibTypeAndInfoR13", "*pSysInfoNbR13IesCho4", "[0]", "*pSib2R13",
+                               "RadioResourceCfgCommR13", "NpuschCfgCommR13", "*pDmrsCfgR13"}),
+            "ST_NPUSCH_CFG_COMM_NB_R13_SEQ3 *pDmrsCfgR13\n"
+            "  UINT32 OP_ThreeToneBaseSeqR13 = \"1\"\n"
+            "  UINT32 OP_SixToneBaseSeqR13 = \"0\"\n"
+            "  UINT32 OP_TwelveToneBaseSeqR13 = \"1\"\n"
+            "  UINT8 ucThreeToneBaseSeqR13 = \"12\"\n"
+            "  UINT8 ucThreeToneBaseSeqR13 = \"1\"\n"
+            "  UINT8 ucSixToneCyclicShiftR13 = \"0\"\n"
+            "  UINT8 ucTwelveToneBaseSeqR13 = \"29\"\n");
+  // The extension groups, one flagged member each (cqi-Reporting-r14 left out).
+  const std::initializer_list<std::string_view> sib2 = {"Msg",
+                                                        "pC1",
+                                                        "*pSysInfoR13",
+                                                        "CrtclExtens",
+                                                        "*pSysInfoR13",
+                                                        "SibTypeAndInfoR13",
+                                                        "*pSysInfoNbR13IesCho4",
+                                                        "[0]",
+                                                        "*pSib2R13"};
+  const auto below = [&sib2](std::initializer_list<std::string_view> rest) {
+    std::vector<std::string_view> path(sib2);
+    path.insert(path.end(), rest);
+    return path;
   };
-  for (const auto& [struct_name, encoding] : kRrcNames) {
-    SCOPED_TRACE(struct_name);
-    const AirStructRoot root = MessageTree(encoding, struct_name);
-    ASSERT_EQ(root.items.size(), 1u);
-    EXPECT_EQ(root.items[0].name, "Msg");
-    EXPECT_EQ(root.items[0].kind, 0);
-    EXPECT_FALSE(root.items[0].children.empty());
+  EXPECT_EQ(SubtreeText(root, below({"*pExten"})) + SubtreeText(root, below({"*pExten001"})) +
+                SubtreeText(root, below({"UeTimerAndConstR13", "*pExten"})),
+            "ST_SYS_INFO_BLOCK_TYPE2_NB_R13_SEQ4 *pExten\n"
+            "  UINT32 OP_CpReestR14 = \"1\"\n"
+            "  ENUM_SYS_INFO_BLOCK_TYPE2_NB_R13_ENUM6 enCpReestR14 = \"0\"\n"
+            "ST_SYS_INFO_BLOCK_TYPE2_NB_R13_SEQ5 *pExten001\n"
+            "  UINT32 OP_ServingCellMeasInfoR14 = \"1\"\n"
+            "  UINT32 OP_CqiRptngR14 = \"0\"\n"
+            "  ENUM_SYS_INFO_BLOCK_TYPE2_NB_R13_ENUM7 enServingCellMeasInfoR14 = \"0\"\n"
+            "ST_UE_TIMER_AND_CONST_NB_R13_SEQ7 *pExten\n"
+            "  UINT32 OP_T311V1350 = \"1\"\n"
+            "  ENUM_UE_TIMER_AND_CONST_NB_R13_ENUM8 enT311V1350 = \"3\"\n");
+  EXPECT_EQ(BlockTree(root, 2),
+            "ST_SYS_INFO_BLOCK_TYPE20_NB_R14 *pSib20V1430\n"
+            "  UINT32 OP_ScMcchSchedulInfoR14 = \"1\"\n"
+            "  UINT32 OP_LateNonCrtclExten = \"1\"\n"
+            "  ST_NPDCCH_SC_MCCH_CFG_NB_R14 NpdcchScMcchCfgR14\n"
+            "    ENUM_NPDCCH_SC_MCCH_CFG_NB_R14_ENUM1 enNpdcchNumRepetitionsScMcchR14 = \"11\"\n"
+            "    ENUM_NPDCCH_SC_MCCH_CFG_NB_R14_ENUM2 enNpdcchStartSfScMcchR14 = \"7\"\n"
+            "    ENUM_NPDCCH_SC_MCCH_CFG_NB_R14_ENUM3 enNpdcchOffsetScMcchR14 = \"7\"\n"
+            "  ST_SYS_INFO_BLOCK_TYPE20_NB_R14_CHO1 ScMcchCarrCfgR14\n"
+            "    UINT8 ucChoice = \"0\"\n"
+            "    ST_DL_CARR_CFG_COMM_NB_R14 *pDlCarrCfgR14\n"
+            "      UINT32 OP_InbandCarrInfoR14 = \"1\"\n"
+            "      UINT32 OP_InbandCarrInfoR14 = \"1\"\n"
+            "      ST_CARR_FREQ_NB_R13 DlCarrFreqR14\n"
+            "        UINT32 OP_CarrFreqOffsetR13 = \"1\"\n"
+            "        UINT32 ulCarrFreqR13 = \"9260\"\n"
+            "        ENUM_CARR_FREQ_NB_R13_ENUM1 enCarrFreqOffsetR13 = \"10\"\n"
+            "      ST_DL_CARR_CFG_COMM_NB_R14_CHO1 DlBitmapNonAnchorR14\n"
+            "        UINT8 ucChoice = \"2\"\n"
+            "        ST_DL_BITMAP_NB_R13 *pExpliBitmapConfgR14\n"
+            "          UINT8 ucChoice = \"0\"\n"
+            "          UINT16 usSubframePattern10R13 = \"682\"\n"
+            "      ST_DL_CARR_CFG_COMM_NB_R14_CHO2 DlGapNonAnchorR14\n"
+            "        UINT8 ucChoice = \"2\"\n"
+            "        ST_DL_GAP_CFG_NB_R13 *pExpliGapConfgR14\n"
+            "          ENUM_DL_GAP_CFG_NB_R13_ENUM1 enDlGapThreshR13 = \"1\"\n"
+            "          ENUM_DL_GAP_CFG_NB_R13_ENUM2 enDlGapPeriodicityR13 = \"3\"\n"
+            "          ENUM_DL_GAP_CFG_NB_R13_ENUM3 enDlGapDurCoeffR13 = \"1\"\n"
+            "      ST_DL_CARR_CFG_COMM_NB_R14_SEQ3 *pInbandCarrInfoR14\n"
+            "        UINT32 OP_SamePciIndR14 = \"1\"\n"
+            "        ST_DL_CARR_CFG_COMM_NB_R14_CHO5 *pSamePciIndR14\n"
+            "          UINT8 ucChoice = \"0\"\n"
+            "          ST_DL_CARR_CFG_COMM_NB_R14_SEQ7 *pSamePciR14\n"
+            "            INT8 cIndexToMidPrbR14 = \"-54\"\n"
+            "        ENUM_DL_CARR_CFG_COMM_NB_R14_ENUM6 enEutraCtrlRegionSizeR14 = \"2\"\n"
+            "      ENUM_DL_CARR_CFG_COMM_NB_R14_ENUM4 enNrsPwrOffsetNonAnchorR14 = \"7\"\n"
+            "  ENUM_SYS_INFO_BLOCK_TYPE20_NB_R14_ENUM2 enScMcchRepetPeriodR14 = \"7\"\n"
+            "  UINT8 ucScMcchOffsetR14 = \"10\"\n"
+            "  UINT8 enScMcchModifyPeriodR14 = \"14\"\n"
+            "  ST_SC_MCCH_SCHEDUL_INFO_NB_R14 *pScMcchSchedulInfoR14\n"
+            "    ENUM_SC_MCCH_SCHEDUL_INFO_NB_R14_ENUM1 enOnDurTimerScptmR14 = \"6\"\n"
+            "    ENUM_SC_MCCH_SCHEDUL_INFO_NB_R14_ENUM2 enDrxInactTimerScptmR14 = \"3\"\n"
+            "    ST_SC_MCCH_SCHEDUL_INFO_NB_R14_CHO3 SchedulPeriodStartOffsetScptmR14\n"
+            "      UINT8 ucChoice = \"15\"\n"
+            "      UINT16 usSf8192 = \"8000\"\n"
+            "  ST_SYS_INFO_BLOCK_TYPE20_NB_R14_OCT4 *pLateNonCrtclExten\n"
+            "    UINT32 n = \"3\"\n"
+            "    UINT8 *pucLateNonCrtclExten = \"0a ff 00 \"\n");
+}
+
+// SIB3 with every member and all four extension groups (signed powers, two NS-Pmax lists in the
+// multi-band list, the upper-case late extension); SIB22 with two DL configurations (no bitmap
+// and anchor gap with paging; anchor bitmap, no gap and a different PCI), two UL configurations
+// (three NPRACH parameter sets: all ten members, only bits 7 and 9, none; no list), the anchor
+// paging weight and probabilities, an empty late extension.
+TEST(RrcSystemInfoTree, Sib3AndSib22WithEveryMember) {
+  const AirStructRoot root = MessageTree("si_sib3_sib22", kBcchDlSch);
+  EXPECT_EQ(BlockNames(root), "[0]:*pSib3R13 [1]:*pSib22V1430 ");
+  EXPECT_EQ(
+      BlockTree(root, 0),
+      "ST_SYS_INFO_BLOCK_TYPE3_NB_R13 *pSib3R13\n"
+      "  UINT32 OP_FreqBandInfoR13 = \"1\"\n"
+      "  UINT32 OP_MultiBandInfoListR13 = \"1\"\n"
+      "  UINT32 OP_LateNonCrtclExten = \"1\"\n"
+      "  UINT32 OP_Exten = \"1\"\n"
+      "  UINT32 OP_Exten001 = \"1\"\n"
+      "  UINT32 OP_Exten002 = \"1\"\n"
+      "  UINT32 OP_Exten003 = \"1\"\n"
+      "  ST_SYS_INFO_BLOCK_TYPE3_NB_R13_SEQ1 CellReselectInfoCommR13\n"
+      "    ENUM_SYS_INFO_BLOCK_TYPE3_NB_R13_ENUM10 enQHystR13 = \"15\"\n"
+      "  ST_SYS_INFO_BLOCK_TYPE3_NB_R13_SEQ2 CellReselectServFreqInfoR13\n"
+      "    UINT8 ucSNonIntraSearchR13 = \"31\"\n"
+      "  ST_SYS_INFO_BLOCK_TYPE3_NB_R13_SEQ3 IntraFreqCellReselectInfoR13\n"
+      "    UINT32 OP_QQualMinR13 = \"1\"\n"
+      "    UINT32 OP_PMaxR13 = \"1\"\n"
+      "    INT8 cQRxLevMinR13 = \"-70\"\n"
+      "    INT8 cQQualMinR13 = \"-34\"\n"
+      "    INT8 cPMaxR13 = \"33\"\n"
+      "    UINT8 ucSIntraSearchPR13 = \"17\"\n"
+      "    ENUM_T_RESELECT_NB_R13 enTReselectR13 = \"7\"\n"
+      "  ST_NS_PMAX_LIST_NB_R13 *pFreqBandInfoR13\n"
+      "    UINT32 ulCnt = \"1\"\n"
+      "    ST_NS_PMAX_VAL_NB_R13 *pNsPmaxValNbR13\n"
+      "      ST_NS_PMAX_VAL_NB_R13 [0]\n"
+      "        UINT32 OP_AddPmaxR13 = \"1\"\n"
+      "        INT8 cAddPmaxR13 = \"-30\"\n"
+      "        UINT8 ucAddSpectrumEmissionR13 = \"32\"\n"
+      "  ST_SYS_INFO_BLOCK_TYPE3_NB_R13_SEQ4 *pMultiBandInfoListR13\n"
+      "    UINT32 ulCnt = \"2\"\n"
+      "    ST_NS_PMAX_LIST_NB_R13 *pNsPmaxListNbR13\n"
+      "      ST_NS_PMAX_LIST_NB_R13 [0]\n"
+      "        UINT32 ulCnt = \"1\"\n"
+      "        ST_NS_PMAX_VAL_NB_R13 *pNsPmaxValNbR13\n"
+      "          ST_NS_PMAX_VAL_NB_R13 [0]\n"
+      "            UINT32 OP_AddPmaxR13 = \"0\"\n"
+      "            UINT8 ucAddSpectrumEmissionR13 = \"1\"\n"
+      "      ST_NS_PMAX_LIST_NB_R13 [1]\n"
+      "        UINT32 ulCnt = \"2\"\n"
+      "        ST_NS_PMAX_VAL_NB_R13 *pNsPmaxValNbR13\n"
+      "          ST_NS_PMAX_VAL_NB_R13 [0]\n"
+      "            UINT32 OP_AddPmaxR13 = \"1\"\n"
+      "            INT8 cAddPmaxR13 = \"33\"\n"
+      "            UINT8 ucAddSpectrumEmissionR13 = \"2\"\n"
+      "          ST_NS_PMAX_VAL_NB_R13 [1]\n"
+      "            UINT32 OP_AddPmaxR13 = \"0\"\n"
+      "            UINT8 ucAddSpectrumEmissionR13 = \"3\"\n"
+      "  ST_SYS_INFO_BLOCK_TYPE3_NB_R13_OCT5 *pLateNonCrtclExten\n"
+      "    UINT32 n = \"3\"\n"
+      "    UINT8 *pucLateNonCrtclExten = \"0A FF 00 \"\n"
+      "  ST_SYS_INFO_BLOCK_TYPE3_NB_R13_SEQ6 *pExten\n"
+      "    UINT32 OP_IntraFreqCellReselectInfoV1350 = \"1\"\n"
+      "    ST_INTRA_FREQ_CELL_RESELECT_INFO_NB_V1350 *pIntraFreqCellReselectInfoV1350\n"
+      "      INT8 cDeltaRxLevMinV1350 = \"-1\"\n"
+      "  ST_SYS_INFO_BLOCK_TYPE3_NB_R13_SEQ7 *pExten001\n"
+      "    UINT32 OP_IntraFreqCellReselectInfoV1360 = \"1\"\n"
+      "    ST_INTRA_FREQ_CELL_RESELECT_INFO_NB_V1360 *pIntraFreqCellReselectInfoV1360\n"
+      "      UINT8 ucSIntraSearchPV1360 = \"63\"\n"
+      "  ST_SYS_INFO_BLOCK_TYPE3_NB_R13_SEQ8 *pExten002\n"
+      "    UINT32 OP_IntraFreqCellReselectInfoV1430 = \"1\"\n"
+      "    ST_INTRA_FREQ_CELL_RESELECT_INFO_NB_V1430 *pIntraFreqCellReselectInfoV1430\n"
+      "      UINT32 OP_PwrClass14dBmOffsetR14 = \"1\"\n"
+      "      UINT32 OP_CeAuthorisationOffsetR14 = \"1\"\n"
+      "      ENUM_INTRA_FREQ_CELL_RESELECT_INFO_NB_V1430_ENUM1 enPwrClass14dBmOffsetR14 = \"5\"\n"
+      "      ENUM_INTRA_FREQ_CELL_RESELECT_INFO_NB_V1430_ENUM2 enCeAuthorisationOffsetR14 = \"6\"\n"
+      "  ST_SYS_INFO_BLOCK_TYPE3_NB_R13_SEQ9 *pExten003\n"
+      "    UINT32 OP_CellReselectInfoCommV1450 = \"1\"\n"
+      "    ST_CELL_RESELECT_INFO_COMM_NB_V1450 *pCellReselectInfoCommV1450\n"
+      "      ENUM_CELL_RESELECT_INFO_COMM_NB_V1450_ENUM1 enSSearchDeltaPR14 = \"3\"\n");
+  EXPECT_EQ(BlockTree(root, 1),
+            "ST_SYS_INFO_BLOCK_TYPE22_NB_R14 *pSib22V1430\n"
+            "  UINT32 OP_DlCfgListR14 = \"1\"\n"
+            "  UINT32 OP_UlCfgListR14 = \"1\"\n"
+            "  UINT32 OP_PagingWeightAnchorR14 = \"1\"\n"
+            "  UINT32 OP_NprachProbAnchorListR14 = \"1\"\n"
+            "  UINT32 OP_LateNonCrtclExten = \"1\"\n"
+            "  ST_DL_CFG_COMM_LIST_NB_R14 *pDlCfgListR14\n"
+            "    UINT32 ulCnt = \"2\"\n"
+            "    ST_DL_CFG_COMM_NB_R14 *pDlCfgCommNbR14\n"
+            "      ST_DL_CFG_COMM_NB_R14 [0]\n"
+            "        UINT32 OP_PcchCfgR14 = \"1\"\n"
+            "        ST_DL_CARR_CFG_COMM_NB_R14 DlCarrCfgR14\n"
+            "          UINT32 OP_InbandCarrInfoR14 = \"0\"\n"
+            "          UINT32 OP_InbandCarrInfoR14 = \"0\"\n"
+            "          ST_CARR_FREQ_NB_R13 DlCarrFreqR14\n"
+            "            UINT32 OP_CarrFreqOffsetR13 = \"0\"\n"
+            "            UINT32 ulCarrFreqR13 = \"1800\"\n"
+            "            ENUM_CARR_FREQ_NB_R13_ENUM1 enCarrFreqOffsetR13 = \"0\"\n"
+            "          ST_DL_CARR_CFG_COMM_NB_R14_CHO1 DlBitmapNonAnchorR14\n"
+            "            UINT8 ucChoice = \"0\"\n"
+            "            UINT32 UseNoBitmapR14 = \"0\"\n"
+            "          ST_DL_CARR_CFG_COMM_NB_R14_CHO2 DlGapNonAnchorR14\n"
+            "            UINT8 ucChoice = \"1\"\n"
+            "            UINT32 UseAnchorGapCfgR14 = \"0\"\n"
+            "        ST_PCCH_CFG_NB_R14 *pPcchCfgR14\n"
+            "          UINT32 OP_NpdcchNumRepetPagingR14 = \"1\"\n"
+            "          UINT32 OP_PagingWeightR14 = \"1\"\n"
+            "          ENUM_PCCH_CFG_NB_R14_ENUM1 enNpdcchNumRepetPagingR14 = \"11\"\n"
+            "          ENUM_PAGING_WEIGHT_NB_R14 enPagingWeightR14 = \"15\"\n"
+            "      ST_DL_CFG_COMM_NB_R14 [1]\n"
+            "        UINT32 OP_PcchCfgR14 = \"0\"\n"
+            "        ST_DL_CARR_CFG_COMM_NB_R14 DlCarrCfgR14\n"
+            "          UINT32 OP_InbandCarrInfoR14 = \"1\"\n"
+            "          UINT32 OP_InbandCarrInfoR14 = \"0\"\n"
+            "          ST_CARR_FREQ_NB_R13 DlCarrFreqR14\n"
+            "            UINT32 OP_CarrFreqOffsetR13 = \"1\"\n"
+            "            UINT32 ulCarrFreqR13 = \"262143\"\n"
+            "            ENUM_CARR_FREQ_NB_R13_ENUM1 enCarrFreqOffsetR13 = \"20\"\n"
+            "          ST_DL_CARR_CFG_COMM_NB_R14_CHO1 DlBitmapNonAnchorR14\n"
+            "            UINT8 ucChoice = \"1\"\n"
+            "            UINT32 UseAnchorBitmapR14 = \"0\"\n"
+            "          ST_DL_CARR_CFG_COMM_NB_R14_CHO2 DlGapNonAnchorR14\n"
+            "            UINT8 ucChoice = \"0\"\n"
+            "            UINT32 UseNoGapR14 = \"0\"\n"
+            "          ST_DL_CARR_CFG_COMM_NB_R14_SEQ3 *pInbandCarrInfoR14\n"
+            "            UINT32 OP_SamePciIndR14 = \"1\"\n"
+            "            ST_DL_CARR_CFG_COMM_NB_R14_CHO5 *pSamePciIndR14\n"
+            "              UINT8 ucChoice = \"1\"\n"
+            "              ST_DL_CARR_CFG_COMM_NB_R14_SEQ8 *pDifferentPciR14\n"
+            "                ENUM_DL_CARR_CFG_COMM_NB_R14_ENUM9 enEutraNumCrsPortsR14 = \"1\"\n"
+            "            ENUM_DL_CARR_CFG_COMM_NB_R14_ENUM6 enEutraCtrlRegionSizeR14 = \"0\"\n"
+            "  ST_UL_CFG_COMM_LIST_NB_R14 *pUlCfgListR14\n"
+            "    UINT32 ulCnt = \"2\"\n"
+            "    ST_UL_CFG_COMM_NB_R14 *pUlCfgCommNbR14\n"
+            "      ST_UL_CFG_COMM_NB_R14 [0]\n"
+            "        UINT32 OP_NprachParamsListR14 = \"1\"\n"
+            "        ST_CARR_FREQ_NB_R13 UlCarrFreqR14\n"
+            "          UINT32 OP_CarrFreqOffsetR13 = \"1\"\n"
+            "          UINT32 ulCarrFreqR13 = \"19950\"\n"
+            "          ENUM_CARR_FREQ_NB_R13_ENUM1 enCarrFreqOffsetR13 = \"0\"\n"
+            "        ST_NPRACH_PARAMS_LIST_NB_R14 *pNprachParamsListR14\n"
+            "          UINT32 ulCnt = \"3\"\n"
+            "          ST_NPRACH_PARAMS_NB_R14 *pNprachParamsNbR14\n"
+            "            ST_NPRACH_PARAMS_NB_R14 [0]\n"
+            "              UINT32 OP_NprachParamsR14 = \"1\"\n"
+            "              ST_NPRACH_PARAMS_NB_R14_SEQ1 *pNprachParamsR14\n"
+            "                UINT32 OP_NprachPeriodicityR14 = \"1\"\n"
+            "                UINT32 OP_NprachStartTimeR14 = \"1\"\n"
+            "                UINT32 OP_NprachSubcarrierOffsetR14 = \"1\"\n"
+            "                UINT32 OP_NprachNumSubcarriersR14 = \"1\"\n"
+            "                UINT32 OP_NprachSubcarrierMsg3RangeStartR14 = \"1\"\n"
+            "                UINT32 OP_NpdcchNumRepetitionsRaR14 = \"1\"\n"
+            "                UINT32 OP_NpdcchStartSfCssRaR14 = \"1\"\n"
+            "                UINT32 OP_NpdcchOffsetRaR14 = \"1\"\n"
+            "                UINT32 OP_NprachNumCbraStartSubcarriersR14 = \"1\"\n"
+            "                UINT32 OP_NpdcchCarrIndexR14 = \"1\"\n"
+            "                ENUM_NPRACH_PARAMS_NB_R14_ENUM2 enNprachPeriodicityR14 = \"7\"\n"
+            "                ENUM_NPRACH_PARAMS_NB_R14_ENUM3 enNprachStartTimeR14 = \"7\"\n"
+            "                ENUM_NPRACH_PARAMS_NB_R14_ENUM4 enNprachSubcarrierOffsetR14 = \"6\"\n"
+            "                ENUM_NPRACH_PARAMS_NB_R14_ENUM5 enNprachNumSubcarriersR14 = \"3\"\n"
+            "                ENUM_NPRACH_PARAMS_NB_R14_ENUM6 enNprachSubcarrierMsg3RangeStartR14 = "
+            "\"3\"\n"
+            "                ENUM_NPRACH_PARAMS_NB_R14_ENUM7 enNpdcchNumRepetitionsRaR14 = \"11\"\n"
+            "                ENUM_NPRACH_PARAMS_NB_R14_ENUM8 enNpdcchStartSfCssRaR14 = \"7\"\n"
+            "                ENUM_NPRACH_PARAMS_NB_R14_ENUM9 enNpdcchOffsetRaR14 = \"3\"\n"
+            "                ENUM_NPRACH_PARAMS_NB_R14_ENUM10 enNprachNumCbraStartSubcarriersR14 = "
+            "\"15\"\n"
+            "                UINT8 ucNpdcchCarrIndexR14 = \"15\"\n"
+            "            ST_NPRACH_PARAMS_NB_R14 [1]\n"
+            "              UINT32 OP_NprachParamsR14 = \"1\"\n"
+            "              ST_NPRACH_PARAMS_NB_R14_SEQ1 *pNprachParamsR14\n"
+            "                UINT32 OP_NprachPeriodicityR14 = \"0\"\n"
+            "                UINT32 OP_NprachStartTimeR14 = \"0\"\n"
+            "                UINT32 OP_NprachSubcarrierOffsetR14 = \"0\"\n"
+            "                UINT32 OP_NprachNumSubcarriersR14 = \"0\"\n"
+            "                UINT32 OP_NprachSubcarrierMsg3RangeStartR14 = \"0\"\n"
+            "                UINT32 OP_NpdcchNumRepetitionsRaR14 = \"0\"\n"
+            "                UINT32 OP_NpdcchStartSfCssRaR14 = \"0\"\n"
+            "                UINT32 OP_NpdcchOffsetRaR14 = \"1\"\n"
+            "                UINT32 OP_NprachNumCbraStartSubcarriersR14 = \"0\"\n"
+            "                UINT32 OP_NpdcchCarrIndexR14 = \"1\"\n"
+            "                ENUM_NPRACH_PARAMS_NB_R14_ENUM9 enNpdcchOffsetRaR14 = \"2\"\n"
+            "                UINT8 ucNpdcchCarrIndexR14 = \"1\"\n"
+            "            ST_NPRACH_PARAMS_NB_R14 [2]\n"
+            "              UINT32 OP_NprachParamsR14 = \"0\"\n"
+            "      ST_UL_CFG_COMM_NB_R14 [1]\n"
+            "        UINT32 OP_NprachParamsListR14 = \"0\"\n"
+            "        ST_CARR_FREQ_NB_R13 UlCarrFreqR14\n"
+            "          UINT32 OP_CarrFreqOffsetR13 = \"0\"\n"
+            "          UINT32 ulCarrFreqR13 = \"0\"\n"
+            "          ENUM_CARR_FREQ_NB_R13_ENUM1 enCarrFreqOffsetR13 = \"0\"\n"
+            "  ENUM_PAGING_WEIGHT_NB_R14 enPagingWeightAnchorR14 = \"15\"\n"
+            "  ST_NPRACH_PROB_ANCHOR_LIST_NB_R14 *pNprachProbAnchorListR14\n"
+            "    UINT32 ulCnt = \"2\"\n"
+            "    ST_NPRACH_PROB_ANCHOR_NB_R14 *pNprachProbAnchorNbR14\n"
+            "      ST_NPRACH_PROB_ANCHOR_NB_R14 [0]\n"
+            "        UINT32 OP_NprachProbAnchorR14 = \"1\"\n"
+            "        ENUM_NPRACH_PROB_ANCHOR_NB_R14_ENUM1 enNprachProbAnchorR14 = \"15\"\n"
+            "      ST_NPRACH_PROB_ANCHOR_NB_R14 [1]\n"
+            "        UINT32 OP_NprachProbAnchorR14 = \"0\"\n"
+            "  ST_SYS_INFO_BLOCK_TYPE22_NB_R14_OCT1 *pLateNonCrtclExten\n"
+            "    UINT32 n = \"0\"\n"
+            "    UINT8 *pucLateNonCrtclExten = \"\"\n");
+}
+
+// SIB15 as the decoder fills it (service area 65535 and band 256 with all their digits), SIB3
+// with its mandatory members only (ten children), SIB20 with a carrier index instead of a carrier
+// configuration and an 8-bit start offset.
+TEST(RrcSystemInfoTree, Sib15BareSib3AndSib20WithCarrierIndex) {
+  const AirStructRoot root = MessageTree("si_sib15_sib3_sib20_bare", kBcchDlSch);
+  EXPECT_EQ(BlockNames(root), "[0]:*pSib15V1430 [1]:*pSib3R13 [2]:*pSib20V1430 ");
+  EXPECT_EQ(BlockTree(root, 0),
+            "ST_SYS_INFO_BLOCK_TYPE15_NB_R14 *pSib15V1430\n"
+            "  UINT32 OP_MbmsSaiIntraFreqR14 = \"1\"\n"
+            "  UINT32 OP_MbmsSaiInterFreqListR14 = \"1\"\n"
+            "  UINT32 OP_LateNonCrtclExten = \"1\"\n"
+            "  ST_MBMS_SAI_LIST_R11 *pMbmsSaiIntraFreqR14\n"
+            "    UINT32 ulCnt = \"2\"\n"
+            "    UINT16_MBMS_SAI_R11 *pusMbmsSaiR11 = \"01 ffff \"\n"
+            "  ST_MBMS_SAI_INTER_FREQ_LIST_NB_R14 *pMbmsSaiInterFreqListR14\n"
+            "    UINT32 ulCnt = \"1\"\n"
+            "    ST_MBMS_SAI_INTER_FREQ_NB_R14 *pMbmsSaiInterFreqNbR14\n"
+            "      ST_MBMS_SAI_INTER_FREQ_NB_R14 [0]\n"
+            "        UINT32 OP_MultiBandInfoListR14 = \"1\"\n"
+            "        ST_CARR_FREQ_NB_R13 DlCarrFreqR14\n"
+            "          UINT32 OP_CarrFreqOffsetR13 = \"0\"\n"
+            "          UINT32 ulCarrFreqR13 = \"2525\"\n"
+            "          ENUM_CARR_FREQ_NB_R13_ENUM1 enCarrFreqOffsetR13 = \"0\"\n"
+            "        ST_MBMS_SAI_LIST_R11 MbmsSaiListR14\n"
+            "          UINT32 ulCnt = \"1\"\n"
+            "          UINT16_MBMS_SAI_R11 *pusMbmsSaiR11 = \"12c \"\n"
+            "        ST_ADD_BAND_INFO_LIST_NB_R14 *pMultiBandInfoListR14\n"
+            "          UINT32 ulCnt = \"2\"\n"
+            "          UINT16_FREQ_BAND_IND_NB_R13 *pusFreqBandIndNbR13 = \"42 100 \"\n"
+            "  ST_SYS_INFO_BLOCK_TYPE15_NB_R14_OCT1 *pLateNonCrtclExten\n"
+            "    UINT32 n = \"3\"\n"
+            "    UINT8 *pucLateNonCrtclExten = \"0a ff 00 \"\n");
+  EXPECT_EQ(BlockTree(root, 1),
+            "ST_SYS_INFO_BLOCK_TYPE3_NB_R13 *pSib3R13\n"
+            "  UINT32 OP_FreqBandInfoR13 = \"0\"\n"
+            "  UINT32 OP_MultiBandInfoListR13 = \"0\"\n"
+            "  UINT32 OP_LateNonCrtclExten = \"0\"\n"
+            "  UINT32 OP_Exten = \"0\"\n"
+            "  UINT32 OP_Exten001 = \"0\"\n"
+            "  UINT32 OP_Exten002 = \"0\"\n"
+            "  UINT32 OP_Exten003 = \"0\"\n"
+            "  ST_SYS_INFO_BLOCK_TYPE3_NB_R13_SEQ1 CellReselectInfoCommR13\n"
+            "    ENUM_SYS_INFO_BLOCK_TYPE3_NB_R13_ENUM10 enQHystR13 = \"0\"\n"
+            "  ST_SYS_INFO_BLOCK_TYPE3_NB_R13_SEQ2 CellReselectServFreqInfoR13\n"
+            "    UINT8 ucSNonIntraSearchR13 = \"0\"\n"
+            "  ST_SYS_INFO_BLOCK_TYPE3_NB_R13_SEQ3 IntraFreqCellReselectInfoR13\n"
+            "    UINT32 OP_QQualMinR13 = \"0\"\n"
+            "    UINT32 OP_PMaxR13 = \"0\"\n"
+            "    INT8 cQRxLevMinR13 = \"-22\"\n"
+            "    UINT8 ucSIntraSearchPR13 = \"0\"\n"
+            "    ENUM_T_RESELECT_NB_R13 enTReselectR13 = \"0\"\n");
+  EXPECT_EQ(BlockTree(root, 2),
+            "ST_SYS_INFO_BLOCK_TYPE20_NB_R14 *pSib20V1430\n"
+            "  UINT32 OP_ScMcchSchedulInfoR14 = \"1\"\n"
+            "  UINT32 OP_LateNonCrtclExten = \"0\"\n"
+            "  ST_NPDCCH_SC_MCCH_CFG_NB_R14 NpdcchScMcchCfgR14\n"
+            "    ENUM_NPDCCH_SC_MCCH_CFG_NB_R14_ENUM1 enNpdcchNumRepetitionsScMcchR14 = \"11\"\n"
+            "    ENUM_NPDCCH_SC_MCCH_CFG_NB_R14_ENUM2 enNpdcchStartSfScMcchR14 = \"7\"\n"
+            "    ENUM_NPDCCH_SC_MCCH_CFG_NB_R14_ENUM3 enNpdcchOffsetScMcchR14 = \"7\"\n"
+            "  ST_SYS_INFO_BLOCK_TYPE20_NB_R14_CHO1 ScMcchCarrCfgR14\n"
+            "    UINT8 ucChoice = \"1\"\n"
+            "    UINT8 ucDlCarrIndexR14 = \"3\"\n"
+            "  ENUM_SYS_INFO_BLOCK_TYPE20_NB_R14_ENUM2 enScMcchRepetPeriodR14 = \"7\"\n"
+            "  UINT8 ucScMcchOffsetR14 = \"10\"\n"
+            "  UINT8 enScMcchModifyPeriodR14 = \"14\"\n"
+            "  ST_SC_MCCH_SCHEDUL_INFO_NB_R14 *pScMcchSchedulInfoR14\n"
+            "    ENUM_SC_MCCH_SCHEDUL_INFO_NB_R14_ENUM1 enOnDurTimerScptmR14 = \"0\"\n"
+            "    ENUM_SC_MCCH_SCHEDUL_INFO_NB_R14_ENUM2 enDrxInactTimerScptmR14 = \"0\"\n"
+            "    ST_SC_MCCH_SCHEDUL_INFO_NB_R14_CHO3 SchedulPeriodStartOffsetScptmR14\n"
+            "      UINT8 ucChoice = \"2\"\n"
+            "      UINT8 ucSf32 = \"31\"\n");
+}
+
+// Across the encoded system information messages every block ordinal of the list, 0 (SIB2) to
+// 8 (SIB22), shows its block's branch with children, never the ordinal alone.
+TEST(RrcSystemInfoTree, EveryBlockOrdinalShowsItsTree) {
+  std::set<std::string> shown;
+  for (const auto& [name, encoding] : testing::Encodings()) {
+    if (encoding.pdu != 1) continue;
+    const AirStructRoot root = MessageTree(name, kBcchDlSch);
+    const AirStructNode* list =
+        Find(root, {"Msg", "pC1", "*pSysInfoR13", "CrtclExtens", "*pSysInfoR13",
+                    "SibTypeAndInfoR13", "*pSysInfoNbR13IesCho4"});
+    for (const AirStructNode& element : list ? list->children : std::vector<AirStructNode>{}) {
+      SCOPED_TRACE(name + " " + element.name);
+      ASSERT_EQ(element.children.size(), 2u);
+      EXPECT_EQ(element.children[1].kind, 0);
+      EXPECT_FALSE(element.children[1].children.empty());
+      shown.insert(element.children[0].value);
+    }
+  }
+  EXPECT_EQ(shown, (std::set<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8"}));
+}
+
+// Walks the RRC names of the dispatch table (they come first, before the LPP names): every
+// encoded message of each name's channel (decoder PDU = table position - 1) shows its own tree
+// under that name, never the one-leaf placeholder.
+TEST(RrcSystemInfoTree, NoRrcNameShowsThePlaceholder) {
+  const int first_lpp = AirStructPosition("ST_LPP_MSG");
+  ASSERT_EQ(first_lpp, 8);  // the seven RRC channels
+  for (int position = 1; position < first_lpp; ++position) {
+    const std::string struct_name(AirStructName(position));
+    int shown = 0;
+    for (const auto& [encoding, e] : testing::Encodings()) {
+      if (e.pdu != position - 1) continue;
+      SCOPED_TRACE(struct_name + " " + encoding);
+      const AirStructRoot root = MessageTree(encoding, struct_name);
+      EXPECT_EQ(root.name, struct_name);
+      ASSERT_EQ(root.items.size(), 1u);
+      EXPECT_EQ(root.items[0].name, "Msg");
+      EXPECT_EQ(root.items[0].kind, 0);
+      EXPECT_FALSE(root.items[0].children.empty());
+      ++shown;
+    }
+    EXPECT_GT(shown, 0) << struct_name << ": no encoded message";
   }
 }
 

@@ -17,7 +17,11 @@ fields=(schedulingInfoSIB1_r13 systemInfoValueTag_r13 mmec m_TMSI IMSI_Digit
   resumeCause_r13 reestablishmentCause_r13 selectedPLMN_Identity_r13 MCC_MNC_Digit mmegi
   dcn_ID_r14 nrsrpResult_r14 nrsrqResult_r14 band_r13 accessStratumRelease_r13 maxCID_r13
   drb_Identity_r13 DRB_Identity eps_BearerIdentity_r13 rrc_TransactionIdentifier priority_r13
-  ue_Capability_ContainerExt_r14)
+  ue_Capability_ContainerExt_r14 q_RxLevMin_r13 s_NonIntraSearch_r13 s_IntraSearchP_r13
+  delta_RxLevMin_v1350 s_IntraSearchP_v1360 t300_r13 t311_r13 PhysCellId MBMS_SAI_r11
+  FreqBandIndicator_NB_r13 indexToMidPRB_r14 dl_CarrierIndex_r14 sc_mcch_Offset_r14
+  onDurationTimerSCPTM_r14 drx_InactivityTimerSCPTM_r14 sf32 sf8192 npdcch_CarrierIndex_r14
+  pagingWeightAnchor_r14 nprach_ProbabilityAnchor_r14)
 dissectors=(lte-rrc.bcch.bch.nb lte-rrc.bcch.dl.sch.nb lte-rrc.pcch.nb lte-rrc.dl.ccch.nb lte-rrc.dl.dcch.nb
   lte-rrc.ul.ccch.nb lte-rrc.ul.dcch.nb)
 
