@@ -109,10 +109,6 @@ bool IsPointerCountName(std::string_view name) {
   return name == "n" || name == "ulCnt" || name == "usLen" || name == "ucLen";
 }
 
-// Bound on the rows of one request: arrays nested in arrays multiply, and definitions come from
-// outside.
-constexpr std::size_t kMaxRows = 200000;
-
 void IndexElements(const pugi::xml_node& list, std::string_view element_name, const char* key,
                    std::unordered_map<std::string, std::vector<pugi::xml_node>>& index) {
   for (pugi::xml_node node = list.first_child(); node;) {
@@ -178,7 +174,7 @@ struct StructXmlDecoder::Request {
   }
 
   StructRow* AddRow(StructRow& parent, std::string type, std::string name) {
-    if (rows >= kMaxRows) return nullptr;
+    if (rows >= kMaxStructRows) return nullptr;
     ++rows;
     parent.children.push_back(StructRow{std::move(type), std::move(name), {}, 0, {}});
     return &parent.children.back();

@@ -21,7 +21,8 @@
 //       kMaxStructDepth; a structure already open on the current path is not entered again.
 //   (4) Names from the data or the definitions are compared as literals; no query text is
 //       ever built from them.
-//   (5) Rows of an array stop at the end of the data.
+//   (5) Rows of an array stop at the end of the data; a request makes at most kMaxStructRows
+//       rows.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,9 @@
 namespace qn {
 
 inline constexpr int kMaxStructDepth = 32;
+// Rows of one request beyond the root: definitions come from outside, and structures that hold
+// several members of another structure multiply at every level.
+inline constexpr std::size_t kMaxStructRows = 200000;
 
 // What the bytes of a request are.
 enum class StructDataKind {
