@@ -169,8 +169,7 @@ struct StructXmlDecoder::Request {
 
   // True when [offset, offset + length) lies inside the data.
   bool Fits(std::int64_t offset, std::int64_t length) const {
-    return offset >= 0 && length >= 0 &&
-           offset + length <= static_cast<std::int64_t>(data.size());
+    return offset >= 0 && length >= 0 && offset + length <= static_cast<std::int64_t>(data.size());
   }
 
   StructRow* AddRow(StructRow& parent, std::string type, std::string name) {
@@ -208,9 +207,9 @@ struct StructXmlDecoder::Request {
     if (byte >= 0 && Fits(base + byte, 0)) row.item_data = ItemData(byte, length);
   }
 
-  void DecodeMember(StructRow& row, const pugi::xml_node& member, int kind,
-                    std::string_view type, std::int64_t bits, std::int64_t bit_offset,
-                    std::int64_t base, bool anonymous_union) {
+  void DecodeMember(StructRow& row, const pugi::xml_node& member, int kind, std::string_view type,
+                    std::int64_t bits, std::int64_t bit_offset, std::int64_t base,
+                    bool anonymous_union) {
     const std::int64_t byte = bit_offset / 8;
     const std::int64_t length = bits / 8;
     switch (kind) {
@@ -294,8 +293,8 @@ struct StructXmlDecoder::Request {
       if (!Fits(start + element_offset / 8, 1)) break;
       StructRow* element = AddRow(row, element_type, "[" + std::to_string(i) + "]");
       if (!element) break;
-      DecodeMember(*element, items, element_kind, element_type, element_bits, element_offset,
-                   start, false);
+      DecodeMember(*element, items, element_kind, element_type, element_bits, element_offset, start,
+                   false);
     }
     open_structs.pop_back();
   }
@@ -362,8 +361,8 @@ struct StructXmlDecoder::Request {
     const std::int64_t width = length == 1 || length == 2 ? length : 4;
     if (!Fits(base + byte, width)) return;
     const std::uint64_t raw = ReadLittleEndian(data.subspan(base + byte, width));
-    const std::string number = width == 4 ? std::to_string(static_cast<std::int32_t>(raw))
-                                          : std::to_string(raw);
+    const std::string number =
+        width == 4 ? std::to_string(static_cast<std::int32_t>(raw)) : std::to_string(raw);
     row.value = decoder.EnumMemberName(type, number);
     row.item_data = ItemData(byte, length);
   }
@@ -397,16 +396,15 @@ std::optional<StructRow> StructXmlDecoder::DecodeStruct(std::string_view name,
   if (!document_ || name == "unknown message") return std::nullopt;
   const pugi::xml_node definition = FindStruct(name);
   if (!definition) return std::nullopt;
-  StructRow root{"struct ", std::string(name), {}, ItemData(0, IntAttribute(definition, "size")),
-                 {}};
+  StructRow root{
+      "struct ", std::string(name), {}, ItemData(0, IntAttribute(definition, "size")), {}};
   Request request(*this, data, kind);
   request.open_structs.push_back(definition);
   request.DecodeFields(definition, root, 0, -1);
   return root;
 }
 
-std::string StructXmlDecoder::EnumMemberName(std::string_view type,
-                                             std::string_view value) const {
+std::string StructXmlDecoder::EnumMemberName(std::string_view type, std::string_view value) const {
   std::set<std::string, std::less<>> seen;
   std::string name(StripTypePrefix(type, "enum "));
   for (int step = 0; step < kMaxStructDepth && seen.insert(name).second; ++step) {

@@ -3,17 +3,18 @@
 // member elements of a structure.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 
-#include <gtest/gtest.h>
-#include <pugixml.hpp>
-
 namespace qn {
 
-inline std::shared_ptr<const pugi::xml_document> ParseDefinitions(
-    std::string_view structs, std::string_view redefines = {}, std::string_view enums = {}) {
+inline std::shared_ptr<const pugi::xml_document> ParseDefinitions(std::string_view structs,
+                                                                  std::string_view redefines = {},
+                                                                  std::string_view enums = {}) {
   const std::string text = "<xmlInfo><structList>" + std::string(structs) +
                            "</structList><redefinelist>" + std::string(redefines) +
                            "</redefinelist><enumlist>" + std::string(enums) +

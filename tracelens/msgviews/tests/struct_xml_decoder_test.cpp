@@ -63,8 +63,8 @@ TEST(StructXmlDecoderUnion, UcChoiceSelectsTheAlternativeOfAnAnonymousUnion) {
     std::uint8_t choice;
     std::vector<std::string> rows;
   };
-  for (const Case& c : {Case{0, {"ucChoice", "a"}}, Case{1, {"ucChoice", "b"}},
-                        Case{255, {"ucChoice"}}}) {
+  for (const Case& c :
+       {Case{0, {"ucChoice", "a"}}, Case{1, {"ucChoice", "b"}}, Case{255, {"ucChoice"}}}) {
     const auto root = decoder.DecodeStruct("X", Bytes{c.choice, 0, 0, 0, 0x34, 0x12, 0, 0});
     ASSERT_TRUE(root);
     EXPECT_EQ(Names(*root), c.rows) << int(c.choice);
@@ -90,10 +90,10 @@ TEST(StructXmlDecoderUnion, ASecondUnionWithoutItsOwnChoiceShowsAllAlternatives)
 }
 
 TEST(StructXmlDecoderUnion, ANamedUnionHasItsOwnRowAndRange) {
-  const StructRow row = DecodeOneMember(
-      Member("U_T", "u", 16, 3, "U_T", 16,
-             "<union>" + Base("unsigned char", "a", 0, 8) + "</union>"),
-      Bytes{0, 0, 9, 0});
+  const StructRow row =
+      DecodeOneMember(Member("U_T", "u", 16, 3, "U_T", 16,
+                             "<union>" + Base("unsigned char", "a", 0, 8) + "</union>"),
+                      Bytes{0, 0, 9, 0});
   EXPECT_EQ(row.name, "u");
   EXPECT_EQ(row.item_data, Range(2, 2));
   ASSERT_EQ(row.children.size(), 1u);
@@ -101,12 +101,12 @@ TEST(StructXmlDecoderUnion, ANamedUnionHasItsOwnRowAndRange) {
 }
 
 TEST(StructXmlDecoderUnion, TheChoiceOfOneRequestDoesNotReachTheNext) {
-  const StructXmlDecoder decoder(ParseDefinitions(
-      Struct("P", 1, Base("unsigned char", "ucChoice", 0, 8)) +
-      Struct("Q", 2,
-             Member("union", "", 0, 3, "", 16,
-                    "<union>" + Base("unsigned char", "a", 0, 8) +
-                        Base("unsigned char", "b", 8, 8) + "</union>"))));
+  const StructXmlDecoder decoder(
+      ParseDefinitions(Struct("P", 1, Base("unsigned char", "ucChoice", 0, 8)) +
+                       Struct("Q", 2,
+                              Member("union", "", 0, 3, "", 16,
+                                     "<union>" + Base("unsigned char", "a", 0, 8) +
+                                         Base("unsigned char", "b", 8, 8) + "</union>"))));
   ASSERT_TRUE(decoder.DecodeStruct("P", Bytes{1}));
   const auto root = decoder.DecodeStruct("Q", Bytes{7, 8});
   ASSERT_TRUE(root);
@@ -209,8 +209,7 @@ TEST(StructXmlDecoderBase, MembersOutsideTheDataShowNothing) {
           Base("unsigned char", "tail", 24, 8) + Member("enum E", "e", 0, 6, "enum E", 32) +
           Member("unsigned int", "bf", 8, 4, "unsigned int", 32, "<bitfield bitwidth=\"24\"/>") +
           Member("void *", "p", 0, 5, "void *", 32) + Base("int", "narrow", 8, 8) +
-          Base("unsigned char", "before", -8, 8) +
-          Base("unsigned char", "far", 2147483647, 8))));
+          Base("unsigned char", "before", -8, 8) + Base("unsigned char", "far", 2147483647, 8))));
   const auto root = decoder.DecodeStruct("X", Bytes{1, 2, 3});
   ASSERT_TRUE(root);
   ASSERT_EQ(root->children.size(), 9u);
@@ -241,9 +240,9 @@ TEST(StructXmlDecoderBase, AStructureAtANegativeOffsetReadsNothing) {
 // --- Lookups by name ----------------------------------------------------------------------
 
 TEST(StructXmlDecoderLookup, ANameOnlyARedefinitionKnowsShowsTheStructureItStandsFor) {
-  const StructXmlDecoder decoder(ParseDefinitions(
-      Struct("X", 1, Base("unsigned char", "v", 0, 8)),
-      Redefine("T_X", "struct X") + Redefine("T_T_X", "T_X")));
+  const StructXmlDecoder decoder(
+      ParseDefinitions(Struct("X", 1, Base("unsigned char", "v", 0, 8)),
+                       Redefine("T_X", "struct X") + Redefine("T_T_X", "T_X")));
   for (const char* name : {"T_X", "T_T_X"}) {
     const auto root = decoder.DecodeStruct(name, Bytes{7});
     ASSERT_TRUE(root) << name;
@@ -259,11 +258,11 @@ TEST(StructXmlDecoderLookup, UnknownDuplicateAndCyclicNamesDecodeNothing) {
     chain += Redefine("L" + std::to_string(i), "L" + std::to_string(i + 1));
   }
   chain += Redefine("L40", "struct X");
-  const StructXmlDecoder decoder(ParseDefinitions(
-      Struct("X", 1, Base("unsigned char", "v", 0, 8)) + Struct("D", 1, "") +
-          Struct("D", 1, "") + Struct("unknown message", 1, ""),
-      Redefine("A", "struct B") + Redefine("B", "A") + Redefine("Two", "struct X") +
-          Redefine("Two", "struct X") + chain));
+  const StructXmlDecoder decoder(
+      ParseDefinitions(Struct("X", 1, Base("unsigned char", "v", 0, 8)) + Struct("D", 1, "") +
+                           Struct("D", 1, "") + Struct("unknown message", 1, ""),
+                       Redefine("A", "struct B") + Redefine("B", "A") +
+                           Redefine("Two", "struct X") + Redefine("Two", "struct X") + chain));
   for (const char* name : {"Nope", "D", "unknown message", "A", "B", "Two", "L0", "L9"}) {
     EXPECT_FALSE(decoder.DecodeStruct(name, Bytes{1})) << name;
   }
@@ -288,7 +287,8 @@ TEST(StructXmlDecoderLookup, WithoutADocumentNothingIsDefined) {
 
 TEST(StructXmlDecoderNesting, AStructureInsideItselfIsNotEnteredAgain) {
   const StructXmlDecoder decoder(ParseDefinitions(
-      Struct("S", 2, Base("unsigned char", "v", 0, 8) + Member("struct T", "t", 8, 1, "struct T", 8)) +
+      Struct("S", 2,
+             Base("unsigned char", "v", 0, 8) + Member("struct T", "t", 8, 1, "struct T", 8)) +
       Struct("T", 1, Member("struct S", "s", 0, 1, "struct S", 8))));
   const auto root = decoder.DecodeStruct("S", Bytes{1, 2});
   ASSERT_TRUE(root);
@@ -337,19 +337,19 @@ TEST(StructXmlDecoderBitfield, FieldsAreReadUnsignedFromTheirBits) {
   };
   const Case cases[] = {
       {{0x60}, 5, 3, "3", Range(0, 1)},
-      {{0xC8}, 0, 8, "200", Range(0, 1)},                              // never -56
-      {{0xFF, 0xFF, 0xFF, 0xFF}, 0, 32, "4294967295", Range(0, 4)},    // keeps the top bit
-      {{0x21, 0x43}, 4, 12, "1074", Range(0, 2)},                      // 0x4321 >> 4
-      {{0, 0, 0, 0xC0, 0x3F}, 30, 8, "255", Range(3, 1)},              // across bytes 3 and 4
-      {{0x60}, 5, 33, "", 0},                                          // wider than any field
-      {{0x60}, 6, 3, "", 0},                                           // bit 8 is past the end
+      {{0xC8}, 0, 8, "200", Range(0, 1)},                            // never -56
+      {{0xFF, 0xFF, 0xFF, 0xFF}, 0, 32, "4294967295", Range(0, 4)},  // keeps the top bit
+      {{0x21, 0x43}, 4, 12, "1074", Range(0, 2)},                    // 0x4321 >> 4
+      {{0, 0, 0, 0xC0, 0x3F}, 30, 8, "255", Range(3, 1)},            // across bytes 3 and 4
+      {{0x60}, 5, 33, "", 0},                                        // wider than any field
+      {{0x60}, 6, 3, "", 0},                                         // bit 8 is past the end
       {{0x60}, 0, 0, "", 0},
   };
   for (const Case& c : cases) {
-    const StructRow row = DecodeOneMember(
-        Member("unsigned int", "f", c.bit_offset, 4, "unsigned int", 32,
-               "<bitfield bitwidth=\"" + std::to_string(c.width) + "\"/>"),
-        c.bytes);
+    const StructRow row =
+        DecodeOneMember(Member("unsigned int", "f", c.bit_offset, 4, "unsigned int", 32,
+                               "<bitfield bitwidth=\"" + std::to_string(c.width) + "\"/>"),
+                        c.bytes);
     EXPECT_EQ(row.value, c.value) << c.bit_offset << "/" << c.width;
     EXPECT_EQ(row.item_data, c.item_data) << c.bit_offset << "/" << c.width;
   }
@@ -361,8 +361,8 @@ TEST(StructXmlDecoderEnum, MembersShowTheNameOfTheirValue) {
   const std::string enums =
       "<enum name=\"E\"><i name=\"ZERO\" value=\"0\"/><i name=\"MINUS_TWO\" value=\"-2\"/>"
       "</enum><enum name=\"it's\"><i name=\"ONE\" value=\"1\"/></enum><enum name=\"EMPTY\"/>";
-  const std::string redefines = Redefine("E_ALIAS", "enum E") + Redefine("C1", "enum C2") +
-                                Redefine("C2", "enum C1");
+  const std::string redefines =
+      Redefine("E_ALIAS", "enum E") + Redefine("C1", "enum C2") + Redefine("C2", "enum C1");
   struct Case {
     const char* type;
     int bits;
@@ -417,12 +417,12 @@ struct LiveStruct {
 };
 static_assert(sizeof(void*) == 8 && offsetof(LiveStruct, second) == 24);
 
-const std::string kLiveDefinition = Struct(
-    "L", 32,
-    Base("unsigned int", "ulCnt", 0, 32) +
-        Member("unsigned char *", "first", 64, 5, "unsigned char *", 64, kPointsToBytes) +
-        Base("unsigned char", "ucFlag", 128, 8) +
-        Member("unsigned char *", "second", 192, 5, "unsigned char *", 64, kPointsToBytes));
+const std::string kLiveDefinition =
+    Struct("L", 32,
+           Base("unsigned int", "ulCnt", 0, 32) +
+               Member("unsigned char *", "first", 64, 5, "unsigned char *", 64, kPointsToBytes) +
+               Base("unsigned char", "ucFlag", 128, 8) +
+               Member("unsigned char *", "second", 192, 5, "unsigned char *", 64, kPointsToBytes));
 
 TEST(StructXmlDecoderPointer, LivePointersDumpAsManyBytesAsTheCountBeforeThem) {
   const std::uint8_t target[] = {1, 2, 3, 4};
@@ -469,11 +469,10 @@ TEST(StructXmlDecoderPointer, LivePointersOfAnotherWidthOrWithoutTargetShowNothi
 TEST(StructXmlDecoderPointer, TheDumpCountOfOneRequestDoesNotReachTheNext) {
   const std::uint8_t target[] = {1, 2, 3};
   const LiveStruct live{0, 0, target, 0, nullptr};
-  const StructXmlDecoder decoder(
-      ParseDefinitions(Struct("C", 4, Base("unsigned int", "ulCnt", 0, 32)) +
-                       Struct("P", 16,
-                              Member("unsigned char *", "p", 64, 5, "unsigned char *", 64,
-                                     kPointsToBytes))));
+  const StructXmlDecoder decoder(ParseDefinitions(
+      Struct("C", 4, Base("unsigned int", "ulCnt", 0, 32)) +
+      Struct("P", 16,
+             Member("unsigned char *", "p", 64, 5, "unsigned char *", 64, kPointsToBytes))));
   ASSERT_TRUE(decoder.DecodeStruct("C", Bytes{3, 0, 0, 0}));
   const auto root = decoder.DecodeStruct("P", live.Bytes().first(16), StructDataKind::kLive);
   ASSERT_TRUE(root);
