@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <set>
 
 #include "tracelens/capture/decode/enum_xml_parser.h"
 
@@ -109,8 +108,9 @@ bool IsPointerCountName(std::string_view name) {
   return name == "n" || name == "ulCnt" || name == "usLen" || name == "ucLen";
 }
 
+template <typename Index>
 void IndexElements(const pugi::xml_node& list, std::string_view element_name, const char* key,
-                   std::unordered_map<std::string, std::vector<pugi::xml_node>>& index) {
+                   Index& index) {
   for (pugi::xml_node node = list.first_child(); node;) {
     if (node.type() == pugi::node_element && element_name == node.name()) {
       index[node.attribute(key).value()].push_back(node);
@@ -252,7 +252,7 @@ struct StructXmlDecoder::Request {
 
   void DecodeBase(StructRow& row, std::string_view type, std::int64_t base, std::int64_t byte,
                   std::int64_t length) {
-    const std::string resolved = decoder.ResolveRedefine(type);
+    const std::string_view resolved = decoder.ResolveRedefine(type);
     const BaseType* base_type = FindBaseType(resolved);
     // The member's own size and the width its type reads must both lie inside the data.
     const std::int64_t read = std::max<std::int64_t>(length, base_type ? base_type->bytes : 0);
@@ -291,7 +291,9 @@ struct StructXmlDecoder::Request {
       const std::int64_t element_offset = i * element_bits;
       // Element rows end where the data ends.
       if (!Fits(start + element_offset / 8, 1)) break;
-      StructRow* element = AddRow(row, element_type, "[" + std::to_string(i) + "]");
+      char name[24];
+      std::snprintf(name, sizeof name, "[%" PRId64 "]", i);
+      StructRow* element = AddRow(row, element_type, name);
       if (!element) break;
       DecodeMember(*element, items, element_kind, element_type, element_bits, element_offset, start,
                    false);
@@ -369,10 +371,11 @@ struct StructXmlDecoder::Request {
 };
 
 pugi::xml_node StructXmlDecoder::FindStruct(std::string_view name) const {
-  std::set<std::string, std::less<>> seen;
-  std::string current(name);
-  for (int step = 0; step < kMaxStructDepth; ++step) {
-    if (!seen.insert(current).second) return {};
+  std::vector<std::string_view> seen;  // names of the chain, each looked up once
+  for (std::string_view current = name;
+       seen.size() < kMaxStructDepth &&
+       std::find(seen.begin(), seen.end(), current) == seen.end();) {
+    seen.push_back(current);
     if (const auto found = structs_.find(current); found != structs_.end()) {
       return found->second.size() == 1 ? found->second.front() : pugi::xml_node();
     }
@@ -383,11 +386,10 @@ pugi::xml_node StructXmlDecoder::FindStruct(std::string_view name) const {
   return {};
 }
 
-std::string StructXmlDecoder::ResolveRedefine(std::string_view type) const {
-  const auto found = redefines_.find(std::string(type));
-  if (found == redefines_.end() || found->second.empty()) return std::string(type);
-  return std::string(
-      StripTypePrefix(found->second.front().attribute("orgType").value(), "struct "));
+std::string_view StructXmlDecoder::ResolveRedefine(std::string_view type) const {
+  const auto found = redefines_.find(type);
+  if (found == redefines_.end() || found->second.empty()) return type;
+  return StripTypePrefix(found->second.front().attribute("orgType").value(), "struct ");
 }
 
 std::optional<StructRow> StructXmlDecoder::DecodeStruct(std::string_view name,
@@ -405,9 +407,10 @@ std::optional<StructRow> StructXmlDecoder::DecodeStruct(std::string_view name,
 }
 
 std::string StructXmlDecoder::EnumMemberName(std::string_view type, std::string_view value) const {
-  std::set<std::string, std::less<>> seen;
-  std::string name(StripTypePrefix(type, "enum "));
-  for (int step = 0; step < kMaxStructDepth && seen.insert(name).second; ++step) {
+  std::vector<std::string_view> seen;  // names of the chain, each looked up once
+  for (std::string_view name = StripTypePrefix(type, "enum ");
+       seen.size() < kMaxStructDepth && std::find(seen.begin(), seen.end(), name) == seen.end();) {
+    seen.push_back(name);
     if (const auto found = enums_.find(name); found != enums_.end()) {
       const pugi::xml_node enumeration = found->second.front();
       if (!FirstElement(enumeration)) return {};
