@@ -202,6 +202,13 @@ struct StructXmlDecoder::Request {
                  IntAttribute(member, "offset"), base, anonymous_union);
   }
 
+  static void ShiftRanges(std::vector<StructRow>& rows, std::size_t first, std::int64_t by) {
+    for (std::size_t i = first; i < rows.size(); ++i) {
+      const std::uint32_t data = rows[i].item_data;
+      if (data & 0xFFFF) rows[i].item_data = ItemData((data >> 16) + by, data & 0xFFFF);
+    }
+  }
+
   // Stores the range [byte, byte + length) relative to the parent when it starts inside the data.
   void StoreRange(StructRow& row, std::int64_t base, std::int64_t byte, std::int64_t length) {
     if (byte >= 0 && Fits(base + byte, 0)) row.item_data = ItemData(byte, length);
@@ -228,9 +235,13 @@ struct StructXmlDecoder::Request {
         if (std::string_view(alternatives.name()) != "union") break;
         if (open_structs.size() < kMaxStructDepth) {
           const int shown = choice;
+          const std::size_t first_alternative = row.children.size();
           open_structs.push_back(alternatives);
           DecodeFields(alternatives, row, base + byte, shown);
           open_structs.pop_back();
+          // An unnamed union has no row: its alternatives hang below the row that holds the
+          // union, so their ranges count from that row's start, not from the union's.
+          if (anonymous_union) ShiftRanges(row.children, first_alternative, byte);
         }
         choice = -1;
         if (!anonymous_union) StoreRange(row, base, byte, length);

@@ -74,9 +74,9 @@ TEST(StructXmlDecoderUnion, UcChoiceSelectsTheAlternativeOfAnAnonymousUnion) {
   EXPECT_EQ(root->name, "X");
   EXPECT_EQ(root->item_data, Range(0, 8));
   EXPECT_EQ(root->children[0].item_data, Range(0, 1));
-  // The alternative's offset is relative to the union's start, byte 4.
+  // The union has no row, so its alternative's range counts from X: the union starts at byte 4.
   EXPECT_EQ(root->children[1].value, "4660");
-  EXPECT_EQ(root->children[1].item_data, Range(0, 2));
+  EXPECT_EQ(root->children[1].item_data, Range(4, 2));
 }
 
 TEST(StructXmlDecoderUnion, ASecondUnionWithoutItsOwnChoiceShowsAllAlternatives) {
@@ -87,6 +87,8 @@ TEST(StructXmlDecoderUnion, ASecondUnionWithoutItsOwnChoiceShowsAllAlternatives)
   const auto root = decoder.DecodeStruct("X", Bytes{1, 0, 0, 0, 0x34, 0x12, 5, 6});
   ASSERT_TRUE(root);
   EXPECT_EQ(Names(*root), (std::vector<std::string>{"ucChoice", "b", "c", "d"}));
+  EXPECT_EQ(root->children[1].item_data, Range(5, 1));  // b: union at byte 4, b at its byte 1
+  EXPECT_EQ(root->children[3].item_data, Range(7, 1));  // d: union at byte 6, d at its byte 1
 }
 
 TEST(StructXmlDecoderUnion, ANamedUnionHasItsOwnRowAndRange) {
