@@ -407,11 +407,10 @@ void BleFotaEngine::State::CloseLink() {
   if (!port.IsOpen()) return;
   link.SendClearWhiteList();
   link.SendDisconnect();
+  // Only the I/O thread empties the queue; without it the caller's passes did or did not.
   const auto deadline = std::chrono::steady_clock::now() + kCloseDrainBound;
-  while (link.PendingFrames() > 0 && std::chrono::steady_clock::now() < deadline) {
-    if (!io.joinable()) PumpIo();
+  while (io.joinable() && link.PendingFrames() > 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(kIoPassSleep);
-  }
   clock.SleepFor(kCloseSettle, {});
   {
     std::lock_guard lock(port_mutex);

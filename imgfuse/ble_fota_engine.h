@@ -23,7 +23,8 @@
 // the bridge took them before the port closes.
 //
 // Public methods are meant for one controlling thread (the page's), except PumpIo, which is the
-// I/O thread's pass for an engine made without that thread (tests with a hand-moved clock).
+// I/O thread's pass for an engine made without that thread (tests with a hand-moved clock). Such
+// an engine's ClosePort does not wait for the frame queue: its caller runs the passes.
 #pragma once
 
 #include <cstdint>
