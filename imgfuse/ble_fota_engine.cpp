@@ -391,7 +391,7 @@ void BleFotaEngine::State::RunWorker(std::stop_token stop, std::string path,
     Expect(kOkText);
     SendAtCommand("AT+QNBLE=SET,FOTA,GIVEUP\r\n", milliseconds(0), stop);
   }
-  fota_running = false;
+  fota_running = false;  // the page enables its start button on the call below
   observer.OnFotaRunning(false);
 }
 
@@ -489,7 +489,9 @@ void BleFotaEngine::AnswerQuestion(bool yes) {
   state_->reply_changed.notify_all();
 }
 
-std::uint64_t BleFotaEngine::DroppedNotifications() const { return state_->dropped; }
+std::uint64_t BleFotaEngine::DroppedNotifications() const {
+  return state_->dropped + state_->link.RefusedAcl();
+}
 
 bool BleFotaEngine::SendAttWrite(std::uint16_t handle, std::span<const std::uint8_t> data) {
   return state_->link.SendAttWrite(handle, data);

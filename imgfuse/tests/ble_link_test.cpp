@@ -94,6 +94,17 @@ TEST_F(BleLink, ConnectSendsWhiteListAndCreateConnectionByteForByte) {
   EXPECT_TRUE(observer_.HasLine("Connection establish\r\n"));
 }
 
+TEST_F(BleLink, ConnectionUpdateIsLoggedOnlyWhenItsValuesArePresent) {
+  // LE Connection Update Complete: status, handle 0x0080, interval 6, latency 0, time-out 100.
+  bridge_.SendBody({0x00, 0x04, 0x3E, 0x08, 0x03, 0x00, 0x80, 0x00, 0x06, 0x00, 0x00, 0x00});
+  bridge_.SendBody(
+      {0x00, 0x04, 0x3E, 0x0A, 0x03, 0x00, 0x80, 0x00, 0x06, 0x00, 0x00, 0x00, 0x64, 0x00});
+  ASSERT_TRUE(PumpUntil([&] { return Got(BleEvent::kConnectionUpdate); }));
+  const auto lines = observer_.Get(observer_.lines_);
+  EXPECT_EQ(lines,
+            std::vector<std::string>{"Connection update: interval=6, latency=0, timeout=100\r\n"});
+}
+
 TEST_F(BleLink, DisconnectSendsClearWhiteListAndDisconnectByteForByte) {
   Connect();
   engine_.Disconnect();
@@ -185,10 +196,12 @@ TEST_F(BleLink, MalformedAndShortNotificationsAreDroppedAndCounted) {
   bridge_.SendBody({0x00, 0x02, 0x20, 0x0C, 0x09, 0x00, 0x04, 0x00, 0x1B, 0x24, 0x00, 0x03, 0x00,
                     0x01, 0x00, 0x00});
   bridge_.SendBody({0x00, 0x02, 0x20, 0x05, 0x01, 0x00, 0x04, 0x00, 0x1B});  // no handle
+  bridge_.SendBody({0x00, 0x02, 0x20, 0x09, 0x05, 0x00, 0x04, 0x00, 0x1B, 0x24, 0x00, 0x03,
+                    0x00});  // ACL length byte 9 over 8 bytes
   bridge_.SendNotification(0x0015, FotaDevice::ReplyFrame(long_text(128)));  // fits
   bridge_.SendNotification(0x0024, {0x03, 0x00, 0x07, 0x00, 0x00});          // sound
   ASSERT_TRUE(PumpUntil([&] { return observer_.HasLine("Request Index: 7\r\n"); }));
-  EXPECT_EQ(engine_.DroppedNotifications(), 5u);
+  EXPECT_EQ(engine_.DroppedNotifications(), 6u);
   EXPECT_TRUE(observer_.HasLine(long_text(128)));
   EXPECT_FALSE(observer_.HasLine("Request Index: 1\r\n"));
 }
