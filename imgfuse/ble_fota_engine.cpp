@@ -24,6 +24,7 @@ constexpr auto kReplyWaitSlice = milliseconds(5);
 constexpr auto kTransferWaitSlice = milliseconds(5);
 constexpr auto kCloseDrainBound = milliseconds(3000);
 constexpr auto kCloseSettle = milliseconds(500);
+constexpr auto kWorkerStopBound = milliseconds(5000);
 constexpr auto kSetWait = milliseconds(2000);
 constexpr auto kPollWait = milliseconds(5000);
 constexpr auto kDialoguePause = milliseconds(1000);
@@ -395,10 +396,16 @@ void BleFotaEngine::State::RunWorker(std::stop_token stop, std::string path,
   observer.OnFotaRunning(false);
 }
 
+// Every wait of the worker wakes on the stop request; should one still hold it past the bound,
+// the log says so and the join goes on.
 void BleFotaEngine::State::StopWorker() {
   if (!worker.joinable()) return;
   worker.request_stop();
   stream.Stop();
+  const auto deadline = std::chrono::steady_clock::now() + kWorkerStopBound;
+  while (fota_running && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(kIoPassSleep);
+  if (fota_running) Log("fota worker still running after 5 s, waiting for it\r\n");
   worker.join();
 }
 

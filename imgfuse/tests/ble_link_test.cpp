@@ -9,6 +9,7 @@
 #include "imgfuse/tests/fota_device.h"
 #include "imgfuse/tests/fota_observer_recorder.h"
 #include "imgfuse/tests/fota_test_clocks.h"
+#include "platform/tests/test_support.h"
 
 namespace qn {
 namespace {
@@ -80,6 +81,30 @@ class StarvedBleLink : public BleLink {
  protected:
   StarvedBleLink() : BleLink(0) {}
 };
+
+TEST(BridgePorts, AMappedPseudoTerminalIsOfferedWithItsPath) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  const PortCatalogue catalogue({{"Com300", pty.slave_path()}, {"Com301", "/dev/qn-no-such-tty"}});
+  const auto ports = ListBridgePorts(catalogue);
+  const auto it = std::find_if(ports.begin(), ports.end(),
+                               [](const BridgePort& port) { return port.com_number == 300; });
+  ASSERT_NE(it, ports.end());
+  EXPECT_EQ(it->path, pty.slave_path());
+  EXPECT_FALSE(it->name.empty());
+  EXPECT_TRUE(std::none_of(ports.begin(), ports.end(),
+                           [](const BridgePort& port) { return port.com_number == 301; }));
+}
+
+TEST(FotaFileSize, IsTheSizeOfARegularFileElseMinusOne) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.Path() / "a.qnDelta", std::string(130, 'x'));
+  testing::WriteFile(dir.Path() / "empty.qnDelta", "");
+  EXPECT_EQ(FotaFileSize((dir.Path() / "a.qnDelta").string()), 130);
+  EXPECT_EQ(FotaFileSize((dir.Path() / "empty.qnDelta").string()), 0);
+  EXPECT_EQ(FotaFileSize((dir.Path() / "missing").string()), -1);
+  EXPECT_EQ(FotaFileSize(dir.Path().string()), -1);
+}
 
 TEST_F(BleLink, ConnectSendsWhiteListAndCreateConnectionByteForByte) {
   Connect();
