@@ -119,6 +119,7 @@ void CPortLink::DispatchPacket(std::span<const std::uint8_t> body) {
   if (!in.ReadU8(length)) return;
   if (type == kHciAclPacket) {
     if (std::size_t{length} == in.Remaining()) PostHciPacket(type, code, rest);
+    else ++refused_acl_;
   } else if (type == kHciEventPacket) {
     if (std::size_t{length} <= in.Remaining()) DispatchEvent(code, rest);
   }
@@ -179,7 +180,11 @@ BridgeEncodeStatus CPortLink::SendControlFrame(std::span<const std::uint8_t> bod
 }
 
 BridgeEncodeStatus CPortLink::SendClearWhiteList() {
-  return SendFrame(HciCommand(kOpLeClearWhiteList, 0));
+  if (clear_white_list_form_ == ClearWhiteListForm::kNoParameters)
+    return SendFrame(HciCommand(kOpLeClearWhiteList, 0));
+  Bytes body = HciCommand(kOpLeClearWhiteList, 2);
+  PutU16(body, 0);
+  return SendFrame(body);
 }
 
 BridgeEncodeStatus CPortLink::SendDisconnect() {
@@ -282,6 +287,12 @@ void CPortLink::WriteNextRecord(CLinkPort& port) {
 
 void CPortLink::Pump(CLinkPort& port, Clock::time_point now) {
   if (!port.IsOpen()) return;
+  ReadAndWrite(port, now);
+  ProcessReceived(now);
+}
+
+void CPortLink::ReadAndWrite(CLinkPort& port, Clock::time_point now) {
+  if (!port.IsOpen()) return;
   std::uint8_t buffer[kReadChunk];
   const IoResult read = port.Read(buffer);
   if (read.count > 0) Deframe({buffer, read.count});
@@ -295,7 +306,6 @@ void CPortLink::Pump(CLinkPort& port, Clock::time_point now) {
       WriteNextRecord(port);
     }
   }
-  ProcessReceived(now);
 }
 
 }  // namespace qn
