@@ -7,11 +7,13 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "jotline/jotline.h"
+#include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/ui/details/log_tab.h"
@@ -195,9 +197,13 @@ void TracelensView::CreateAirPane() {
   air_pane_ = new QDockWidget(kAirPaneCaption, &frame_);
   air_pane_->setObjectName("AirMessagePane");
   air_pane_->setAllowedAreas(Qt::AllDockWidgetAreas);
-  air_window_ = new RecordPane(dispatcher_, kAirPaneCaption, air_pane_);
+  air_window_ = new CAirDlg(air_pane_);
   air_pane_->setWidget(air_window_);
-  for (std::uint32_t trace_word : kAirTraceWords) dispatcher_.Subscribe(trace_word, air_window_);
+  air_window_->RegisterRecordTypes(dispatcher_);
+  connect(air_window_, &CAirDlg::LocateRequested, this, &TracelensView::LocateIndex);
+  if (log_tab_) {
+    connect(log_tab_, &LogTab::AirLocateRequested, air_window_, &CAirDlg::LocateRow);
+  }
   frame_.addDockWidget(Qt::BottomDockWidgetArea, air_pane_);
   // A pane destroyed behind our back must not stay subscribed, and is made anew on demand.
   connect(air_pane_, &QObject::destroyed, this, [this] {
@@ -210,6 +216,17 @@ void TracelensView::ShowAirMessagePane() {
   if (!air_pane_) CreateAirPane();
   air_pane_->show();
   air_pane_->raise();
+}
+
+void TracelensView::LocateIndex(int index_id) {
+  for (int i = 0; i < tabs_->count(); ++i) {
+    if (tabs_->tabText(i) != kLayerCaptions[0]) continue;
+    if (auto* ps_list = qobject_cast<LogListView*>(tabs_->widget(i))) {
+      ps_list->LocateIndexId(index_id);
+    }
+  }
+  if (!main_list_ || !main_list_->LocateIndexId(index_id)) return;
+  if (log_tab_) log_tab_->OnRowClicked(main_list_->Table()->currentIndex().row());
 }
 
 void TracelensView::ShowAirPane(bool show) {
@@ -267,7 +284,7 @@ void TracelensView::ResetForNewStore() {
   CloseFilterTabs();
   if (log_tab_) log_tab_->ResetPanes();
   ShowOpenedStore();
-  if (air_window_) air_window_->Clear();
+  if (air_window_) air_window_->ClearRows();
   if (autotest_) autotest_->Clear();
   if (measure_view_) measure_view_->ResetChart();
 }

@@ -7,6 +7,10 @@
 #include <QMainWindow>
 #include <QTabWidget>
 
+#include <chrono>
+#include <thread>
+
+#include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 #include "tracelens/ui/tools/at_console.h"
@@ -134,14 +138,23 @@ TEST_F(MainViewTest, AutoTestGetsPrimitivesOnlyWhileOpen) {
 }
 
 TEST_F(MainViewTest, AirMessagesAndAtTextReachTheirPanes) {
-  const std::vector<std::uint8_t> record = {9};
+  // A NAS air message (kind 1, uplink): 40 bytes of headers and payload fields, no message.
+  std::vector<std::uint8_t> record(40, 0);
+  record[0] = 7;       // IndexId
+  record[4] = 40 - 16;  // Length
+  record[32] = 1;
   // An AT reply: 32-byte head, TextLen 2, AtFlags 0, "OK".
   std::vector<std::uint8_t> at_reply(32, 0);
   at_reply.insert(at_reply.end(), {2, 0, 0, 0, 'O', 'K'});
   view_->DispatchTraceRecord(0x500015, record);
   view_->DispatchTraceRecord((150u << 4) | 7, at_reply);  // AT console hidden: not logged
   QCoreApplication::processEvents();
-  EXPECT_EQ(view_->AirWindow()->Received().size(), 1u);
+  for (int i = 0; i < 500 && view_->AirWindow()->Queue().RowCount() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(view_->AirWindow()->Queue().RowCount(), 1u);
+  EXPECT_EQ(view_->AirWindow()->Queue().IndexIdAt(0), 7);
+  EXPECT_EQ(view_->AirWindow()->Queue().Text(0, 3), "UL");
   EXPECT_FALSE(view_->AtConsole()->isVisible());
   EXPECT_TRUE(view_->AtConsole()->LogText().isEmpty());
   view_->ShowAtConsole();
