@@ -9,18 +9,15 @@
 #include <QVBoxLayout>
 
 #include "tracelens/capture/core/measurement_store.h"
+#include "tracelens/msgviews/report_table_look.h"
 
 namespace qn {
 
 namespace {
 
-struct AirColumn {
-  const char* caption;
-  int width;
-};
-constexpr AirColumn kAirColumns[] = {{"No.", 60},           {"Message Name", 250},
-                                     {"PC Time", 250},      {"Direction", 100},
-                                     {"Message Type", 200}, {"Struct Name", 300}};
+constexpr ReportColumn kAirColumns[] = {{"No.", 60},           {"Message Name", 250},
+                                        {"PC Time", 250},      {"Direction", 100},
+                                        {"Message Type", 200}, {"Struct Name", 300}};
 
 }  // namespace
 
@@ -107,15 +104,7 @@ CAirDlg::CAirDlg(QWidget* parent, std::unique_ptr<AirNameSource> names,
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(table_);
   table_->setModel(model_);
-  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table_->setSelectionMode(QAbstractItemView::SingleSelection);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setShowGrid(true);
-  table_->verticalHeader()->hide();
-  table_->setWordWrap(false);
-  for (int c = 0; c < static_cast<int>(std::size(kAirColumns)); ++c) {
-    table_->setColumnWidth(c, kAirColumns[c].width);
-  }
+  SetReportLook(*table_, kAirColumns);
   // A 9.3-point Song face where it is installed; Qt substitutes a near font elsewhere.
   QFont font(QStringLiteral("宋体"));
   font.setPointSizeF(9.3);

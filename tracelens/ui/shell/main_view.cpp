@@ -1,7 +1,6 @@
 #include "tracelens/ui/shell/main_view.h"
 
 #include <QDockWidget>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -13,9 +12,10 @@
 #include <algorithm>
 
 #include "jotline/jotline.h"
-#include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/decode/decode_dict.h"
+#include "tracelens/msgviews/air_dlg.h"
+#include "tracelens/msgviews/message_dlg.h"
 #include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/loglist/list_dialog_hookup.h"
 #include "tracelens/ui/loglist/log_list_view.h"
@@ -28,17 +28,6 @@ namespace qn {
 namespace {
 
 constexpr const char* kLayerCaptions[] = {"PS Log", "Phy Log", "M3 Log"};
-
-// A tab whose contents come with the log lists and views of their own.
-QWidget* PlaceholderPage(const QString& caption) {
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  auto* label = new QLabel(caption, page);
-  label->setTextFormat(Qt::PlainText);
-  layout->addWidget(label);
-  layout->addStretch();
-  return page;
-}
 
 // The lists name modules, levels and primitives from the process-wide decode dictionary,
 // looked up at each use so that a reloaded library is seen at once.
@@ -135,6 +124,8 @@ LogListView* TracelensView::OpenFilterList(LogListView& source, const FilterTabR
 // (after the signal has returned).
 void TracelensView::WireList(LogListView* list) {
   list->Model()->SetNames(DictionaryNames());
+  connect(list, &LogListView::PrimitiveMessagesRequested, this,
+          [this, list] { OpenMessageWindow(list); });
   connect(list, &LogListView::FilterTabRequested, this,
           [this, list](const FilterTabRequest& request) { OpenFilterList(*list, request); });
   // A row colour belongs to its trace id in every list.
@@ -165,12 +156,23 @@ void TracelensView::OpenLayerTab(int kind) {
   }
 }
 
-void TracelensView::OpenMessageWindow() {
+void TracelensView::OpenMessageWindow(LogListView* source) {
   // Numbers repeat once windows were closed: the count of open ones plus one.
   const QString caption = QStringLiteral("Message_%1").arg(message_windows_.size() + 1);
-  QWidget* window = PlaceholderPage(caption);
+  auto* window = new MessageDlg;
+  connect(window->ListView(), &MessageListView::ActivateListTabRequested, this,
+          [this](LogListView* owner) {
+            if (owner == main_list_) {
+              tabs_->setCurrentWidget(log_item_tab_);
+            } else if (tabs_->indexOf(owner) >= 0) {
+              tabs_->setCurrentWidget(owner);
+            }
+          });
   AddTab(window, caption, 0);
   message_windows_.push_back(window);
+  if (RowPager* pager = source ? source->Model()->Pager() : nullptr) {
+    window->LoadMessages(pager->Db(), pager->Table().name, source);
+  }
 }
 
 void TracelensView::ShowMeasureView() {

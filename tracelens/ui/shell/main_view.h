@@ -54,7 +54,9 @@ class TracelensView final : public QWidget {
   // kind 0 "PS Log", 1 "Phy Log", 2 "M3 Log", when no tab of that caption is open; extracted
   // from the main list while a store is open, else an empty tab.
   void OpenLayerTab(int kind);
-  void OpenMessageWindow();
+  // A "Message_%d" tab listing the primitives of `source`'s table (none: an empty window);
+  // a double click on its rows goes back to `source`.
+  void OpenMessageWindow(LogListView* source = nullptr);
   void ShowMeasureView();
   void ShowAutoTestPanel();
   void ShowAtConsole();
