@@ -86,7 +86,7 @@ class ViewerEngine final : public ShellEngine,
 
   // The store file the capture writes (or wrote last); empty before one was made.
   std::string StorePath() const { return store_ ? store_->StorePath() : std::string(); }
-  const std::filesystem::path& AllTmpPath() const { return loader_.AllTmpPath(); }
+  std::filesystem::path AllTmpPath() const override { return loader_.AllTmpPath(); }
 
  private:
   void InitDictionary();

@@ -31,8 +31,8 @@ void RenameLeaves(std::vector<Node>& nodes, Children children_of,
       continue;
     }
     const int number = LeadingDecimal(node.value);
-    node.value = GetEnumItemName(enums, type.substr(5), number) + "[" + std::to_string(number) +
-                 "]";
+    node.value =
+        GetEnumItemName(enums, type.substr(5), number) + "[" + std::to_string(number) + "]";
   }
 }
 
@@ -105,8 +105,7 @@ std::string GetEnumItemName(const std::vector<StructEnumDef>& enums, std::string
 
 void RenameEnumLeaves(StructRow& root, const std::vector<StructEnumDef>& enums) {
   RenameLeaves(
-      root.children, [](StructRow& row) -> std::vector<StructRow>& { return row.children; },
-      enums);
+      root.children, [](StructRow& row) -> std::vector<StructRow>& { return row.children; }, enums);
 }
 
 void RenameEnumLeaves(std::vector<ethergram::AirStructNode>& nodes,
@@ -175,8 +174,8 @@ std::optional<StructRow> StructViewSources::BuildRows(const std::string& request
     kind = StructDataKind::kLive;
   }
   if (!decoder_) return std::nullopt;
-  return decoder_->DecodeStruct(
-      name, std::span(static_cast<const std::uint8_t*>(data), data_size), kind);
+  return decoder_->DecodeStruct(name, std::span(static_cast<const std::uint8_t*>(data), data_size),
+                                kind);
 }
 
 }  // namespace qn

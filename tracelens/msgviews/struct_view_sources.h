@@ -17,12 +17,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "ethergram/core/air_struct_tree.h"
 #include "tracelens/capture/decode/enum_xml_parser.h"

@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <set>
 
 #include "tracelens/capture/decode/enum_xml_parser.h"
 
@@ -109,12 +108,9 @@ bool IsPointerCountName(std::string_view name) {
   return name == "n" || name == "ulCnt" || name == "usLen" || name == "ucLen";
 }
 
-// Bound on the rows of one request: arrays nested in arrays multiply, and definitions come from
-// outside.
-constexpr std::size_t kMaxRows = 200000;
-
+template <typename Index>
 void IndexElements(const pugi::xml_node& list, std::string_view element_name, const char* key,
-                   std::unordered_map<std::string, std::vector<pugi::xml_node>>& index) {
+                   Index& index) {
   for (pugi::xml_node node = list.first_child(); node;) {
     if (node.type() == pugi::node_element && element_name == node.name()) {
       index[node.attribute(key).value()].push_back(node);
@@ -173,12 +169,11 @@ struct StructXmlDecoder::Request {
 
   // True when [offset, offset + length) lies inside the data.
   bool Fits(std::int64_t offset, std::int64_t length) const {
-    return offset >= 0 && length >= 0 &&
-           offset + length <= static_cast<std::int64_t>(data.size());
+    return offset >= 0 && length >= 0 && offset + length <= static_cast<std::int64_t>(data.size());
   }
 
   StructRow* AddRow(StructRow& parent, std::string type, std::string name) {
-    if (rows >= kMaxRows) return nullptr;
+    if (rows >= kMaxStructRows) return nullptr;
     ++rows;
     parent.children.push_back(StructRow{std::move(type), std::move(name), {}, 0, {}});
     return &parent.children.back();
@@ -212,9 +207,9 @@ struct StructXmlDecoder::Request {
     if (byte >= 0 && Fits(base + byte, 0)) row.item_data = ItemData(byte, length);
   }
 
-  void DecodeMember(StructRow& row, const pugi::xml_node& member, int kind,
-                    std::string_view type, std::int64_t bits, std::int64_t bit_offset,
-                    std::int64_t base, bool anonymous_union) {
+  void DecodeMember(StructRow& row, const pugi::xml_node& member, int kind, std::string_view type,
+                    std::int64_t bits, std::int64_t bit_offset, std::int64_t base,
+                    bool anonymous_union) {
     const std::int64_t byte = bit_offset / 8;
     const std::int64_t length = bits / 8;
     switch (kind) {
@@ -257,7 +252,7 @@ struct StructXmlDecoder::Request {
 
   void DecodeBase(StructRow& row, std::string_view type, std::int64_t base, std::int64_t byte,
                   std::int64_t length) {
-    const std::string resolved = decoder.ResolveRedefine(type);
+    const std::string_view resolved = decoder.ResolveRedefine(type);
     const BaseType* base_type = FindBaseType(resolved);
     // The member's own size and the width its type reads must both lie inside the data.
     const std::int64_t read = std::max<std::int64_t>(length, base_type ? base_type->bytes : 0);
@@ -296,10 +291,12 @@ struct StructXmlDecoder::Request {
       const std::int64_t element_offset = i * element_bits;
       // Element rows end where the data ends.
       if (!Fits(start + element_offset / 8, 1)) break;
-      StructRow* element = AddRow(row, element_type, "[" + std::to_string(i) + "]");
+      char name[24];
+      std::snprintf(name, sizeof name, "[%" PRId64 "]", i);
+      StructRow* element = AddRow(row, element_type, name);
       if (!element) break;
-      DecodeMember(*element, items, element_kind, element_type, element_bits, element_offset,
-                   start, false);
+      DecodeMember(*element, items, element_kind, element_type, element_bits, element_offset, start,
+                   false);
     }
     open_structs.pop_back();
   }
@@ -366,18 +363,19 @@ struct StructXmlDecoder::Request {
     const std::int64_t width = length == 1 || length == 2 ? length : 4;
     if (!Fits(base + byte, width)) return;
     const std::uint64_t raw = ReadLittleEndian(data.subspan(base + byte, width));
-    const std::string number = width == 4 ? std::to_string(static_cast<std::int32_t>(raw))
-                                          : std::to_string(raw);
+    const std::string number =
+        width == 4 ? std::to_string(static_cast<std::int32_t>(raw)) : std::to_string(raw);
     row.value = decoder.EnumMemberName(type, number);
     row.item_data = ItemData(byte, length);
   }
 };
 
 pugi::xml_node StructXmlDecoder::FindStruct(std::string_view name) const {
-  std::set<std::string, std::less<>> seen;
-  std::string current(name);
-  for (int step = 0; step < kMaxStructDepth; ++step) {
-    if (!seen.insert(current).second) return {};
+  std::vector<std::string_view> seen;  // names of the chain, each looked up once
+  for (std::string_view current = name;
+       seen.size() < kMaxStructDepth &&
+       std::find(seen.begin(), seen.end(), current) == seen.end();) {
+    seen.push_back(current);
     if (const auto found = structs_.find(current); found != structs_.end()) {
       return found->second.size() == 1 ? found->second.front() : pugi::xml_node();
     }
@@ -388,11 +386,10 @@ pugi::xml_node StructXmlDecoder::FindStruct(std::string_view name) const {
   return {};
 }
 
-std::string StructXmlDecoder::ResolveRedefine(std::string_view type) const {
-  const auto found = redefines_.find(std::string(type));
-  if (found == redefines_.end() || found->second.empty()) return std::string(type);
-  return std::string(
-      StripTypePrefix(found->second.front().attribute("orgType").value(), "struct "));
+std::string_view StructXmlDecoder::ResolveRedefine(std::string_view type) const {
+  const auto found = redefines_.find(type);
+  if (found == redefines_.end() || found->second.empty()) return type;
+  return StripTypePrefix(found->second.front().attribute("orgType").value(), "struct ");
 }
 
 std::optional<StructRow> StructXmlDecoder::DecodeStruct(std::string_view name,
@@ -401,19 +398,19 @@ std::optional<StructRow> StructXmlDecoder::DecodeStruct(std::string_view name,
   if (!document_ || name == "unknown message") return std::nullopt;
   const pugi::xml_node definition = FindStruct(name);
   if (!definition) return std::nullopt;
-  StructRow root{"struct ", std::string(name), {}, ItemData(0, IntAttribute(definition, "size")),
-                 {}};
+  StructRow root{
+      "struct ", std::string(name), {}, ItemData(0, IntAttribute(definition, "size")), {}};
   Request request(*this, data, kind);
   request.open_structs.push_back(definition);
   request.DecodeFields(definition, root, 0, -1);
   return root;
 }
 
-std::string StructXmlDecoder::EnumMemberName(std::string_view type,
-                                             std::string_view value) const {
-  std::set<std::string, std::less<>> seen;
-  std::string name(StripTypePrefix(type, "enum "));
-  for (int step = 0; step < kMaxStructDepth && seen.insert(name).second; ++step) {
+std::string StructXmlDecoder::EnumMemberName(std::string_view type, std::string_view value) const {
+  std::vector<std::string_view> seen;  // names of the chain, each looked up once
+  for (std::string_view name = StripTypePrefix(type, "enum ");
+       seen.size() < kMaxStructDepth && std::find(seen.begin(), seen.end(), name) == seen.end();) {
+    seen.push_back(name);
     if (const auto found = enums_.find(name); found != enums_.end()) {
       const pugi::xml_node enumeration = found->second.front();
       if (!FirstElement(enumeration)) return {};

@@ -21,26 +21,30 @@
 //       kMaxStructDepth; a structure already open on the current path is not entered again.
 //   (4) Names from the data or the definitions are compared as literals; no query text is
 //       ever built from them.
-//   (5) Rows of an array stop at the end of the data.
+//   (5) Rows of an array stop at the end of the data; a request makes at most kMaxStructRows
+//       rows.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "tracelens/msgviews/struct_row.h"
 
 namespace qn {
 
 inline constexpr int kMaxStructDepth = 32;
+// Rows of one request beyond the root: definitions come from outside, and structures that hold
+// several members of another structure multiply at every level.
+inline constexpr std::size_t kMaxStructRows = 200000;
 
 // What the bytes of a request are.
 enum class StructDataKind {
@@ -80,13 +84,23 @@ class StructXmlDecoder {
   pugi::xml_node FindStruct(std::string_view name) const;
   // One level of redefinition: the type `type` stands for, without "struct "; `type` itself
   // when no redefinition names it.
-  std::string ResolveRedefine(std::string_view type) const;
+  std::string_view ResolveRedefine(std::string_view type) const;
+
+  // Hash of names that also looks up by string_view, so lookups allocate nothing.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  using NameIndex =
+      std::unordered_map<std::string, std::vector<pugi::xml_node>, NameHash, std::equal_to<>>;
 
   std::shared_ptr<const pugi::xml_document> document_;
   // name -> every element of that name, in document order
-  std::unordered_map<std::string, std::vector<pugi::xml_node>> structs_;
-  std::unordered_map<std::string, std::vector<pugi::xml_node>> redefines_;
-  std::unordered_map<std::string, std::vector<pugi::xml_node>> enums_;
+  NameIndex structs_;
+  NameIndex redefines_;
+  NameIndex enums_;
 };
 
 // `type` without everything up to and including the first occurrence of `prefix`

@@ -272,6 +272,24 @@ TEST_F(StructViewTest, AddColumnSendsLeavesOnlyWithTheRequestedName) {
                                .nByteLength = 2}));
 }
 
+TEST_F(StructViewTest, CtrlKeysCopyTheTreeAndShowValuesInHex) {
+  Show();
+  std::vector<std::string> copied;
+  view.SetClipboardSink([&](const QString& text) { copied.push_back(text.toStdString()); });
+  ShowMcch("ST_SC_MCCH_MSG_NB", 0);
+  QTreeView* tree = view.GetTreeCtrl();
+  Click(RowNamed(view, "usId"));
+  QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(tree, Qt::Key_H, Qt::ControlModifier);
+  QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(copied, (std::vector<std::string>{"struct   ST_SC_MCCH_MSG_NB  \r\n"
+                                              "    unsigned char  ucCount  7[0x07]\r\n"
+                                              "    unsigned short  usId  4660[0x1234]\r\n",
+                                              "unsigned short  usId  "}));
+  // A decorated number ("7[0x07]") is no number piece: the hex display leaves its cell empty.
+  EXPECT_EQ(view.Model()->data(RowNamed(view, "ucCount").siblingAtColumn(2)).toString(), "");
+}
+
 TEST_F(StructViewTest, ClearingEmptiesTheTree) {
   ShowMcch("ST_SC_MCCH_MSG_NB", 0);
   view.ClearStructView();

@@ -1,6 +1,5 @@
 #include "tracelens/ui/details/log_tab.h"
 
-#include <QLabel>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -16,21 +15,6 @@ PaneSizes LogTabPaneSizes(int width, int height) {
   };
   return {part(width, 0.7), part(width, 0.3), part(height, 0.7), part(height, 0.3)};
 }
-
-StructNamePane::StructNamePane(QWidget* parent) : QWidget(parent), label_(new QLabel(this)) {
-  auto* layout = new QVBoxLayout(this);
-  label_->setTextFormat(Qt::PlainText);
-  label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  layout->addWidget(label_);
-}
-
-void StructNamePane::ShowMessageData(const StructViewRequest& request, const void*) {
-  label_->setText(QString::fromStdString(request.strStructName));
-}
-
-void StructNamePane::ClearStructView() { label_->clear(); }
-
-QString StructNamePane::Text() const { return label_->text(); }
 
 LogTab::LogTab(bool detail_panes, DetailDecoders* decoders, QWidget* parent)
     : QWidget(parent), list_(new LogListView), export_context_(DefaultExportContext(this)) {
@@ -52,20 +36,23 @@ LogTab::LogTab(bool detail_panes, DetailDecoders* decoders, QWidget* parent)
   inner_ = new QSplitter(Qt::Vertical, outer_);
   outer_->addWidget(list_);
   outer_->addWidget(inner_);
-  struct_pane_ = new StructNamePane(inner_);
   hex_ = new HexView(inner_);
-  inner_->addWidget(struct_pane_);
   inner_->addWidget(hex_);
   layout->addWidget(outer_);
-  struct_view_ = struct_pane_;
   connect(list_->Table(), &QTableView::clicked, this,
           [this](const QModelIndex& index) { OnRowClicked(index.row()); });
 }
 
 LogTab::~LogTab() = default;
 
-void LogTab::SetStructView(IStructView* view) {
-  if (struct_pane_) struct_view_ = view ? view : struct_pane_;
+void LogTab::SetStructView(IStructView* view, QWidget* pane) {
+  if (!inner_) return;  // no detail panes
+  struct_view_ = view;
+  if (!pane || pane == struct_pane_) return;
+  delete struct_pane_;
+  struct_pane_ = pane;
+  inner_->insertWidget(0, pane);
+  LayoutPanes();
 }
 
 void LogTab::ResetPanes() {

@@ -15,7 +15,6 @@
 #include "tracelens/ui/details/record_details.h"
 #include "tracelens/ui/export/list_exports.h"
 
-class QLabel;
 class QModelIndex;
 class QSplitter;
 
@@ -30,20 +29,6 @@ struct PaneSizes {
 };
 PaneSizes LogTabPaneSizes(int width, int height);
 
-// Stands in for the structure view until it is built: shows the name of the structure the
-// last click sent.
-class StructNamePane final : public QWidget, public IStructView {
-  Q_OBJECT
- public:
-  explicit StructNamePane(QWidget* parent = nullptr);
-  void ShowMessageData(const StructViewRequest& request, const void* data) override;
-  void ClearStructView() override;
-  QString Text() const;
-
- private:
-  QLabel* label_;
-};
-
 class LogTab final : public QWidget {
   Q_OBJECT
 
@@ -55,11 +40,14 @@ class LogTab final : public QWidget {
 
   LogListView* List() const { return list_; }
   HexView* Hex() const { return hex_; }
-  StructNamePane* StructPane() const { return struct_pane_; }
+  // The window above the hex view (null until SetStructView gives one).
+  QWidget* StructPane() const { return struct_pane_; }
   QSplitter* OuterSplitter() const { return outer_; }
   QSplitter* InnerSplitter() const { return inner_; }
-  // The structure view that receives the clicked rows' structures (null: the stand-in pane).
-  void SetStructView(IStructView* view);
+  // The structure view that receives the clicked rows' structures (null: none). With detail
+  // panes, a `pane` given (the view's window) goes above the hex view in place of the previous
+  // one, and the tab owns it.
+  void SetStructView(IStructView* view, QWidget* pane = nullptr);
   // Whether the decode library is in its reduced (mini) mode, asked at each click: the hex
   // view then shows every byte as 0xFF.
   void SetMiniModeSource(std::function<bool()> mini) { mini_mode_ = std::move(mini); }
@@ -93,7 +81,7 @@ class LogTab final : public QWidget {
   LogListView* list_ = nullptr;
   QSplitter* outer_ = nullptr;
   QSplitter* inner_ = nullptr;
-  StructNamePane* struct_pane_ = nullptr;
+  QWidget* struct_pane_ = nullptr;
   HexView* hex_ = nullptr;
   ListExportContext export_context_;
   std::function<bool()> mini_mode_;

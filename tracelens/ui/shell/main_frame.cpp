@@ -29,6 +29,7 @@
 #include "tracelens/capture/decode/decode_library.h"
 #include "tracelens/capture/decode/enum_xml_parser.h"
 #include "tracelens/capture/devices/port_catalogue.h"
+#include "tracelens/msgviews/auto_parse_struct_view.h"
 #include "tracelens/ui/connect/port_list_dialog.h"
 #include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/loglist/log_list_view.h"
@@ -122,6 +123,16 @@ MainFrame::MainFrame(ShellContext context, QWidget* parent)
   view_ = new TracelensView(*this, context_.dispatcher, this);
   view_->SetMiniMode(mini);
   view_->MainLogTab()->SetMiniModeSource([this] { return context_.app.m_bMiniDecodeLib; });
+  // Asked at each request, so a switch of decode library, of release or of loginfo.info
+  // reaches the structure view at its next request.
+  view_->MainStructView()->SetPlacesSource([this] {
+    // The format file the dictionary reads: the active copy, else the program folder's own.
+    std::filesystem::path loginfo = context_.engine.ActiveLogInfoPath();
+    std::error_code error;
+    if (loginfo.empty() || !std::filesystem::exists(loginfo, error))
+      loginfo = std::filesystem::path(GetExeDir()) / kLogInfoFileName;
+    return StructViewPlaces{context_.engine.AllTmpPath(), loginfo, context_.app.m_nReleaseVer3GPP};
+  });
   connect(view_->MainList(), &LogListView::OpenFileRequested, this,
           [this](const QString& path) { OpenStorePath(path.toStdString()); });
   setCentralWidget(view_);

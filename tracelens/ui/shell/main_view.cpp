@@ -16,6 +16,8 @@
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/msgviews/message_dlg.h"
+#include "tracelens/msgviews/auto_parse_struct_view.h"
+#include "tracelens/ui/details/hex_view.h"
 #include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/loglist/list_dialog_hookup.h"
 #include "tracelens/ui/loglist/log_list_view.h"
@@ -245,6 +247,7 @@ void TracelensView::DestroyTabWindow(QWidget* window) {
   if (window == log_item_tab_) {
     main_list_ = nullptr;
     log_tab_ = nullptr;
+    struct_view_ = nullptr;
   }
   if (window == autotest_) {
     dispatcher_.SetAutoTest(nullptr);  // before the window goes (invariant 2)
@@ -302,9 +305,13 @@ void TracelensView::ShowBookmarks() {
   if (ListDialogHookup* dialogs = list ? ListDialogsOf(*list) : nullptr) dialogs->ShowBookmarks();
 }
 
-// The "Log Item View" page: the main list beside the structure view over the hex view.
+// The "Log Item View" page: the main list beside the structure view over the hex view, whose
+// rows' byte ranges it highlights.
 QWidget* TracelensView::CreateLogItemTab() {
   log_tab_ = new LogTab;
+  struct_view_ = new CAutoParseStructView;
+  struct_view_->SetLinkedView(log_tab_->Hex());
+  log_tab_->SetStructView(struct_view_, struct_view_);
   main_list_ = log_tab_->List();
   WireList(main_list_);
   return log_tab_;

@@ -22,6 +22,7 @@ class QTabWidget;
 
 namespace qn {
 
+class CAutoParseStructView;
 class LogListView;
 class LogTab;
 struct FilterTabRequest;
@@ -96,6 +97,8 @@ class TracelensView final : public QWidget {
   void ShowBookmarks();
   // The "Log Item View" page (list, structure and hex views); null after Shutdown.
   LogTab* MainLogTab() const { return log_tab_; }
+  // Its structure view, linked to its hex view; null after Shutdown.
+  CAutoParseStructView* MainStructView() const { return struct_view_; }
   std::vector<std::string> TabCaptions() const;
 
  private:
@@ -116,6 +119,7 @@ class TracelensView final : public QWidget {
   QWidget* log_item_tab_ = nullptr;
   LogListView* main_list_ = nullptr;
   LogTab* log_tab_ = nullptr;
+  CAutoParseStructView* struct_view_ = nullptr;
   CellMeasureView* measure_view_ = nullptr;
   RecordPane* autotest_ = nullptr;
   AtConsoleDialog* at_console_ = nullptr;

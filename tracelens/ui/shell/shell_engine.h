@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ class ShellEngine {
   virtual std::string ActiveLogInfoPath() const { return {}; }
   // Reads the string-log formats again; false when they cannot be read.
   virtual bool ReloadLogInfo() { return false; }
+  // The unpacked definitions of the decode library (all.tmp); empty while none is written.
+  virtual std::filesystem::path AllTmpPath() const { return {}; }
   // Where the engine's timer requests go; nullptr stops them.
   virtual void SetViewTimers(ViewTimers* /*timers*/) {}
 };

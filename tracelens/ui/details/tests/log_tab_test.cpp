@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -52,6 +53,7 @@ class LogTabTest : public ::testing::Test {
 
 TEST_F(LogTabTest, SplittersTakeTheirFractionsOfThePage) {
   LogTab tab(true, &decoders);
+  tab.SetStructView(&views, new QWidget);
   tab.resize(1000, 600);
   tab.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
@@ -74,18 +76,18 @@ TEST_F(LogTabTest, ClickOnARowFillsBothPanesAndAsksToLocateTheAirMessage) {
   ASSERT_EQ(tab.List()->ShowTable(db, ListTable::Main()), "");
   QSignalSpy locate(&tab, &LogTab::AirLocateRequested);
 
+  // Without a structure view the hex view alone shows the row.
   QTableView* table = tab.List()->Table();
   const QRect second = table->visualRect(tab.List()->Model()->index(1, 9));
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second.center());
   EXPECT_EQ(tab.Hex()->Model().HexText(0), "0A 0B");
-  EXPECT_EQ(tab.StructPane()->Text(), "MEAS");
   ASSERT_EQ(locate.count(), 1);
   EXPECT_EQ(locate.at(0).at(0).toInt(), 2);
 
   // A structure view that subscribes gets the request; a string log clears both panes.
   views.raw_struct_data = true;
   tab.SetStructView(&views);
-  tab.OnRowClicked(1);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second.center());
   EXPECT_EQ(views.calls,
             (std::vector<std::string>{"clear struct",
                                       "struct MEAS size 2 decoder 0 pd 0 index 2 data 0A0B"}));
@@ -105,6 +107,24 @@ TEST_F(LogTabTest, ClickOnARowFillsBothPanesAndAsksToLocateTheAirMessage) {
   tab.SetMiniModeSource([] { return true; });
   tab.OnRowClicked(1);
   EXPECT_EQ(tab.Hex()->Model().HexText(0), "FF FF");
+}
+
+TEST_F(LogTabTest, AStructurePaneGoesAboveTheHexView) {
+  LogTab tab(true, &decoders);
+  EXPECT_EQ(tab.InnerSplitter()->count(), 1);  // the hex view alone
+  auto* first = new QWidget;
+  tab.SetStructView(&views, first);
+  ASSERT_EQ(tab.InnerSplitter()->count(), 2);
+  EXPECT_EQ(tab.InnerSplitter()->widget(0), first);
+  EXPECT_EQ(tab.InnerSplitter()->widget(1), tab.Hex());
+  // A second pane replaces the first; a view without a window keeps the pane shown.
+  QPointer<QWidget> replaced(first);
+  auto* second = new QWidget;
+  tab.SetStructView(&views, second);
+  EXPECT_TRUE(replaced.isNull());
+  tab.SetStructView(&views);
+  EXPECT_EQ(tab.InnerSplitter()->count(), 2);
+  EXPECT_EQ(tab.StructPane(), second);
 }
 
 TEST_F(LogTabTest, WithoutDetailPanesTheListStandsAlone) {

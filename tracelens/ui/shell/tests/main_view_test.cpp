@@ -5,12 +5,16 @@
 
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QSplitter>
 #include <QTabWidget>
 
 #include <chrono>
 #include <thread>
 
 #include "tracelens/msgviews/air_dlg.h"
+#include "tracelens/msgviews/auto_parse_struct_view.h"
+#include "tracelens/ui/details/hex_view.h"
+#include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 #include "tracelens/ui/tools/at_console.h"
@@ -50,6 +54,18 @@ TEST_F(MainViewTest, LogItemViewIsNeverClosed) {
   EXPECT_EQ(view_->TabCaptions(), Captions{"Log Item View"});
   view_->CloseTab(0);
   EXPECT_EQ(view_->TabCaptions(), Captions{"Log Item View"});
+}
+
+TEST_F(MainViewTest, LogItemViewShowsTheStructureViewAboveItsLinkedHexView) {
+  LogTab* tab = view_->MainLogTab();
+  CAutoParseStructView* structure = view_->MainStructView();
+  ASSERT_NE(structure, nullptr);
+  EXPECT_EQ(tab->InnerSplitter()->widget(0), structure);
+  EXPECT_EQ(tab->InnerSplitter()->widget(1), tab->Hex());
+  EXPECT_EQ(structure->GetLinkedView(), static_cast<IHexView*>(tab->Hex()));
+  EXPECT_TRUE(structure->isVisible());
+  view_->Shutdown();
+  EXPECT_EQ(view_->MainStructView(), nullptr);
 }
 
 TEST_F(MainViewTest, CloseOthersKeepsSelectedAndLogItemView) {
