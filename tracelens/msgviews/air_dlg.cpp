@@ -1,6 +1,7 @@
 #include "tracelens/msgviews/air_dlg.h"
 
 #include <QAbstractTableModel>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
@@ -111,8 +112,16 @@ CAirDlg::CAirDlg(QWidget* parent, std::unique_ptr<AirNameSource> names,
   table_->setFont(font);
   table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
 
+  // One locate per user selection: a click (also on the row already selected), or a move of
+  // the current row by the keyboard. The current row a mouse press sets waits for its click.
   connect(table_, &QTableView::clicked, this,
           [this](const QModelIndex& index) { OnRowClicked(index.row()); });
+  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (QGuiApplication::mouseButtons() == Qt::NoButton && current.isValid()) {
+              OnRowClicked(current.row());
+            }
+          });
   connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
     if (!programmatic_scroll_) UpdateAutoScroll(value);
   });

@@ -181,10 +181,16 @@ TEST_F(AirPaneTest, AClickLocatesItsRowOnceAndLocateRequestsMarkRows) {
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second.center());
   ASSERT_EQ(locate.size(), 1);
   EXPECT_EQ(locate[0][0].toInt(), 20);
+  QTest::keyClick(table, Qt::Key_Down);  // the keyboard selects the next row: one more
+  ASSERT_EQ(locate.size(), 2);
+  EXPECT_EQ(locate[1][0].toInt(), 30);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second.center());  // back to it
+  ASSERT_EQ(locate.size(), 3);
+  EXPECT_EQ(locate[2][0].toInt(), 20);
   // Below the last row: nothing to locate.
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                     QPoint(5, table->viewport()->height() - 3));
-  EXPECT_EQ(locate.size(), 1);
+  EXPECT_EQ(locate.size(), 3);
 
   struct Case {
     int index_id;
@@ -198,7 +204,7 @@ TEST_F(AirPaneTest, AClickLocatesItsRowOnceAndLocateRequestsMarkRows) {
       EXPECT_EQ(icon.isValid(), row == c.row) << c.index_id << " row " << row;
     }
   }
-  EXPECT_EQ(locate.size(), 1);  // marking rows sends no locate back
+  EXPECT_EQ(locate.size(), 3);  // marking rows sends no locate back
 }
 
 TEST_F(AirPaneTest, ANewStoreEmptiesThePaneAndNumberingRestarts) {
