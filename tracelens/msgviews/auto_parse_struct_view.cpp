@@ -1,6 +1,7 @@
 #include "tracelens/msgviews/auto_parse_struct_view.h"
 
 #include <QTreeView>
+#include <algorithm>
 
 #include "ethergram/core/ethergram.h"
 #include "platform/program_folder.h"

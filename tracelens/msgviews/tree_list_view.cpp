@@ -109,8 +109,9 @@ QVariant TreeListModel::data(const QModelIndex& index, int role) const {
 
 void TreeListModel::SetHexValues(bool on) {
   if (on == hex_values_) return;
-  hex_values_ = on;
   // Every value cell shows differently now; the views read them again.
+  emit layoutAboutToBeChanged();
+  hex_values_ = on;
   emit layoutChanged();
 }
 
