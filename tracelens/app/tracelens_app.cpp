@@ -20,6 +20,7 @@
 #include "tracelens/capture/crash/crash_handler.h"
 #include "tracelens/capture/crash/dump_name.h"
 #include "tracelens/capture/decode/nas_names.h"
+#include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/ui/connect/port_choice.h"
 #include "tracelens/ui/settings/app_layout_file.h"
 #include "tracelens/ui/shell/app_look.h"
@@ -150,6 +151,17 @@ std::vector<std::string> Arguments(const QStringList& arguments) {
   return args;
 }
 
+// The viewer's Sigunpack binding belongs to the program: the air-message pane names RRC
+// messages with it and the log tab decodes them, so no window unloads it; it is released after
+// the last window has gone. Without the library both show what they can without it.
+void LoadViewerSigunpack() {
+  const std::filesystem::path library = SigunpackLibraryPath(GetExeDir());
+  if (CSigunpackBinding::GetInstance()->Load(library) != 1) {
+    WriteJotline("tracelens: %s not loaded: RRC messages are neither named nor decoded",
+                 library.string().c_str());
+  }
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -219,6 +231,7 @@ int RunTracelens(int argc, char** argv) {
       status = 1;
     } else {
       ReadStartupValues(app);
+      LoadViewerSigunpack();
       engine.StartEngine(app.m_strStoreRoot, crash_base);
       const std::string layout = GetExeDir() + kAppConfigFileName;
       if (LoadAppConfig(&config, layout) != kAppConfigRead) {
@@ -256,6 +269,7 @@ int RunTracelens(int argc, char** argv) {
     }
   }
   CAppConfig::ReleaseInstance();
+  CSigunpackBinding::ReleaseInstance();  // after every window that names or decodes with it
   CNasNames::ReleaseInstance();
   ReleaseLogDb();
   return status;

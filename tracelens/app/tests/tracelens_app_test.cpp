@@ -27,6 +27,7 @@
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/store/store_schema.h"
+#include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/ui/connect/port_choice.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/command_ids.h"
@@ -279,7 +280,10 @@ TEST_F(TracelensProgramTest, OpenedStoreReplaysAirMessagesToTheAirPane) {
     const Row rows[] = {{5, 0x50000}, {1, 77}, {5, 0x50001}, {9, 0x80001}};
     int index_id = 0;
     for (const Row& row : rows) {
-      const std::uint8_t payload[] = {0xA1, static_cast<std::uint8_t>(index_id)};
+      // An AirMsgPayload without message: kind (0 RRC, 1 NAS) by the TraceId, usLen 4,
+      // ucPdu 1 (for NAS: downlink).
+      const std::uint8_t payload[] = {static_cast<std::uint8_t>(row.trace_id & 1), 0, 4, 0,
+                                      1, 0, 0, 0};
       insert.BindInt(1, ++index_id);
       insert.BindInt(2, row.record_class);
       insert.BindInt(3, row.trace_id);
@@ -303,15 +307,16 @@ TEST_F(TracelensProgramTest, OpenedStoreReplaysAirMessagesToTheAirPane) {
     EXPECT_EQ(engine.OpenLogFile(store), "");
     QElapsedTimer timer;
     timer.start();
-    while (view->AirWindow()->Received().size() < 2 && timer.elapsed() < 10000) {
+    while (view->AirWindow()->Queue().RowCount() < 2 && timer.elapsed() < 10000) {
       QCoreApplication::processEvents();
     }
     engine.Shutdown();
   }
-  const auto& received = view->AirWindow()->Received();
-  ASSERT_EQ(received.size(), 2u);
-  EXPECT_EQ(received[0].trace_word, 0x500005u);
-  EXPECT_EQ(received[1].trace_word, 0x500015u);
+  const AirDecodeQueue& rows = view->AirWindow()->Queue();
+  ASSERT_EQ(rows.RowCount(), 2u);
+  EXPECT_EQ(rows.IndexIdAt(0), 1);
+  EXPECT_EQ(rows.IndexIdAt(1), 3);
+  EXPECT_EQ(rows.Text(1, 4), "NAS_DL_AIR_MSG");
   EXPECT_TRUE(prompt.errors.empty());
   ReleaseLogDb();
 }

@@ -1,12 +1,12 @@
 #include "tracelens/ui/shell/main_view.h"
 
 #include <QDockWidget>
-#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -14,6 +14,8 @@
 #include "jotline/jotline.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/decode/decode_dict.h"
+#include "tracelens/msgviews/air_dlg.h"
+#include "tracelens/msgviews/message_dlg.h"
 #include "tracelens/msgviews/auto_parse_struct_view.h"
 #include "tracelens/ui/details/hex_view.h"
 #include "tracelens/ui/details/log_tab.h"
@@ -28,17 +30,6 @@ namespace qn {
 namespace {
 
 constexpr const char* kLayerCaptions[] = {"PS Log", "Phy Log", "M3 Log"};
-
-// A tab whose contents come with the log lists and views of their own.
-QWidget* PlaceholderPage(const QString& caption) {
-  auto* page = new QWidget;
-  auto* layout = new QVBoxLayout(page);
-  auto* label = new QLabel(caption, page);
-  label->setTextFormat(Qt::PlainText);
-  layout->addWidget(label);
-  layout->addStretch();
-  return page;
-}
 
 // The lists name modules, levels and primitives from the process-wide decode dictionary,
 // looked up at each use so that a reloaded library is seen at once.
@@ -135,6 +126,8 @@ LogListView* TracelensView::OpenFilterList(LogListView& source, const FilterTabR
 // (after the signal has returned).
 void TracelensView::WireList(LogListView* list) {
   list->Model()->SetNames(DictionaryNames());
+  connect(list, &LogListView::PrimitiveMessagesRequested, this,
+          [this, list] { OpenMessageWindow(list); });
   connect(list, &LogListView::FilterTabRequested, this,
           [this, list](const FilterTabRequest& request) { OpenFilterList(*list, request); });
   // A row colour belongs to its trace id in every list.
@@ -165,12 +158,23 @@ void TracelensView::OpenLayerTab(int kind) {
   }
 }
 
-void TracelensView::OpenMessageWindow() {
+void TracelensView::OpenMessageWindow(LogListView* source) {
   // Numbers repeat once windows were closed: the count of open ones plus one.
   const QString caption = QStringLiteral("Message_%1").arg(message_windows_.size() + 1);
-  QWidget* window = PlaceholderPage(caption);
+  auto* window = new MessageDlg;
+  connect(window->ListView(), &MessageListView::ActivateListTabRequested, this,
+          [this](LogListView* owner) {
+            if (owner == main_list_) {
+              tabs_->setCurrentWidget(log_item_tab_);
+            } else if (tabs_->indexOf(owner) >= 0) {
+              tabs_->setCurrentWidget(owner);
+            }
+          });
   AddTab(window, caption, 0);
   message_windows_.push_back(window);
+  if (RowPager* pager = source ? source->Model()->Pager() : nullptr) {
+    window->LoadMessages(pager->Db(), pager->Table().name, source);
+  }
 }
 
 void TracelensView::ShowMeasureView() {
@@ -197,9 +201,13 @@ void TracelensView::CreateAirPane() {
   air_pane_ = new QDockWidget(kAirPaneCaption, &frame_);
   air_pane_->setObjectName("AirMessagePane");
   air_pane_->setAllowedAreas(Qt::AllDockWidgetAreas);
-  air_window_ = new RecordPane(dispatcher_, kAirPaneCaption, air_pane_);
+  air_window_ = new CAirDlg(air_pane_);
   air_pane_->setWidget(air_window_);
-  for (std::uint32_t trace_word : kAirTraceWords) dispatcher_.Subscribe(trace_word, air_window_);
+  air_window_->RegisterRecordTypes(dispatcher_);
+  connect(air_window_, &CAirDlg::LocateRequested, this, &TracelensView::LocateIndex);
+  if (log_tab_) {
+    connect(log_tab_, &LogTab::AirLocateRequested, air_window_, &CAirDlg::LocateRow);
+  }
   frame_.addDockWidget(Qt::BottomDockWidgetArea, air_pane_);
   // A pane destroyed behind our back must not stay subscribed, and is made anew on demand.
   connect(air_pane_, &QObject::destroyed, this, [this] {
@@ -212,6 +220,17 @@ void TracelensView::ShowAirMessagePane() {
   if (!air_pane_) CreateAirPane();
   air_pane_->show();
   air_pane_->raise();
+}
+
+void TracelensView::LocateIndex(int index_id) {
+  for (int i = 0; i < tabs_->count(); ++i) {
+    if (tabs_->tabText(i) != kLayerCaptions[0]) continue;
+    if (auto* ps_list = qobject_cast<LogListView*>(tabs_->widget(i))) {
+      ps_list->LocateIndexId(index_id);
+    }
+  }
+  if (!main_list_ || !main_list_->LocateIndexId(index_id)) return;
+  if (log_tab_) log_tab_->OnRowClicked(main_list_->Table()->currentIndex().row());
 }
 
 void TracelensView::ShowAirPane(bool show) {
@@ -270,7 +289,7 @@ void TracelensView::ResetForNewStore() {
   CloseFilterTabs();
   if (log_tab_) log_tab_->ResetPanes();
   ShowOpenedStore();
-  if (air_window_) air_window_->Clear();
+  if (air_window_) air_window_->ClearRows();
   if (autotest_) autotest_->Clear();
   if (measure_view_) measure_view_->ResetChart();
 }

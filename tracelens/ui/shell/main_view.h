@@ -27,6 +27,7 @@ class LogListView;
 class LogTab;
 struct FilterTabRequest;
 class RecordPane;
+class CAirDlg;
 class AtConsoleDialog;
 class CellMeasureView;
 
@@ -34,8 +35,6 @@ inline constexpr char kLogItemCaption[] = "Log Item View";
 inline constexpr char kMeasureCaption[] = "Measure View";
 inline constexpr char kAutoTestCaption[] = "AutoTest View";
 inline constexpr char kAirPaneCaption[] = "Air Message";
-// The TraceWords the air-message window takes: air messages of both directions.
-inline constexpr std::uint32_t kAirTraceWords[] = {0x500005, 0x500015};
 
 class TracelensView final : public QWidget {
   Q_OBJECT
@@ -56,11 +55,16 @@ class TracelensView final : public QWidget {
   // kind 0 "PS Log", 1 "Phy Log", 2 "M3 Log", when no tab of that caption is open; extracted
   // from the main list while a store is open, else an empty tab.
   void OpenLayerTab(int kind);
-  void OpenMessageWindow();
+  // A "Message_%d" tab listing the primitives of `source`'s table (none: an empty window);
+  // a double click on its rows goes back to `source`.
+  void OpenMessageWindow(LogListView* source = nullptr);
   void ShowMeasureView();
   void ShowAutoTestPanel();
   void ShowAtConsole();
   void ShowAirMessagePane();
+  // A row of the air-message window was clicked: the main list and the "PS Log" tab's list
+  // go to that IndexId, and the "Log Item View" shows the located row's details.
+  void LocateIndex(int index_id);
   // Writes the store's IP packets to a pcap file the user chooses (`air`: ESM data transport).
   void ExportWireshark(bool air);
 
@@ -80,7 +84,7 @@ class TracelensView final : public QWidget {
 
   QTabWidget* Tabs() const { return tabs_; }
   QDockWidget* AirPane() const { return air_pane_; }
-  RecordPane* AirWindow() const { return air_window_; }
+  CAirDlg* AirWindow() const { return air_window_; }
   AtConsoleDialog* AtConsole() const { return at_console_; }
   RecordPane* AutoTestPanel() const { return autotest_; }
   QWidget* LogItemTab() const { return log_item_tab_; }
@@ -120,7 +124,7 @@ class TracelensView final : public QWidget {
   RecordPane* autotest_ = nullptr;
   AtConsoleDialog* at_console_ = nullptr;
   QDockWidget* air_pane_ = nullptr;
-  RecordPane* air_window_ = nullptr;
+  CAirDlg* air_window_ = nullptr;
   std::vector<QWidget*> message_windows_;
   std::map<QWidget*, int> m_tabAirFlags;  // 1: the Air Message pane shows with this tab
 };

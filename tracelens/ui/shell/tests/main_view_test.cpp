@@ -7,10 +7,20 @@
 #include <QMainWindow>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <chrono>
+#include <thread>
 
+#include "platform/tests/test_support.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/store/store_schema.h"
+#include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/msgviews/auto_parse_struct_view.h"
+#include "tracelens/msgviews/message_dlg.h"
 #include "tracelens/ui/details/hex_view.h"
 #include "tracelens/ui/details/log_tab.h"
+#include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 #include "tracelens/ui/tools/at_console.h"
@@ -62,6 +72,35 @@ TEST_F(MainViewTest, LogItemViewShowsTheStructureViewAboveItsLinkedHexView) {
   EXPECT_TRUE(structure->isVisible());
   view_->Shutdown();
   EXPECT_EQ(view_->MainStructView(), nullptr);
+}
+
+// "Primitive Message" of a list opens a message window over that list's table; a double click
+// on one of its rows brings the list's tab back to the front.
+TEST_F(MainViewTest, PrimitiveMessageOpensAWindowOverTheListsTable) {
+  ::qn::testing::TempDir dir;
+  {
+    CppSQLite3DB& db = *GetLogDb();
+    ASSERT_TRUE(db.Open(dir.Dir() + "store.qnl", true));
+    ASSERT_EQ(db.ExecDML(std::string(schema::kCreateTracelens)), 0);
+    ASSERT_GT(db.ExecDML("insert into Tracelens(IndexId, TRaceId, Content) values(1, 4, 'ST_A');"
+                         "insert into Tracelens(IndexId, TRaceId, Content) values(2, 1, 'log');"
+                         "insert into Tracelens(IndexId, TRaceId, Content) values(3, 4, 'ST_B');"),
+              0);
+  }
+  ASSERT_TRUE(view_->ShowOpenedStore());
+  emit view_->MainList()->PrimitiveMessagesRequested();
+  ASSERT_EQ(Selected(), "Message_1");
+  auto* window = qobject_cast<MessageDlg*>(view_->Tabs()->currentWidget());
+  ASSERT_NE(window, nullptr);
+  MessageListView* list = window->ListView();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->LoadedRowCount() == 2; }, 10000));
+  QTableView* table = list->Table();
+  EXPECT_EQ(table->model()->index(1, 2).data().toString(), "ST_B");
+  emit table->doubleClicked(table->model()->index(1, 0));
+  EXPECT_EQ(Selected(), "Log Item View");
+  EXPECT_EQ(view_->MainList()->Model()->LocatedIndexId(), 3);
+  view_->Shutdown();
+  ReleaseLogDb();
 }
 
 TEST_F(MainViewTest, CloseOthersKeepsSelectedAndLogItemView) {
@@ -150,14 +189,23 @@ TEST_F(MainViewTest, AutoTestGetsPrimitivesOnlyWhileOpen) {
 }
 
 TEST_F(MainViewTest, AirMessagesAndAtTextReachTheirPanes) {
-  const std::vector<std::uint8_t> record = {9};
+  // A NAS air message (kind 1, uplink): 40 bytes of headers and payload fields, no message.
+  std::vector<std::uint8_t> record(40, 0);
+  record[0] = 7;        // IndexId
+  record[4] = 40 - 16;  // Length
+  record[32] = 1;
   // An AT reply: 32-byte head, TextLen 2, AtFlags 0, "OK".
   std::vector<std::uint8_t> at_reply(32, 0);
   at_reply.insert(at_reply.end(), {2, 0, 0, 0, 'O', 'K'});
   view_->DispatchTraceRecord(0x500015, record);
   view_->DispatchTraceRecord((150u << 4) | 7, at_reply);  // AT console hidden: not logged
   QCoreApplication::processEvents();
-  EXPECT_EQ(view_->AirWindow()->Received().size(), 1u);
+  for (int i = 0; i < 500 && view_->AirWindow()->Queue().RowCount() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(view_->AirWindow()->Queue().RowCount(), 1u);
+  EXPECT_EQ(view_->AirWindow()->Queue().IndexIdAt(0), 7);
+  EXPECT_EQ(view_->AirWindow()->Queue().Text(0, 3), "UL");
   EXPECT_FALSE(view_->AtConsole()->isVisible());
   EXPECT_TRUE(view_->AtConsole()->LogText().isEmpty());
   view_->ShowAtConsole();

@@ -1,0 +1,200 @@
+#include "tracelens/msgviews/air_decode_queue.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "tracelens/capture/core/measurement_store.h"
+#include "tracelens/capture/decode/nas_names.h"
+#include "tracelens/capture/decode/sigunpack_binding.h"
+
+namespace qn {
+
+namespace {
+
+constexpr std::size_t kLengthOffset = 4;
+constexpr std::size_t kPayloadOffset = 32;
+constexpr std::uint8_t kRrcKind = 0;
+constexpr std::uint8_t kNasKind = 1;
+
+template <typename T>
+T ReadLe(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  T value = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) value |= T(bytes[offset + i]) << (8 * i);
+  return value;
+}
+
+std::string PcTimeOf(int index_id, const MeasurementStore& times) {
+  PcStamp stamp;
+  if (!times.LookupIndexTime(index_id, stamp)) return {};
+  return FormatPcDate(stamp.PCDate, stamp.PCTime) + FormatPcTime(stamp.PCDate, stamp.PCTime);
+}
+
+void NameRrc(AirMsgRow& row, AirNameSource& names, unsigned short pdu,
+             std::span<const std::uint8_t> msg) {
+  row.strMsgName = names.GetRRCMsgType(pdu, msg.data(), static_cast<int>(msg.size()));
+  row.strDirection = names.GetPDUDir(pdu);
+  row.strMsgType = names.GetPDUStr(pdu);
+  row.strStructName = names.GetStructName(pdu);
+}
+
+void NameNas(AirMsgRow& row, AirNameSource& names, std::uint8_t dir,
+             std::span<const std::uint8_t> msg) {
+  int index = 0;
+  const unsigned char code = names.NasDecode(msg.data(), static_cast<int>(msg.size()), &index, dir);
+  if (code != 0) {
+    char text[48];
+    std::snprintf(text, sizeof text, "unknown nas message %d", code);
+    row.strMsgName = text;
+  } else {
+    row.strMsgName = names.NasMsgName(index, dir);
+    row.strStructName = names.NasMsgStName(index, dir);
+  }
+  row.strDirection = names.NasDirName(dir);
+  row.strMsgType = names.NasPduKindName(dir);
+}
+
+}  // namespace
+
+std::string ProcessAirNames::GetRRCMsgType(unsigned short pdu, const unsigned char* msg, int len) {
+  return CSigunpackBinding::GetInstance()->GetRRCMsgType(pdu, msg, len);
+}
+std::string ProcessAirNames::GetPDUDir(unsigned short pdu) {
+  return CSigunpackBinding::GetInstance()->GetPDUDir(pdu);
+}
+std::string ProcessAirNames::GetPDUStr(unsigned short pdu) {
+  return CSigunpackBinding::GetInstance()->GetPDUStr(pdu);
+}
+std::string ProcessAirNames::GetStructName(unsigned short pdu) {
+  return CSigunpackBinding::GetInstance()->GetStructName(pdu);
+}
+unsigned char ProcessAirNames::NasDecode(const unsigned char* msg, int len, int* msg_index,
+                                         unsigned char dir) {
+  return CNasNames::GetInstance()->Decode(msg, nullptr, len, msg_index, dir, 1);
+}
+std::string ProcessAirNames::NasMsgName(int msg_index, int dir) {
+  return CNasNames::GetInstance()->NasMsgName(msg_index, dir);
+}
+std::string ProcessAirNames::NasMsgStName(int msg_index, int dir) {
+  return CNasNames::GetInstance()->NasMsgStName(msg_index, dir);
+}
+std::string ProcessAirNames::NasDirName(unsigned short dir) {
+  return CNasNames::GetInstance()->NasDirName(dir);
+}
+std::string ProcessAirNames::NasPduKindName(unsigned short dir) {
+  return CNasNames::GetInstance()->NasPduKindName(dir);
+}
+
+std::size_t AirRecordSize(std::span<const std::uint8_t> record) {
+  if (record.size() < kLengthOffset + 4) return 0;
+  const std::uint64_t n = std::uint64_t{ReadLe<std::uint32_t>(record, kLengthOffset)} + 16;
+  if (n < kMinAirRecordSize || n > kMaxAirRecordSize || n > record.size()) return 0;
+  return static_cast<std::size_t>(n);
+}
+
+AirMsgRow NameAirRecord(std::span<const std::uint8_t> record, AirNameSource& names,
+                        const MeasurementStore& times) {
+  AirMsgRow row;
+  const std::size_t size = AirRecordSize(record);
+  if (size == 0) return row;
+  record = record.first(size);
+  const std::uint8_t kind = record[kPayloadOffset];
+  const std::uint8_t pdu = record[kPayloadOffset + 4];
+  const std::size_t msg_len = ReadLe<std::uint16_t>(record, kPayloadOffset + 6);
+  const auto msg =
+      record.subspan(kAirMessageOffset, std::min(msg_len, record.size() - kAirMessageOffset));
+  if (kind == kRrcKind) NameRrc(row, names, pdu, msg);
+  if (kind == kNasKind) NameNas(row, names, pdu, msg);
+  row.strPcTime = PcTimeOf(static_cast<int>(ReadLe<std::uint32_t>(record, 0)), times);
+  return row;
+}
+
+AirDecodeQueue::AirDecodeQueue(AirNameSource& names, const MeasurementStore& times)
+    : names_(names), times_(times), thread_([this](std::stop_token stop) { Run(stop); }) {}
+
+AirDecodeQueue::~AirDecodeQueue() {
+  thread_.request_stop();  // wakes the wait (condition_variable_any with the stop token)
+  thread_.join();
+}
+
+bool AirDecodeQueue::Push(std::span<const std::uint8_t> record) {
+  const std::size_t size = AirRecordSize(record);
+  if (size == 0) return false;
+  std::vector<std::uint8_t> copy(record.begin(), record.begin() + size);
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(copy));
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void AirDecodeQueue::Clear() {
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+  index_ids_.clear();
+  rows_.clear();
+  ++generation_;
+}
+
+void AirDecodeQueue::Run(std::stop_token stop) {
+  while (true) {
+    std::vector<std::uint8_t> record;
+    std::uint64_t generation = 0;
+    {
+      std::unique_lock lock(mutex_);
+      if (!wake_.wait(lock, stop, [this] { return !queue_.empty(); })) return;
+      record = std::move(queue_.front());
+      queue_.pop_front();
+      generation = generation_;
+    }
+    AirMsgRow row = NameAirRecord(record, names_, times_);
+    std::lock_guard lock(mutex_);
+    if (generation != generation_) continue;  // cleared meanwhile (invariant 3)
+    index_ids_.push_back(static_cast<int>(ReadLe<std::uint32_t>(record, 0)));
+    rows_.push_back(std::move(row));
+  }
+}
+
+std::size_t AirDecodeQueue::RowCount() const {
+  std::lock_guard lock(mutex_);
+  return rows_.size();
+}
+
+std::string AirDecodeQueue::Text(std::size_t row, int column) const {
+  std::lock_guard lock(mutex_);
+  if (row >= rows_.size()) return {};
+  const AirMsgRow& r = rows_[row];
+  switch (column) {
+    case 0:
+      return std::to_string(row + 1);
+    case 1:
+      return r.strMsgName;
+    case 2:
+      return r.strPcTime;
+    case 3:
+      return r.strDirection;
+    case 4:
+      return r.strMsgType;
+    case 5:
+      return r.strStructName;
+    default:
+      return {};
+  }
+}
+
+int AirDecodeQueue::IndexIdAt(std::size_t row) const {
+  std::lock_guard lock(mutex_);
+  return row < index_ids_.size() ? index_ids_[row] : -1;
+}
+
+int AirDecodeQueue::RowAtOrAfter(int index_id) const {
+  std::lock_guard lock(mutex_);
+  if (index_ids_.empty()) return -1;
+  const auto it = std::find_if(index_ids_.begin(), index_ids_.end(),
+                               [index_id](int id) { return id >= index_id; });
+  return it == index_ids_.end() ? static_cast<int>(index_ids_.size()) - 1
+                                : static_cast<int>(it - index_ids_.begin());
+}
+
+}  // namespace qn

@@ -1,0 +1,127 @@
+// The air-message pane's records and their naming, without windows.
+//
+// A record is a DiagItem as the trace work dispatches it (trace_record.h): IndexId at 0,
+// Length at 4 (the record is Length + 16 bytes), the device message from 16 and its payload
+// from 32, an AirMsgPayload (record_payloads.h): ucMsgKind at +0, ucPdu at +4, usMsgLen at +6,
+// the encoded message from +8, that is from record offset 40.
+//
+// AirDecodeQueue: the control thread only copies records in (Push); one decode thread names
+// them in arrival order into rows that the window thread reads.
+// Invariants:
+//   (1) A record is kept only when 40 <= Length + 16 <= 4095 (computed in 64 bits) and the
+//       bytes handed in hold all of it; the message is cut to the record's end.
+//   (2) mutex_ guards queue_, index_ids_, rows_ and generation_. The decode thread pops under
+//       it, names outside it (the binding, the NAS codec and the index-time lookup take locks
+//       of their own, never while mutex_ is held) and appends under it.
+//   (3) Clear drops queued records and rows and counts a generation: a record popped before
+//       the Clear is not appended after it, so a new store never shows rows of the old one.
+//   (4) The decode thread waits on a condition variable and stops cooperatively; the
+//       destructor asks it to stop and joins it.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qn {
+
+class MeasurementStore;
+
+// One named message: the texts of the columns after "No.".
+struct AirMsgRow {
+  std::string strMsgName;     // "Message Name"
+  std::string strPcTime;      // "PC Time"
+  std::string strDirection;   // "Direction"
+  std::string strMsgType;     // "Message Type"
+  std::string strStructName;  // "Struct Name"
+  bool operator==(const AirMsgRow&) const = default;
+};
+
+inline constexpr std::uint64_t kMinAirRecordSize = 40;  // headers and AirMsgPayload fields
+inline constexpr std::uint64_t kMaxAirRecordSize = 4095;
+inline constexpr std::size_t kAirMessageOffset = 40;
+
+// Where the names come from: the process's Sigunpack binding and NAS names (ProcessAirNames),
+// or a fake in tests. Called on the decode thread only.
+class AirNameSource {
+ public:
+  virtual ~AirNameSource() = default;
+  virtual std::string GetRRCMsgType(unsigned short pdu, const unsigned char* msg, int len) = 0;
+  virtual std::string GetPDUDir(unsigned short pdu) = 0;
+  virtual std::string GetPDUStr(unsigned short pdu) = 0;
+  virtual std::string GetStructName(unsigned short pdu) = 0;
+  // The NAS codec asked for the message index only: 0 and *msg_index when it knows the type.
+  virtual unsigned char NasDecode(const unsigned char* msg, int len, int* msg_index,
+                                  unsigned char dir) = 0;
+  virtual std::string NasMsgName(int msg_index, int dir) = 0;
+  virtual std::string NasMsgStName(int msg_index, int dir) = 0;
+  virtual std::string NasDirName(unsigned short dir) = 0;
+  virtual std::string NasPduKindName(unsigned short dir) = 0;
+};
+
+// The process-wide CSigunpackBinding and CNasNames. The binding belongs to the application,
+// which loads it at start and unloads it at exit; the pane never unloads it.
+class ProcessAirNames final : public AirNameSource {
+ public:
+  std::string GetRRCMsgType(unsigned short pdu, const unsigned char* msg, int len) override;
+  std::string GetPDUDir(unsigned short pdu) override;
+  std::string GetPDUStr(unsigned short pdu) override;
+  std::string GetStructName(unsigned short pdu) override;
+  unsigned char NasDecode(const unsigned char* msg, int len, int* msg_index,
+                          unsigned char dir) override;
+  std::string NasMsgName(int msg_index, int dir) override;
+  std::string NasMsgStName(int msg_index, int dir) override;
+  std::string NasDirName(unsigned short dir) override;
+  std::string NasPduKindName(unsigned short dir) override;
+};
+
+// The number of bytes of a record worth keeping (Length + 16); 0 when it is to be dropped
+// (invariant 1).
+std::size_t AirRecordSize(std::span<const std::uint8_t> record);
+// The row of a kept record: RRC (kind 0) or NAS (kind 1) names, and the PC time of its
+// IndexId from `times` ("" when it has none). Other kinds get the PC time only.
+AirMsgRow NameAirRecord(std::span<const std::uint8_t> record, AirNameSource& names,
+                        const MeasurementStore& times);
+
+class AirDecodeQueue {
+ public:
+  AirDecodeQueue(AirNameSource& names, const MeasurementStore& times);
+  ~AirDecodeQueue();
+  AirDecodeQueue(const AirDecodeQueue&) = delete;
+  AirDecodeQueue& operator=(const AirDecodeQueue&) = delete;
+
+  // Any thread: copies the record (false when it is dropped) and wakes the decode thread.
+  bool Push(std::span<const std::uint8_t> record);
+  // Drops queued records and every row (invariant 3).
+  void Clear();
+
+  std::size_t RowCount() const;
+  // Column 0 "No." (the row's number from 1), 1 name, 2 PC time, 3 direction, 4 type,
+  // 5 structure; "" outside the rows.
+  std::string Text(std::size_t row, int column) const;
+  // -1 outside the rows.
+  int IndexIdAt(std::size_t row) const;
+  // The first row whose IndexId is at least `index_id`, else the last row; -1 without rows.
+  int RowAtOrAfter(int index_id) const;
+
+ private:
+  void Run(std::stop_token stop);
+
+  AirNameSource& names_;
+  const MeasurementStore& times_;
+  mutable std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::deque<std::vector<std::uint8_t>> queue_;
+  std::vector<int> index_ids_;
+  std::vector<AirMsgRow> rows_;
+  std::uint64_t generation_ = 0;
+  std::jthread thread_;  // last: started once everything it uses exists
+};
+
+}  // namespace qn
