@@ -13,6 +13,7 @@ AtPort::~AtPort() { Close(); }
 SerialStatus AtPort::Open(const std::string& device_path) {
   std::lock_guard lock(open_mutex_);
   StopReader();
+  if (reader_.joinable()) return SerialStatus::kClosed;  // called from the reader's callback
   const SerialStatus status = port_.Open(device_path, kAtBaud, CSerialPort::kFlowNone, 'N', 8, 1);
   if (status != SerialStatus::kOk) return status;
   line_.clear();
@@ -29,7 +30,9 @@ void AtPort::Close() {
 void AtPort::StopReader() {
   reader_run_ = false;
   port_.Close();  // wakes a read in progress
-  if (reader_.joinable()) reader_.join();
+  // From the reader's own callback the thread cannot be joined here; it ends when the callback
+  // returns and is joined by the next Open or Close.
+  if (reader_.joinable() && reader_.get_id() != std::this_thread::get_id()) reader_.join();
 }
 
 bool AtPort::IsOpen() const { return port_.IsOpen(); }

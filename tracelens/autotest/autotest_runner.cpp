@@ -110,7 +110,10 @@ StartResult AutoTestRunner::StartRun(const std::vector<CaseInfo>& cases,
   stop_.Reset();
   stop_reason_ = static_cast<int>(RunEnd::kCompleted);
   running_ = true;
-  runner_ = std::thread([this, run = run_.get()] { RunnerThread(*run); });
+  runner_ = std::thread([this, run = run_.get()] {
+    runner_id_ = std::this_thread::get_id();
+    RunnerThread(*run);
+  });
   return {true, {}};
 }
 
@@ -125,7 +128,7 @@ void AutoTestRunner::RequestStop(RunEnd reason) {
 
 void AutoTestRunner::StopRun() {
   RequestStop(RunEnd::kStopped);
-  if (runner_.get_id() == std::this_thread::get_id()) return;  // from an observer call
+  if (runner_id_.load() == std::this_thread::get_id()) return;  // from an observer call
   std::lock_guard lock(run_mutex_);
   JoinRun();
 }

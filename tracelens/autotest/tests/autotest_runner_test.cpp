@@ -378,6 +378,18 @@ TEST_F(RunnerTest, AFailedWriteFailsTheCaseAndSaysWhy) {
   EXPECT_EQ(summary.cases[0].state, CaseState::kFail);
 }
 
+TEST_F(RunnerTest, AStopFromInsideAnObserverCallOnlyRequestsIt) {
+  Connect(Modem::kOk);
+  w_->observer.on_case_changed = [this](int, int case_position, const ItemCaseInfo& item) {
+    if (case_position == 0 && item.at_result == CaseState::kSuccess) runner_->StopRun();
+  };
+  const RunSummary summary =
+      RunToEnd({Top(1, "T1", {Case(5, "AT", {{"OK", kLong}}), Case(6, "AT", {{"OK", kLong}})})}, 3);
+  EXPECT_EQ(summary.end, RunEnd::kStopped);
+  EXPECT_EQ(summary.stamps.size(), 1u);
+  EXPECT_EQ(modem_->Commands().size(), 1u);
+}
+
 TEST_F(RunnerTest, ARenewedStoreStopsTheRunAndSaysSo) {
   Connect(Modem::kSilent);
   ASSERT_TRUE(runner_->StartRun({Top(1, "T1", {Case(5, "AT", {{"OK", 600000}})})}, {0}, 5).started);
