@@ -16,7 +16,7 @@ SerialStatus AtPort::Open(const std::string& device_path) {
   if (reader_.joinable()) return SerialStatus::kClosed;  // called from the reader's callback
   const SerialStatus status = port_.Open(device_path, kAtBaud, CSerialPort::kFlowNone, 'N', 8, 1);
   if (status != SerialStatus::kOk) return status;
-  line_.clear();
+  cutter_.Clear();
   reader_run_ = true;
   reader_ = std::thread([this] { ReaderThread(); });
   return status;
@@ -47,22 +47,11 @@ AtWriteStatus AtPort::WriteCommand(std::string_view command) {
   return written.status == SerialStatus::kOk ? AtWriteStatus::kOk : AtWriteStatus::kFailed;
 }
 
-void AtPort::TakeBytes(std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t byte : bytes) {
-    if (byte == '\r') continue;
-    if (byte == '\n' || line_.size() == kMaxAtLineLength) {
-      on_line_(line_);
-      line_.clear();
-    }
-    if (byte != '\n') line_.push_back(static_cast<char>(byte));
-  }
-}
-
 void AtPort::ReaderThread() {
   std::uint8_t buffer[256];
   while (reader_run_) {
     const IoResult read = port_.ReadSome(buffer, kReadSliceMs);
-    if (read.count > 0) TakeBytes({buffer, read.count});
+    cutter_.Take({buffer, read.count}, on_line_);
     if (read.status == SerialStatus::kOk || read.status == SerialStatus::kTimeout) continue;
     if (reader_run_ && on_lost_) {
       on_lost_(read.status == SerialStatus::kClosed ? "AT port closed" : "AT port failed");

@@ -442,6 +442,11 @@ TEST_F(RunnerTest, StartRefusesWhatCannotRun) {
   EXPECT_EQ(modem_->Commands()[0], longest);  // the longest command goes out whole
   runner_->StopRun();
   EXPECT_FALSE(runner_->Running());
+  // The largest cycle count starts.
+  ASSERT_TRUE(runner_->StartRun(ok, {0}, kMaxCycles).started);
+  ASSERT_TRUE(modem_->WaitForCommands(2, kLong));
+  runner_->StopRun();
+  EXPECT_EQ(w_->observer.passes_started.back(), kMaxCycles);
 }
 
 }  // namespace
