@@ -166,7 +166,6 @@ class AutoTestRunner {
 
   std::mutex run_mutex_;  // serialises StartRun, StopRun and ClearResults; guards runner_, run_
   std::thread runner_;
-  std::atomic<std::thread::id> runner_id_;  // of the current runner thread; read by StopRun
   std::unique_ptr<Run> run_;
 
   // Arms the matching of a case's expectations (nothing is matched until the command is sent).

@@ -390,6 +390,14 @@ TEST_F(RunnerTest, AStopFromInsideAnObserverCallOnlyRequestsIt) {
   EXPECT_EQ(modem_->Commands().size(), 1u);
 }
 
+TEST_F(RunnerTest, AStopFromAWaitersObserverCallOnlyRequestsIt) {
+  Connect(Modem::kOk);
+  w_->observer.on_log_appended = [this](const CaseLogRecord&) { runner_->StopRun(); };
+  const RunSummary summary = RunToEnd({Top(1, "T1", {Case(5, "AT", {{"OK", kLong}})})}, 3);
+  EXPECT_EQ(summary.end, RunEnd::kStopped);
+  EXPECT_EQ(summary.stamps.size(), 1u);
+}
+
 TEST_F(RunnerTest, ARenewedStoreStopsTheRunAndSaysSo) {
   Connect(Modem::kSilent);
   ASSERT_TRUE(runner_->StartRun({Top(1, "T1", {Case(5, "AT", {{"OK", 600000}})})}, {0}, 5).started);
