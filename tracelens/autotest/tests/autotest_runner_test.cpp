@@ -246,6 +246,8 @@ TEST_F(RunnerTest, RunsTheTableOfCases) {
     EXPECT_EQ(summary->results.size(), row.completed_top_cases);
     EXPECT_EQ(summary->report.has_value(), row.completed_top_cases > 0);
     EXPECT_EQ(summary->cases[0].test_count, static_cast<int>(row.completed_top_cases));
+    // A case that waits for nothing can end before the modem side has read its command.
+    EXPECT_TRUE(modem_->WaitForCommands(row.cycles, kLong));
     EXPECT_EQ(modem_->Commands().size(), static_cast<std::size_t>(row.cycles));
     runner_.reset();
     modem_.reset();
