@@ -117,18 +117,6 @@ bool SameRows(const StructRow& a, const StructRow& b) {
   return true;
 }
 
-std::size_t CountRows(const StructRow& row) {
-  std::size_t count = row.children.size();
-  for (const StructRow& child : row.children) count += CountRows(child);
-  return count;
-}
-
-int Depth(const StructRow& row) {
-  int deepest = 0;
-  for (const StructRow& child : row.children) deepest = std::max(deepest, 1 + Depth(child));
-  return deepest;
-}
-
 TEST(StructDecodeFuzz, RandomDefinitionsOverRandomBytes) {
   DefinitionMaker maker(20261217);
   int decoded = 0;

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+
+#include "tracelens/msgviews/struct_row.h"
 
 namespace qn {
 
@@ -49,6 +53,20 @@ inline std::string Struct(std::string_view name, int bytes, std::string_view mem
 inline std::string Redefine(std::string_view new_type, std::string_view original_type) {
   return "<redefine newtype=\"" + std::string(new_type) + "\" orgType=\"" +
          std::string(original_type) + "\"/>";
+}
+
+// Rows below `row`, at every depth.
+inline std::size_t CountRows(const StructRow& row) {
+  std::size_t count = row.children.size();
+  for (const StructRow& child : row.children) count += CountRows(child);
+  return count;
+}
+
+// Levels of rows below `row`.
+inline int Depth(const StructRow& row) {
+  int deepest = 0;
+  for (const StructRow& child : row.children) deepest = std::max(deepest, 1 + Depth(child));
+  return deepest;
 }
 
 }  // namespace qn

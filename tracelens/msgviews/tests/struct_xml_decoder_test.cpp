@@ -24,18 +24,6 @@ std::vector<std::string> Names(const StructRow& row) {
   return names;
 }
 
-std::size_t CountRows(const StructRow& row) {
-  std::size_t count = row.children.size();
-  for (const StructRow& child : row.children) count += CountRows(child);
-  return count;
-}
-
-int Depth(const StructRow& row) {
-  int deepest = 0;
-  for (const StructRow& child : row.children) deepest = std::max(deepest, 1 + Depth(child));
-  return deepest;
-}
-
 // The one member row of a structure "X" holding `member`, decoded over `bytes`.
 StructRow DecodeOneMember(const std::string& member, const Bytes& bytes,
                           std::string_view redefines = {}, std::string_view enums = {}) {
