@@ -1,13 +1,11 @@
 #include "tracelens/autotest/case_file.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <system_error>
 
 #include "jotline/jotline.h"
+#include "platform/file_bytes.h"
 
 namespace qn::autotest {
 
@@ -173,23 +171,8 @@ std::string CaseFileText(const CaseBook& book) {
 }
 
 CaseFileResult WriteCaseFile(const std::string& path, const CaseBook& book) {
-  const std::string text = CaseFileText(book);
-  const std::string temp = path + ".tmp";
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) return {CaseFileStatus::kWriteFailed, "cannot create " + temp};
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-  const bool closed = std::fclose(file) == 0;
-  std::error_code ec;
-  if (!written || !flushed || !closed) {
-    std::filesystem::remove(temp, ec);
-    return {CaseFileStatus::kWriteFailed, "cannot write " + temp};
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return {CaseFileStatus::kWriteFailed, "cannot replace " + path + ": " + ec.message()};
-  }
+  if (const std::error_code ec = ReplaceFileContent(path, CaseFileText(book)))
+    return {CaseFileStatus::kWriteFailed, "cannot write " + path + ": " + ec.message()};
   return {};
 }
 
