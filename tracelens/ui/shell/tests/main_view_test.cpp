@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTabWidget>
 
+#include "tracelens/autotest/autotest_panel.h"
 #include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 #include "tracelens/ui/tools/at_console.h"
@@ -122,11 +123,10 @@ TEST_F(MainViewTest, AutoTestGetsPrimitivesOnlyWhileOpen) {
   const std::vector<std::uint8_t> record = {1, 2, 3};
   view_->DispatchTraceRecord(0x74, record);
   view_->ShowAutoTestPanel();
-  RecordPane* panel = view_->AutoTestPanel();
+  CAutoTestPanel* panel = view_->AutoTestPanel();
   view_->DispatchTraceRecord(0x84, record);
-  QCoreApplication::processEvents();
-  ASSERT_EQ(panel->Received().size(), 1u);
-  EXPECT_EQ(panel->Received()[0].trace_word, 0x84u);
+  view_->DispatchTraceRecord(0x85, record);  // class 5: not a primitive
+  EXPECT_EQ(panel->PrimitiveRecords(), 1u);
   view_->CloseTab(IndexOf("AutoTest View"));
   EXPECT_EQ(view_->AutoTestPanel(), nullptr);
   view_->DispatchTraceRecord(0x94, record);  // no panel: nobody gets it, nothing breaks
