@@ -47,11 +47,11 @@ AtWriteStatus AtPort::WriteCommand(std::string_view command) {
 void AtPort::TakeBytes(std::span<const std::uint8_t> bytes) {
   for (const std::uint8_t byte : bytes) {
     if (byte == '\r') continue;
-    if (byte != '\n') line_.push_back(static_cast<char>(byte));
     if (byte == '\n' || line_.size() == kMaxAtLineLength) {
       on_line_(line_);
       line_.clear();
     }
+    if (byte != '\n') line_.push_back(static_cast<char>(byte));
   }
 }
 

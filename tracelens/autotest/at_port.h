@@ -4,8 +4,8 @@
 // Invariants:
 //   (1) The reader thread runs exactly while the port is open; Close (and the destructor)
 //       stops and joins it. Its reads wait at most kReadSliceMs, so it sees a stop within that.
-//   (2) CR bytes are dropped and LF ends a line; a line that reaches kMaxAtLineLength bytes
-//       without an LF is handed on at that length and the rest starts a new line.
+//   (2) CR bytes are dropped and LF ends a line; a line longer than kMaxAtLineLength bytes is
+//       handed on in pieces of that length.
 //   (3) A command is written with CR LF; one longer than kMaxAtCommandLength bytes is refused
 //       and nothing is written.
 //   (4) The sink is called on the reader thread, never under a lock of this class.

@@ -65,8 +65,9 @@ struct StoredRun {
   std::vector<TopCaseRow> top_rows;
 };
 StoredRun LoadStoredRun(CAutoTestDb& db, const std::string& stamp);
-// Every case takes the first stored result with its CaseId, every top case the first stored
-// top-case row with its caseInfoId; others keep their values.
+// Every case takes the first stored result with its CaseId; the stored top-case rows apply in
+// order to the first top case with their caseInfoId (so its last pass wins); the rest keep
+// their values.
 void ApplyStoredRun(std::vector<CaseInfo>& cases, const StoredRun& run);
 // The position of the top case of the run's first top-case row; -1 when there is none.
 int StoredRunTopPosition(const std::vector<CaseInfo>& cases, const StoredRun& run);

@@ -213,9 +213,14 @@ void AutoTestRunner::RunTopCase(Run& run, int position) {
     std::lock_guard lock(mutex_);
     run.current = TopCaseResult{top.caseInfoName, CaseState::kIdle, 0, {}};
   }
-  for (int m = 0; m < static_cast<int>(top.casesInfo.size()); ++m)
-    if (!RunCase(run, position, m)) return;
-  if (!clock_.Sleep(top.caseInfoWait, stop_)) return;
+  bool completed = true;
+  for (int m = 0; completed && m < static_cast<int>(top.casesInfo.size()); ++m)
+    completed = RunCase(run, position, m);
+  if (!completed || !clock_.Sleep(top.caseInfoWait, stop_)) {
+    top.state = CaseState::kIdle;  // interrupted: no result
+    observer_.OnTopCaseChanged(position, top);
+    return;
+  }
 
   top.run_time_ms = static_cast<int>(clock_.NowMs() - t0);
   top.state = EvaluateTopCase(top);
@@ -268,7 +273,11 @@ bool AutoTestRunner::RunCase(Run& run, int position, int case_position) {
   replies.join();
   primitives.join();
   DisarmCase();
-  if (stop_.Requested()) return false;
+  if (stop_.Requested()) {  // interrupted: Idle, and nothing of the case is stored
+    item.at_result = item.msg_result = CaseState::kIdle;
+    observer_.OnCaseChanged(position, case_position, item);
+    return false;
+  }
   if (write_failed) {
     at_result = msg_result = CaseState::kFail;
     Record(run, {item.CaseId, -1, std::string(kWriteFailed), FormatNow(clock_.WallNow())}, true);
