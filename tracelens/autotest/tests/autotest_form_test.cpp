@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
@@ -19,6 +21,7 @@
 #include "tracelens/autotest/autotest_main_ctrl.h"
 #include "tracelens/autotest/result_panes.h"
 #include "tracelens/autotest/tests/autotest_view_test_support.h"
+#include "tracelens/autotest/tests/store_fixture.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/devices/port_catalogue.h"
 #include "tracelens/capture/devices/tests/pty_pair.h"
@@ -192,6 +195,71 @@ TEST_F(AutoTestFormTest, AnsweredCaseSucceedsAndTheRunEndsByItself) {
   EXPECT_EQ(form.CasePane()->Table()->item(0, 3)->text(), "Success");
   EXPECT_EQ(form.CasePane()->Table()->item(0, 2)->foreground().color(), QColor(0, 255, 0));
   EXPECT_FALSE(form.Button("stop")->isEnabled());
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
+TEST_F(AutoTestFormTest, StoreRenewedDuringARunStopsItAndSaysSo) {
+  WriteBook(OneCaseBook(20000));
+  AutoTestMainCtrl form(FormSetup());
+  form.show();
+  Press(form, "Open AT Port");
+  Press(form, "run");
+  ASSERT_EQ(ReadCommand(), "AT\r\n");
+  form.OnStoreRenewed();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Running(); }, 5000));
+  EXPECT_EQ(prompts_.told, Strings{"log store renewed: test stopped"});
+  EXPECT_EQ(form.TopCasePane()->Table()->item(0, 2)->text(), "Idle");
+  EXPECT_TRUE(form.Button("run")->isEnabled());
+  EXPECT_TRUE(form.AtPortOpen());  // the AT port stays open for the next run
+}
+
+// "Scan Case Log" while disconnected: the chosen stored pass comes back into the panes, and a
+// click on a case shows its stored records, a primitive's with the log row it named.
+TEST_F(AutoTestFormTest, ScanCaseLogShowsAStoredRun) {
+  WriteBook(OneCaseBook(1000));
+  autotest::testing::TempStore store;
+  autotest::CAutoTestDb db(store.db());
+  ASSERT_TRUE(db.AddRun("2026_12_17_09_00_00"));
+  ASSERT_TRUE(db.AddRun("2026_12_17_09_30_00"));
+  const autotest::CaseResult result{1, autotest::CaseState::kSuccess, autotest::CaseState::kFail,
+                                    4200};
+  ASSERT_TRUE(db.AddCaseResult(result, "2026_12_17_09_30_00"));
+  CaseInfo top = OneCaseBook(1000).caseInfos[0];
+  top.state = autotest::CaseState::kFail;
+  top.run_time_ms = 5300;
+  ASSERT_TRUE(db.AddTopCaseResult(top, "2026_12_17_09_30_00"));
+  ASSERT_TRUE(db.AddCaseLog({1, 99, "Message: ATTACH_CNF", "2026-12-17 09:30:01:000"},
+                            "2026_12_17_09_30_00"));
+  connected_ = false;
+  AutoTestSetup setup = FormSetup();
+  setup.store = &store.db();
+  AutoTestMainCtrl form(std::move(setup));
+  form.resize(900, 700);
+  form.show();
+  std::vector<QString> shown;
+  form.SetRunChooser([&](CCaseResultList& dialog) -> std::optional<int> {
+    for (int i = 0; i < dialog.List()->count(); ++i)
+      shown.push_back(dialog.List()->item(i)->text());
+    return 1;
+  });
+  Press(form, "Scan Case Log");
+  EXPECT_EQ(shown, (std::vector<QString>{"2026_12_17_09_00_00", "2026_12_17_09_30_00"}));
+  EXPECT_EQ(form.TopCasePane()->Table()->item(0, 2)->text(), "Fail");
+  EXPECT_EQ(form.TopCasePane()->Table()->item(0, 4)->text(), "0:0:5");
+  EXPECT_EQ(form.CasePane()->Table()->item(0, 2)->text(), "Success");
+  EXPECT_EQ(form.CasePane()->Table()->item(0, 3)->text(), "Fail");
+  QTableWidget& cases = *form.CasePane()->Table();
+  QTest::mouseClick(cases.viewport(), Qt::LeftButton, {},
+                    cases.visualItemRect(cases.item(0, 1)).center());
+  QTableWidget& log = *form.LogPane()->Table();
+  ASSERT_EQ(log.rowCount(), 1);
+  EXPECT_EQ(log.item(0, 1)->text(), "Message: ATTACH_CNF");
+  QSignalSpy locates(&form, &AutoTestMainCtrl::LocateRequested);
+  const QPoint cell = log.visualItemRect(log.item(0, 1)).center();
+  QTest::mouseClick(log.viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseDClick(log.viewport(), Qt::LeftButton, {}, cell);
+  ASSERT_EQ(locates.count(), 1);
+  EXPECT_EQ(locates[0][0].toLongLong(), 99);
   EXPECT_TRUE(prompts_.told.empty());
 }
 
