@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "jotline/jotline.h"
 #include "platform/ini_file.h"
@@ -408,8 +409,9 @@ void AutoTestMainCtrl::OnRunFinished(const autotest::RunSummary& summary) {
 
 void AutoTestMainCtrl::ResetResults() {
   runner_->ClearResults();
+  // The case-file override stays: while the list in memory is a store's copy, a save still
+  // asks before it replaces the case file proper.
   autotest::ResetRunState(case_file_.Book().caseInfos, true);
-  case_file_.SetPathOverride({});
   top_pane_->StopRowTimer();
   case_pane_->StopRowTimer();
   top_pane_->Fill(case_file_.Book().caseInfos);
@@ -422,7 +424,10 @@ void AutoTestMainCtrl::OnStoreRenewed() {
   ResetResults();
 }
 
+// A store without a copy of the case file leaves the list as it is.
 void AutoTestMainCtrl::ReloadFromStore() {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(case_file_.StoreCopyPath(), error)) return;
   ResetResults();
   case_file_.ReloadCaseFile(case_file_.StoreCopyPath());
   top_pane_->Fill(case_file_.Book().caseInfos);

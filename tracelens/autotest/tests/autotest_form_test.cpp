@@ -263,6 +263,38 @@ TEST_F(AutoTestFormTest, ScanCaseLogShowsAStoredRun) {
   EXPECT_TRUE(prompts_.told.empty());
 }
 
+// An opened store's copy of the case file is shown; saving an edit of it asks before it
+// replaces the case file proper, also after the store was renewed.
+TEST_F(AutoTestFormTest, StoreCopyIsShownAndReplacesTheCaseFileOnlyWhenAllowed) {
+  WriteBook(OneCaseBook(1000));
+  const std::string proper = testing::ReadFile(home_.Path() / "AutoTest.xml");
+  AutoTestMainCtrl form(FormSetup());
+  form.show();
+  form.ReloadFromStore();  // no copy: the list stays
+  ASSERT_EQ(form.Book().caseInfos.size(), 1u);
+  CaseBook copy = OneCaseBook(1000);
+  copy.caseInfos[0].caseInfoName = "from the store";
+  fs::create_directories(home_.Path() / "tmpXml");
+  ASSERT_TRUE(autotest::WriteCaseFile(home_.Dir() + "tmpXml/AutoTest.xml", copy).ok());
+  form.ReloadFromStore();
+  EXPECT_EQ(form.TopCasePane()->Table()->item(0, 1)->text(), "from the store");
+  form.OnStoreRenewed();
+  form.SetTopCaseEditorRunner([](CEditorTopCase& editor) {
+    editor.CaseName()->setText("new");
+    editor.accept();
+    return true;
+  });
+  Press(form, "add case");  // the question is answered No
+  ASSERT_EQ(prompts_.asked.size(), 1u);
+  EXPECT_EQ(testing::ReadFile(home_.Path() / "AutoTest.xml"), proper);
+  prompts_.answers = {true};
+  Press(form, "add case");
+  CaseBook saved;
+  ASSERT_TRUE(autotest::ReadCaseFile(home_.Dir() + "AutoTest.xml", saved).ok());
+  ASSERT_EQ(saved.caseInfos.size(), 3u);
+  EXPECT_EQ(saved.caseInfos[0].caseInfoName, "from the store");
+}
+
 TEST_F(AutoTestFormTest, PanesShareTheHeightFourFiveOne) {
   AutoTestMainCtrl form(FormSetup());
   form.resize(900, 1050);
