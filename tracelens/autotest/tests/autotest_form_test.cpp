@@ -340,6 +340,22 @@ TEST_F(AutoTestFormTest, AtPortDialogWritesNoConnectionKey) {
   EXPECT_NE(form.Button("Open SerialPort"), nullptr);
 }
 
+TEST_F(AutoTestFormTest, AtPortDialogWithoutPortsWantsOne) {
+  std::vector<PortEntry> ports;
+  AtPortDialog dialog([&] { return ports; }, prompts_.Prompts().tell);
+  dialog.show();
+  dialog.accept();  // nothing to choose
+  EXPECT_EQ(prompts_.told, Strings{"please select port"});
+  EXPECT_TRUE(dialog.isVisible());
+  ports = {{3, "COM3 modem"}};
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->text() == "Fresh") button->click();
+  }
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.GetComNo(), 3);
+}
+
 TEST_F(AutoTestFormTest, TopCaseCommandsSaveTheFileAndNeverReuseIds) {
   AutoTestMainCtrl form(FormSetup());
   form.show();
