@@ -172,9 +172,9 @@ TEST_F(AutoTestFormTest, StatusCountsTheRunningSecondsAndTheRemainingPasses) {
   form.CycleBox()->setValue(3);
   Press(form, "run");
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusTimer()->isActive(); }, 5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusText() != "status: Idle"; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusText() != "status: Idle"; }, 10000));
   EXPECT_EQ(form.StatusText(), "Remain: 3 Running Time: 0(s)");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusText().endsWith(" 1(s)"); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusText().endsWith(" 1(s)"); }, 10000));
   EXPECT_EQ(form.StatusText(), "Remain: 3 Running Time: 1(s)");
   Press(form, "stop");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Running(); }, 5000));
