@@ -13,9 +13,10 @@ AtPort::~AtPort() { Close(); }
 SerialStatus AtPort::Open(const std::string& device_path) {
   std::lock_guard lock(open_mutex_);
   StopReader();
+  if (reader_.joinable()) return SerialStatus::kClosed;  // called from the reader's callback
   const SerialStatus status = port_.Open(device_path, kAtBaud, CSerialPort::kFlowNone, 'N', 8, 1);
   if (status != SerialStatus::kOk) return status;
-  line_.clear();
+  cutter_.Clear();
   reader_run_ = true;
   reader_ = std::thread([this] { ReaderThread(); });
   return status;
@@ -29,7 +30,9 @@ void AtPort::Close() {
 void AtPort::StopReader() {
   reader_run_ = false;
   port_.Close();  // wakes a read in progress
-  if (reader_.joinable()) reader_.join();
+  // From the reader's own callback the thread cannot be joined here; it ends when the callback
+  // returns and is joined by the next Open or Close.
+  if (reader_.joinable() && reader_.get_id() != std::this_thread::get_id()) reader_.join();
 }
 
 bool AtPort::IsOpen() const { return port_.IsOpen(); }
@@ -44,22 +47,11 @@ AtWriteStatus AtPort::WriteCommand(std::string_view command) {
   return written.status == SerialStatus::kOk ? AtWriteStatus::kOk : AtWriteStatus::kFailed;
 }
 
-void AtPort::TakeBytes(std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t byte : bytes) {
-    if (byte == '\r') continue;
-    if (byte == '\n' || line_.size() == kMaxAtLineLength) {
-      on_line_(line_);
-      line_.clear();
-    }
-    if (byte != '\n') line_.push_back(static_cast<char>(byte));
-  }
-}
-
 void AtPort::ReaderThread() {
   std::uint8_t buffer[256];
   while (reader_run_) {
     const IoResult read = port_.ReadSome(buffer, kReadSliceMs);
-    if (read.count > 0) TakeBytes({buffer, read.count});
+    cutter_.Take({buffer, read.count}, on_line_);
     if (read.status == SerialStatus::kOk || read.status == SerialStatus::kTimeout) continue;
     if (reader_run_ && on_lost_) {
       on_lost_(read.status == SerialStatus::kClosed ? "AT port closed" : "AT port failed");

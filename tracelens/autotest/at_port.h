@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,6 +30,26 @@ inline constexpr int kReadSliceMs = 100;
 inline constexpr int kWriteTimeoutMs = 3000;
 
 enum class AtWriteStatus { kOk, kNotOpen, kTooLong, kFailed };
+
+// Cuts received bytes into lines (invariant 2); keeps the unfinished line between calls.
+class AtLineCutter {
+ public:
+  template <typename OnLine>
+  void Take(std::span<const std::uint8_t> bytes, OnLine&& on_line) {
+    for (const std::uint8_t byte : bytes) {
+      if (byte == '\r') continue;
+      if (byte == '\n' || line_.size() == kMaxAtLineLength) {
+        on_line(std::string_view(line_));
+        line_.clear();
+      }
+      if (byte != '\n') line_.push_back(static_cast<char>(byte));
+    }
+  }
+  void Clear() { line_.clear(); }
+
+ private:
+  std::string line_;
+};
 
 class AtPort {
  public:
@@ -49,7 +70,6 @@ class AtPort {
 
  private:
   void ReaderThread();
-  void TakeBytes(std::span<const std::uint8_t> bytes);
   void StopReader();
 
   std::function<void(std::string_view)> on_line_;
@@ -58,7 +78,7 @@ class AtPort {
   std::mutex open_mutex_;  // serialises Open and Close; guards reader_
   std::thread reader_;
   std::atomic<bool> reader_run_{false};
-  std::string line_;  // reader thread only
+  AtLineCutter cutter_;  // reader thread only
 };
 
 }  // namespace qn::autotest

@@ -20,6 +20,10 @@ constexpr std::string_view kStoreRenewedMessage = "log store renewed: test stopp
 // After this long a join that still waits writes a line to the application log, then goes on.
 constexpr auto kJoinWarning = std::chrono::seconds(10);
 
+// Set on the runner and waiter threads: a StopRun made there (from an observer call) must not
+// wait for the run, which waits for that very thread.
+thread_local bool tls_run_thread = false;
+
 std::string_view Trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
@@ -110,7 +114,10 @@ StartResult AutoTestRunner::StartRun(const std::vector<CaseInfo>& cases,
   stop_.Reset();
   stop_reason_ = static_cast<int>(RunEnd::kCompleted);
   running_ = true;
-  runner_ = std::thread([this, run = run_.get()] { RunnerThread(*run); });
+  runner_ = std::thread([this, run = run_.get()] {
+    tls_run_thread = true;
+    RunnerThread(*run);
+  });
   return {true, {}};
 }
 
@@ -125,7 +132,7 @@ void AutoTestRunner::RequestStop(RunEnd reason) {
 
 void AutoTestRunner::StopRun() {
   RequestStop(RunEnd::kStopped);
-  if (runner_.get_id() == std::this_thread::get_id()) return;  // from an observer call
+  if (tls_run_thread) return;  // from an observer call
   std::lock_guard lock(run_mutex_);
   JoinRun();
 }
@@ -253,8 +260,14 @@ bool AutoTestRunner::RunCase(Run& run, int position, int case_position) {
   run.no_timeout = true;
   const std::int64_t t1 = clock_.NowMs();
   CaseState at_result = CaseState::kIdle, msg_result = CaseState::kIdle;
-  std::thread replies([&] { at_result = WaitReplies(run, item); });
-  std::thread primitives([&] { msg_result = WaitPrimitives(run, item); });
+  std::thread replies([&] {
+    tls_run_thread = true;
+    at_result = WaitReplies(run, item);
+  });
+  std::thread primitives([&] {
+    tls_run_thread = true;
+    msg_result = WaitPrimitives(run, item);
+  });
 
   bool write_failed = false;
   if (clock_.Sleep(kCommandPauseMs, stop_)) {

@@ -20,9 +20,10 @@
 //       cases that completed.
 //   (4) Each pass has its own stamp: local time as "%Y_%m_%d_%H_%M_%S", with "_<n>" appended
 //       when that stamp was given already or is stored in the current store.
-//   (5) The observer is called from the run's threads, never under a lock of the runner; it
-//       must copy what it keeps and hand the call to its own thread (the UI queues it). It
-//       must not call StopRun or StartRun from inside a call (StopRun there only requests).
+//   (5) The observer is called from the run's threads (two of them may call at once) and from
+//       the AT port's reader, never under a lock of the runner; it must copy what it keeps and
+//       hand the call to its own thread (the UI queues it). It must not call StartRun from
+//       inside a call; StopRun there only requests the stop.
 //   (6) A write to the AT port that fails ends the case as failed with a log record
 //       "write failed"; a command longer than the port takes is refused before the run starts.
 #pragma once

@@ -199,6 +199,7 @@ CaseFileResult CaseFile::LoadCaseFile() {
   // A case file proper that does not exist yet is the first use, not a failure.
   if (result.status == CaseFileStatus::kMissing && path_override_.empty()) result = {};
   last_load_failed_ = !result.ok();
+  failed_path_ = last_load_failed_ ? path : std::string();
   if (!result.ok()) result.message = "load case file failed: " + result.message;
   return Report(result);
 }
@@ -211,7 +212,7 @@ CaseFileResult CaseFile::ReloadCaseFile(std::string path) {
 CaseFileResult CaseFile::SaveCaseFile() {
   if (last_load_failed_) {
     return Report({CaseFileStatus::kNotSaved,
-                   "case file not saved: " + ProperPath() + " did not load and is kept"});
+                   "case file not saved: the cases of " + failed_path_ + " did not load"});
   }
   if (!path_override_.empty()) {
     if (!prompt_ || !prompt_->Confirm("replace AutoTest.xml with the cases of the opened log?"))

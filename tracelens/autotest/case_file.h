@@ -120,6 +120,7 @@ class CaseFile {
   CaseBook book_;
   std::string path_override_;
   bool last_load_failed_ = false;
+  std::string failed_path_;  // the file of the failed load
 };
 
 }  // namespace qn::autotest

@@ -49,6 +49,7 @@ bool CAutoTestDb::CreateTables() {
 
 bool CAutoTestDb::AddRun(const std::string& stamp) {
   DbLock lock(db_);
+  if (!db_.IsOpen()) return false;
   if (!db_.TableExists("AutoTestCaseCnt") && !CreateTables()) return false;
   CppSQLite3Statement insert = db_.Compile("insert into AutoTestCaseCnt(CaseTimes) values(?1);");
   if (!insert.IsValid() || !insert.BindText(1, stamp) || insert.ExecDML() < 0)
@@ -68,6 +69,7 @@ bool CAutoTestDb::HasRun(const std::string& stamp) {
 
 bool CAutoTestDb::AddCaseResult(const CaseResult& result, const std::string& stamp) {
   DbLock lock(db_);
+  if (!db_.IsOpen()) return false;
   CppSQLite3Statement insert = db_.Compile(
       "insert into CaseTableResult(caseId, atRet, msgRet, runTime, caseTime) "
       "values(?1, ?2, ?3, ?4, ?5);");
@@ -81,6 +83,7 @@ bool CAutoTestDb::AddCaseResult(const CaseResult& result, const std::string& sta
 
 bool CAutoTestDb::AddTopCaseResult(const CaseInfo& top, const std::string& stamp) {
   DbLock lock(db_);
+  if (!db_.IsOpen()) return false;
   CppSQLite3Statement insert = db_.Compile(
       "insert into TopCaseTableResult(caseId, retInfo, runTime, caseTime) "
       "values(?1, ?2, ?3, ?4);");

@@ -20,7 +20,8 @@
 //   (1) Every operation holds the store's global lock (DbLock) for all of its statements.
 //   (2) Every value is a bound parameter; table and column names are fixed texts here.
 //   (3) A failing statement makes the operation return false and writes one line to the
-//       application log; the loads keep what they read before the failure.
+//       application log; the loads keep what they read before the failure. Without an open
+//       store the adds return false and log nothing (there is nothing to store into).
 // Safe to call from any thread.
 #pragma once
 
@@ -46,9 +47,8 @@ class CAutoTestDb {
   bool AddCaseResult(const CaseResult& result, const std::string& stamp);
   // The top case's caseInfoId, state and run time.
   bool AddTopCaseResult(const CaseInfo& top, const std::string& stamp);
-  // Skipped (false) when no store is open.
   bool AddCaseLog(const CaseLogRecord& record, const std::string& stamp);
-  // Skipped (false) when no store is open or the text is empty.
+  // Skipped (false) when the text is empty.
   bool AddExportLog(const std::string& text);
   bool AddAtLog(const std::string& text);
 

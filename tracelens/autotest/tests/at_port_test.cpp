@@ -5,11 +5,41 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 
 #include "tracelens/capture/devices/tests/pty_pair.h"
 
 namespace qn::autotest {
 namespace {
+
+TEST(AtLineCutter, RandomBytesGiveBoundedLinesThatLoseOnlyLineEnds) {
+  std::mt19937 random(1023);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<std::uint8_t> bytes(random() % 4000);
+    for (std::uint8_t& b : bytes) {
+      const unsigned pick = random() % 16;
+      b = pick == 0 ? '\n' : pick == 1 ? '\r' : static_cast<std::uint8_t>(random());
+    }
+    AtLineCutter cutter;
+    std::string joined;
+    std::size_t from = 0;
+    while (from < bytes.size()) {  // in random pieces, as reads deliver them
+      const std::size_t n = std::min<std::size_t>(1 + random() % 300, bytes.size() - from);
+      cutter.Take({bytes.data() + from, n}, [&](std::string_view line) {
+        ASSERT_LE(line.size(), kMaxAtLineLength);
+        ASSERT_EQ(line.find_first_of("\r\n"), std::string_view::npos);
+        joined += line;
+      });
+      from += n;
+    }
+    std::string expected;
+    for (const std::uint8_t b : bytes)
+      if (b != '\r' && b != '\n') expected += static_cast<char>(b);
+    const std::size_t tail = expected.size() - joined.size();  // the unfinished line
+    ASSERT_LE(tail, kMaxAtLineLength);
+    ASSERT_EQ(expected.substr(0, joined.size()), joined);
+  }
+}
 
 class AtPortTest : public ::testing::Test {
  protected:

@@ -378,6 +378,26 @@ TEST_F(RunnerTest, AFailedWriteFailsTheCaseAndSaysWhy) {
   EXPECT_EQ(summary.cases[0].state, CaseState::kFail);
 }
 
+TEST_F(RunnerTest, AStopFromInsideAnObserverCallOnlyRequestsIt) {
+  Connect(Modem::kOk);
+  w_->observer.on_case_changed = [this](int, int case_position, const ItemCaseInfo& item) {
+    if (case_position == 0 && item.at_result == CaseState::kSuccess) runner_->StopRun();
+  };
+  const RunSummary summary =
+      RunToEnd({Top(1, "T1", {Case(5, "AT", {{"OK", kLong}}), Case(6, "AT", {{"OK", kLong}})})}, 3);
+  EXPECT_EQ(summary.end, RunEnd::kStopped);
+  EXPECT_EQ(summary.stamps.size(), 1u);
+  EXPECT_EQ(modem_->Commands().size(), 1u);
+}
+
+TEST_F(RunnerTest, AStopFromAWaitersObserverCallOnlyRequestsIt) {
+  Connect(Modem::kOk);
+  w_->observer.on_log_appended = [this](const CaseLogRecord&) { runner_->StopRun(); };
+  const RunSummary summary = RunToEnd({Top(1, "T1", {Case(5, "AT", {{"OK", kLong}})})}, 3);
+  EXPECT_EQ(summary.end, RunEnd::kStopped);
+  EXPECT_EQ(summary.stamps.size(), 1u);
+}
+
 TEST_F(RunnerTest, ARenewedStoreStopsTheRunAndSaysSo) {
   Connect(Modem::kSilent);
   ASSERT_TRUE(runner_->StartRun({Top(1, "T1", {Case(5, "AT", {{"OK", 600000}})})}, {0}, 5).started);
@@ -430,6 +450,11 @@ TEST_F(RunnerTest, StartRefusesWhatCannotRun) {
   EXPECT_EQ(modem_->Commands()[0], longest);  // the longest command goes out whole
   runner_->StopRun();
   EXPECT_FALSE(runner_->Running());
+  // The largest cycle count starts.
+  ASSERT_TRUE(runner_->StartRun(ok, {0}, kMaxCycles).started);
+  ASSERT_TRUE(modem_->WaitForCommands(2, kLong));
+  runner_->StopRun();
+  EXPECT_EQ(w_->observer.passes_started.back(), kMaxCycles);
 }
 
 }  // namespace

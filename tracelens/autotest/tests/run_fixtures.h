@@ -93,8 +93,11 @@ class RecordingObserver : public RunObserver {
   }
   void OnLogCleared() override {}
   void OnLogAppended(const CaseLogRecord& record) override {
-    std::lock_guard lock(mutex_);
-    shown.push_back(record.text);
+    {
+      std::lock_guard lock(mutex_);
+      shown.push_back(record.text);
+    }
+    if (on_log_appended) on_log_appended(record);
   }
   void OnRunFinished(const RunSummary& summary) override {
     std::lock_guard lock(mutex_);
@@ -116,6 +119,8 @@ class RecordingObserver : public RunObserver {
 
   // Called on the runner thread: between the cases of a run nothing else runs.
   std::function<void(int, int, const ItemCaseInfo&)> on_case_changed;
+  // Called on a waiter thread.
+  std::function<void(const CaseLogRecord&)> on_log_appended;
   std::mutex mutex_;  // guards the fields below
   std::vector<int> passes_started;
   int passes_ended = 0;
