@@ -191,6 +191,7 @@ QWidget* AutoTestMainCtrl::BuildButtons() {
     row->addWidget(button);
     buttons_.push_back(button);
   }
+  at_port_ = Button("Open AT Port");
   cycle_box_ = new QCheckBox("Cycle", bar);
   cycles_ = new QSpinBox(bar);
   cycles_->setRange(autotest::kMinCycles, autotest::kMaxCycles);
@@ -299,16 +300,13 @@ void AutoTestMainCtrl::Run(bool checked_only) {
 void AutoTestMainCtrl::Stop() { runner_->StopRun(); }
 
 void AutoTestMainCtrl::ToggleAtPort() {
-  QPushButton* button = Button("Open AT Port");
-  if (!button) button = Button("Open SerialPort");
-  if (!button) button = Button("Close SerialPort");
   if (setup_.connected && !setup_.connected()) {
     setup_.prompts.tell(this, "please connect UE");
     return;
   }
   if (runner_->AtPortOpen()) {
     runner_->CloseAtPort();
-    button->setText("Open SerialPort");
+    at_port_->setText("Open SerialPort");
     return;
   }
   std::optional<int> com_number;
@@ -326,13 +324,11 @@ void AutoTestMainCtrl::ToggleAtPort() {
     setup_.prompts.tell(this, "open fail");
     return;
   }
-  button->setText("Close SerialPort");
+  at_port_->setText("Close SerialPort");
 }
 
 void AutoTestMainCtrl::OnAtPortLost(const std::string& reason) {
-  for (const char* caption : {"Close SerialPort", "Open AT Port"}) {
-    if (QPushButton* button = Button(caption)) button->setText("Open SerialPort");
-  }
+  at_port_->setText("Open SerialPort");
   WriteJotlineText("AutoTest: the AT port was lost: " + reason);
   setup_.prompts.tell(this, QString::fromStdString("the AT port was lost: " + reason));
 }

@@ -151,6 +151,7 @@ class AutoTestMainCtrl final : public QWidget {
   CCaseShowListCtrl* case_pane_;
   CAutoTestLog* log_pane_;
   QSpinBox* cycles_ = nullptr;
+  QPushButton* at_port_ = nullptr;  // "Open AT Port", then "Close SerialPort" / "Open SerialPort"
   QCheckBox* cycle_box_ = nullptr;
   QLineEdit* status_ = nullptr;
   QTimer* status_timer_;

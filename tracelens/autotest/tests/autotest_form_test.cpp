@@ -125,6 +125,17 @@ TEST_F(AutoTestFormTest, AtPortThatDoesNotOpenIsTold) {
   EXPECT_NE(form.Button("Open AT Port"), nullptr);
 }
 
+TEST_F(AutoTestFormTest, LostAtPortIsToldAndCanBeOpenedAgain) {
+  AutoTestMainCtrl form(FormSetup());
+  Press(form, "Open AT Port");
+  ASSERT_TRUE(form.AtPortOpen());
+  pty_.CloseMaster();  // the modem is unplugged
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts_.told.empty(); }, 5000));
+  EXPECT_EQ(prompts_.told.front().rfind("the AT port was lost: ", 0), 0u) << prompts_.told.front();
+  EXPECT_FALSE(form.AtPortOpen());
+  EXPECT_NE(form.Button("Open SerialPort"), nullptr);
+}
+
 TEST_F(AutoTestFormTest, RunAndStopEnableAndDisableThroughARun) {
   WriteBook(OneCaseBook(20000));
   AutoTestMainCtrl form(FormSetup());
