@@ -23,6 +23,7 @@
 #include "jotline/jotline.h"
 #include "platform/file_bytes.h"
 #include "platform/program_folder.h"
+#include "tracelens/autotest/autotest_main_ctrl.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/decode/decode_dict.h"
@@ -49,6 +50,27 @@
 namespace qn {
 
 namespace {
+
+// The AutoTest panel asks and tells through the frame's prompt and reads the frame's
+// connection flag; the rest is the program's.
+AutoTestSetup AutoTestSetupOf(const ShellContext& context) {
+  AutoTestSetup setup = DefaultAutoTestSetup();
+  UserPrompt& prompt = context.prompt;
+  setup.prompts.tell = [&prompt](QWidget*, const QString& text) {
+    prompt.Tell(text.toStdString());
+  };
+  setup.prompts.ask = [&prompt](QWidget*, const QString& text) {
+    return prompt.Ask(text.toStdString(), PromptButtons::kYesNo) == PromptAnswer::kYes;
+  };
+  setup.prompts.choose_file = [&prompt](QWidget*, bool save, const QString& default_name,
+                                        const QString& filter) {
+    return save ? prompt.ChooseSaveFile("", default_name.toStdString(), filter.toStdString())
+                : prompt.ChooseOpenFile("", default_name.toStdString(), filter.toStdString());
+  };
+  CAppConfig& config = context.config;
+  setup.connected = [&config] { return config.m_bConnected.load() != 0; };
+  return setup;
+}
 
 constexpr int kStateRefreshMs = 250;
 constexpr int kReleaseCount = 3;
@@ -122,6 +144,7 @@ MainFrame::MainFrame(ShellContext context, QWidget* parent)
   setStatusBar(status_bar_);
   view_ = new TracelensView(*this, context_.dispatcher, this);
   view_->SetMiniMode(mini);
+  view_->SetAutoTestSetup([this] { return AutoTestSetupOf(context_); });
   view_->MainLogTab()->SetMiniModeSource([this] { return context_.app.m_bMiniDecodeLib; });
   // Asked at each request, so a switch of decode library, of release or of loginfo.info
   // reaches the structure view at its next request.
@@ -444,6 +467,7 @@ void MainFrame::OpenStorePath(const std::string& path) {
   context_.app.m_strOpenedStore = path;
   context_.config.m_bPlayback = 1;
   view_->ResetForNewStore();
+  view_->ReloadAutoTestFile();
   SetStatusPaneText(0, FileNamePart(path).toStdString());
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "jotline/jotline.h"
+#include "tracelens/autotest/autotest_panel.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/msgviews/air_dlg.h"
@@ -186,9 +187,19 @@ void TracelensView::ShowMeasureView() {
 void TracelensView::ShowAutoTestPanel() {
   if (autotest_) return;
   ShowAirPane(false);
-  autotest_ = new RecordPane(dispatcher_, kAutoTestCaption);
+  autotest_ = new CAutoTestPanel(autotest_setup_ ? autotest_setup_() : DefaultAutoTestSetup());
+  // A log record's row comes to the front in the "Log Item View".
+  connect(autotest_->Form(), &AutoTestMainCtrl::LocateRequested, this, [this](qint64 index_id) {
+    if (!main_list_) return;
+    tabs_->setCurrentWidget(log_item_tab_);
+    main_list_->LocateIndexId(index_id);
+  });
   tabs_->setCurrentIndex(tabs_->addTab(autotest_, kAutoTestCaption));
   dispatcher_.SetAutoTest(autotest_);
+}
+
+void TracelensView::ReloadAutoTestFile() {
+  if (autotest_) autotest_->Form()->ReloadFromStore();
 }
 
 void TracelensView::ShowAtConsole() {
@@ -290,7 +301,7 @@ void TracelensView::ResetForNewStore() {
   if (log_tab_) log_tab_->ResetPanes();
   ShowOpenedStore();
   if (air_window_) air_window_->ClearRows();
-  if (autotest_) autotest_->Clear();
+  if (autotest_) autotest_->Form()->OnStoreRenewed();
   if (measure_view_) measure_view_->ResetChart();
 }
 

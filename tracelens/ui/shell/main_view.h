@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class RecordPane;
 class CAirDlg;
 class AtConsoleDialog;
 class CellMeasureView;
+class CAutoTestPanel;
+struct AutoTestSetup;
 
 inline constexpr char kLogItemCaption[] = "Log Item View";
 inline constexpr char kMeasureCaption[] = "Measure View";
@@ -59,7 +62,13 @@ class TracelensView final : public QWidget {
   // a double click on its rows goes back to `source`.
   void OpenMessageWindow(LogListView* source = nullptr);
   void ShowMeasureView();
+  // The "AutoTest View" tab, made once; a second command selects nothing and makes nothing.
   void ShowAutoTestPanel();
+  // What the AutoTest panel is made with (prompts, connection flag...); unset: the program's
+  // message boxes and settings.
+  void SetAutoTestSetup(std::function<AutoTestSetup()> make) { autotest_setup_ = std::move(make); }
+  // A store was opened for viewing: the AutoTest panel loads the store's copy of the case file.
+  void ReloadAutoTestFile();
   void ShowAtConsole();
   void ShowAirMessagePane();
   // A row of the air-message window was clicked: the main list and the "PS Log" tab's list
@@ -86,7 +95,7 @@ class TracelensView final : public QWidget {
   QDockWidget* AirPane() const { return air_pane_; }
   CAirDlg* AirWindow() const { return air_window_; }
   AtConsoleDialog* AtConsole() const { return at_console_; }
-  RecordPane* AutoTestPanel() const { return autotest_; }
+  CAutoTestPanel* AutoTestPanel() const { return autotest_; }
   QWidget* LogItemTab() const { return log_item_tab_; }
   // The main log list of the "Log Item View" tab; null after Shutdown.
   LogListView* MainList() const { return main_list_; }
@@ -121,7 +130,8 @@ class TracelensView final : public QWidget {
   LogTab* log_tab_ = nullptr;
   CAutoParseStructView* struct_view_ = nullptr;
   CellMeasureView* measure_view_ = nullptr;
-  RecordPane* autotest_ = nullptr;
+  CAutoTestPanel* autotest_ = nullptr;
+  std::function<AutoTestSetup()> autotest_setup_;
   AtConsoleDialog* at_console_ = nullptr;
   QDockWidget* air_pane_ = nullptr;
   CAirDlg* air_window_ = nullptr;

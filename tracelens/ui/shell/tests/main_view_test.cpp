@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/tests/test_support.h"
+#include "tracelens/autotest/autotest_panel.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/msgviews/air_dlg.h"
@@ -177,11 +178,10 @@ TEST_F(MainViewTest, AutoTestGetsPrimitivesOnlyWhileOpen) {
   const std::vector<std::uint8_t> record = {1, 2, 3};
   view_->DispatchTraceRecord(0x74, record);
   view_->ShowAutoTestPanel();
-  RecordPane* panel = view_->AutoTestPanel();
+  CAutoTestPanel* panel = view_->AutoTestPanel();
   view_->DispatchTraceRecord(0x84, record);
-  QCoreApplication::processEvents();
-  ASSERT_EQ(panel->Received().size(), 1u);
-  EXPECT_EQ(panel->Received()[0].trace_word, 0x84u);
+  view_->DispatchTraceRecord(0x85, record);  // class 5: not a primitive
+  EXPECT_EQ(panel->PrimitiveRecords(), 1u);
   view_->CloseTab(IndexOf("AutoTest View"));
   EXPECT_EQ(view_->AutoTestPanel(), nullptr);
   view_->DispatchTraceRecord(0x94, record);  // no panel: nobody gets it, nothing breaks
