@@ -179,7 +179,11 @@ BridgeEncodeStatus CPortLink::SendControlFrame(std::span<const std::uint8_t> bod
 }
 
 BridgeEncodeStatus CPortLink::SendClearWhiteList() {
-  return SendFrame(HciCommand(kOpLeClearWhiteList, 0));
+  if (clear_white_list_form_ == ClearWhiteListForm::kNoParameters)
+    return SendFrame(HciCommand(kOpLeClearWhiteList, 0));
+  Bytes body = HciCommand(kOpLeClearWhiteList, 2);
+  PutU16(body, 0);
+  return SendFrame(body);
 }
 
 BridgeEncodeStatus CPortLink::SendDisconnect() {
@@ -282,6 +286,12 @@ void CPortLink::WriteNextRecord(CLinkPort& port) {
 
 void CPortLink::Pump(CLinkPort& port, Clock::time_point now) {
   if (!port.IsOpen()) return;
+  ReadAndWrite(port, now);
+  ProcessReceived(now);
+}
+
+void CPortLink::ReadAndWrite(CLinkPort& port, Clock::time_point now) {
+  if (!port.IsOpen()) return;
   std::uint8_t buffer[kReadChunk];
   const IoResult read = port.Read(buffer);
   if (read.count > 0) Deframe({buffer, read.count});
@@ -295,7 +305,6 @@ void CPortLink::Pump(CLinkPort& port, Clock::time_point now) {
       WriteNextRecord(port);
     }
   }
-  ProcessReceived(now);
 }
 
 }  // namespace qn

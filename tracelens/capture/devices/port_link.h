@@ -75,6 +75,11 @@ class AdvReportListener {
   virtual void OnAdvReport(Bytes report) = 0;
 };
 
+// LE Clear White List takes no parameters (00 01 10 20 00). The bridge firmware that the FOTA
+// page talks to was fed a parameter length of 2 with two zero bytes (00 01 10 20 02 00 00),
+// which that page keeps sending.
+enum class ClearWhiteListForm { kNoParameters, kTwoZeroBytes };
+
 using HciDataCallback =
     std::function<void(std::uint8_t type, std::uint8_t code, std::span<const std::uint8_t>)>;
 
@@ -103,6 +108,8 @@ class CPortLink {
   void SetDataCallback(HciDataCallback callback) { data_callback_ = std::move(callback); }
   // Reports reach the scan listener only while it is shown.
   void SetScanVisible(bool visible) { scan_visible_ = visible; }
+  // Set before the first SendClearWhiteList.
+  void SetClearWhiteListForm(ClearWhiteListForm form) { clear_white_list_form_ = form; }
 
   // Receiving.
   void Deframe(std::span<const std::uint8_t> bytes);
@@ -132,8 +139,11 @@ class CPortLink {
   std::optional<Bytes> PeekControl();
   void PopControl() { control_.PopFront(); }
 
-  // One step of the reader thread.
+  // One step of the reader thread: ReadAndWrite, then ProcessReceived.
   void Pump(CLinkPort& port, Clock::time_point now = Clock::now());
+  // Its first half: one read, then at most one record written when the line's transmission
+  // time of the last record (plus a margin) has passed. Nothing while the port is closed.
+  void ReadAndWrite(CLinkPort& port, Clock::time_point now);
 
   bool IsConnected() const { return connected_; }
   std::uint32_t Credits() const { return credits_; }
@@ -149,6 +159,7 @@ class CPortLink {
   AdvReportListener* const scan_;
   HciDataCallback data_callback_;
   std::atomic<bool> scan_visible_{false};
+  ClearWhiteListForm clear_white_list_form_ = ClearWhiteListForm::kNoParameters;
   std::atomic<bool> connected_{false};
   std::atomic<std::uint32_t> credits_{0};
 

@@ -67,9 +67,28 @@ void BridgeEmulator::OnBody(const Bytes& body) {
   } else if (body.size() >= 2 && body[0] == 0x00 && body[1] == 0x02) {
     if (connected_ && credits_left_ == 0) ++overdrawn_;
     if (connected_ && credits_left_ > 0) --credits_left_;
-    std::lock_guard lock(record_mutex_);
-    acl_.push_back(body);
+    {
+      std::lock_guard lock(record_mutex_);
+      acl_.push_back(body);
+    }
+    OnAttWrite(body);
   }
+}
+
+// 00 02 | u16 handle and flags | u16 ACL length | u16 L2CAP length | u16 channel | 52 |
+// u16 attribute handle | value
+void BridgeEmulator::OnAttWrite(const Bytes& body) {
+  constexpr std::size_t kValueOffset = 13;
+  if (body.size() < kValueOffset || body[10] != 0x52) return;
+  const std::uint16_t handle = static_cast<std::uint16_t>(body[11] | body[12] << 8);
+  std::lock_guard lock(handler_mutex_);
+  if (att_write_handler_)
+    att_write_handler_(handle, Bytes(body.begin() + kValueOffset, body.end()));
+}
+
+void BridgeEmulator::SetAttWriteHandler(AttWriteHandler handler) {
+  std::lock_guard lock(handler_mutex_);
+  att_write_handler_ = std::move(handler);
 }
 
 void BridgeEmulator::OnCommand(const Bytes& body) {

@@ -5,12 +5,14 @@
 //                                link-ready sub-event 0x20
 //   Disconnect                -> Disconnection Complete (handle 0x0080, reason 0x13)
 //   other HCI commands        -> recorded only
-//   ACL data                  -> recorded; while connected each spends one granted credit
+//   ACL data                  -> recorded; while connected each spends one granted credit;
+//                                an ATT Write Command is then handed to the ATT write handler
 // Tests make it send advertising reports, notifications, and raw (malformed) bytes.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -24,6 +26,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 class BridgeEmulator {
  public:
+  // Plays the device behind the bridge: gets the attribute handle and value of every ATT Write
+  // Command, on the emulator thread, and may answer with SendNotification.
+  using AttWriteHandler = std::function<void(std::uint16_t handle, const Bytes& value)>;
+
   BridgeEmulator(PtyPair& pty, std::uint32_t credits_per_grant);
   ~BridgeEmulator();
 
@@ -32,6 +38,8 @@ class BridgeEmulator {
   void SendAdvReport(std::uint8_t address_type, const std::uint8_t (&address)[6],
                      std::string_view name, std::int8_t rssi);
   void SendNotification(std::uint16_t handle, const Bytes& value);
+
+  void SetAttWriteHandler(AttWriteHandler handler);
 
   std::vector<Bytes> Commands() const;  // HCI command bodies, in order
   std::vector<Bytes> AclWrites() const; // ACL bodies, in order
@@ -44,6 +52,7 @@ class BridgeEmulator {
   void Feed(std::uint8_t byte);
   void OnBody(const Bytes& body);
   void OnCommand(const Bytes& body);
+  void OnAttWrite(const Bytes& body);
 
   PtyPair& pty_;
   const std::uint32_t credits_per_grant_;
@@ -59,6 +68,8 @@ class BridgeEmulator {
   mutable std::mutex record_mutex_;   // guards commands_ and acl_
   std::vector<Bytes> commands_;
   std::vector<Bytes> acl_;
+  std::mutex handler_mutex_;  // guards att_write_handler_
+  AttWriteHandler att_write_handler_;
   std::thread thread_;
 };
 
