@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <atomic>
 
 #include "imgfuse/start_down_dff.h"
 #include "imgfuse/tt_combo_box.h"
@@ -237,6 +238,67 @@ TEST_F(FotaPageTest, BrowsingShowsThePathAndTheFileSize) {
   EXPECT_EQ(page_->LengthEdit()->text(), "130");
   QTest::mouseClick(page_->BrowseButton(), Qt::LeftButton);  // cancelled: nothing changes
   EXPECT_EQ(page_->LengthEdit()->text(), "130");
+}
+
+// The whole update of a 130-byte file against a scripted device whose first status is a
+// failure: the page asks "fota fail, fota again" on its own thread and hands the answer back.
+// No gives up; Yes starts again, and the second status (1) brings UPDATE.
+TEST_F(FotaPageTest, FailedStatusQuestionIsAnsweredFromThePage) {
+  struct Case {
+    const char* name;
+    PromptAnswer answer;
+    const char* must_write;
+    const char* must_not_write;
+  };
+  const Case cases[] = {
+      {"no gives up", PromptAnswer::kNo, "AT+QNBLE=SET,FOTA,GIVEUP", "AT+QNBLE=SET,FOTA,UPDATE"},
+      {"yes starts again", PromptAnswer::kYes, "AT+QNBLE=SET,FOTA,UPDATE",
+       "AT+QNBLE=SET,FOTA,GIVEUP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page_.reset();
+    PtyPair pty;
+    BridgeEmulator bridge(pty, 8);
+    WriteFile(dir_.Path() / "qnDownLoadCfg.ini",
+              "[PortMap]\nCom" + std::to_string(kPtyCom) + "=" + pty.slave_path() + "\n");
+    std::atomic<int> polls{0};
+    bridge.SetAttWriteHandler([&](std::uint16_t handle, const Bytes& value) {
+      const std::string text(value.begin(), value.end());
+      if (handle == 0x0028 && !value.empty() && value[0] == 0x02) {
+        bridge.SendNotification(0x0024, {0x04, 0x00, 0x02, 0x00, 0x00});  // result: success
+      } else if (text.find("GET,FOTA") != std::string::npos) {
+        bridge.SendNotification(0x0015,
+                                AtReply(++polls == 1 ? "+QNBLE:FOTA:3\r\n" : "+QNBLE:FOTA:1\r\n"));
+      } else if (text.find("AT+QNBLE=SET,FOTA") != std::string::npos) {
+        bridge.SendNotification(0x0015, AtReply("\r\nOK\r\n"));
+      }
+    });
+    testing::ScriptedPrompt prompt;
+    prompt.answers.push_back(c.answer);
+    StartDownDff page(prompt);
+    page.show();
+    const int index =
+        page.PortCombo()->findText(QString("COM%1").arg(kPtyCom), Qt::MatchStartsWith);
+    ASSERT_GE(index, 0);
+    page.PortCombo()->setCurrentIndex(index);
+    QTest::mouseClick(page.OpenButton(), Qt::LeftButton);
+    page.Engine().Connect(0, BleAddress{0x11, 0x22, 0x33, 0x44, 0x55, 0x66});
+    QTRY_VERIFY_WITH_TIMEOUT(page.StartButton()->isEnabled(), 3000);
+    WriteFile(dir_.Path() / "a.qnDelta", std::string(130, '\x01'));
+    prompt.files.push_back((dir_.Path() / "a.qnDelta").string());
+    QTest::mouseClick(page.BrowseButton(), Qt::LeftButton);
+    QTest::mouseClick(page.StartButton(), Qt::LeftButton);
+
+    QTRY_VERIFY_WITH_TIMEOUT(Wrote(bridge, c.must_write), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.StartButton()->isEnabled(), 10000);  // the update ended
+    EXPECT_EQ(prompt.questions, std::vector<std::string>{"fota fail, fota again"});
+    EXPECT_FALSE(Wrote(bridge, c.must_not_write));
+    EXPECT_EQ(page.ProgressBar()->value(), 100);
+    EXPECT_TRUE(page.ProgressText()->text().startsWith("100%    130/130"))
+        << page.ProgressText()->text().toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(page.LogEdit()->toPlainText().contains("Translate Successful"), 3000);
+  }
 }
 
 // A running update, then the page goes (the dialog is released): the worker stops, the
