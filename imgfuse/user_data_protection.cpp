@@ -90,6 +90,9 @@ std::optional<std::vector<unsigned char>> FromBase64(std::string_view text) {
   std::size_t size = static_cast<std::size_t>(n);
   for (std::size_t i = text.size(); i > 0 && text[i - 1] == '=' && size > 0; --i) --size;
   bytes.resize(size);
+  // Only the one canonical text of these bytes: unused low bits of the last character must be
+  // 0, so that no changed character decodes to the same seal.
+  if (Base64(bytes) != text) return std::nullopt;
   return bytes;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <random>
+
 #include "imgfuse/user_data_protection.h"
 #include "platform/ini_file.h"
 #include "platform/tests/test_support.h"
@@ -117,6 +119,38 @@ TEST_F(MergeConfigTest, SealThatDoesNotOpenReadsEmpty) {
   IniFile(dir_.Path() / kMergeConfigFile).WriteString(kMergeInfoSection, "Decode", sealed);
   ::qn::testing::ScopedEnv other_user{"XDG_CONFIG_HOME", dir_.Dir() + "other"};
   EXPECT_EQ(LoadMergeConfig(dir_.Dir()).Decode, "");
+}
+
+// Stored values come from a file anybody may have edited: random and mutated sealed texts open
+// to nothing (a changed seal never opens to another code) and are never read past their end.
+TEST_F(MergeConfigTest, RandomAndMutatedSealsNeverOpen) {
+  const std::optional<std::string> sealed = ProtectUserData("0123456789abcdef");
+  ASSERT_TRUE(sealed.has_value());
+  constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=!";
+  std::mt19937 random(31);
+  int opened = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string stored;
+    if (i % 2 == 0) {
+      stored = std::string(kProtectedPrefix);
+      const std::size_t length = random() % 96;
+      for (std::size_t k = 0; k < length; ++k)
+        stored += kAlphabet[random() % (sizeof kAlphabet - 1)];
+    } else {
+      stored = *sealed;
+      const std::size_t at =
+          kProtectedPrefix.size() + random() % (stored.size() - kProtectedPrefix.size());
+      stored[at] = kAlphabet[random() % (sizeof kAlphabet - 1)];
+      if (stored == *sealed) continue;
+      if (random() % 4 == 0) stored.resize(at);
+    }
+    if (const std::optional<std::string> code = UnprotectUserData(stored)) {
+      ++opened;
+      ADD_FAILURE() << stored << " opened to " << *code;
+    }
+  }
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(UnprotectUserData(*sealed), "0123456789abcdef");
 }
 
 TEST_F(MergeConfigTest, TextsAreCutAt511Bytes) {
