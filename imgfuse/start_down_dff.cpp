@@ -79,6 +79,11 @@ void StartDownDff::BuildControls() {
   grid->addWidget(progress_text_, 3, 3, 1, 2);
   grid->addWidget(log_edit_, 4, 0, 1, 5);
   grid->setColumnStretch(0, 2);
+  // Enter does nothing in this dialog: no button takes it as the default.
+  for (QPushButton* button :
+       {open_button_, scan_button_, disconnect_button_, browse_button_, start_button_}) {
+    button->setAutoDefault(false);
+  }
 
   connect(open_button_, &QPushButton::clicked, this, &StartDownDff::OnOpenClosePort);
   connect(scan_button_, &QPushButton::clicked, this, &StartDownDff::OnScanDevices);

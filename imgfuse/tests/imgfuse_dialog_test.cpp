@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
@@ -87,8 +89,17 @@ TEST_F(ImgfuseDialogTest, EnterDoesNothingAndEscHidesTheDialog) {
   WriteShowBle("1");
   QWidget* dialog = InitMerge(nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  QPushButton* open = nullptr;
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    if (button->text() == QString::fromUtf8("打开串口")) open = button;
+  }
+  ASSERT_NE(open, nullptr);
+  QSignalSpy clicks(open, &QPushButton::clicked);
+  open->setFocus();
   QTest::keyClick(dialog, Qt::Key_Return);
+  QTest::keyClick(open, Qt::Key_Return);
   EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(clicks.count(), 0);  // no button took the Enter
   QTest::keyClick(dialog, Qt::Key_Escape);
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(InitMerge(nullptr), dialog);  // the hidden one; the caller shows it
