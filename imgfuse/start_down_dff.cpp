@@ -42,7 +42,10 @@ StartDownDff::StartDownDff(UserPrompt& prompt, QWidget* parent, const FotaClock&
   ShowPortState(false);
 }
 
-StartDownDff::~StartDownDff() { engine_->Shutdown(); }
+StartDownDff::~StartDownDff() {
+  engine_->Shutdown();
+  delete scan_dialog_;  // while the engine its signals reach still exists
+}
 
 void StartDownDff::BuildControls() {
   port_combo_ = new CTTComboBox(this);

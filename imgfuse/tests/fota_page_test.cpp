@@ -188,6 +188,18 @@ TEST_F(FotaPageTest, StartButtonFollowsEachReport) {
   EXPECT_FALSE(page_->StartButton()->isEnabled());
 }
 
+TEST_F(FotaPageTest, PageGoesWhileTheScanListIsShown) {
+  ASSERT_NO_FATAL_FAILURE(OpenPort());
+  QTest::mouseClick(page_->ScanButton(), Qt::LeftButton);
+  ASSERT_TRUE(page_->ScanDialog()->isVisible());
+  bridge_.SendAdvReport(0, kDevice, "QN7300-FOTA", -60);
+  page_.reset();
+  QCoreApplication::processEvents();  // the queued report finds no page and no list
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    EXPECT_NE(window->windowTitle(), QString::fromUtf8("枚举蓝牙设备"));  // it went with the page
+  }
+}
+
 TEST_F(FotaPageTest, PortThatCannotOpenKeepsTheButton) {
   pty_.CloseMaster();
   WriteFile(dir_.Path() / "qnDownLoadCfg.ini", "[PortMap]\nCom251=/dev/null\n");
