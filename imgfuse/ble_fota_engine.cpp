@@ -24,6 +24,7 @@ constexpr auto kReplyWaitSlice = milliseconds(5);
 constexpr auto kTransferWaitSlice = milliseconds(5);
 constexpr auto kCloseDrainBound = milliseconds(3000);
 constexpr auto kCloseSettle = milliseconds(500);
+constexpr auto kWorkerStopBound = milliseconds(5000);
 constexpr auto kSetWait = milliseconds(2000);
 constexpr auto kPollWait = milliseconds(5000);
 constexpr auto kDialoguePause = milliseconds(1000);
@@ -391,14 +392,20 @@ void BleFotaEngine::State::RunWorker(std::stop_token stop, std::string path,
     Expect(kOkText);
     SendAtCommand("AT+QNBLE=SET,FOTA,GIVEUP\r\n", milliseconds(0), stop);
   }
-  fota_running = false;
+  fota_running = false;  // the page enables its start button on the call below
   observer.OnFotaRunning(false);
 }
 
+// Every wait of the worker wakes on the stop request; should one still hold it past the bound,
+// the log says so and the join goes on.
 void BleFotaEngine::State::StopWorker() {
   if (!worker.joinable()) return;
   worker.request_stop();
   stream.Stop();
+  const auto deadline = std::chrono::steady_clock::now() + kWorkerStopBound;
+  while (fota_running && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(kIoPassSleep);
+  if (fota_running) Log("fota worker still running after 5 s, waiting for it\r\n");
   worker.join();
 }
 
@@ -407,11 +414,10 @@ void BleFotaEngine::State::CloseLink() {
   if (!port.IsOpen()) return;
   link.SendClearWhiteList();
   link.SendDisconnect();
+  // Only the I/O thread empties the queue; without it the caller's passes did or did not.
   const auto deadline = std::chrono::steady_clock::now() + kCloseDrainBound;
-  while (link.PendingFrames() > 0 && std::chrono::steady_clock::now() < deadline) {
-    if (!io.joinable()) PumpIo();
+  while (io.joinable() && link.PendingFrames() > 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(kIoPassSleep);
-  }
   clock.SleepFor(kCloseSettle, {});
   {
     std::lock_guard lock(port_mutex);
@@ -490,7 +496,9 @@ void BleFotaEngine::AnswerQuestion(bool yes) {
   state_->reply_changed.notify_all();
 }
 
-std::uint64_t BleFotaEngine::DroppedNotifications() const { return state_->dropped; }
+std::uint64_t BleFotaEngine::DroppedNotifications() const {
+  return state_->dropped + state_->link.RefusedAcl();
+}
 
 bool BleFotaEngine::SendAttWrite(std::uint16_t handle, std::span<const std::uint8_t> data) {
   return state_->link.SendAttWrite(handle, data);

@@ -23,7 +23,8 @@
 // the bridge took them before the port closes.
 //
 // Public methods are meant for one controlling thread (the page's), except PumpIo, which is the
-// I/O thread's pass for an engine made without that thread (tests with a hand-moved clock).
+// I/O thread's pass for an engine made without that thread (tests with a hand-moved clock). Such
+// an engine's ClosePort does not wait for the frame queue: its caller runs the passes.
 #pragma once
 
 #include <cstdint>
@@ -132,7 +133,8 @@ class BleFotaEngine {
   // The answer to the last OnQuestion (Yes = true).
   void AnswerQuestion(bool yes);
 
-  // Notifications from the device that were malformed or too short and so were dropped.
+  // Notifications from the device that were malformed or too short and so were dropped (the
+  // bridge's ACL length byte, the L2CAP length, the value's own layout, or over 128 bytes).
   std::uint64_t DroppedNotifications() const;
 
   // ATT Write Commands to `handle`, one per chunk of at most 74 bytes.

@@ -1,6 +1,7 @@
 #include "imgfuse/fota_progress.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace qn {
@@ -48,9 +49,9 @@ FotaProgress FotaProgressMeter::Sample(std::int64_t bytes_sent, std::int64_t fil
 }
 
 std::string FotaLogLine(const std::tm& local_time, std::string_view text) {
-  while (!text.empty() && text.front() == '\r') text.remove_prefix(1);
-  while (!text.empty() && text.front() == '\n') text.remove_prefix(1);
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  // CRs, then LFs, then white space: together, any leading white space.
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
   char stamp[16];
   const std::size_t n = std::strftime(stamp, sizeof stamp, "%H:%M:%S  ", &local_time);
   return std::string(stamp, n) + std::string(text);

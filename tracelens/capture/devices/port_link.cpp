@@ -119,6 +119,7 @@ void CPortLink::DispatchPacket(std::span<const std::uint8_t> body) {
   if (!in.ReadU8(length)) return;
   if (type == kHciAclPacket) {
     if (std::size_t{length} == in.Remaining()) PostHciPacket(type, code, rest);
+    else ++refused_acl_;
   } else if (type == kHciEventPacket) {
     if (std::size_t{length} <= in.Remaining()) DispatchEvent(code, rest);
   }

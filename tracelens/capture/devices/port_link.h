@@ -149,6 +149,8 @@ class CPortLink {
   std::uint32_t Credits() const { return credits_; }
   std::size_t PendingFrames() const { return frames_.Size(); }
   std::size_t PendingControl() const { return control_.Size(); }
+  // ACL packets dropped because their length byte disagreed with the bytes present.
+  std::uint64_t RefusedAcl() const { return refused_acl_; }
 
  private:
   void DispatchEvent(std::uint8_t code, std::span<const std::uint8_t> bytes);
@@ -162,6 +164,7 @@ class CPortLink {
   ClearWhiteListForm clear_white_list_form_ = ClearWhiteListForm::kNoParameters;
   std::atomic<bool> connected_{false};
   std::atomic<std::uint32_t> credits_{0};
+  std::atomic<std::uint64_t> refused_acl_{0};
 
   BridgeDeframer deframer_;  // reader thread only
   LinkRecordQueue receive_;
