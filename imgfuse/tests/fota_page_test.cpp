@@ -14,8 +14,11 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include "imgfuse/start_down_dff.h"
+#include "imgfuse/tests/fota_device.h"
+#include "imgfuse/tests/fota_test_clocks.h"
 #include "imgfuse/tt_combo_box.h"
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/devices/tests/bridge_emulator.h"
@@ -27,40 +30,19 @@ namespace qn {
 namespace {
 
 using ::qn::testing::BridgeEmulator;
+using ::qn::testing::FlowingClock;
+using ::qn::testing::FotaDevice;
 using ::qn::testing::PtyPair;
 using ::qn::testing::WriteFile;
 
 constexpr int kPtyCom = 250;
 constexpr std::uint8_t kDevice[6] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
 
-// An AT reply of the device's BLE module as its notification value: sync 5A A5 FE EF, u16
-// length (text + 14), u16 sequence 0, u32 trace word 0x657, u32 time 0, u16 text length,
-// u16 flags 0, the text, the XOR of every byte before it, and the tail FA (little-endian).
-Bytes AtReply(const std::string& text) {
-  Bytes frame = {0x5A, 0xA5, 0xFE, 0xEF};
-  const auto put16 = [&frame](std::size_t v) {
-    frame.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    frame.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-  };
-  put16(text.size() + 14);
-  put16(0);
-  frame.insert(frame.end(), {0x57, 0x06, 0x00, 0x00, 0, 0, 0, 0});
-  put16(text.size());
-  put16(0);
-  frame.insert(frame.end(), text.begin(), text.end());
-  std::uint8_t check = 0;
-  for (std::uint8_t byte : frame) check ^= byte;
-  frame.push_back(check);
-  frame.push_back(0xFA);
-  return frame;
-}
-
-// True when some ATT write the emulator received holds `text`.
-bool Wrote(const BridgeEmulator& bridge, std::string_view text) {
-  for (const Bytes& body : bridge.AclWrites()) {
-    if (std::search(body.begin(), body.end(), text.begin(), text.end()) != body.end()) return true;
-  }
-  return false;
+// True when the device got the AT command `text` (with its CR LF), as command `from` or later.
+bool Got(const FotaDevice& device, const std::string& text, std::size_t from = 0) {
+  const std::vector<std::string> commands = device.Commands();
+  return from <= commands.size() && std::find(commands.begin() + static_cast<std::ptrdiff_t>(from),
+                                              commands.end(), text) != commands.end();
 }
 
 class FotaPageTest : public ::testing::Test {
@@ -70,7 +52,7 @@ class FotaPageTest : public ::testing::Test {
     ASSERT_TRUE(pty_.Ok());
     WriteFile(dir_.Path() / "qnDownLoadCfg.ini",
               "[PortMap]\nCom" + std::to_string(kPtyCom) + "=" + pty_.slave_path() + "\n");
-    page_ = std::make_unique<StartDownDff>(prompt_);
+    page_ = std::make_unique<StartDownDff>(prompt_, nullptr, clock_);
     page_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page_.get()));
   }
@@ -109,6 +91,8 @@ class FotaPageTest : public ::testing::Test {
   ::qn::testing::ScopedEnv home_{"QN_HOME", dir_.Dir()};
   PtyPair pty_;
   BridgeEmulator bridge_{pty_, 8};
+  FlowingClock clock_;  // the dialogue's pauses pass at once
+  FotaDevice device_{bridge_, clock_};
   testing::ScriptedPrompt prompt_;
   std::unique_ptr<StartDownDff> page_;
 };
@@ -259,57 +243,46 @@ TEST_F(FotaPageTest, FailedStatusQuestionIsAnsweredFromThePage) {
   struct Case {
     const char* name;
     PromptAnswer answer;
-    const char* must_write;
-    const char* must_not_write;
+    const char* must_send;
+    const char* must_not_send;
   };
   const Case cases[] = {
-      {"no gives up", PromptAnswer::kNo, "AT+QNBLE=SET,FOTA,GIVEUP", "AT+QNBLE=SET,FOTA,UPDATE"},
-      {"yes starts again", PromptAnswer::kYes, "AT+QNBLE=SET,FOTA,UPDATE",
-       "AT+QNBLE=SET,FOTA,GIVEUP"},
+      {"no gives up", PromptAnswer::kNo, "AT+QNBLE=SET,FOTA,GIVEUP\r\n",
+       "AT+QNBLE=SET,FOTA,UPDATE\r\n"},
+      {"yes starts again", PromptAnswer::kYes, "AT+QNBLE=SET,FOTA,UPDATE\r\n",
+       "AT+QNBLE=SET,FOTA,GIVEUP\r\n"},
   };
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  WriteFile(dir_.Path() / "a.qnDelta", std::string(130, '\x01'));
+  device_.SetResultOnEndQuery(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    page_.reset();
-    PtyPair pty;
-    BridgeEmulator bridge(pty, 8);
-    WriteFile(dir_.Path() / "qnDownLoadCfg.ini",
-              "[PortMap]\nCom" + std::to_string(kPtyCom) + "=" + pty.slave_path() + "\n");
-    std::atomic<int> polls{0};
-    bridge.SetAttWriteHandler([&](std::uint16_t handle, const Bytes& value) {
-      const std::string text(value.begin(), value.end());
-      if (handle == 0x0028 && !value.empty() && value[0] == 0x02) {
-        bridge.SendNotification(0x0024, {0x04, 0x00, 0x02, 0x00, 0x00});  // result: success
-      } else if (text.find("GET,FOTA") != std::string::npos) {
-        bridge.SendNotification(0x0015,
-                                AtReply(++polls == 1 ? "+QNBLE:FOTA:3\r\n" : "+QNBLE:FOTA:1\r\n"));
-      } else if (text.find("AT+QNBLE=SET,FOTA") != std::string::npos) {
-        bridge.SendNotification(0x0015, AtReply("\r\nOK\r\n"));
+    auto polls = std::make_shared<std::atomic<int>>(0);
+    device_.SetScript([polls](const std::string& command) -> std::vector<std::string> {
+      if (command == "AT+QNBLE=GET,FOTA\r\n") {
+        return {++*polls == 1 ? "+QNBLE:FOTA:3" : "+QNBLE:FOTA:1"};
       }
+      if (command.starts_with("AT+QNBLE=SET,FOTA")) return {"OK"};
+      return {};
     });
-    testing::ScriptedPrompt prompt;
-    prompt.answers.push_back(c.answer);
-    StartDownDff page(prompt);
-    page.show();
-    const int index =
-        page.PortCombo()->findText(QString("COM%1").arg(kPtyCom), Qt::MatchStartsWith);
-    ASSERT_GE(index, 0);
-    page.PortCombo()->setCurrentIndex(index);
-    QTest::mouseClick(page.OpenButton(), Qt::LeftButton);
-    page.Engine().Connect(0, BleAddress{0x11, 0x22, 0x33, 0x44, 0x55, 0x66});
-    QTRY_VERIFY_WITH_TIMEOUT(page.StartButton()->isEnabled(), 3000);
-    WriteFile(dir_.Path() / "a.qnDelta", std::string(130, '\x01'));
-    prompt.files.push_back((dir_.Path() / "a.qnDelta").string());
-    QTest::mouseClick(page.BrowseButton(), Qt::LeftButton);
-    QTest::mouseClick(page.StartButton(), Qt::LeftButton);
+    const std::size_t asked = prompt_.questions.size();
+    const std::size_t sent = device_.Commands().size();
+    prompt_.answers.push_back(c.answer);
+    prompt_.files.push_back((dir_.Path() / "a.qnDelta").string());
+    QTest::mouseClick(page_->BrowseButton(), Qt::LeftButton);
+    QTest::mouseClick(page_->StartButton(), Qt::LeftButton);
+    EXPECT_FALSE(page_->StartButton()->isEnabled());
 
-    QTRY_VERIFY_WITH_TIMEOUT(Wrote(bridge, c.must_write), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(page.StartButton()->isEnabled(), 10000);  // the update ended
-    EXPECT_EQ(prompt.questions, std::vector<std::string>{"fota fail, fota again"});
-    EXPECT_FALSE(Wrote(bridge, c.must_not_write));
-    EXPECT_EQ(page.ProgressBar()->value(), 100);
-    EXPECT_TRUE(page.ProgressText()->text().startsWith("100%    130/130"))
-        << page.ProgressText()->text().toStdString();
-    QTRY_VERIFY_WITH_TIMEOUT(page.LogEdit()->toPlainText().contains("Translate Successful"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(Got(device_, c.must_send, sent), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page_->StartButton()->isEnabled(), 10000);  // the update ended
+    ASSERT_EQ(prompt_.questions.size(), asked + 1);
+    EXPECT_EQ(prompt_.questions.back(), "fota fail, fota again");
+    EXPECT_FALSE(Got(device_, c.must_not_send, sent));
+    EXPECT_EQ(page_->ProgressBar()->value(), 100);
+    EXPECT_TRUE(page_->ProgressText()->text().startsWith("100%    130/130"))
+        << page_->ProgressText()->text().toStdString();
+    QTRY_VERIFY_WITH_TIMEOUT(page_->LogEdit()->toPlainText().contains("Translate Successful"),
+                             3000);
   }
 }
 
@@ -317,13 +290,16 @@ TEST_F(FotaPageTest, FailedStatusQuestionIsAnsweredFromThePage) {
 // device is told to give up, the link is cleared and the port closes, all within bounds.
 TEST_F(FotaPageTest, ClosingDuringATransferStopsItCleanly) {
   ASSERT_NO_FATAL_FAILURE(Connect());
+  device_.SetScript([](const std::string& command) -> std::vector<std::string> {
+    if (command.starts_with("AT+QNBLE=SET,FOTA")) return {"OK"};
+    return {};
+  });
   WriteFile(dir_.Path() / "big.qnDelta", std::string(64 * 400, '\x5A'));
   prompt_.files.push_back((dir_.Path() / "big.qnDelta").string());
   QTest::mouseClick(page_->BrowseButton(), Qt::LeftButton);
   QTest::mouseClick(page_->StartButton(), Qt::LeftButton);
   EXPECT_FALSE(page_->StartButton()->isEnabled());
-  QTRY_VERIFY_WITH_TIMEOUT(Wrote(bridge_, "AT+QNBLE=SET,FOTA,25600"), 3000);
-  bridge_.SendNotification(0x0015, AtReply("\r\nOK\r\n"));
+  QTRY_VERIFY_WITH_TIMEOUT(Got(device_, "AT+QNBLE=SET,FOTA,25600\r\n"), 3000);
   // Data packets (kind 01 to handle 0x0028) are flowing.
   QTRY_VERIFY_WITH_TIMEOUT(page_->ProgressBar()->value() > 0, 5000);
   EXPECT_TRUE(page_->Engine().IsFotaRunning());
@@ -331,7 +307,7 @@ TEST_F(FotaPageTest, ClosingDuringATransferStopsItCleanly) {
   const auto before = std::chrono::steady_clock::now();
   page_.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
-  EXPECT_TRUE(Wrote(bridge_, "AT+QNBLE=SET,FOTA,GIVEUP"));
+  QTRY_VERIFY_WITH_TIMEOUT(Got(device_, "AT+QNBLE=SET,FOTA,GIVEUP\r\n"), 3000);
 }
 
 }  // namespace
