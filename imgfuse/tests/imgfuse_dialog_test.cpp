@@ -2,6 +2,7 @@
 // dialog is looked at only through what the library returns and what the screen holds.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -121,6 +122,7 @@ TEST_F(ImgfuseDialogTest, RememberedCodeIsWrittenSealedAtRelease) {
 TEST_F(ImgfuseDialogTest, ViewerFotaCommandOpensTheDialogAndShutdownReleasesIt) {
   WriteShowBle("1");
   AppValues app;
+  app.m_nShowBle = 1;  // the ribbon shows "7300E Tools"
   CAppConfig config;
   testing::ScriptedPrompt prompt;
   testing::ScriptedEngine engine;
@@ -130,15 +132,19 @@ TEST_F(ImgfuseDialogTest, ViewerFotaCommandOpensTheDialogAndShutdownReleasesIt) 
   context.imgfuse = &kit;
   MainFrame frame(context);
   frame.show();
+  frame.UpdateCommandStates();
+  QAction* fota = frame.Action(cmd::kFota);  // the ribbon's "FOTA" button
+  ASSERT_NE(fota, nullptr);
+  ASSERT_TRUE(fota->isEnabled());
 
-  ASSERT_TRUE(frame.ExecuteCommand(cmd::kFota));
+  fota->trigger();
   ASSERT_EQ(ImgfuseDialogs().size(), 1u);
   QWidget* first = ImgfuseDialogs()[0];
   EXPECT_TRUE(first->isVisible());
   EXPECT_EQ(Tabs(first)->count(), 1);
   EXPECT_TRUE(prompt.told.empty());  // no "not available"
 
-  ASSERT_TRUE(frame.ExecuteCommand(cmd::kFota));
+  fota->trigger();
   ASSERT_EQ(ImgfuseDialogs().size(), 1u);
   EXPECT_TRUE(ImgfuseDialogs()[0]->isVisible());
 
