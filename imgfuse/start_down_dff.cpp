@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -201,7 +202,11 @@ void StartDownDff::OnMessage(std::string text) {
 
 void StartDownDff::OnQuestion(std::string text) {
   Queue([this, text = std::move(text)] {
-    engine_->AnswerQuestion(prompt_.Ask(text, PromptButtons::kYesNo) == PromptAnswer::kYes);
+    // The box runs its own event loop, in which the dialog may be released (the viewer ends);
+    // the page's engine then stopped the worker, and nobody waits for the answer.
+    const QPointer<StartDownDff> alive(this);
+    const bool yes = prompt_.Ask(text, PromptButtons::kYesNo) == PromptAnswer::kYes;
+    if (alive) engine_->AnswerQuestion(yes);
   });
 }
 

@@ -286,6 +286,55 @@ TEST_F(FotaPageTest, FailedStatusQuestionIsAnsweredFromThePage) {
   }
 }
 
+// A prompt whose Yes/No question ends the page while the box is open, as the viewer's end
+// would release the dialog from inside the box's event loop.
+class ReleasingPrompt final : public UserPrompt {
+ public:
+  std::unique_ptr<StartDownDff>* page = nullptr;
+  int asked = 0;
+  PromptAnswer Ask(const std::string&, PromptButtons) override {
+    ++asked;
+    page->reset();
+    return PromptAnswer::kYes;
+  }
+  void Tell(const std::string&) override {}
+  void TellError(const std::string&) override {}
+  std::optional<std::string> ChooseSaveFile(const std::string&, const std::string&,
+                                            const std::string&) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> ChooseOpenFile(const std::string&, const std::string&,
+                                            const std::string&) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+};
+
+TEST_F(FotaPageTest, PageReleasedWhileItsQuestionIsOpen) {
+  page_.reset();
+  ReleasingPrompt prompt;
+  prompt.page = &page_;
+  page_ = std::make_unique<StartDownDff>(prompt, nullptr, clock_);
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  device_.SetResultOnEndQuery(0);
+  device_.SetScript([](const std::string& command) -> std::vector<std::string> {
+    if (command == "AT+QNBLE=GET,FOTA\r\n") return {"+QNBLE:FOTA:3"};
+    if (command.starts_with("AT+QNBLE=SET,FOTA")) return {"OK"};
+    return {};
+  });
+  const std::filesystem::path file = dir_.Path() / "a.qnDelta";
+  WriteFile(file, std::string(130, '\x01'));
+  page_->PathEdit()->setText(QString::fromStdString(file.string()));
+  QTest::mouseClick(page_->StartButton(), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(page_ == nullptr, 10000);
+  EXPECT_EQ(prompt.asked, 1);
+  // The worker stopped with the dialogue open: the device leaves its update mode.
+  QTRY_VERIFY_WITH_TIMEOUT(Got(device_, "AT+QNBLE=SET,FOTA,GIVEUP\r\n"), 3000);
+  EXPECT_FALSE(Got(device_, "AT+QNBLE=SET,FOTA,AGAIN\r\n"));
+}
+
 // A running update, then the page goes (the dialog is released): the worker stops, the
 // device is told to give up, the link is cleared and the port closes, all within bounds.
 TEST_F(FotaPageTest, ClosingDuringATransferStopsItCleanly) {
