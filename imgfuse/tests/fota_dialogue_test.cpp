@@ -136,6 +136,18 @@ TEST_F(FotaDialogue, ASetAnsweredOnTheThirdTryStartsTheTransfer) {
   EXPECT_EQ(LineCount("timeout\r\n"), 2);
 }
 
+TEST_F(FotaDialogue, AnEarlierReplyDoesNotAnswerALaterCommand) {
+  // SET is answered twice; the second "OK" must not count as the answer of the first GET.
+  const auto replies = Replies({{kGet, {"", "+QNBLE:FOTA:1"}}, {kUpdate, {"OK"}}});
+  device_.SetScript([replies](const std::string& command) {
+    return command == kSet130 ? Texts{"OK", "OK"} : replies(command);
+  });
+  ASSERT_EQ(engine_->StartFota(File(130)), FotaStartResult::kStarted);
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(CommandsAfter(5), (Texts{kSet130, "++++", kGet, kGet, kUpdate}));
+  EXPECT_TRUE(observer_.Get(observer_.questions_).empty());
+}
+
 TEST_F(FotaDialogue, GetIsPolledThirtyTimesWhetherUnansweredOrStillBusy) {
   device_.SetScript(Replies({{kSet130, {"OK"}}, {kGet, {"", "+QNBLE:FOTA:2"}}}));
   ASSERT_EQ(engine_->StartFota(File(130)), FotaStartResult::kStarted);
