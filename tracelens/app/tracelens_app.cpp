@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "imgfuse/imgfuse_kit.h"
 #include "jotline/jotline.h"
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
@@ -237,7 +238,9 @@ int RunTracelens(int argc, char** argv) {
       if (LoadAppConfig(&config, layout) != kAppConfigRead) {
         WriteJotline("%s not read: no window title, one status pane", layout.c_str());
       }
+      ImgfuseKit imgfuse;  // the FOTA command's dialog; released by the frame's shutdown
       ShellContext context{app, config, prompt, engine, dispatcher};
+      context.imgfuse = &imgfuse;
       if (line.connect_com >= 0) {
         context.choose_port = [com = line.connect_com](QWidget*) { return ChooseGivenPort(com); };
       }

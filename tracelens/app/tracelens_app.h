@@ -9,7 +9,8 @@
 //   5. the decode library named in "qnDownLoadCfg.ini" (a library that is missing or damaged
 //      ends the start-up: the user was told why), then the dictionary;
 //   6. ShowBle and the store root (TmpForderDir, else the Documents folder);
-//   7. the engine, the main frame, and the window shown.
+//   7. the engine, the main frame (its FOTA command opens the Imgfuse dialog through the
+//      Imgfuse kit, which the frame releases at shutdown), and the window shown.
 // Exit: the engine stops before the windows go; the unpacked decode-library files are
 // removed with their private folder; the settings are saved.
 // SIGTERM and SIGINT close the window without the quit question (the session ends), through
