@@ -35,6 +35,7 @@
 #include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/main_view.h"
 #include "tracelens/ui/shell/record_pane.h"
+#include "tracelens/ui/shell/tests/serve_until.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 
 extern char** environ;
@@ -44,6 +45,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::ServeUntil;
 
 TEST(TracelensCommandLine, ParsesHelpFileAndErrors) {
   struct Case {
@@ -319,18 +321,6 @@ TEST_F(TracelensProgramTest, OpenedStoreReplaysAirMessagesToTheAirPane) {
   EXPECT_EQ(rows.Text(1, 4), "NAS_DL_AIR_MSG");
   EXPECT_TRUE(prompt.errors.empty());
   ReleaseLogDb();
-}
-
-// Waits, serving the event loop, until `done` holds or `bound` passed.
-template <typename Done>
-bool ServeUntil(Done done, std::chrono::milliseconds bound) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > bound.count()) return false;
-    QTest::qWait(20);
-  }
-  return true;
 }
 
 bool HasHeartbeat(const Bytes& written) {

@@ -32,6 +32,7 @@
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/shell/tests/serve_until.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 
 namespace qn {
@@ -39,22 +40,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::ServeUntil;
 
 // The awaited primitive: module 0x12, primitive 0x34.
 constexpr std::uint32_t kModule = 0x12;
 constexpr std::uint32_t kPrimitive = 0x34;
 constexpr std::int32_t kMsgId = 0x41234;
-
-template <typename Done>
-bool ServeUntil(Done done, std::chrono::milliseconds bound) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > bound.count()) return false;
-    QTest::qWait(20);
-  }
-  return true;
-}
 
 // A class-4 record from the modem: payload words module (+4) and primitive (+8).
 Bytes PrimitiveMessage(std::uint16_t sqe) {
