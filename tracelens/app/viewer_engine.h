@@ -100,7 +100,8 @@ class ViewerEngine final : public ShellEngine,
   const std::filesystem::path program_dir_;
   QObject ui_context_;  // lives on the user-interface thread: target of posted calls
   DecodeLibraryLoader loader_{*this};
-  CDecodeDict dict_;
+  // The process's dictionary: the lists, filters, exports and AutoTest read their names from it.
+  CDecodeDict& dict_ = *CDecodeDict::GetInstance();
   CSigunpackBinding binding_;
   std::unique_ptr<LogCaptureStore> store_;
   std::unique_ptr<CTraceWork> work_;

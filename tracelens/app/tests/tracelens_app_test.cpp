@@ -25,6 +25,7 @@
 #include "tracelens/app/viewer_engine.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/msgviews/air_dlg.h"
@@ -266,6 +267,23 @@ TEST_F(TracelensProgramTest, UnusableDecodeLibraryIsToldAndEndsStartUp) {
 
 // A stored capture opened for viewing is replayed through the engine's control thread and the
 // dispatcher: its air messages reach the Air Message pane on the user-interface thread.
+// The lists, filters, exports and AutoTest read module and level names from the process's
+// dictionary: the engine's decode library must fill that one, not a copy of its own.
+TEST_F(TracelensProgramTest, DecodeLibraryNamesReachTheProcessDictionary) {
+  const std::string xml =
+      "<xmlInfo><enumlist><enum name=\"QN_SRC_E\"><m name=\"LRRC\" value=\"12\"/></enum>"
+      "</enumlist></xmlInfo>";
+  ::qn::testing::WriteBytes(home_.Path() / "DecodeLibrary/R14/qnDecode",
+                            PackDecodeLibrary(std::vector<std::uint8_t>(xml.begin(), xml.end()),
+                                              std::nullopt, kDefaultDecodeScrambleKey));
+  testing::ScriptedPrompt prompt;
+  RecordDispatcher dispatcher;
+  CAppConfig config;
+  ViewerEngine engine(prompt, dispatcher, config);
+  ASSERT_TRUE(engine.LoadDecodeLibrary());
+  EXPECT_EQ(CDecodeDict::GetInstance()->SrcName(12), "LRRC");
+}
+
 TEST_F(TracelensProgramTest, OpenedStoreReplaysAirMessagesToTheAirPane) {
   testing::EnsureApplication();
   const std::string store = home_.Dir() + "saved.qnl";
