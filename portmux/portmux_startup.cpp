@@ -40,6 +40,13 @@ void InstallPortmuxCrashHandler() {
   }
 }
 
+// The tray program ends silently when another server holds the port; a script that started
+// a headless one must learn that its server is not the one listening.
+int ReportAnotherServer(int server_port) {
+  std::fprintf(stderr, "portmux: another trace server serves port %d\n", server_port);
+  return kExitAnotherServer;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -93,7 +100,8 @@ int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog,
 
   InstanceLock lock(InstanceMutexName(settings.serverPort));
   if (!lock.Held()) {
-    if (lock.Error() == std::errc::resource_unavailable_try_again) return 0;
+    if (lock.Error() == std::errc::resource_unavailable_try_again)
+      return options.headless ? ReportAnotherServer(settings.serverPort) : 0;
     WriteJotline("instance lock %s not taken (%s): running as the only instance",
                  lock.LockPath().c_str(), lock.Error().message().c_str());
   }

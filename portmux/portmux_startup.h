@@ -1,8 +1,8 @@
 // Start-up of the trace server program:
 //   1. read serverPort and BLE from "qnDownLoadCfg.ini" in the program folder;
 //   2. take the instance lock "Global\MutexPortmux<serverPort>": when another server holds it,
-//      end at once, silently, with status 0; when the lock file cannot be made, log it and
-//      run as the only instance;
+//      end at once, silently, with status 0 (headless: with kExitAnotherServer and a line on
+//      stderr); when the lock file cannot be made, log it and run as the only instance;
 //   3. install the crash handler (dump/portmux<date>_<minute of day>.dmp next to the program);
 //   4. run the main dialog, or with --headless run without any window until the last client
 //      leaves or SIGINT / SIGTERM comes.
@@ -25,6 +25,8 @@ struct StartupOptions {
 
 inline constexpr int kExitUsage = 2;       // an unknown argument, or a setting out of range
 inline constexpr int kExitNoListener = 3;  // the server port could not be listened on
+// Headless: another server holds the port.
+inline constexpr int kExitAnotherServer = 4;
 
 // The text of --help.
 std::string UsageText();

@@ -112,6 +112,7 @@ struct ServerProcess {
   int status = kRunning;
 };
 
+// A second headless server says why it ends; the tray program ends without a word.
 TEST(PortmuxProgram, SecondServerForTheSamePortEndsAtOnceAndAnotherPortRuns) {
   testkit::SimModem modem_a, modem_c;
   ServerHome home_a(7401, modem_a.DevicePath()), home_c(7402, modem_c.DevicePath());
@@ -122,7 +123,14 @@ TEST(PortmuxProgram, SecondServerForTheSamePortEndsAtOnceAndAnotherPortRuns) {
 
   ServerProcess second(home_a.Spawn());
   ASSERT_GT(second.pid, 0);
-  EXPECT_EQ(second.WaitExit(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(second.WaitExit(std::chrono::seconds(10)), 4);
+  // (The first server writes into the same file: only the second's line is looked for.)
+  const std::string told = "portmux: another trace server serves port 30724\n";
+  EXPECT_NE(home_a.Err().find(told), std::string::npos) << home_a.Err();
+  ServerProcess tray(home_a.Spawn({}));
+  ASSERT_GT(tray.pid, 0);
+  EXPECT_EQ(tray.WaitExit(std::chrono::seconds(10)), 0);
+  EXPECT_EQ(home_a.Err().find(told), std::string::npos) << home_a.Err();
 
   ServerProcess other(home_c.Spawn());
   ASSERT_GT(other.pid, 0);
