@@ -5,12 +5,14 @@
 //
 // KEY is the scrambling key (0-255, default the viewer's default); give the same value as the
 // viewer's `DownInfo` DecodeScrambleKey. A MINI.xml makes the viewer run in mini mode.
-// Exits 0 on success (and for -h/--help), 1 on a read or write failure, 2 on a usage error.
+// Each file must be well-formed XML. Exits 0 on success (and for -h/--help), 1 on a read or
+// write failure or a file that is not XML (with the parser's message), 2 on a usage error.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,16 @@ bool ParseKey(const char* text, std::uint8_t& key) {
   if (end == text || *end != '\0' || value < 0 || value > 255) return false;
   key = std::uint8_t(value);
   return true;
+}
+
+// False, with the parser's message on stderr, when `bytes` is not well-formed XML.
+bool CheckXml(const char* path, const std::vector<std::uint8_t>& bytes) {
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
+  if (parsed) return true;
+  std::fprintf(stderr, "qndecode-pack: %s is not valid XML: %s at byte %lld\n", path,
+               parsed.description(), static_cast<long long>(parsed.offset));
+  return false;
 }
 
 }  // namespace
@@ -67,6 +79,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "qndecode-pack: cannot read %s\n", input);
       return 1;
     }
+    if (!CheckXml(input, *bytes)) return 1;
     parts.push_back(std::move(*bytes));
   }
   std::optional<std::span<const std::uint8_t>> mini;

@@ -1,5 +1,6 @@
 #include "tracelens/capture/decode/decode_library.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -61,14 +62,21 @@ std::vector<std::uint8_t> HandBuiltFile(std::uint32_t mini_flag, std::uint32_t f
   return WithDigest(body);
 }
 
-// Runs qndecode-pack with `args`; its exit status, or -1 when it did not exit normally.
-int RunPacker(std::vector<std::string> args) {
+// Runs qndecode-pack with `args` (its standard error into `err` when given); its exit status,
+// or -1 when it did not exit normally.
+int RunPacker(std::vector<std::string> args, const std::filesystem::path& err = {}) {
   args.insert(args.begin(), QNDECODE_PACK_PATH);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!err.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
@@ -289,6 +297,17 @@ TEST_F(DecodeLibraryLoaderTest, PackerProgramRoundTrip) {
   ASSERT_EQ(loader.LoadDecodeLibrary(program_.Path(), 2, 77), 1);
   EXPECT_EQ(ReadFile(loader.AllTmpPath()), "<xmlInfo>full</xmlInfo>");
   EXPECT_EQ(ReadFile(loader.MiniTmpPath()), "<xmlInfo>mini</xmlInfo>");
+}
+
+// A file that is not XML is refused with the parser's message, and nothing is written.
+TEST_F(DecodeLibraryLoaderTest, PackerProgramRefusesInvalidXml) {
+  WriteFile(program_.Path() / "bad.xml", "<bad");
+  const auto out = program_.Path() / "out";
+  const auto err = program_.Path() / "err.txt";
+  EXPECT_EQ(RunPacker({"-o", out.string(), (program_.Path() / "bad.xml").string()}, err), 1);
+  EXPECT_EQ(ReadFile(err), "qndecode-pack: " + (program_.Path() / "bad.xml").string() +
+                               " is not valid XML: Error parsing start element tag at byte 3\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(DecodeLibraryLoaderTest, PackerProgramFailsOnMissingInput) {
