@@ -7,6 +7,7 @@
 // --seconds:      how long to capture (default 5)
 // --store-root:   root of the capture folders (default "DevInfo" "TmpForderDir")
 // --connect-wait: how long to keep trying to connect, for a server still starting (default 5)
+// Numbers are whole decimal numbers; a bad one is named on stderr.
 // The program folder (QN_HOME, else the program's own) holds "qnDownLoadCfg.ini",
 // "loginfo.info" with its version folders, the signalling decoder "libsigunpack.so" and the
 // crash dumps.
@@ -14,12 +15,13 @@
 // were stored, 1 when none were (or no connection came), 2 for wrong arguments.
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "platform/program_folder.h"
+#include "testkit/program_args.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/crash/crash_handler.h"
 #include "tracelens/capture/crash/dump_name.h"
@@ -35,30 +37,21 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFirstServerPort = 23323;
 
 struct Options {
-  int com = -1;
-  int seconds = 5;
-  int connect_wait = 5;
+  long com = -1;
+  long seconds = 5;
+  long connect_wait = 5;
   std::string store_root;
 };
 
-bool Parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; i += 2) {
-    if (i + 1 >= argc) return false;
-    const std::string arg = argv[i];
-    const char* value = argv[i + 1];
-    if (arg == "--com") {
-      o.com = std::atoi(value);
-    } else if (arg == "--seconds") {
-      o.seconds = std::atoi(value);
-    } else if (arg == "--store-root") {
-      o.store_root = value;
-    } else if (arg == "--connect-wait") {
-      o.connect_wait = std::atoi(value);
-    } else {
-      return false;
-    }
-  }
-  return o.com >= 0 && kFirstServerPort + o.com <= 65535 && o.seconds >= 0 && o.connect_wait >= 0;
+// Empty, or why the arguments are refused.
+std::string Parse(int argc, char** argv, Options& o) {
+  const qn::testkit::NumberOption numbers[] = {{"--com", &o.com, 0, 65535 - kFirstServerPort},
+                                               {"--seconds", &o.seconds, 0, INT_MAX},
+                                               {"--connect-wait", &o.connect_wait, 0, INT_MAX}};
+  const qn::testkit::TextOption texts[] = {{"--store-root", &o.store_root}};
+  std::string problem = qn::testkit::ParseOptions(argc, argv, numbers, texts);
+  if (problem.empty() && o.com < 0) problem = "--com is required";
+  return problem;
 }
 
 // Tells on stderr what the engine reports; the view's timers and records are only counted.
@@ -149,7 +142,7 @@ int Run(const Options& options) {
   work.SetServerPort(static_cast<std::uint16_t>(kFirstServerPort + options.com));
   const std::string name = "Com" + std::to_string(options.com);
   if (!Connect(work, name, options.connect_wait)) {
-    std::fprintf(stderr, "qn-capture: no trace server on port %d\n",
+    std::fprintf(stderr, "qn-capture: no trace server on port %ld\n",
                  kFirstServerPort + options.com);
     return 1;
   }
@@ -187,13 +180,13 @@ constexpr char kUsage[] =
     "usage: qn-capture --com <n> [--seconds <s>] [--store-root <dir>] [--connect-wait <s>]\n";
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+  if (qn::testkit::AsksForHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
   }
   Options options;
-  if (!Parse(argc, argv, options)) {
-    std::fputs(kUsage, stderr);
+  if (const std::string problem = Parse(argc, argv, options); !problem.empty()) {
+    std::fprintf(stderr, "qn-capture: %s\n%s", problem.c_str(), kUsage);
     return 2;
   }
   const int status = Run(options);

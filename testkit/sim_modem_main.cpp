@@ -6,16 +6,18 @@
 //              started on that ini opens this modem.
 // --baud:      paces the line to the rate (8N1); 0 (the default) plays as fast as it is read.
 // --loops:     plays the trace this many times, then waits for SIGINT/SIGTERM; 0 loops forever.
+// --help:      prints the usage. Numbers are whole decimal numbers; a bad one ends with status 2.
 // Prints "device <path>" first, then one line per loop and per command received.
 #include <signal.h>
 
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "platform/ini_file.h"
 #include "testkit/modem_frames.h"
+#include "testkit/program_args.h"
 #include "testkit/sim_modem.h"
 
 namespace {
@@ -28,39 +30,37 @@ void OnStop(int) {
   if (g_modem) g_modem->StopPlay();
 }
 
+constexpr char kUsage[] =
+    "usage: qn-simmodem [--ini <file> --com <n>] [--baud <rate>] [--loops <n>]\n";
+
 struct Options {
   std::string ini;
-  int com = -1;
-  int baud = 0;
+  long com = -1;
+  long baud = 0;
   long loops = 0;
 };
 
-bool Parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; i += 2) {
-    if (i + 1 >= argc) return false;
-    const std::string arg = argv[i];
-    const char* value = argv[i + 1];
-    if (arg == "--ini")
-      o.ini = value;
-    else if (arg == "--com")
-      o.com = std::atoi(value);
-    else if (arg == "--baud")
-      o.baud = std::atoi(value);
-    else if (arg == "--loops")
-      o.loops = std::atol(value);
-    else
-      return false;
-  }
-  return o.ini.empty() == (o.com < 0);
+// Empty, or why the arguments are refused.
+std::string Parse(int argc, char** argv, Options& o) {
+  const qn::testkit::NumberOption numbers[] = {{"--com", &o.com, 0, INT_MAX},
+                                               {"--baud", &o.baud, 0, INT_MAX},
+                                               {"--loops", &o.loops, 0, LONG_MAX}};
+  const qn::testkit::TextOption texts[] = {{"--ini", &o.ini}};
+  std::string problem = qn::testkit::ParseOptions(argc, argv, numbers, texts);
+  if (problem.empty() && o.ini.empty() != (o.com < 0)) problem = "--ini and --com go together";
+  return problem;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (qn::testkit::AsksForHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   Options options;
-  if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: qn-simmodem [--ini <file> --com <n>] [--baud <rate>] [--loops <n>]\n");
+  if (const std::string problem = Parse(argc, argv, options); !problem.empty()) {
+    std::fprintf(stderr, "qn-simmodem: %s\n%s", problem.c_str(), kUsage);
     return 2;
   }
   signal(SIGINT, OnStop);
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   if (!options.ini.empty()) {
     const qn::IniFile ini(options.ini);
     if (ini.WriteString("PortMap", "Com" + std::to_string(options.com), modem.DevicePath()) ||
-        ini.WriteInt("DevInfo", "ComNo", options.com)) {
+        ini.WriteInt("DevInfo", "ComNo", int(options.com))) {
       std::fprintf(stderr, "qn-simmodem: cannot write %s\n", options.ini.c_str());
       return 1;
     }
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     sqe = std::uint16_t(sqe + 6);
     // Until a server opens the line the bytes wait in it; a stalled or hung-up line (a server
     // that closed its port) is tried again at the next loop.
-    const bool played = modem.Play(stream, options.baud);
+    const bool played = modem.Play(stream, int(options.baud));
     std::printf(played ? "loop %ld played\n" : "loop %ld not played: no reader on the line\n",
                 loop + 1);
     std::fflush(stdout);
