@@ -215,6 +215,21 @@ TEST_F(TracelensProgramTest, StartsOffscreenAndEndsCleanly) {
   EXPECT_EQ(FilesBelow(home_.Path() / "dump", ""), 0u);
 }
 
+// A crash leaves its dump in the program folder's "dump" and says so on standard error.
+TEST_F(TracelensProgramTest, ACrashWritesItsDumpAndSaysWhereItGoes) {
+  const pid_t pid = Start({});
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 1000 && !LogHas("tracelens started"); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(LogHas("tracelens started"));
+  ASSERT_EQ(kill(pid, SIGSEGV), 0);
+  EXPECT_EQ(WaitExit(pid), 128 + SIGSEGV);
+  EXPECT_NE(::qn::testing::ReadFile(home_.Path() / "out.txt")
+                .find("tracelens app crash,please copy dump folder to quarn manager."),
+            std::string::npos)
+      << ::qn::testing::ReadFile(home_.Path() / "out.txt");
+  EXPECT_GE(FilesBelow(home_.Path() / "dump", ""), 1u);
+}
+
 // The companion programs the suite builds itself stand where the viewer's tool commands start
 // them: beside the viewer, under the names of its command table.
 TEST_F(TracelensProgramTest, CompanionProgramsOfTheSuiteStandBesideTheViewer) {
