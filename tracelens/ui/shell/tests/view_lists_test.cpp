@@ -21,6 +21,7 @@
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/capture/core/record_payloads.h"
+#include "tracelens/msgviews/auto_parse_struct_view.h"
 #include "tracelens/ui/details/hex_view.h"
 #include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/export/export_dialogs.h"
@@ -45,6 +46,9 @@ using Strings = std::vector<std::string>;
 // Class 4: DataLen 2, Src 1, Dst 2, module 7, primitive 9, body AA BB.
 const std::vector<std::uint8_t> kPrimitive = {0x02, 0x00, 0x01, 0x02, 0x07, 0x00, 0x00,
                                               0x00, 0x09, 0x00, 0x00, 0x00, 0xAA, 0xBB};
+// Class 5, NAS downlink: the EMM message "Detach accept" (07 46).
+const std::vector<std::uint8_t> kNasDetachAccept = {0x01, 0x00, 0x06, 0x00, 0x01,
+                                                    0x00, 0x02, 0x00, 0x07, 0x46};
 
 // Runs `act` on the first visible modal dialog of type D once it is open.
 template <typename D>
@@ -87,6 +91,11 @@ class ViewListsTest : public ::testing::Test {
     CppSQLite3Statement payload = store_.db.Compile("update Tracelens set Payload = ?1");
     payload.BindBlob(1, kPrimitive);
     payload.ExecDML();
+    // The rows of trace id 4 are air messages.
+    CppSQLite3Statement air =
+        store_.db.Compile("update Tracelens set TRaceId = 5, Payload = ?1 where ClassId = 4");
+    air.BindBlob(1, kNasDetachAccept);
+    air.ExecDML();
     config_ = std::make_unique<CAppConfig>();
   }
   void TearDown() override {
@@ -158,8 +167,8 @@ TEST_F(ViewListsTest, SearchCommandsFindInTheLogItemViewAndItemScrollFollowsEver
   EXPECT_TRUE(filter->List()->Following());
 }
 
-// A filter tab is a log tab: a click on its row shows the row's bytes beside it, its text
-// export numbers the rows as the filter list does, and a file dropped on it is opened.
+// A filter tab is a log tab: a click on its row shows the row's tree and bytes beside it, its
+// text export numbers the rows as the filter list does, and a file dropped on it is opened.
 // "M3 Log" has the list alone.
 TEST_F(ViewListsTest, FilterTabsAreLogTabsWithDetailsAndTheirOwnNumbering) {
   MakeViewing();
@@ -174,7 +183,10 @@ TEST_F(ViewListsTest, FilterTabsAreLogTabsWithDetailsAndTheirOwnNumbering) {
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                     table->visualRect(list.Model()->index(1, 9)).center());
   EXPECT_EQ(Cell(list, 1, 9), "row 11");
-  EXPECT_EQ(tab->Hex()->Model().HexText(0).substr(0, 11), "02 00 01 02");
+  EXPECT_EQ(tab->Hex()->Model().HexText(0), "07 46");
+  auto* tree = static_cast<CAutoParseStructView*>(tab->StructPane());
+  ASSERT_GT(tree->Model()->rowCount(), 0);
+  EXPECT_EQ(tree->GetItemText(tree->Model()->index(0, 0), 0), "ST_LTE_DETACH_ACCEPT_TER");
 
   const std::string text_path = dir_.Dir() + "filter.txt";
   tab->ExportSettings().tell = [this](QWidget*, const QString& text) {
