@@ -18,7 +18,13 @@ std::string ComPortPresence::BeginWatch() {
 bool ComPortPresence::IsPresent() { return tracker_.IsPresent(); }
 
 void ComPortPresence::WaitForChange(std::chrono::milliseconds timeout) {
-  tracker_.Note(monitor_->WaitForChange(timeout));
+  OnPortChange(monitor_->WaitForChange(timeout));
+}
+
+void ComPortPresence::OnPortChange(PortChange change) {
+  if (log_ && change == PortChange::kAdded) log_->LogPrintf("DBT_DEVICEARRIVAL");
+  if (log_ && change == PortChange::kRemoved) log_->LogPrintf("DBT_DEVICEREMOVECOMPLETE");
+  tracker_.Note(change);
 }
 
 }  // namespace qn::portmux

@@ -14,6 +14,7 @@ PortmuxServer::PortmuxServer(PortmuxSettings settings, IniFile ini, RelayEvents&
                             : std::make_unique<CSerialDevice>(log_)),
       relay_(*device_, log_, owner, &presence_) {
   log_.SetEvents(&owner);
+  presence_.SetLog(&log_);
   ConfigureDevice();
 }
 

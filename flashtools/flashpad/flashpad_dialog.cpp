@@ -3,6 +3,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/about/about_box.h"
+
 namespace qn {
 
 CFlashpadDlg::CFlashpadDlg(const FlashcoreApi& api, std::string folder, PortSource ports,
@@ -11,6 +13,7 @@ CFlashpadDlg::CFlashpadDlg(const FlashcoreApi& api, std::string folder, PortSour
       folder_(std::move(folder)),
       paths_(std::make_unique<DefaultPaths>(LoadDefaultPaths(folder_))) {
   setWindowTitle("Download File");
+  AddAboutItem(*this, "Flashpad");
   const FlashpadContext context{api, folder_, paths_.get(), std::move(prompt)};
   tabs_ = new QTabWidget(this);
   download_ = new CDownloadFileDialog(context, std::move(ports));

@@ -369,6 +369,24 @@ TEST(ComPortPresence, TellsThatChangesArePolledOnlyOnce) {
   EXPECT_EQ(presence.BeginWatch(), "");
 }
 
+// The udev monitor's arrivals and removals of tty devices reach the App Log page; a wait that
+// saw nothing, or only asks for a rescan, adds no line.
+TEST(ComPortPresence, DeviceArrivalAndRemovalAreLogged) {
+  RecordingEvents events;
+  ServerLog log;
+  log.SetEvents(&events);
+  ComPortPresence presence;
+  presence.SetLog(&log);
+  presence.OnPortChange(PortChange::kNone);
+  presence.OnPortChange(PortChange::kRescan);
+  presence.OnPortChange(PortChange::kAdded);
+  presence.OnPortChange(PortChange::kRemoved);
+  EXPECT_EQ(events.LineCount("DBT_DEVICEARRIVAL"), 1u);
+  EXPECT_EQ(events.LineCount("DBT_DEVICEREMOVECOMPLETE"), 1u);
+  EXPECT_EQ(events.LinesStartingWith(""), 2u);
+  log.SetEvents(nullptr);
+}
+
 // A PortMap device (a pseudo-terminal, here a plain file) is never announced by udev; the
 // watcher still sees it leave and come back.
 TEST_F(TraceRelayTest, PortWatcherFollowsAPortMapDeviceThroughTheRealPresence) {

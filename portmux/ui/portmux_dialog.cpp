@@ -22,6 +22,7 @@
 #include <map>
 
 #include "jotline/jotline.h"
+#include "platform/about/about_box.h"
 #include "tracelens/capture/devices/com_port_enum.h"
 
 namespace qn::portmux {
@@ -157,6 +158,7 @@ CPortmuxDlg::CPortmuxDlg(const PortmuxSettings& settings, const IniFile& ini,
       ini_(ini),
       tabs_(new QTabWidget) {
   setWindowTitle("Portmux");
+  AddAboutItem(*this, "Portmux");
   resize(640, 400);
   server_ = std::make_unique<PortmuxServer>(settings, ini, *events_);
   tabs_->addTab(CreateStatePage(), "State");

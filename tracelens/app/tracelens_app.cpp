@@ -46,8 +46,9 @@ void OnTerminate(int) {
 std::string InstallViewerCrashHandler() {
   const std::string folder = GetExeDir() + "dump/";
   const std::string stem = TracelensDumpStem(DumpStampNow());
-  const CrashHandlerConfig config{folder, stem, "tracelens crashed, dump written",
-                                  "tracelens crashed, no dump written"};
+  const CrashHandlerConfig config{folder, stem,
+                                  "tracelens app crash,please copy dump folder to quarn manager.",
+                                  "tracelens app crash,but no dump file"};
   if (InstallCrashHandler(config) != CrashInstallStatus::kInstalled) {
     std::fprintf(stderr, "tracelens: no crash handler (dump folder %s)\n", folder.c_str());
     WriteJotline("crash handler not installed, dump folder %s", folder.c_str());

@@ -56,6 +56,7 @@ void ViewerEngine::StartEngine(const std::string& store_root, const std::string&
   store_->SetStoreRoot(store_root);
   store_->SetMiniMode(loader_.MiniDecodeLib());
   store_->SetCrashPendingBase(crash_base);
+  rebuild_host_ = store_->MakeRebuildHost(&rebuild_formats_);
   work_ = std::make_unique<CTraceWork>(*store_, *this, dict_, program_dir_);
 }
 
@@ -131,6 +132,7 @@ bool ViewerEngine::PromptSaveLogs() {
 void ViewerEngine::Shutdown() {
   if (work_) work_->StopWork();
   work_.reset();  // joins the control thread: no dispatch after this
+  rebuild_host_.reset();
   store_.reset();
   view_ = nullptr;
 }

@@ -18,6 +18,7 @@
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/capture/decode/decode_library.h"
+#include "tracelens/capture/decode/dict_format_loader.h"
 #include "tracelens/capture/decode/nas_names.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/capture/link/log_capture_store.h"
@@ -70,6 +71,7 @@ class ViewerEngine final : public ShellEngine,
   bool ResetStore() override;
   std::string ActiveLogInfoPath() const override { return dict_.ActiveLogInfoPath().string(); }
   bool ReloadLogInfo() override;
+  RebuildHost* StoreRebuildHost() override { return rebuild_host_.get(); }
 
   // TraceWorkHost, StoreHost: engine threads (invariant 1)
   void OnLinkLost(const std::string& reason) override;
@@ -104,6 +106,9 @@ class ViewerEngine final : public ShellEngine,
   CDecodeDict& dict_ = *CDecodeDict::GetInstance();
   CSigunpackBinding binding_;
   std::unique_ptr<LogCaptureStore> store_;
+  // A rebuild's chosen loginfo.info goes into the dictionary for that rebuild only.
+  DictFormatFileLoader rebuild_formats_{dict_};
+  std::unique_ptr<RebuildHost> rebuild_host_;  // over store_, made with it
   std::unique_ptr<CTraceWork> work_;
   TracelensView* view_ = nullptr;
   std::mutex timers_mutex_;  // guards timers_: set on the UI thread, used by the control thread

@@ -269,7 +269,12 @@ void AutoTestMainCtrl::ShowCaseLog(int case_id) {
 // The case file proper is written at once; the open store's copy follows when asked.
 void AutoTestMainCtrl::SaveAndStore(bool store_copy) {
   if (!case_file_.SaveCaseFile().ok()) return;  // the case file told why
-  if (!store_copy || !db_ || !setup_.store->IsOpen()) return;
+  if (store_copy) StoreCaseCopy();
+}
+
+// The open store's copy of the case file becomes the case file proper.
+void AutoTestMainCtrl::StoreCaseCopy() {
+  if (!db_ || !setup_.store->IsOpen()) return;
   if (!db_->StoreCaseFile(case_file_.ProperPath())) {
     WriteJotlineText("AutoTest: the case file was not copied into the log store");
     setup_.prompts.tell(this, "the case file was not copied into the log store");
@@ -485,6 +490,7 @@ void AutoTestMainCtrl::ImportCase() {
                                                QtFilter(autotest::kImportCaseFilter));
   if (!path) return;
   if (!case_file_.ImportCase(*path).ok()) return;  // refused files change nothing
+  StoreCaseCopy();  // the open store keeps the imported cases too
   top_pane_->Fill(case_file_.Book().caseInfos);
   ShowTopCase(0);
 }

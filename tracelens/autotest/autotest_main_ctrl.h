@@ -119,6 +119,7 @@ class AutoTestMainCtrl final : public QWidget {
   // The selected row of the top-case pane; tells "please select case" and gives -1 when none.
   int SelectedTopCase();
   void SaveAndStore(bool store_copy);
+  void StoreCaseCopy();
   void OnStatusTick();
   void RunStarted(int remain);
   void RunStopped();

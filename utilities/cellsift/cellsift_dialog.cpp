@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/about/about_box.h"
 #include "platform/program_folder.h"
 #include "utilities/cellsift/phone_log_export.h"
 
@@ -26,6 +27,7 @@ std::uint32_t TickCount() {
 CCellsiftDlg::CCellsiftDlg(QWidget* parent, DialogPrompt prompt)
     : QDialog(parent), prompt_(std::move(prompt)) {
   setWindowTitle("Cellsift");
+  AddAboutItem(*this, "Cellsift");
   phone_log_ = new QLineEdit(this);
   target_ = new QLineEdit(this);
   for (QLineEdit* edit : {phone_log_, target_}) {

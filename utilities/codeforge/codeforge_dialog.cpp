@@ -6,11 +6,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/about/about_box.h"
+
 namespace qn {
 
 CCodeforgeDlg::CCodeforgeDlg(QWidget* parent, DialogPrompt prompt)
     : QDialog(parent), prompt_(std::move(prompt)) {
   setWindowTitle("Codeforge");
+  AddAboutItem(*this, "Codeforge");
   encode_ = new QLineEdit(this);
   decode_ = new QLineEdit(this);
   key_path_ = new QLineEdit(this);

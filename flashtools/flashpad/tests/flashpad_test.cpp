@@ -15,6 +15,7 @@
 #include "flashtools/flashpad/flashpad_dialog.h"
 #include "flashtools/flashpad/port_list.h"
 #include "flashtools/flashpad/queued_log.h"
+#include "platform/about/tests/about_probe.h"
 #include "platform/flashcore/fake/fake_flashcore.h"
 #include "platform/flashcore/flashcore_texts.h"
 #include "platform/ini_file.h"
@@ -93,6 +94,11 @@ TEST_F(FlashpadTest, TabsInOrderAndUntouchedStartAsksForFileThenPort) {
   QTest::mouseClick(no_ports->DownloadPage()->StartButton(), Qt::LeftButton);
   EXPECT_EQ(messages_.back(), kSelectPort);
   EXPECT_EQ(CallNames(), (std::vector<std::string>{"SetMergeCallBack", "SetMergeCallBack"}));
+}
+
+// The window's About item opens the About box of the program.
+TEST_F(FlashpadTest, AboutItemShowsTheAboutBox) {
+  testing::ExpectAboutItemShowsTheAboutBox(*MakeDialog(), "Flashpad");
 }
 
 TEST_F(FlashpadTest, DownloadDrivenFromTheLibraryThread) {

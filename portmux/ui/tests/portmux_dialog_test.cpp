@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/about/tests/about_probe.h"
 #include "platform/tests/test_support.h"
 #include "testkit/relay_client.h"
 #include "testkit/sim_modem.h"
@@ -61,8 +62,14 @@ class PortmuxDialogTest : public ::testing::Test {
     static int argc = 1;
     static char name[] = "portmux_ui_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    if (!QApplication::instance()) app_ = new QApplication(argc, argv);
   }
+  // Deleted before the leak check, so that the font caches it holds are released.
+  static void TearDownTestSuite() {
+    delete app_;
+    app_ = nullptr;
+  }
+  static inline QApplication* app_ = nullptr;
   // Each test its own COM number, so parallel runs never share a server port.
   // `tray`: whether the desktop shows tray icons; nullopt asks the (offscreen) desktop.
   void Start(int com_no, std::optional<bool> tray = std::nullopt) {
@@ -100,6 +107,12 @@ TEST_F(PortmuxDialogTest, PagesAreStateActiveClientAndAppLog) {
   EXPECT_EQ(dialog_->tabs()->tabText(0), "State");
   EXPECT_EQ(dialog_->tabs()->tabText(1), "Active Client");
   EXPECT_EQ(dialog_->tabs()->tabText(2), "App Log");
+}
+
+// The window's About item opens the About box of the program.
+TEST_F(PortmuxDialogTest, AboutItemShowsTheAboutBox) {
+  Start(7312);
+  testing::ExpectAboutItemShowsTheAboutBox(*dialog_, "Portmux");
 }
 
 TEST_F(PortmuxDialogTest, StatePageShowsThePortAndThatItIsConnected) {

@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -25,11 +28,14 @@
 #include "tracelens/app/viewer_engine.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/core/record_payloads.h"
+#include "tracelens/capture/core/trace_record.h"
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/ui/connect/port_choice.h"
+#include "tracelens/ui/switch_db_dialog.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/companion_launcher.h"
@@ -215,6 +221,21 @@ TEST_F(TracelensProgramTest, StartsOffscreenAndEndsCleanly) {
   EXPECT_EQ(FilesBelow(home_.Path() / "dump", ""), 0u);
 }
 
+// A crash leaves its dump in the program folder's "dump" and says so on standard error.
+TEST_F(TracelensProgramTest, ACrashWritesItsDumpAndSaysWhereItGoes) {
+  const pid_t pid = Start({});
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 1000 && !LogHas("tracelens started"); ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(LogHas("tracelens started"));
+  ASSERT_EQ(kill(pid, SIGSEGV), 0);
+  EXPECT_EQ(WaitExit(pid), 128 + SIGSEGV);
+  EXPECT_NE(::qn::testing::ReadFile(home_.Path() / "out.txt")
+                .find("tracelens app crash,please copy dump folder to quarn manager."),
+            std::string::npos)
+      << ::qn::testing::ReadFile(home_.Path() / "out.txt");
+  EXPECT_GE(FilesBelow(home_.Path() / "dump", ""), 1u);
+}
+
 // The companion programs the suite builds itself stand where the viewer's tool commands start
 // them: beside the viewer, under the names of its command table.
 TEST_F(TracelensProgramTest, CompanionProgramsOfTheSuiteStandBesideTheViewer) {
@@ -338,6 +359,67 @@ TEST_F(TracelensProgramTest, OpenedStoreReplaysAirMessagesToTheAirPane) {
   EXPECT_EQ(rows.IndexIdAt(1), 3);
   EXPECT_EQ(rows.Text(1, 4), "NAS_DL_AIR_MSG");
   EXPECT_TRUE(prompt.errors.empty());
+  ReleaseLogDb();
+}
+
+// "SwitchDB" rebuilds a mini-mode capture from the raw records it kept, decoding them with a
+// chosen loginfo.info for that rebuild only: the rebuilt rows read with the chosen formats,
+// the viewer's own formats and the program folder's file stay as they were.
+TEST_F(TracelensProgramTest, SwitchDbRebuildsAMiniStoreWithAChosenFormatFile) {
+  testing::EnsureApplication();
+  ::qn::testing::ScopedEnv data_home("XDG_DATA_HOME", xdg_.Dir() + "data");
+  const std::string shipped = "softVer:V1\n$I:1,S:shipped %d\n";
+  ::qn::testing::WriteFile(home_.Path() / "loginfo.info", shipped);
+  ::qn::testing::WriteFile(home_.Path() / "chosen.info", "softVer:V2\n$I:1,S:chosen %d\n");
+  const std::string source = home_.Dir() + "mini.qnl";
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(source, true));
+    db.ExecDML(std::string(schema::kCreateSourcePayLog));
+    const Bytes args = {7, 0, 0, 0};
+    const Bytes record = BuildDiagItem(BuildDeviceMessage(
+        {0xEFFEA55A, 1, MakeTraceWord(2, 0), 0}, BuildFormatLogPayload(3, 2, 1, args)));
+    CppSQLite3Statement insert = db.Compile(std::string(schema::kInsertSourcePayLog));
+    insert.BindBlob(1, record);
+    ASSERT_EQ(insert.ExecDML(), 1);
+  }
+  const fs::path target = home_.Path() / "rebuilt";
+  testing::ScriptedPrompt prompt;
+  RecordDispatcher dispatcher;
+  CAppConfig config;
+  AppValues app;
+  {
+    ViewerEngine engine(prompt, dispatcher, config);
+    ASSERT_TRUE(engine.LoadDecodeLibrary());
+    engine.StartEngine(xdg_.Dir() + "Documents", "");
+    MainFrame frame(ShellContext{app, config, prompt, engine, dispatcher});
+    engine.SetView(frame.View());
+    ASSERT_TRUE(frame.Action(cmd::kSwitchDb)->isEnabled());
+    QWidget* parent = nullptr;
+    QTimer::singleShot(50, [&] {
+      auto* dialog = qobject_cast<CSwithDb*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      parent = dialog->parentWidget();
+      dialog->SetRequest({source, home_.Dir() + "chosen.info", target.string(), false});
+      QObject::connect(dialog, &CSwithDb::RebuildFinished, dialog, &QDialog::reject);
+      dialog->OkButton()->click();
+    });
+    EXPECT_TRUE(frame.ExecuteCommand(cmd::kSwitchDb));
+    EXPECT_EQ(parent, frame.View());
+    EXPECT_EQ(prompt.told, std::vector<std::string>{"save ok"});
+    EXPECT_EQ(CDecodeDict::GetInstance()->GetFormat(1), "shipped %d");
+    frame.QuitNow();
+  }
+  EXPECT_EQ(::qn::testing::ReadFile(home_.Path() / "loginfo.info"), shipped);
+  ASSERT_TRUE(fs::is_directory(target));
+  std::vector<fs::path> saved;
+  for (const auto& entry : fs::directory_iterator(target)) saved.push_back(entry.path());
+  ASSERT_EQ(saved.size(), 1u);
+  CppSQLite3DB rebuilt;
+  ASSERT_TRUE(rebuilt.Open(saved[0].string(), true));
+  CppSQLite3Query rows = rebuilt.ExecQuery("select Content from Tracelens where TRaceId = 2");
+  ASSERT_FALSE(rows.IsEof());
+  EXPECT_EQ(std::string(rows.GetFieldText(0)), "chosen 7");
   ReleaseLogDb();
 }
 

@@ -306,6 +306,27 @@ TEST_F(AutoTestFormTest, StoreCopyIsShownAndReplacesTheCaseFileOnlyWhenAllowed) 
   EXPECT_EQ(saved.caseInfos[0].caseInfoName, "from the store");
 }
 
+// "Import Case" puts the imported file into the open store as well, so reopening the store
+// brings the imported cases back.
+TEST_F(AutoTestFormTest, ImportCaseReachesTheOpenStoresCopy) {
+  WriteBook(OneCaseBook(1000));
+  autotest::testing::TempStore store;
+  CaseBook imported = OneCaseBook(1000);
+  imported.caseInfos[0].caseInfoName = "imported";
+  const std::string chosen = home_.Dir() + "chosen.xml";
+  ASSERT_TRUE(autotest::WriteCaseFile(chosen, imported).ok());
+  AutoTestSetup setup = FormSetup();
+  setup.store = &store.db();
+  AutoTestMainCtrl form(std::move(setup));
+  form.show();
+  prompts_.files = {chosen};
+  Press(form, "Import Case");
+  EXPECT_EQ(form.TopCasePane()->Table()->item(0, 1)->text(), "imported");
+  EXPECT_EQ(store.Rows("select Payload from AutoTestTable"),
+            testing::ReadFile(chosen) + ";");
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
 TEST_F(AutoTestFormTest, PanesShareTheHeightFourFiveOne) {
   AutoTestMainCtrl form(FormSetup());
   form.resize(900, 1050);

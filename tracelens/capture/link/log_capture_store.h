@@ -26,6 +26,7 @@
 #include "tracelens/capture/link/capture_store.h"
 #include "tracelens/capture/link/raw_recorder.h"
 #include "tracelens/capture/store/log_store.h"
+#include "tracelens/capture/store/log_store_rebuild_host.h"
 #include "tracelens/capture/store/store_maintenance.h"
 
 namespace qn {
@@ -68,6 +69,11 @@ class LogCaptureStore final : public CaptureStore {
     return maintenance_.SaveAsData(target, renew);
   }
   void CloseStore() override { maintenance_.CloseStore(); }
+  // The store rebuild's host over this store's writer; `formats` loads a rebuild's chosen
+  // format file (null: only the formats in force).
+  std::unique_ptr<RebuildHost> MakeRebuildHost(FormatFileLoader* formats) {
+    return std::make_unique<LogStoreRebuildHost>(store_, maintenance_, formats);
+  }
   // Called on the maintenance thread after each commit (the lists follow the capture with it).
   void SetCommitObserver(StoreMaintenance::CommitObserver observer) {
     maintenance_.SetCommitObserver(std::move(observer));

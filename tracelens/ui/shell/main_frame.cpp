@@ -42,6 +42,7 @@
 #include "tracelens/ui/shell/parsing_library.h"
 #include "tracelens/ui/shell/ribbon_layout.h"
 #include "tracelens/ui/shell/status_bar.h"
+#include "tracelens/ui/shell/store_tool_commands.h"
 #include "tracelens/ui/tools/device_log_filter_dialog.h"
 #include "tracelens/ui/tools/hex_bin_dialog.h"
 #include "tracelens/ui/tools/version_notes.h"
@@ -145,10 +146,9 @@ MainFrame::MainFrame(ShellContext context, QWidget* parent)
   view_ = new TracelensView(*this, context_.dispatcher, this);
   view_->SetMiniMode(mini);
   view_->SetAutoTestSetup([this] { return AutoTestSetupOf(context_); });
-  view_->MainLogTab()->SetMiniModeSource([this] { return context_.app.m_bMiniDecodeLib; });
   // Asked at each request, so a switch of decode library, of release or of loginfo.info
-  // reaches the structure view at its next request.
-  view_->MainStructView()->SetPlacesSource([this] {
+  // reaches the structure views at their next request.
+  view_->SetDetailSources([this] { return context_.app.m_bMiniDecodeLib; }, [this] {
     // The format file the dictionary reads: the active copy, else the program folder's own.
     std::filesystem::path loginfo = context_.engine.ActiveLogInfoPath();
     std::error_code error;
@@ -156,7 +156,8 @@ MainFrame::MainFrame(ShellContext context, QWidget* parent)
       loginfo = std::filesystem::path(GetExeDir()) / kLogInfoFileName;
     return StructViewPlaces{context_.engine.AllTmpPath(), loginfo, context_.app.m_nReleaseVer3GPP};
   });
-  connect(view_->MainList(), &LogListView::OpenFileRequested, this,
+  view_->SetListSettings(&context_.config, TellingPrompt(context_.prompt));
+  connect(view_, &TracelensView::OpenFileRequested, this,
           [this](const QString& path) { OpenStorePath(path.toStdString()); });
   setCentralWidget(view_);
   connection_ = std::make_unique<ConnectionControl>(
@@ -202,6 +203,13 @@ void MainFrame::BuildHandlers() {
   handlers_[cmd::kBookMark] = [view] { (*view)->ShowBookmarks(); };
   handlers_[cmd::kExportByAir] = [view] { (*view)->ExportWireshark(true); };
   handlers_[cmd::kExportByString] = [view] { (*view)->ExportWireshark(false); };
+  handlers_[cmd::kSearchDown] = [view] { (*view)->FindInLogItemView(true); };
+  handlers_[cmd::kSearchUp] = [view] { (*view)->FindInLogItemView(false); };
+  handlers_[cmd::kItemScroll] = [view] { (*view)->EnableAutoScroll(); };
+  handlers_[cmd::kSplit] = [this] { RunSplitFileDialog(context_.prompt); };
+  handlers_[cmd::kSwitchDb] = [this] {
+    RunSwitchDbDialog(*view_, context_.engine.StoreRebuildHost(), context_.prompt);
+  };
   auto ps_phy = [view] {
     (*view)->OpenLayerTab(0);
     (*view)->OpenLayerTab(1);
@@ -541,8 +549,9 @@ void MainFrame::OpenStoreSettings() {
 void MainFrame::SaveItemConfigFile() {
   const auto path = context_.prompt.ChooseSaveFile("Save", kItemConfigFileName, kItemConfigFilter);
   if (!path) return;
-  // The log lists whose bookmarks are saved come with the list windows; none is open yet.
-  const ItemCfg cfg = MakeItemCfg(context_.config, {}, context_.app.m_strOpenedStore);
+  std::vector<const BookmarkMap*> bookmarks;
+  for (LogListView* list : view_->Lists()) bookmarks.push_back(&list->Bookmarks());
+  const ItemCfg cfg = MakeItemCfg(context_.config, bookmarks, context_.app.m_strOpenedStore);
   if (const std::error_code error = WriteItemConfigFile(*path, cfg)) {
     const std::string text =
         "The item configuration could not be written to " + *path + ": " + error.message();
@@ -562,8 +571,11 @@ void MainFrame::LoadItemConfigFile() {
     context_.prompt.TellError(text);
     return;
   }
+  LogListView* main_list = view_->MainList();
   ApplyItemCfg(cfg, loaded, FileNamePart(context_.app.m_strOpenedStore).toStdString(),
-               context_.config, nullptr);
+               context_.config, main_list ? &main_list->Bookmarks() : nullptr);
+  if (main_list) main_list->Model()->RefreshMarks();
+  view_->ApplyListSettings();
 }
 
 void MainFrame::SetStatusPaneText(int type, const std::string& text) {

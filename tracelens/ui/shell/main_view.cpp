@@ -14,6 +14,7 @@
 #include "jotline/jotline.h"
 #include "tracelens/autotest/autotest_panel.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/msgviews/message_dlg.h"
@@ -100,10 +101,10 @@ void TracelensView::AddTab(QWidget* window, const QString& caption, int air_flag
 LogListView* TracelensView::OpenFilterTab(const std::string& caption) {
   const QString text = caption.empty() ? QStringLiteral("Filter Table %1").arg(tabs_->count())
                                        : QString::fromStdString(caption);
-  auto* list = new LogListView;
-  WireList(list);
-  AddTab(list, text, 1);
-  return list;
+  LogTab* tab = MakeLogTab(text != kLayerCaptions[2]);
+  WireList(tab->List());
+  AddTab(tab, text, 1);
+  return tab->List();
 }
 
 LogListView* TracelensView::OpenFilterList(LogListView& source, const FilterTabRequest& request) {
@@ -113,8 +114,9 @@ LogListView* TracelensView::OpenFilterList(LogListView& source, const FilterTabR
   // The source tab may be closed before a row of this one is double-clicked.
   connect(list, &LogListView::SourceRowRequested, this,
           [this, source = QPointer<LogListView>(&source)](qint64 index_id) {
-            if (!source) return;
-            tabs_->setCurrentWidget(source);
+            QWidget* tab = source ? TabOfList(source) : nullptr;
+            if (!tab) return;
+            tabs_->setCurrentWidget(tab);
             source->LocateIndexId(index_id);
           });
   if (!list->StartFilter(pager->Db(), request)) {
@@ -131,20 +133,17 @@ void TracelensView::WireList(LogListView* list) {
           [this, list] { OpenMessageWindow(list); });
   connect(list, &LogListView::FilterTabRequested, this,
           [this, list](const FilterTabRequest& request) { OpenFilterList(*list, request); });
+  connect(list, &LogListView::OpenFileRequested, this, &TracelensView::OpenFileRequested);
   // A row colour belongs to its trace id in every list.
-  connect(list, &LogListView::TraceColourChanged, this, [this, list] {
-    for (int i = 0; i < tabs_->count(); ++i) {
-      QWidget* page = tabs_->widget(i);
-      auto* other = page == log_tab_ ? main_list_ : qobject_cast<LogListView*>(page);
-      if (other && other != list) other->Model()->SetTraceColours(list->Model()->TraceColours());
-    }
-  });
+  connect(list, &LogListView::TraceColourChanged, this,
+          [this, list](int, qint64 colour) { OnTraceColourChanged(list, colour); });
   connect(list, &LogListView::FillEnded, this, [this, list](CopyStatus status) {
     if (status == CopyStatus::kCopied) return;
-    QTimer::singleShot(0, this, [this, tab = QPointer<LogListView>(list)] {
-      if (tab) CloseTab(tabs_->indexOf(tab));
+    QTimer::singleShot(0, this, [this, source = QPointer<LogListView>(list)] {
+      if (QWidget* tab = source ? TabOfList(source) : nullptr) CloseTab(tabs_->indexOf(tab));
     });
   });
+  WireListSettings(list);
 }
 
 void TracelensView::OpenLayerTab(int kind) {
@@ -165,11 +164,7 @@ void TracelensView::OpenMessageWindow(LogListView* source) {
   auto* window = new MessageDlg;
   connect(window->ListView(), &MessageListView::ActivateListTabRequested, this,
           [this](LogListView* owner) {
-            if (owner == main_list_) {
-              tabs_->setCurrentWidget(log_item_tab_);
-            } else if (tabs_->indexOf(owner) >= 0) {
-              tabs_->setCurrentWidget(owner);
-            }
+            if (QWidget* tab = TabOfList(owner)) tabs_->setCurrentWidget(tab);
           });
   AddTab(window, caption, 0);
   message_windows_.push_back(window);
@@ -216,9 +211,6 @@ void TracelensView::CreateAirPane() {
   air_pane_->setWidget(air_window_);
   air_window_->RegisterRecordTypes(dispatcher_);
   connect(air_window_, &CAirDlg::LocateRequested, this, &TracelensView::LocateIndex);
-  if (log_tab_) {
-    connect(log_tab_, &LogTab::AirLocateRequested, air_window_, &CAirDlg::LocateRow);
-  }
   frame_.addDockWidget(Qt::BottomDockWidgetArea, air_pane_);
   // A pane destroyed behind our back must not stay subscribed, and is made anew on demand.
   connect(air_pane_, &QObject::destroyed, this, [this] {
@@ -236,9 +228,7 @@ void TracelensView::ShowAirMessagePane() {
 void TracelensView::LocateIndex(int index_id) {
   for (int i = 0; i < tabs_->count(); ++i) {
     if (tabs_->tabText(i) != kLayerCaptions[0]) continue;
-    if (auto* ps_list = qobject_cast<LogListView*>(tabs_->widget(i))) {
-      ps_list->LocateIndexId(index_id);
-    }
+    if (LogListView* ps_list = ListOfTab(tabs_->widget(i))) ps_list->LocateIndexId(index_id);
   }
   if (!main_list_ || !main_list_->LocateIndexId(index_id)) return;
   if (log_tab_) log_tab_->OnRowClicked(main_list_->Table()->currentIndex().row());
@@ -254,6 +244,9 @@ void TracelensView::OnTabSelected(int index) {
 }
 
 void TracelensView::DestroyTabWindow(QWidget* window) {
+  if (LogListView* list = ListOfTab(window); list && settings_) {
+    settings_->m_colWidths = list->ColumnWidths();  // saved with the settings
+  }
   if (window == measure_view_) measure_view_ = nullptr;
   if (window == log_item_tab_) {
     main_list_ = nullptr;
@@ -303,13 +296,10 @@ void TracelensView::ResetForNewStore() {
   if (air_window_) air_window_->ClearRows();
   if (autotest_) autotest_->Form()->OnStoreRenewed();
   if (measure_view_) measure_view_->ResetChart();
+  ClearCellMeas();
 }
 
-LogListView* TracelensView::SelectedList() const {
-  QWidget* selected = tabs_->currentWidget();
-  if (selected && selected == log_item_tab_) return main_list_;
-  return qobject_cast<LogListView*>(selected);
-}
+LogListView* TracelensView::SelectedList() const { return ListOfTab(tabs_->currentWidget()); }
 
 void TracelensView::ShowBookmarks() {
   LogListView* list = SelectedList();
@@ -319,13 +309,28 @@ void TracelensView::ShowBookmarks() {
 // The "Log Item View" page: the main list beside the structure view over the hex view, whose
 // rows' byte ranges it highlights.
 QWidget* TracelensView::CreateLogItemTab() {
-  log_tab_ = new LogTab;
-  struct_view_ = new CAutoParseStructView;
-  struct_view_->SetLinkedView(log_tab_->Hex());
-  log_tab_->SetStructView(struct_view_, struct_view_);
+  log_tab_ = MakeLogTab(true);
+  struct_view_ = static_cast<CAutoParseStructView*>(log_tab_->StructPane());
   main_list_ = log_tab_->List();
   WireList(main_list_);
   return log_tab_;
+}
+
+// The details ask the view's sources at each request, so that a later SetDetailSources (a
+// switched library or loginfo.info) reaches every tab.
+LogTab* TracelensView::MakeLogTab(bool detail_panes) {
+  auto* tab = new LogTab(detail_panes);
+  tab->SetMiniModeSource([this] { return mini_mode_ && mini_mode_(); });
+  if (detail_panes) {
+    auto* view = new CAutoParseStructView;
+    view->SetLinkedView(tab->Hex());
+    view->SetPlacesSource([this] { return places_ ? places_() : DefaultStructViewPlaces(); });
+    tab->SetStructView(view, view);
+  }
+  connect(tab, &LogTab::AirLocateRequested, this, [this](int index_id) {
+    if (air_window_) air_window_->LocateRow(index_id);
+  });
+  return tab;
 }
 
 // The main window's Wireshark commands: the store's packets, named after the window by default.

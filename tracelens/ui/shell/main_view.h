@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tracelens/msgviews/auto_parse_struct_view.h"
+#include "tracelens/ui/dialog_prompt.h"
 #include "tracelens/ui/shell/record_dispatcher.h"
 
 class QDockWidget;
@@ -23,7 +25,7 @@ class QTabWidget;
 
 namespace qn {
 
-class CAutoParseStructView;
+class CAppConfig;
 class LogListView;
 class LogTab;
 struct FilterTabRequest;
@@ -50,8 +52,9 @@ class TracelensView final : public QWidget {
   // open); an empty list while none is open. False when nothing is shown.
   bool ShowOpenedStore();
 
-  // A filter tab: `caption`, or "Filter Table %d" (the tab count before it) when empty. Its
-  // list stays empty until StartFilter is called on it.
+  // A filter tab: `caption`, or "Filter Table %d" (the tab count before it) when empty: a log
+  // tab with the structure and hex views beside its list ("M3 Log": the list alone). Its list
+  // stays empty until StartFilter is called on it.
   LogListView* OpenFilterTab(const std::string& caption);
   // A filter tab whose list copies the rows `request` asks for from `source`'s table.
   LogListView* OpenFilterList(LogListView& source, const FilterTabRequest& request);
@@ -87,6 +90,23 @@ class TracelensView final : public QWidget {
   // Destroys every child window in order; the view then holds no record receiver.
   void Shutdown();
 
+  // What the details of every log tab ask at each request: whether the decode library is in
+  // its mini mode, and the structure view's places.
+  void SetDetailSources(std::function<bool()> mini_mode,
+                        std::function<StructViewPlaces()> places);
+  // The lists take their row colours and column widths from `settings` and keep them there:
+  // a colour set is saved at once (a failure goes to `tell`), the widths are written back
+  // when a list closes, and "&Column Setting" edits them. Null: each list keeps its own.
+  void SetListSettings(CAppConfig* settings, DialogPrompt tell);
+  // The settings' colours and widths, applied to every open list.
+  void ApplyListSettings();
+  // The list of every log tab, the main list first.
+  std::vector<LogListView*> Lists() const;
+  // "SearchDown" / "SearchUp": the next or previous match of the main list's find words.
+  void FindInLogItemView(bool next);
+  // "ItemScroll": every list follows its newest rows again.
+  void EnableAutoScroll();
+
   void DispatchTraceRecord(std::uint32_t trace_word, std::span<const std::uint8_t> record) {
     dispatcher_.DispatchTraceRecord(trace_word, record);
   }
@@ -110,9 +130,20 @@ class TracelensView final : public QWidget {
   CAutoParseStructView* MainStructView() const { return struct_view_; }
   std::vector<std::string> TabCaptions() const;
 
+ signals:
+  // A store file was dropped on one of the lists.
+  void OpenFileRequested(const QString& path);
+
  private:
   QWidget* CreateLogItemTab();
+  // A log tab, its structure view linked to its hex view when it has detail panes.
+  LogTab* MakeLogTab(bool detail_panes);
   void WireList(LogListView* list);
+  void WireListSettings(LogListView* list);
+  void ShowColumnSetting(LogListView* list);
+  void OnTraceColourChanged(LogListView* list, qint64 colour);
+  static LogListView* ListOfTab(QWidget* page);
+  QWidget* TabOfList(const LogListView* list) const;
   void AddTab(QWidget* window, const QString& caption, int air_flag);
   void DestroyTabWindow(QWidget* window);
   void RemoveTabAt(int index);
@@ -137,6 +168,10 @@ class TracelensView final : public QWidget {
   CAirDlg* air_window_ = nullptr;
   std::vector<QWidget*> message_windows_;
   std::map<QWidget*, int> m_tabAirFlags;  // 1: the Air Message pane shows with this tab
+  std::function<bool()> mini_mode_;
+  std::function<StructViewPlaces()> places_;
+  CAppConfig* settings_ = nullptr;
+  DialogPrompt tell_;
 };
 
 }  // namespace qn

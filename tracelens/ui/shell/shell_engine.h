@@ -13,6 +13,8 @@
 
 namespace qn {
 
+class RebuildHost;
+
 // The view's timers, which the engine's control thread restarts or stops (heartbeat 3,
 // log-filter send 4). Callable from any thread.
 class ViewTimers {
@@ -73,6 +75,9 @@ class ShellEngine {
   virtual std::filesystem::path AllTmpPath() const { return {}; }
   // Where the engine's timer requests go; nullptr stops them.
   virtual void SetViewTimers(ViewTimers* /*timers*/) {}
+  // The store rebuild's host over the engine's log store (a chosen format file is used for
+  // the rebuild only); nullptr when no store runs.
+  virtual RebuildHost* StoreRebuildHost() { return nullptr; }
 };
 
 }  // namespace qn

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <random>
 
+#include "platform/about/tests/about_probe.h"
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "utilities/cellsift/cellsift_dialog.h"
@@ -216,6 +217,13 @@ class CellsiftDialogTest : public ::testing::Test {
   static inline QApplication* app_ = nullptr;
   std::vector<std::string> messages_;
 };
+
+// The window's About item opens the About box of the program.
+TEST_F(CellsiftDialogTest, AboutItemShowsTheAboutBox) {
+  CCellsiftDlg dialog(nullptr, Recorder());
+  dialog.show();
+  testing::ExpectAboutItemShowsTheAboutBox(dialog, "Cellsift");
+}
 
 TEST_F(CellsiftDialogTest, OkUntouchedAsksForPathsThenExportsWithOkDisabled) {
   TempDir dir;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <set>
 
+#include "platform/about/tests/about_probe.h"
 #include "platform/tests/test_support.h"
 #include "utilities/codeforge/code_pair.h"
 #include "utilities/codeforge/codeforge_dialog.h"
@@ -93,6 +94,13 @@ class CodeforgeDialogTest : public ::testing::Test {
   }
   std::vector<std::string> messages_;
 };
+
+// The window's About item opens the About box of the program.
+TEST_F(CodeforgeDialogTest, AboutItemShowsTheAboutBox) {
+  CCodeforgeDlg dialog(nullptr, Recorder());
+  dialog.show();
+  testing::ExpectAboutItemShowsTheAboutBox(dialog, "Codeforge");
+}
 
 TEST_F(CodeforgeDialogTest, UntouchedSaveIsRefusedThenGenerateAndSave) {
   TempDir dir;

@@ -1,0 +1,29 @@
+#include "tracelens/ui/shell/store_tool_commands.h"
+
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/split_file_dialog.h"
+#include "tracelens/ui/switch_db_dialog.h"
+
+namespace qn {
+
+DialogPrompt TellingPrompt(UserPrompt& prompt) {
+  return [&prompt](QWidget*, const QString& text) { prompt.Tell(text.toStdString()); };
+}
+
+void RunSplitFileDialog(UserPrompt& prompt) {
+  CSplitFileDlg dialog(*GetLogDb(), nullptr, TellingPrompt(prompt));
+  dialog.exec();
+}
+
+void RunSwitchDbDialog(TracelensView& view, RebuildHost* host, UserPrompt& prompt) {
+  if (!host) {
+    prompt.TellError("The store rebuild is not available: no log store is running");
+    return;
+  }
+  CSwithDb dialog(*host, &view, TellingPrompt(prompt));
+  dialog.exec();
+  view.ResetForNewStore();
+}
+
+}  // namespace qn
