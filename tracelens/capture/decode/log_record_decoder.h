@@ -79,6 +79,8 @@ class LogRecordDecoder final : public RecordDecoder {
   void OnNewCapture() override;
   // Writes the modem's version text, when known, as the new file's first own row.
   void OnStoreCreated(RowSink& sink) override;
+  // An own row at WARN_LOG from PCTOOL.
+  void InsertWarningRow(RowSink& sink, const std::string& text) override;
 
   // The version text of the modem's last version report.
   void SetUeVersion(std::string version);
