@@ -302,6 +302,11 @@ RecordStatus LogRecordDecoder::DecodeMemoryDump(ByteSpan payload, RowSink& sink)
     if (saved.status == DumpSaveResult::Status::kFailed) {
       InsertOwnRow(sink, std::string(kDumpNotWritten) + DisplayText(saved.reason),
                    dict.LevId("WARN_LOG"));
+    } else if (saved.status == DumpSaveResult::Status::kTruncated) {
+      InsertOwnRow(sink,
+                   std::string(kDumpStop) + std::string(kDumpCutAt) +
+                       std::to_string(saved.bytes) + " bytes",
+                   dict.LevId("WARN_LOG"));
     } else {
       InsertOwnRow(sink, std::string(kDumpStop), dict.LevId("DEBUG_LOG"));
     }

@@ -56,6 +56,8 @@ inline constexpr std::string_view kDumpStop = "Memory Dump Data Stop";
 inline constexpr std::string_view kDumpIncomplete = "previous dump incomplete";
 // Stands in for the stop row when the dump's file could not be written; the reason follows.
 inline constexpr std::string_view kDumpNotWritten = "Memory Dump Data Stop, file not written: ";
+// Follows the stop row's text when the dump was cut at the recorder's limit; then the bytes kept.
+inline constexpr std::string_view kDumpCutAt = ", cut at ";
 
 // Format ids whose text is longer than this are cut to kFormatCut characters and " ...".
 inline constexpr std::size_t kMaxFormatText = 1024;
