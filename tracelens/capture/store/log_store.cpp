@@ -561,6 +561,7 @@ std::uint64_t CLogStore::DropRemovedFile() {
   uncommitted_rows_ = 0;
   statements_.reset();
   db_.Close();
+  LogRowsLost(false);
   return lost;
 }
 
