@@ -548,6 +548,7 @@ void CLogStore::LogRowsLost(bool now_anyway) {
 }
 
 bool CLogStore::StoreFileRemoved() const {
+  DbLock lock(db_);  // statements_
   const std::string path = StorePath();
   struct stat info {};
   return statements_ && !path.empty() && ::stat(path.c_str(), &info) != 0 &&
