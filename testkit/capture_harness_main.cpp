@@ -11,14 +11,25 @@
 // The program folder (QN_HOME, else the program's own) holds "qnDownLoadCfg.ini",
 // "loginfo.info" with its version folders, the signalling decoder "libsigunpack.so" and the
 // crash dumps.
-// Prints "store <path>", "rows <count>" and a line of link figures. Exit status: 0 when rows
-// were stored, 1 when none were (or no connection came), 2 for wrong arguments.
+// Prints "file <path> rows <count>" for every store file of the capture, "store <path>" (the
+// last one), "rows <total> in <n> files", a line of link figures and a line of losses; every
+// reason the capture failed goes to standard error. Exit status: 0 when rows were stored and
+// nothing was lost, 1 when none were, records or rows were lost, the link ended early, the
+// trace server could not open its port or no connection came; 2 for wrong arguments.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/program_folder.h"
 #include "testkit/program_args.h"
@@ -30,6 +41,7 @@
 #include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/capture/link/log_capture_store.h"
 #include "tracelens/capture/link/trace_work.h"
+#include "testkit/capture_summary.h"
 
 namespace {
 
@@ -58,7 +70,8 @@ std::string Parse(int argc, char** argv, Options& o) {
 class ConsoleHost final : public qn::TraceWorkHost, public qn::StoreHost {
  public:
   void OnLinkLost(const std::string& reason) override {
-    std::fprintf(stderr, "qn-capture: link lost: %s\n", reason.c_str());
+    std::lock_guard lock(mutex_);
+    link_lost_ = reason.empty() ? "closed" : reason;
   }
   void OnTraceRecord(std::uint32_t, std::span<const std::uint8_t>) override { ++dispatched_; }
   void SetViewTimer(int, std::chrono::milliseconds) override {}
@@ -73,9 +86,15 @@ class ConsoleHost final : public qn::TraceWorkHost, public qn::StoreHost {
     std::fprintf(stderr, "qn-capture: store unavailable %s: %s\n", path.c_str(), reason.c_str());
   }
   std::uint64_t Dispatched() const { return dispatched_.load(); }
+  std::string LinkLost() const {
+    std::lock_guard lock(mutex_);
+    return link_lost_;
+  }
 
  private:
   std::atomic<std::uint64_t> dispatched_{0};
+  mutable std::mutex mutex_;  // guards link_lost_
+  std::string link_lost_;
 };
 
 // The crash handler of a viewer; the base of its pending-record file, or empty.
@@ -99,8 +118,40 @@ bool Connect(qn::CTraceWork& work, const std::string& name, int wait_s) {
 
 int CountRows(const std::string& path) {
   qn::CppSQLite3DB db;
-  if (path.empty() || !db.Open(path, true)) return -1;
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error) || !db.Open(path, true))
+    return -1;
   return db.ExecScalar("select count(*) from Tracelens");
+}
+
+// The capture's store files, oldest first (their names grow with time); the current one as
+// unreadable when it is gone.
+std::vector<qn::testkit::StoreFileRows> CaptureFiles(const std::string& folder,
+                                                     const std::string& current) {
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().extension() == ".qnl") paths.push_back(it->path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  if (!current.empty() && std::find(paths.begin(), paths.end(), current) == paths.end())
+    paths.push_back(current);
+  std::vector<qn::testkit::StoreFileRows> files;
+  for (const std::string& path : paths) files.push_back({path, CountRows(path)});
+  return files;
+}
+
+// The trace server's application log of today for `com` (the same program folder).
+std::string ServerLogToday(int com) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char tail[96];
+  std::snprintf(tail, sizeof tail, "%d%02d/Com%d_%d-%02d-%02d.log", local.tm_year + 1900,
+                local.tm_mon + 1, com, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  std::ifstream in(qn::GetExeDir() + "LogTmpData/portmux/" + tail, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The decode library's notices, on the console.
@@ -146,32 +197,32 @@ int Run(const Options& options) {
                  kFirstServerPort + options.com);
     return 1;
   }
+
   const auto until = Clock::now() + std::chrono::seconds(options.seconds);
   while (Clock::now() < until && work.IsConnected()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   work.StopWork();
 
-  const std::string path = store.StorePath();
-  const int rows = CountRows(path);
+  qn::testkit::CaptureFigures figures;
+  figures.store = store.StorePath();
+  figures.files = CaptureFiles(store.CaptureDir(), figures.store);
   const qn::TraceStats stats = work.GetStats();
+  figures.records_received = stats.records_received;
+  figures.rejected = work.RecordsRejected();
+  figures.malformed = store.RecordsMalformed();
+  figures.dispatched = host.Dispatched();
+  figures.records_lost_queue_full = stats.records_lost_queue_full;
+  figures.rows_not_stored = stats.rows_not_stored;
   const qn::UeVersionState version = work.VersionState();
-  std::printf("store %s\n", path.c_str());
-  std::printf("rows %d\n", rows);
-  std::printf(
-      "records received %llu, rejected %llu, malformed %llu, dispatched %llu, UE version %s "
-      "(%s)\n",
-      static_cast<unsigned long long>(stats.records_received),
-      static_cast<unsigned long long>(work.RecordsRejected()),
-      static_cast<unsigned long long>(store.RecordsMalformed()),
-      static_cast<unsigned long long>(host.Dispatched()),
-      version.ue_version.empty() ? "-" : version.ue_version.c_str(),
-      version.unconfirmed ? "formats not loaded" : "formats loaded");
-  std::printf(
-      "(rejected: refused by the link; malformed: stored as \"malformed record\"; dispatched: "
-      "primitives, air messages, reports and AT text passed on to the views, string logs are "
-      "stored only)\n");
-  return rows > 0 ? 0 : 1;
+  figures.ue_version = version.ue_version;
+  figures.formats_loaded = !version.unconfirmed;
+  figures.link_lost = host.LinkLost();
+  figures.server_error = qn::testkit::ServerPortFailure(ServerLogToday(options.com), options.com);
+  const qn::testkit::CaptureSummary summary = qn::testkit::SummariseCapture(figures);
+  std::fputs(summary.out.c_str(), stdout);
+  std::fputs(summary.err.c_str(), stderr);
+  return summary.exit_status;
 }
 
 }  // namespace

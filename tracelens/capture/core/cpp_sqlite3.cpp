@@ -377,6 +377,14 @@ bool CppSQLite3DB::CommitTransaction() {
   return ok;
 }
 
+bool CppSQLite3DB::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+bool CppSQLite3DB::RollbackTransaction() {
+  const bool ok = !InTransaction() || ExecDML("ROLLBACK;") >= 0;
+  depth_ = InTransaction() ? 1 : 0;
+  return ok;
+}
+
 std::string QuoteIdentifier(std::string_view name) {
   std::string quoted = "\"";
   for (char c : name) {

@@ -180,6 +180,11 @@ class CppSQLite3DB {
   bool BeginTransaction();
   bool CommitTransaction();
   int TransactionDepth() const { return depth_; }
+  // True while a transaction is open: SQLite itself rolls one back after some failures (a
+  // full disk), which TransactionDepth does not see until the next Begin or Commit.
+  bool InTransaction() const;
+  // ROLLBACK of the open transaction; false when the SQL failed.
+  bool RollbackTransaction();
 
   // Stops the statement running on this connection (it fails with SQLITE_INTERRUPT); callable
   // from any thread, without the lock. Statements started before the running ones have ended

@@ -111,11 +111,18 @@ void MsgQueue::DropFrontLocked() {
 
 // Half of what is held, not half the capacity: when the byte budget is what is full, far
 // fewer messages are held than the capacity counts.
-void MsgQueue::DropHalfLocked(std::size_t len) {
+std::size_t MsgQueue::DropHalfLocked(std::size_t len) {
+  const std::size_t before = count_;
   const std::size_t half = std::max<std::size_t>(count_ / 2, 1);
   for (std::size_t i = 0; i < half && count_ != 0; ++i) DropFrontLocked();
   while (count_ != 0 && bytes_ + len > limits_.byte_budget) DropFrontLocked();
   not_full_.notify_all();
+  return before - count_;
+}
+
+std::string FullQueueLine(std::size_t dropped, std::uint64_t dropped_so_far) {
+  return "mq_maxmsgs ful: " + std::to_string(dropped) + " messages dropped, the new one refused (" +
+         std::to_string(dropped_so_far) + " dropped so far)";
 }
 
 template <typename Ready>
@@ -148,9 +155,9 @@ bool MsgQueue::Push(std::span<const std::uint8_t> data, FullMode mode, bool at_f
     if (shut_down_) return Refuse();
     if (!HasRoomLocked(len)) {
       if (policy_ == FullPolicy::kServer) {
-        DropHalfLocked(len);
+        const std::size_t dropped = DropHalfLocked(len);
         lock.unlock();
-        if (log_) log_("mq_maxmsgs ful");
+        if (log_) log_(FullQueueLine(dropped, dropped_.load()));
         return Refuse();
       }
       if (mode == FullMode::kDropOldestHalf) {

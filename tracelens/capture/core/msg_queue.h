@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,8 +61,12 @@ enum class FullMode : int {
 
 enum class FullPolicy {
   kViewer,  // as the push's FullMode says
-  kServer,  // discard as kDropOldestHalf does, log "mq_maxmsgs ful", refuse
+  kServer,  // discard as kDropOldestHalf does, log FullQueueLine, refuse
 };
+
+// The server policy's log line: "mq_maxmsgs ful" with the messages this push dropped and all
+// the queue dropped so far.
+std::string FullQueueLine(std::size_t dropped, std::uint64_t dropped_so_far);
 
 inline constexpr std::chrono::milliseconds kWaitForever{-1};  // until it can go on or Shutdown
 
@@ -151,8 +156,9 @@ class MsgQueue {
 
   bool HasRoomLocked(std::size_t len) const;
   bool AtResumeLevelLocked() const;
-  // Discards the oldest capacity / 2 messages, then more until `len` fits the byte budget.
-  void DropHalfLocked(std::size_t len);
+  // Discards the oldest capacity / 2 messages, then more until `len` fits the byte budget;
+  // returns how many.
+  std::size_t DropHalfLocked(std::size_t len);
   void DropFrontLocked();
   // Copies `data` into the tail chunk (a new one when it does not fit) and links it.
   void StoreLocked(std::span<const std::uint8_t> data, bool at_front);

@@ -15,7 +15,7 @@ DumpSaveResult RawDumpRecorder::Save() {
   if (result.status == DumpSaveResult::Status::kFailed) {
     WriteJotline("memory dump %s not written: %s", result.path.c_str(), result.reason.c_str());
   } else if (result.status == DumpSaveResult::Status::kTruncated) {
-    WriteJotline("memory dump %s cut at %zu bytes", result.path.c_str(), kMaxDumpBytes);
+    WriteJotline("memory dump %s cut at %zu bytes", result.path.c_str(), result.bytes);
   }
   return result;
 }

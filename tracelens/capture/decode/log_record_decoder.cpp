@@ -7,7 +7,6 @@
 #include "platform/byte_reader.h"
 #include "platform/display_text.h"
 #include "tracelens/capture/config/app_config.h"
-#include "tracelens/capture/core/pc_time.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/core/record_payloads.h"
 #include "tracelens/capture/decode/string_log_format.h"
@@ -303,6 +302,11 @@ RecordStatus LogRecordDecoder::DecodeMemoryDump(ByteSpan payload, RowSink& sink)
     if (saved.status == DumpSaveResult::Status::kFailed) {
       InsertOwnRow(sink, std::string(kDumpNotWritten) + DisplayText(saved.reason),
                    dict.LevId("WARN_LOG"));
+    } else if (saved.status == DumpSaveResult::Status::kTruncated) {
+      InsertOwnRow(sink,
+                   std::string(kDumpStop) + std::string(kDumpCutAt) +
+                       std::to_string(saved.bytes) + " bytes",
+                   dict.LevId("WARN_LOG"));
     } else {
       InsertOwnRow(sink, std::string(kDumpStop), dict.LevId("DEBUG_LOG"));
     }
@@ -356,21 +360,18 @@ void LogRecordDecoder::CheckSequence(RowSink& sink, int stream, int sqeNum) {
 
 void LogRecordDecoder::InsertOwnRow(RowSink& sink, const std::string& text, int level,
                                     ByteSpan payload) {
-  PcStamp now;
-  PackPcTime(now);
-  LogRowInfo row;
-  row.RecordClass = kClassOwnRow;
-  row.PCDate = now.PCDate;
-  row.PCTime = now.PCTime;
+  LogRowInfo row = OwnRowNow(text);
   row.SrcId = services_.dict.SrcId("PCTOOL");
   row.DstId = row.SrcId;
   row.LogLev = level;
   row.SqeNum = m_lastSeq[0] + 1;
   row.TraceId = -1;
-  row.TimeInfo = 0;
-  row.Content = text;
   const int index_id = sink.InsertRow(row, payload);
   if (index_id > 0 && sink.MiniMode()) sink.InsertMiniRow(index_id);
+}
+
+void LogRecordDecoder::InsertWarningRow(RowSink& sink, const std::string& text) {
+  InsertOwnRow(sink, text, services_.dict.LevId("WARN_LOG"));
 }
 
 void LogRecordDecoder::OnNewCapture() { m_lastSeq = {-1, -1}; }

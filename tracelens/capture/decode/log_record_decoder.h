@@ -56,6 +56,8 @@ inline constexpr std::string_view kDumpStop = "Memory Dump Data Stop";
 inline constexpr std::string_view kDumpIncomplete = "previous dump incomplete";
 // Stands in for the stop row when the dump's file could not be written; the reason follows.
 inline constexpr std::string_view kDumpNotWritten = "Memory Dump Data Stop, file not written: ";
+// Follows the stop row's text when the dump was cut at the recorder's limit; then the bytes kept.
+inline constexpr std::string_view kDumpCutAt = ", cut at ";
 
 // Format ids whose text is longer than this are cut to kFormatCut characters and " ...".
 inline constexpr std::size_t kMaxFormatText = 1024;
@@ -79,6 +81,8 @@ class LogRecordDecoder final : public RecordDecoder {
   void OnNewCapture() override;
   // Writes the modem's version text, when known, as the new file's first own row.
   void OnStoreCreated(RowSink& sink) override;
+  // An own row at WARN_LOG from PCTOOL.
+  void InsertWarningRow(RowSink& sink, const std::string& text) override;
 
   // The version text of the modem's last version report.
   void SetUeVersion(std::string version);

@@ -25,6 +25,10 @@ class CaptureStore {
   virtual void Stop() = 0;
   // Bytes of the current store file, as last measured.
   virtual std::uint64_t CurrentFileSize() const = 0;
+  // Losses of the current capture: records the receive queue dropped when it was full, and
+  // rows that could not be stored.
+  virtual std::uint64_t RecordsLostQueueFull() const = 0;
+  virtual std::uint64_t RowsNotStored() const = 0;
 
   // The modem's version does not yet match the loaded string-log formats.
   virtual void SetVersionUnconfirmed(bool on) = 0;

@@ -59,6 +59,8 @@ class LogCaptureStore final : public CaptureStore {
   bool StartRebuild(MsgQueue* source) override;
   void Stop() override;
   std::uint64_t CurrentFileSize() const override { return maintenance_.CurrentFileSize(); }
+  std::uint64_t RecordsLostQueueFull() const override { return store_.RecordsLostQueueFull(); }
+  std::uint64_t RowsNotStored() const override { return store_.RowsLost(); }
 
   void SetVersionUnconfirmed(bool on) override;
   void SetUeVersion(const std::string& version) override { decoder_.SetUeVersion(version); }
@@ -88,8 +90,9 @@ class LogCaptureStore final : public CaptureStore {
   std::string CaptureDir() const { return store_.CaptureDir(); }
   // The IndexId of the current file's last row; -1 before its first.
   int LastIndexId() const { return store_.LastIndexId(); }
-  // Rows that found no store file or that SQLite refused; records the decoder found malformed.
-  std::uint64_t RowsLost() const { return store_.RowsLost(); }
+  // A failed write stopped storing for the rest of the capture.
+  bool StoringStopped() const { return store_.StoringStopped(); }
+  // Records the decoder found malformed.
   std::uint64_t RecordsMalformed() const { return decoder_.Malformed(); }
 
  private:

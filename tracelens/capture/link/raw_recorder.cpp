@@ -1,8 +1,12 @@
 #include "tracelens/capture/link/raw_recorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <system_error>
 
 #include "platform/program_folder.h"
 
@@ -12,6 +16,25 @@ namespace {
 bool IsNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
          c == '.' || c == '-';
+}
+
+// Writes `bytes` into a new file at `path`; the system's reason when it fails.
+std::error_code WriteNewFile(const std::filesystem::path& path,
+                             const std::vector<std::uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return {errno, std::system_category()};
+  std::size_t done = 0;
+  int error = 0;
+  while (done < bytes.size() && error == 0) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      error = errno;
+    }
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return {error, std::system_category()};
 }
 
 }  // namespace
@@ -85,16 +108,12 @@ DumpSaveResult CRawRecorder::Save(const std::tm& when) {
   }
   if (error) return {DumpSaveResult::Status::kFailed, path, error.message()};
   if (!MakeDirPath(folder)) return {DumpSaveResult::Status::kFailed, path, "no folder"};
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
+  if (const std::error_code written = WriteNewFile(path, bytes)) {
     fs::remove(path, error);  // no partial dump is left to pass for a whole one
-    return {DumpSaveResult::Status::kFailed, path, "write failed"};
+    return {DumpSaveResult::Status::kFailed, path, written.message()};
   }
-  return {
-      truncated ? DumpSaveResult::Status::kTruncated : DumpSaveResult::Status::kWritten, path, {}};
+  return {truncated ? DumpSaveResult::Status::kTruncated : DumpSaveResult::Status::kWritten, path,
+          {}, bytes.size()};
 }
 
 }  // namespace qn

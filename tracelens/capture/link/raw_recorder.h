@@ -13,8 +13,9 @@
 //   (2) One limit, kMaxDumpBytes, bounds what is held; a block beyond it is dropped and the
 //       dump is marked truncated. Blocks of up to kMaxDumpBlock bytes (the largest body a
 //       memory-dump record can carry) are taken.
-//   (3) Save reports what happened: written (and truncated or not), or failed. A dump that
-//       could not be written is never reported as written, and its partial file is removed.
+//   (3) Save reports what happened: written (and truncated or not, with its size), or failed
+//       with the system's reason. A dump that could not be written is never reported as
+//       written, and its partial file is removed.
 //       No filesystem error escapes as an exception: the path holds device text.
 //   (4) mutex_ guards everything: the store's writer appends while another thread may save.
 #pragma once
@@ -47,7 +48,8 @@ std::string DumpFileStem(const std::string& name, const std::tm& when);
 struct DumpSaveResult {
   enum class Status { kWritten, kTruncated, kFailed } status = Status::kWritten;
   std::string path;    // the file written, or the one that failed
-  std::string reason;  // why it failed
+  std::string reason;  // why it failed: the system's words ("No space left on device")
+  std::size_t bytes = 0;  // bytes written (a truncated dump: where it was cut)
 };
 
 class CRawRecorder {

@@ -163,8 +163,10 @@ std::size_t CTraceLink::PopDispatch(std::span<std::uint8_t> dst, std::chrono::mi
 }
 
 TraceStats CTraceLink::GetStats() const {
-  return {bytes_received_.load(), records_received_.load(), bytes_sent_.load(),
-          records_sent_.load(), store_.CurrentFileSize()};
+  return {bytes_received_.load(),       records_received_.load(),
+          bytes_sent_.load(),           records_sent_.load(),
+          store_.CurrentFileSize(),     store_.RecordsLostQueueFull(),
+          store_.RowsNotStored()};
 }
 
 }  // namespace qn

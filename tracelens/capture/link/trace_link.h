@@ -63,6 +63,10 @@ struct TraceStats {
   std::uint64_t bytes_sent = 0;
   std::uint64_t records_sent = 0;
   std::uint64_t store_file_size = 0;
+  // Losses of the current capture: records the receive queue dropped when it was full, and
+  // rows the store could not write.
+  std::uint64_t records_lost_queue_full = 0;
+  std::uint64_t rows_not_stored = 0;
 };
 
 class CTraceLink {

@@ -1,5 +1,8 @@
 #include "tracelens/capture/store/log_store.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@ namespace {
 constexpr std::string_view kAutoTestFileName = "AutoTest.xml";
 constexpr std::string_view kPendingSuffix = "_srcData.qn";
 constexpr std::string_view kPendingErrorSuffix = "_err";
+constexpr std::string_view kQueueLossRow = " records lost (receive queue full)";
 
 using Lifetime = CppSQLite3Statement::Lifetime;
 
@@ -128,6 +132,14 @@ int CLogStore::StartWriter(MsgQueue* recv_queue, std::string name, bool rebuild)
     m_strCaptureName = std::move(name);
   }
   m_pRecvQueue = recv_queue;
+  queue_drops_seen_ = recv_queue->Dropped();
+  queue_lost_ = 0;
+  queue_lost_log_.Reset();
+  {
+    DbLock db_lock(db_);
+    rows_lost_ = 0;
+    rows_lost_log_.Reset();
+  }
   m_nState = kOpening;
   m_bRun = true;
   {
@@ -160,9 +172,16 @@ void CLogStore::Stop() {
   m_pWriterThread.join();
   {
     DbLock lock(db_);
+    if (StoreFileRemoved()) {
+      const std::uint64_t lost = DropRemovedFile();
+      ReportUnavailable(StorePath(), "the store file was removed while capturing; its " +
+                                         std::to_string(lost) + " rows are lost");
+    }
     WriteTotalCount();
     CommitFile();
+    LogRowsLost(true);
   }
+  LogQueueLoss(true);
   rebuilding_ = false;
 }
 
@@ -171,6 +190,7 @@ void CLogStore::Stop() {
 void CLogStore::WriterThread() {
   while (m_bRun) {
     if (requests_waiting_) ServeRequests();
+    if (store_removed_.exchange(false)) RecreateRemovedStore();
     switch (m_nState.load()) {
       case kTaking:
         TakeRecords();
@@ -194,9 +214,13 @@ void CLogStore::WriterThread() {
   writer_done_cv_.notify_all();
 }
 
+// Drops counted before the pop lost records older than the batch: their row goes first.
 bool CLogStore::TakeRecords() {
-  if (m_pRecvQueue->PopBatch(m_recvBatch, kWriterBatch, kRecordPopBufferSize, kWriterPoll) == 0)
-    return false;
+  const std::uint64_t dropped = m_pRecvQueue->Dropped();
+  const std::size_t taken =
+      m_pRecvQueue->PopBatch(m_recvBatch, kWriterBatch, kRecordPopBufferSize, kWriterPoll);
+  NoteQueueDrops(dropped);
+  if (taken == 0) return false;
   // Every record taken is stored before the writer looks at its run flag or a file request
   // again: nothing taken from the queue is left behind.
   for (std::size_t i = 0; i < m_recvBatch.Size(); ++i) StoreRecord(m_recvBatch[i]);
@@ -216,6 +240,23 @@ void CLogStore::StoreRecord(std::span<std::uint8_t> record) {
     }
   }
   Dispatch(record, decoder_.DecodeFrame(record, *this));
+}
+
+void CLogStore::NoteQueueDrops(std::uint64_t dropped) {
+  if (dropped <= queue_drops_seen_) return;
+  const std::uint64_t lost = dropped - queue_drops_seen_;
+  queue_drops_seen_ = dropped;
+  queue_lost_ += lost;
+  decoder_.InsertWarningRow(*this, std::to_string(lost) + std::string(kQueueLossRow));
+  LogQueueLoss(false);
+}
+
+void CLogStore::LogQueueLoss(bool now_anyway) {
+  const std::uint64_t lost = queue_lost_;
+  if (queue_lost_log_.Due(lost, now_anyway)) {
+    WriteJotline("%llu records lost so far (receive queue full)",
+                 static_cast<unsigned long long>(lost));
+  }
 }
 
 void CLogStore::Dispatch(std::span<std::uint8_t> record, const DecodeVerdict& verdict) {
@@ -255,7 +296,8 @@ FileSwitchResult CLogStore::Execute(FileRequest request) {
   FileSwitchResult result{true, CaptureDir(), StorePath()};
   switch (request) {
     case FileRequest::kSplit:
-      if (m_nState != kTaking) return {false, result.capture_dir, result.store_path};
+      if (m_nState != kTaking || storing_stopped_)
+        return {false, result.capture_dir, result.store_path};
       SplitStore();
       break;
     case FileRequest::kClose:
@@ -318,6 +360,7 @@ bool CLogStore::NewCapture() {
     capture_store_folder_ = store_folder;
     m_storedFiles.clear();
   }
+  storing_stopped_ = false;
   CreateStore();
   return true;
 }
@@ -329,6 +372,7 @@ bool CLogStore::CreateStore() {
   m_nNextIndexId = 1;
   m_nFirstIndexId = -1;
   m_nLastIndexId = -1;
+  uncommitted_rows_ = 0;
   // The rows of the new file are numbered from 1 again: earlier times would name them. A
   // rebuild dispatches nothing and leaves what the views show alone.
   if (!rebuilding_) ClearIndexTimeMap();
@@ -400,6 +444,10 @@ void CLogStore::StoreAutoTestFile() {
 }
 
 void CLogStore::SplitStore() {
+  if (StoreFileRemoved()) {  // nothing left to finish: a new file takes over, if it can
+    RecreateRemovedStore();
+    return;
+  }
   m_nState = kSplitting;
   WriteJotline("start split file");
   host_.OnStoreRenewed();
@@ -409,6 +457,10 @@ void CLogStore::SplitStore() {
     CommitFile();
     std::lock_guard names(names_mutex_);
     if (statements_) m_storedFiles.push_back(m_strStorePath);
+  }
+  if (storing_stopped_) {  // the last commit failed: no new file in this capture
+    m_nState = kTaking;
+    return;
   }
   CreateStore();
   if (mini_mode_) host_.OnRefreshLogList();
@@ -462,9 +514,76 @@ void CLogStore::WriteTotalCount() {
 }
 
 void CLogStore::CommitFile() {
-  if (!db_.CommitTransaction() && statements_)
-    WriteJotline("commit of %s failed: %s", StorePath().c_str(),
-                 db_.LastError().ErrorMessage().c_str());
+  if (db_.CommitTransaction()) {
+    uncommitted_rows_ = 0;
+    return;
+  }
+  if (!statements_) return;
+  const std::string reason = db_.LastError().ErrorMessage();
+  WriteJotline("commit of %s failed: %s", StorePath().c_str(), reason.c_str());
+  StopStoring(reason, 0);
+}
+
+void CLogStore::StopStoring(std::string reason, std::uint64_t refused) {
+  // SQLite may have rolled the transaction back itself; what it kept is committed if it can.
+  std::uint64_t lost = refused;
+  if (!db_.InTransaction() || !db_.CommitTransaction()) {
+    db_.RollbackTransaction();
+    lost += uncommitted_rows_;
+  }
+  uncommitted_rows_ = 0;
+  statements_.reset();
+  storing_stopped_ = true;
+  rows_lost_ += lost;
+  ReportUnavailable(StorePath(), reason);
+  LogRowsLost(true);
+}
+
+void CLogStore::LogRowsLost(bool now_anyway) {
+  const std::uint64_t lost = rows_lost_;
+  if (rows_lost_log_.Due(lost, now_anyway)) {
+    WriteJotline("%llu rows not stored so far (%s)", static_cast<unsigned long long>(lost),
+                 StorePath().c_str());
+  }
+}
+
+bool CLogStore::StoreFileRemoved() const {
+  DbLock lock(db_);  // statements_
+  const std::string path = StorePath();
+  struct stat info {};
+  return statements_ && !path.empty() && ::stat(path.c_str(), &info) != 0 &&
+         (errno == ENOENT || errno == ENOTDIR);
+}
+
+std::uint64_t CLogStore::DropRemovedFile() {
+  const int first = m_nFirstIndexId;
+  const std::uint64_t lost = first == -1 ? 0 : std::uint64_t(m_nLastIndexId - first + 1);
+  rows_lost_ += lost;
+  uncommitted_rows_ = 0;
+  statements_.reset();
+  db_.Close();
+  LogRowsLost(false);
+  return lost;
+}
+
+void CLogStore::RecreateRemovedStore() {
+  const std::string path = StorePath();
+  std::uint64_t lost = 0;
+  {
+    DbLock lock(db_);
+    if (!StoreFileRemoved()) return;
+    lost = DropRemovedFile();
+  }
+  const std::string gone =
+      "the store file was removed while capturing; its " + std::to_string(lost) + " rows are lost";
+  if (!MakeDirPath(CaptureDir())) {
+    storing_stopped_ = true;
+    ReportUnavailable(path, gone + ", and its folder cannot be made again: storing stopped");
+    return;
+  }
+  ReportUnavailable(path, gone + "; storing goes on in a new file");
+  host_.OnStoreRenewed();
+  CreateStore();
 }
 
 void CLogStore::NoteIndexRowLost(const char* table) {
@@ -476,14 +595,18 @@ void CLogStore::NoteIndexRowLost(const char* table) {
 
 void CLogStore::Commit() {
   DbLock lock(db_);
+  if (StoreFileRemoved()) {
+    store_removed_ = true;  // the writer, owner of the files, makes a new one
+    return;
+  }
+  if (!statements_) return;  // storing stopped, or no file opened: nothing to commit
   CommitFile();
   db_.BeginTransaction();
   WriteTotalCount();
 }
 
 void CLogStore::ReportUnavailable(const std::string& path, const std::string& reason) {
-  if (unavailable_reported_) return;
-  unavailable_reported_ = true;
+  if (unavailable_reported_.exchange(true)) return;
   WriteJotline("store unavailable %s: %s", path.c_str(), reason.c_str());
   host_.OnStoreUnavailable(path, reason);
 }
@@ -494,6 +617,7 @@ int CLogStore::InsertRow(LogRowInfo& row, std::span<const std::uint8_t> payload)
   DbLock lock(db_);
   if (!statements_) {
     ++rows_lost_;
+    LogRowsLost(false);
     return -1;
   }
   const int index_id = m_nNextIndexId;
@@ -511,9 +635,10 @@ int CLogStore::InsertRow(LogRowInfo& row, std::span<const std::uint8_t> payload)
   insert.BindText(11, row.Content, Lifetime::kUntilReset);
   BindPayload(insert, 12, payload);
   if (insert.ExecDML() != 1) {
-    ++rows_lost_;
+    StopStoring(insert.LastError().ErrorMessage(), 1);
     return -1;
   }
+  ++uncommitted_rows_;
   m_nNextIndexId = index_id + 1;
   if (m_nFirstIndexId == -1) m_nFirstIndexId = index_id;
   m_nLastIndexId = index_id;

@@ -16,6 +16,17 @@
 //   (6) A store file or capture folder that cannot be made is reported to the host once
 //       (until a file opens again) and written to the application log; records taken
 //       meanwhile are counted as lost.
+//   (7) A failed insert or commit (a full disk) stops storing for the rest of the capture:
+//       it is reported as in (6) with SQLite's reason, the open transaction is committed if
+//       it still can be, else rolled back and its rows counted as lost with the refused one;
+//       no new file is made until a new capture. Rows lost are logged when the count first
+//       grows, then at most once a minute, and at Stop.
+//   (8) A store file removed under the writer (its folder deleted) is found at the next
+//       commit: its rows are counted as lost, it is reported, and the writer makes the folder
+//       and a new file again (or, when it cannot, stops storing as in (7)).
+//   (9) Records the receive queue dropped when it was full are noted by the writer before
+//       the next records it takes: one warning row "N records lost (receive queue full)"
+//       per drop seen, counted, and logged as rows lost are.
 //
 // Writer states (m_nState): kTaking 0, kOpening 1, kClosed 3, kSplitting 4.
 //   kOpening  -> NewCapture -> CreateStore -> kTaking   (folder failure: stays kOpening)
@@ -42,6 +53,7 @@
 #include <vector>
 
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/core/loss_reminder.h"
 #include "tracelens/capture/core/msg_queue.h"
 #include "tracelens/capture/core/trace_record.h"
 #include "tracelens/capture/store/record_decoder.h"
@@ -146,8 +158,13 @@ class CLogStore final : private RowSink {
   int FirstIndexId() const { return m_nFirstIndexId.load(); }
   int LastIndexId() const { return m_nLastIndexId.load(); }
   std::chrono::steady_clock::time_point StoreCreatedAt() const;
-  // Rows that found no store file or that SQLite refused.
+  // Rows that found no store file, that SQLite refused or rolled back, or whose file was
+  // removed.
   std::uint64_t RowsLost() const { return rows_lost_.load(); }
+  // Records of this capture the receive queue dropped because it was full.
+  std::uint64_t RecordsLostQueueFull() const { return queue_lost_.load(); }
+  // A failed write stopped storing for the rest of this capture.
+  bool StoringStopped() const { return storing_stopped_.load(); }
   // miniLog and SourcePayLog rows that SQLite refused (the row itself may be stored).
   std::uint64_t IndexRowsLost() const { return index_rows_lost_.load(); }
 
@@ -165,6 +182,9 @@ class CLogStore final : private RowSink {
   bool TakeRecords();
   void StoreRecord(std::span<std::uint8_t> record);
   void Dispatch(std::span<std::uint8_t> record, const DecodeVerdict& verdict);
+  // Notes the receive queue's drops up to `dropped` (its count before the last pop).
+  void NoteQueueDrops(std::uint64_t dropped);
+  void LogQueueLoss(bool now_anyway);
   void ServeRequests();
   FileSwitchResult Execute(FileRequest request);
 
@@ -182,6 +202,15 @@ class CLogStore final : private RowSink {
   // Counts a refused miniLog or SourcePayLog row and logs the first of each file.
   void NoteIndexRowLost(const char* table);
   void ReportUnavailable(const std::string& path, const std::string& reason);
+  // Under the connection lock (invariant 7): `refused` rows were not written.
+  void StopStoring(std::string reason, std::uint64_t refused);
+  void LogRowsLost(bool now_anyway);
+  // Under the connection lock: the current file is gone; its rows are counted as lost and
+  // the connection closed. The number of rows lost with it.
+  std::uint64_t DropRemovedFile();
+  // Writer: makes the capture folder and a new store file after the old one was removed.
+  void RecreateRemovedStore();
+  bool StoreFileRemoved() const;
 
   StoreHost& host_;
   CppSQLite3DB& db_;
@@ -226,7 +255,16 @@ class CLogStore final : private RowSink {
   std::atomic<std::uint64_t> rows_lost_{0};
   std::atomic<std::uint64_t> index_rows_lost_{0};
   std::atomic<bool> index_loss_logged_{false};  // the first loss of each file is logged
-  bool unavailable_reported_ = false;  // owner of the files only
+  std::atomic<bool> unavailable_reported_{false};
+  std::atomic<bool> storing_stopped_{false};  // invariant 7; cleared by a new capture
+  std::atomic<bool> store_removed_{false};    // invariant 8: found by Commit, served by the writer
+  int uncommitted_rows_ = 0;                  // rows in the open transaction
+  LossReminder rows_lost_log_;
+
+  // The writer's, and Stop's once the writer is joined.
+  std::uint64_t queue_drops_seen_ = 0;  // the receive queue's drop count already noted
+  std::atomic<std::uint64_t> queue_lost_{0};
+  LossReminder queue_lost_log_;
 
   // The writer's records, taken a batch at a time, and the crash handler's copy of the record
   // being decoded.

@@ -40,6 +40,9 @@ class RowSink {
   virtual std::string CaptureDir() const = 0;
 };
 
+// A row of the store's own (class 11) with `text`, stamped with the PC's date and time now.
+LogRowInfo OwnRowNow(const std::string& text);
+
 struct DecodeVerdict {
   bool dispatch = false;  // push the (rewritten) record to the dispatch queue
 };
@@ -53,6 +56,9 @@ class RecordDecoder {
   virtual void OnNewCapture() = 0;
   // A new store file was created and takes rows: the decoder may write its first own rows.
   virtual void OnStoreCreated(RowSink& sink) = 0;
+  // A warning of the store's own (records it lost) as a class-11 row stamped now. This one
+  // leaves the module ids and level unset; a decoder with names gives them.
+  virtual void InsertWarningRow(RowSink& sink, const std::string& text);
 };
 
 }  // namespace qn

@@ -12,6 +12,7 @@
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/main_view.h"
+#include "tracelens/ui/shell/status_bar.h"
 #include "tracelens/ui/tools/device_log_filter.h"
 
 namespace qn {
@@ -245,6 +246,7 @@ void ConnectionControl::UpdateThroughputPanes() {
   frame_.SetStatusPaneText(
       11, FormatFixed(rate(now.records_sent, last_stats_.records_sent, 1.0), "P / s"));
   frame_.SetStatusPaneText(12, FormatStoreSize(now.store_file_size));
+  frame_.StatusBar()->ShowLosses(LossText(now.records_lost_queue_full, now.rows_not_stored));
   last_stats_ = now;
   last_time_ = time;
 }

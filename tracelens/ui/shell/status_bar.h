@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QStatusBar>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tracelens/ui/shell/status_panes.h"
@@ -10,6 +12,10 @@
 class QLabel;
 
 namespace qn {
+
+// The capture's losses as the status bar tells them, for example "lost: 700000 records
+// (receive queue full), 3 rows not stored"; empty when nothing was lost.
+std::string LossText(std::uint64_t records_lost_queue_full, std::uint64_t rows_not_stored);
 
 class DefineStatusBar final : public QStatusBar, public StatusPaneSink {
   Q_OBJECT
@@ -23,8 +29,13 @@ class DefineStatusBar final : public QStatusBar, public StatusPaneSink {
   int PaneCount() const { return static_cast<int>(panes_.size()); }
   QLabel* Pane(int pane) const;
 
+  // The losses' text left of the panes (LossText); hidden while it is empty.
+  void ShowLosses(const std::string& text);
+  QLabel* LossLabel() const { return losses_; }
+
  private:
   std::vector<QLabel*> panes_;
+  QLabel* losses_ = nullptr;
 };
 
 }  // namespace qn

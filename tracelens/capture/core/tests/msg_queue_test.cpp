@@ -88,8 +88,12 @@ TEST(MsgQueue, ServerQueueFullDropsTheOldestHalfRefusesAndLogs) {
   EXPECT_EQ(queue.Count(), 5u);
   EXPECT_EQ(queue.Dropped(), 5u);
   EXPECT_EQ(queue.Refused(), 1u);
-  EXPECT_EQ(log, std::vector<std::string>{"mq_maxmsgs ful"});
   EXPECT_EQ(PopNumber(queue), 5u);
+  for (std::uint32_t i = 11; i < 17; ++i) ASSERT_TRUE(queue.Push(Numbered(i)));
+  EXPECT_FALSE(queue.Push(Numbered(17)));  // full again: 5 more go
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "mq_maxmsgs ful: 5 messages dropped, the new one refused (5 dropped so far)",
+                     "mq_maxmsgs ful: 5 messages dropped, the new one refused (10 dropped so far)"}));
 }
 
 TEST(MsgQueue, ByteBudgetBoundsTheBytesHeld) {

@@ -562,5 +562,14 @@ TEST_F(RecordDecoderTest, DumpThatFailedToWriteIsNotStoredAsStopped) {
   EXPECT_EQ(sink_.rows[1].row.LogLev, kWarnLog);
 }
 
+// A dump cut at the recorder's limit says so in its stop row, with the bytes kept.
+TEST_F(RecordDecoderTest, DumpCutAtTheLimitSaysWhereInItsStopRow) {
+  recorder_.save_result = {DumpSaveResult::Status::kTruncated, "/captures/c1/m.bin", "", 10483200};
+  DecodeClass(kClassMemoryDump, 0, BuildMemoryDumpPayload(0x8000, Of({'m', 0, 1})));
+  ASSERT_EQ(sink_.rows.size(), 2u);
+  EXPECT_EQ(sink_.rows[1].row.Content, "Memory Dump Data Stop, cut at 10483200 bytes");
+  EXPECT_EQ(sink_.rows[1].row.LogLev, kWarnLog);
+}
+
 }  // namespace
 }  // namespace qn

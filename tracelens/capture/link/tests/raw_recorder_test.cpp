@@ -99,6 +99,7 @@ TEST_F(RawRecorderTest, BlocksBeyondTheLimitMarkTheDumpTruncated) {
   const auto result = recorder_.Save(CalendarTime(2022, 12, 31, 23, 59, 58));
   EXPECT_EQ(result.status, DumpSaveResult::Status::kTruncated);
   EXPECT_EQ(fs::file_size(result.path), kMaxDumpBytes / kMaxDumpBlock * kMaxDumpBlock);
+  EXPECT_EQ(result.bytes, kMaxDumpBytes / kMaxDumpBlock * kMaxDumpBlock);
 }
 
 TEST_F(RawRecorderTest, TakesBlocksUpToTheLargestPayload) {
@@ -134,7 +135,7 @@ TEST_F(RawRecorderTest, DumpCutShortByTheDiskLeavesNoPartialFile) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(result.status, DumpSaveResult::Status::kFailed);
-  EXPECT_FALSE(result.reason.empty());
+  EXPECT_EQ(result.reason, "File too large");  // the system's reason
   EXPECT_FALSE(fs::exists(result.path));
 }
 

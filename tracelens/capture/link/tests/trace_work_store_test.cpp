@@ -5,6 +5,7 @@
 
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/core/record_classes.h"
+#include "tracelens/capture/core/tests/full_disk_vfs.h"
 #include "tracelens/capture/crash/crash_handler.h"
 #include "tracelens/capture/link/tests/trace_work_fixture.h"
 
@@ -200,6 +201,23 @@ TEST_F(TraceWorkStoreTest, OpenIsRefusedWhileWorkRunsOrAnUnsavedCaptureRemains) 
   EXPECT_EQ(work_->OpenLogFile(store.string()).status, OpenLogStatus::kCaptureOpen);
   work_->CloseStore();
   EXPECT_TRUE(work_->OpenLogFile(store.string()));
+}
+
+// A disk that fills during a capture: the host is told once, with SQLite's reason, and the
+// statistics the status bar shows count every row lost, those of the failed commit too.
+TEST_F(TraceWorkTest, FullDiskIsToldAndItsRowsCountInTheStatistics) {
+  testing::FullDiskVfs disk((program_dir_ / "root").string());
+  StartConnected();
+  CaptureReports(3);
+  disk.Fill();  // the next commit fails
+  for (int i = 0; i < 2; ++i) SendReport(0x80002, {std::uint8_t(i)}, 9);
+  ASSERT_TRUE(WaitUntil([&] {
+    return work_->GetStats().rows_not_stored == 5 && !host_.Get(&RecordingHost::unavailable).empty();
+  })) << work_->GetStats().rows_not_stored;
+  EXPECT_EQ(host_.Get(&RecordingHost::unavailable), std::vector<std::string>{store_->StorePath()});
+  EXPECT_EQ(work_->GetStats().records_lost_queue_full, 0u);
+  work_->StopWork();
+  EXPECT_EQ(QueryInt(store_->StorePath(), "select count(*) from Tracelens"), 0);
 }
 
 }  // namespace

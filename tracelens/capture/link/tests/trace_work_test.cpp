@@ -33,7 +33,7 @@ TEST_F(TraceWorkTest, CapturesEveryRecordIntoTheStoreNumberedInOrder) {
   EXPECT_EQ(work_->RecordsRejected(), 0u);
   EXPECT_EQ(work_->ReceiveQueueDrops(), 0u);
   EXPECT_EQ(store_->RecordsMalformed(), 0u);
-  EXPECT_EQ(store_->RowsLost(), 0u);
+  EXPECT_EQ(store_->RowsNotStored(), 0u);
 }
 
 TEST_F(TraceWorkTest, StopWhileTheServerStreamsKeepsEveryRecordReceived) {

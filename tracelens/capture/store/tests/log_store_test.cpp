@@ -21,6 +21,7 @@
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/capture/core/msg_queue.h"
+#include "tracelens/capture/core/tests/full_disk_vfs.h"
 #include "tracelens/capture/core/trace_record.h"
 
 namespace qn {
@@ -45,15 +46,20 @@ class RecordingHost : public StoreHost {
  public:
   void OnStoreRenewed() override { Count(renewed_); }
   void OnRefreshLogList() override { Count(refreshed_); }
-  void OnStoreUnavailable(const std::string& path, const std::string&) override {
+  void OnStoreUnavailable(const std::string& path, const std::string& reason) override {
     std::lock_guard lock(mutex_);
     unavailable_paths_.push_back(path);
+    reasons_.push_back(reason);
   }
   int Renewed() const { return Read(renewed_); }
   int Refreshed() const { return Read(refreshed_); }
   std::vector<std::string> Unavailable() const {
     std::lock_guard lock(mutex_);
     return unavailable_paths_;
+  }
+  std::vector<std::string> Reasons() const {
+    std::lock_guard lock(mutex_);
+    return reasons_;
   }
 
  private:
@@ -69,6 +75,7 @@ class RecordingHost : public StoreHost {
   int renewed_ = 0;
   int refreshed_ = 0;
   std::vector<std::string> unavailable_paths_;
+  std::vector<std::string> reasons_;
 };
 
 // Results of one query as integers (NULL reads as -999) or texts, read through a connection
@@ -488,14 +495,19 @@ TEST_F(LogStoreTest, CaptureFolderThatCannotBeMadeIsReportedOnceAndKeepsRecordsQ
 TEST_F(LogStoreTest, StoreFileThatCannotBeOpenedIsReportedAndRowsCountedLost) {
   MakeStore().Start(&recv_, "COM3");
   PushAndWait({Record(1, 7, 1)}, 1);  // the first file is open before its folder goes
-  // The capture folder disappears; the next file of the split cannot be created.
-  fs::remove_all(store_->CaptureDir());
+  // The capture folder becomes a plain file: no store file can be made in it any more.
+  const std::string folder = store_->CaptureDir();
+  fs::remove_all(folder);
+  std::ofstream(folder.substr(0, folder.size() - 1)) << "x";
   ASSERT_TRUE(store_->RequestFileSwitch(FileRequest::kSplit).executed);
-  PushAndWait({Record(1, 7, 1)}, -1);
-  ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 1; }));
+  Push(Record(1, 7, 2));
+  ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 2; }));  // the removed file's row too
   store_->Stop();
   ASSERT_EQ(host_.Unavailable().size(), 1u);
   EXPECT_EQ(host_.Unavailable()[0], store_->StorePath());
+  EXPECT_EQ(host_.Reasons()[0],
+            "the store file was removed while capturing; its 1 rows are lost, and its folder "
+            "cannot be made again: storing stopped");
 }
 
 // ---- file requests -----------------------------------------------------------------------
@@ -575,6 +587,123 @@ TEST_F(LogStoreTest, RefusedMiniRowIsCountedAndLogged) {
     if (entry.is_regular_file()) log += testing::ReadFile(entry.path());
   EXPECT_EQ(log.find("miniLog row not written"), log.rfind("miniLog row not written"));
   EXPECT_NE(log.find("miniLog row not written"), std::string::npos);
+}
+
+// ---- losses ------------------------------------------------------------------------------
+
+// Every line the application log got so far.
+std::string AppLog(const fs::path& home) {
+  std::string log;
+  if (!WaitJotlineIdleForTest(5s) || !fs::exists(home / "LogTmpData")) return log;
+  for (const auto& entry : fs::recursive_directory_iterator(home / "LogTmpData"))
+    if (entry.is_regular_file()) log += testing::ReadFile(entry.path());
+  return log;
+}
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+std::vector<fs::path> StoreFiles(const std::string& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".qnl") files.push_back(entry.path());
+  return files;
+}
+
+// Big payloads make SQLite spill its cache into the file while the rows are inserted.
+TEST_F(LogStoreTest, FullDiskDuringInsertsStopsStoringAndCountsEveryRowLost) {
+  testing::FullDiskVfs disk(root_);
+  MakeStore().Start(&recv_, "COM3");
+  PushAndWait({Record(1, 7, 1)}, 1);  // in the open transaction: lost with it
+  disk.Fill();
+  constexpr int kRecords = 2000;
+  for (int i = 2; i <= kRecords; ++i) Push(Record(1, 7, std::uint16_t(i), Bytes(3000, 0xAB)));
+  store_->Stop();
+
+  EXPECT_GT(disk.Refused(), 0);
+  EXPECT_EQ(host_.Unavailable(), std::vector<std::string>{store_->StorePath()});
+  EXPECT_EQ(host_.Reasons(), std::vector<std::string>{"database or disk is full"});
+  EXPECT_TRUE(store_->StoringStopped());
+  EXPECT_EQ(store_->RowsLost(), std::uint64_t{kRecords});
+  EXPECT_EQ(IntRows(store_->StorePath(), "select count(*) from Tracelens")[0][0], 0);
+  const std::string log = AppLog(home_);
+  EXPECT_EQ(Occurrences(log, "store unavailable " + store_->StorePath() +
+                                 ": database or disk is full"),
+            1u);
+  EXPECT_NE(log.find("2000 rows not stored so far"), std::string::npos) << log;
+}
+
+TEST_F(LogStoreTest, FailedCommitStopsStoringForTheRestOfTheCapture) {
+  testing::FullDiskVfs disk(root_);
+  MakeStore().Start(&recv_, "COM3");
+  PushAndWait({Record(1, 7, 1), Record(1, 7, 2), Record(1, 7, 3)}, 3);
+  disk.Fill();
+  store_->Commit();
+  EXPECT_EQ(store_->RowsLost(), 3u);  // the transaction's rows
+  Push(Record(1, 7, 4));
+  Push(Record(1, 7, 5));
+  ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 5; }));
+  EXPECT_FALSE(store_->RequestFileSwitch(FileRequest::kSplit).executed);  // no new file
+  store_->Stop();
+
+  EXPECT_EQ(host_.Reasons(), std::vector<std::string>{"database or disk is full"});
+  EXPECT_EQ(StoreFiles(store_->CaptureDir()).size(), 1u);
+  EXPECT_EQ(IntRows(store_->StorePath(), "select count(*) from Tracelens")[0][0], 0);
+  const std::string log = AppLog(home_);
+  EXPECT_NE(log.find("3 rows not stored so far"), std::string::npos) << log;
+  EXPECT_NE(log.find("5 rows not stored so far"), std::string::npos) << log;  // at Stop
+}
+
+TEST_F(LogStoreTest, RemovedCaptureFolderIsToldAndANewFileTakesTheRows) {
+  MakeStore().Start(&recv_, "COM3");
+  PushAndWait({Record(1, 7, 1), Record(1, 7, 2)}, 2);
+  const std::string removed = store_->StorePath();
+  fs::remove_all(store_->CaptureDir());
+  store_->Commit();  // finds the file gone
+  ASSERT_TRUE(WaitFor([&] { return host_.Renewed() == 1; }));
+  PushAndWait({Record(1, 7, 3)}, 1);
+  store_->Stop();
+
+  EXPECT_EQ(host_.Unavailable(), std::vector<std::string>{removed});
+  EXPECT_EQ(host_.Reasons(),
+            std::vector<std::string>{"the store file was removed while capturing; its 2 rows "
+                                     "are lost; storing goes on in a new file"});
+  EXPECT_EQ(store_->RowsLost(), 2u);
+  EXPECT_EQ(IntRows(store_->StorePath(), "select IndexId, SqeNum from Tracelens"),
+            (std::vector<std::vector<std::int64_t>>{{1, 3}}));
+}
+
+// Holds the writer in its first record until the test opens the gate: a writer too slow for
+// the link.
+class GateDecoder final : public TextDecoder {
+ public:
+  DecodeVerdict DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) override {
+    held_ = true;
+    while (!open_) std::this_thread::sleep_for(1ms);
+    return TextDecoder::DecodeFrame(record, sink);
+  }
+  std::atomic<bool> held_{false};
+  std::atomic<bool> open_{false};
+};
+
+TEST_F(LogStoreTest, ReceiveQueueDropIsStoredAsARowAndCounted) {
+  GateDecoder decoder;
+  MsgQueue small({4, kViewerQueueLimits.max_msg_len, 0});
+  MakeStore(&decoder).Start(&small, "COM3");
+  auto text = [](std::string t) { return Record(7, 101, 1, Bytes(t.begin(), t.end())); };
+  ASSERT_TRUE(small.Push(text("a")));
+  ASSERT_TRUE(WaitFor([&] { return decoder.held_.load(); }));
+  for (const char* t : {"b", "c", "d", "e", "f"}) ASSERT_TRUE(small.Push(text(t)));  // f drops b, c
+  decoder.open_ = true;
+  ASSERT_TRUE(WaitFor([&] { return store_->LastIndexId() == 6; }));
+  store_->Stop();
+
+  EXPECT_EQ(TextColumn(store_->StorePath(), "select Content from Tracelens order by IndexId"),
+            (std::vector<std::string>{"first own row", "a", "2 records lost (receive queue full)",
+                                      "d", "e", "f"}));
+  EXPECT_EQ(store_->RecordsLostQueueFull(), 2u);
+  EXPECT_EQ(Occurrences(AppLog(home_), "2 records lost so far (receive queue full)"), 1u);
 }
 
 // ---- crash copy ----------------------------------------------------------------------------

@@ -513,6 +513,26 @@ TEST_F(ConnectionTest, ThroughputPanesShowRatesAndTheStoreSize) {
   EXPECT_EQ(Pane(*frame, 5), "1.00 MB");
 }
 
+TEST_F(ConnectionTest, StatusBarTellsTheCapturesLosses) {
+  auto frame = Make(engine_);
+  const QLabel* losses = frame->StatusBar()->LossLabel();
+  frame->show();
+  frame->Connection().UpdateThroughputPanes();
+  EXPECT_FALSE(losses->isVisible());
+  engine_.stats.records_lost_queue_full = 700000;
+  engine_.stats.rows_not_stored = 3;
+  frame->Connection().UpdateThroughputPanes();
+  EXPECT_TRUE(losses->isVisible());
+  EXPECT_EQ(losses->text().toStdString(),
+            "lost: 700000 records (receive queue full), 3 rows not stored");
+}
+
+TEST(LossText, NamesOnlyWhatWasLost) {
+  EXPECT_EQ(LossText(0, 0), "");
+  EXPECT_EQ(LossText(99786, 0), "lost: 99786 records (receive queue full)");
+  EXPECT_EQ(LossText(0, 121000), "lost: 121000 rows not stored");
+}
+
 TEST(StoreSizeText, TiersByBytes) {
   const std::pair<std::uint64_t, const char*> cases[] = {
       {0, "0 B"},

@@ -1,0 +1,44 @@
+// What qn-capture tells at the end of a capture: every store file with its rows and the
+// total, the link's figures, what was lost, and the exit status that goes with it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qn::testkit {
+
+struct StoreFileRows {
+  std::string path;
+  int rows = -1;  // -1: the file cannot be read
+};
+
+struct CaptureFigures {
+  std::vector<StoreFileRows> files;  // the capture's store files, oldest first
+  std::string store;                 // the current (last) store file
+  std::uint64_t records_received = 0;
+  std::uint64_t rejected = 0;
+  std::uint64_t malformed = 0;
+  std::uint64_t dispatched = 0;
+  std::uint64_t records_lost_queue_full = 0;
+  std::uint64_t rows_not_stored = 0;
+  std::string ue_version;  // empty: none reported
+  bool formats_loaded = false;
+  std::string link_lost;     // why the link ended before the capture's time; empty: it did not
+  std::string server_error;  // what the trace server said about its port; empty: nothing
+};
+
+struct CaptureSummary {
+  std::string out;  // for standard output
+  std::string err;  // for standard error: every reason the capture failed
+  int exit_status = 0;  // 0: rows stored and nothing lost; 1: otherwise
+};
+
+CaptureSummary SummariseCapture(const CaptureFigures& figures);
+
+// The trace server's last word on port `com` in its application log `log_text`: its line
+// "COM<com> open fail " when the port failed to open since the server last started and has
+// not opened since; empty otherwise.
+std::string ServerPortFailure(const std::string& log_text, int com);
+
+}  // namespace qn::testkit

@@ -1,0 +1,80 @@
+// What qn-capture prints and returns at the end of a capture.
+#include "testkit/capture_summary.h"
+
+#include <gtest/gtest.h>
+
+namespace qn::testkit {
+namespace {
+
+CaptureFigures ThreeFiles() {
+  CaptureFigures figures;
+  figures.files = {{"/c/qnl20261217100000.qnl", 603164},
+                   {"/c/qnl20261217100500.qnl", 603183},
+                   {"/c/qnl20261217101000.qnl", 201710}};
+  figures.store = "/c/qnl20261217101000.qnl";
+  figures.records_received = 1408100;
+  return figures;
+}
+
+TEST(CaptureSummary, ListsEveryFileOfTheCaptureAndTheTotal) {
+  const CaptureSummary summary = SummariseCapture(ThreeFiles());
+  EXPECT_EQ(summary.out.substr(0, summary.out.find("records received")),
+            "file /c/qnl20261217100000.qnl rows 603164\n"
+            "file /c/qnl20261217100500.qnl rows 603183\n"
+            "file /c/qnl20261217101000.qnl rows 201710\n"
+            "store /c/qnl20261217101000.qnl\n"
+            "rows 1408057 in 3 files\n");
+  EXPECT_NE(summary.out.find("lost 0 records (receive queue full), 0 rows not stored\n"),
+            std::string::npos);
+  EXPECT_EQ(summary.err, "");
+  EXPECT_EQ(summary.exit_status, 0);
+}
+
+// Every way a capture can fail is told on standard error and ends with status 1.
+TEST(CaptureSummary, EveryLossOrFailureIsToldAndFailsTheRun) {
+  struct Case {
+    void (*spoil)(CaptureFigures&);
+    const char* told;
+  };
+  const Case cases[] = {
+      {[](CaptureFigures& f) { f.link_lost = "closed by the server"; },
+       "qn-capture: the capture ended early: link to the trace server lost: closed by the server\n"},
+      {[](CaptureFigures& f) { f.records_lost_queue_full = 700000; },
+       "qn-capture: 700000 records lost (receive queue full)\n"},
+      {[](CaptureFigures& f) { f.rows_not_stored = 121000; },
+       "qn-capture: 121000 rows not stored\n"},
+      {[](CaptureFigures& f) { f.server_error = "COM97 open fail "; },
+       "qn-capture: the trace server says: COM97 open fail \n"},
+      {[](CaptureFigures& f) { f.files.back().rows = -1; },
+       "qn-capture: a store file of the capture cannot be read\n"},
+      {[](CaptureFigures& f) { f.files.clear(); }, "qn-capture: no rows stored\n"},
+  };
+  for (const Case& c : cases) {
+    CaptureFigures figures = ThreeFiles();
+    c.spoil(figures);
+    const CaptureSummary summary = SummariseCapture(figures);
+    EXPECT_EQ(summary.err, c.told);
+    EXPECT_EQ(summary.exit_status, 1) << c.told;
+  }
+  CaptureFigures lost = ThreeFiles();
+  lost.records_lost_queue_full = 700000;
+  lost.rows_not_stored = 3;
+  EXPECT_NE(SummariseCapture(lost).out.find("lost 700000 records (receive queue full), 3 rows "
+                                            "not stored\n"),
+            std::string::npos);
+}
+
+TEST(CaptureSummary, ServerPortFailureIsTheServersLastWordOnThePort) {
+  const std::string start = "Log 2026-12-17 14:51:37;portmux start\r\n";
+  const std::string fail = "Log 2026-12-17 14:51:37;COM97 open fail \r\n";
+  const std::string success = "Log 2026-12-17 14:51:39;COM97 open success \r\n";
+  const std::string other = "Log 2026-12-17 14:51:37;COM98 open fail \r\n";
+  EXPECT_EQ(ServerPortFailure(start + fail, 97), "COM97 open fail ");
+  EXPECT_EQ(ServerPortFailure(start + fail + success, 97), "");  // it opened since
+  EXPECT_EQ(ServerPortFailure(start + fail + start, 97), "");    // an earlier run's
+  EXPECT_EQ(ServerPortFailure(start + other, 97), "");           // another port
+  EXPECT_EQ(ServerPortFailure("", 97), "");
+}
+
+}  // namespace
+}  // namespace qn::testkit
