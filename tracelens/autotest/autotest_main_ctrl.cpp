@@ -28,7 +28,9 @@ namespace qn {
 
 namespace {
 
-constexpr int kControlsHeight = 50;
+// Two rows: the commands, then the cycle count and the run status. On one row the status was
+// squeezed to a few letters at a laptop's width.
+constexpr int kControlsHeight = 80;
 // QLineEdit keeps 2 px beside its text on either side.
 constexpr int kLineEditTextPadding = 4;
 // The widest run status: the most passes a run can have, and a pass of over a day.
@@ -189,7 +191,11 @@ AutoTestMainCtrl::~AutoTestMainCtrl() {
 QWidget* AutoTestMainCtrl::BuildButtons() {
   auto* bar = new QWidget(this);
   bar->setFixedHeight(kControlsHeight);
-  auto* row = new QHBoxLayout(bar);
+  auto* rows = new QVBoxLayout(bar);
+  auto* row = new QHBoxLayout;
+  auto* status_row = new QHBoxLayout;
+  rows->addLayout(row);
+  rows->addLayout(status_row);
   const std::pair<const char*, std::function<void()>> commands[] = {
       {"run", [this] { Run(false); }},
       {"run select", [this] { Run(true); }},
@@ -218,10 +224,11 @@ QWidget* AutoTestMainCtrl::BuildButtons() {
   status_ = new QLineEdit(bar);
   status_->setReadOnly(true);
   status_->setMinimumWidth(WidthShowing(*status_, kWidestStatus));
-  row->addWidget(cycle_box_);
-  row->addWidget(new QLabel(QString::fromUtf8("循环次数："), bar));
-  row->addWidget(cycles_);
-  row->addWidget(status_, 1);
+  row->addStretch(1);
+  status_row->addWidget(cycle_box_);
+  status_row->addWidget(new QLabel(QString::fromUtf8("循环次数："), bar));
+  status_row->addWidget(cycles_);
+  status_row->addWidget(status_, 1);
   return bar;
 }
 

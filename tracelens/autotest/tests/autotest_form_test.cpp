@@ -207,6 +207,7 @@ TEST_F(AutoTestFormTest, StatusCountsTheRunningSecondsAndTheRemainingPasses) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusText().endsWith(" 1(s)"); }, 10000));
   EXPECT_EQ(form.StatusText(), "Remain: 3 Running Time: 1(s)");
   EXPECT_TRUE(ShowsWhole(form, "Remain: 3 Running Time: 1(s)"));
+  EXPECT_EQ(form.width(), 1336);  // and the form keeps the window's width
   Press(form, "stop");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Running(); }, 5000));
   EXPECT_EQ(form.StatusText(), "status: Idle");
