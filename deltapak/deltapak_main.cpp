@@ -1,8 +1,13 @@
 // deltapak OLD NEW OUT: the command-line front end of the delta builder.
+#include <pthread.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "deltapak/dff/qndiff/deltapak_file.h"
+#include "deltapak/dff/qndiff/work_files.h"
 
 namespace {
 
@@ -17,7 +22,27 @@ constexpr char kUsage[] =
     "Exit status: 0 when both packages were written, else the builder's result code:\n"
     "  1 empty argument, 2 old container not unpacked, 3 new container not unpacked,\n"
     "  4 empty image name table, 5 upgrade not built, 6 upgrade written but downgrade not,\n"
-    "  7 unusable key settings, 8 no temporary work folder; 64 wrong arguments.\n";
+    "  7 unusable key settings, 8 no temporary work folder; 64 wrong arguments.\n"
+    "SIGINT or SIGTERM removes the work files before the program ends.\n";
+
+// SIGINT and SIGTERM go to a thread of their own, which removes the build's work files and
+// then ends the program by the same signal.
+void RemoveWorkFilesOnStop() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  std::thread([stops] {
+    int signal = 0;
+    if (sigwait(&stops, &signal) != 0) return;
+    qn::deltapak::RemoveWorkFiles();
+    std::fprintf(stderr, "deltapak: stopped by %s, work files removed\n", strsignal(signal));
+    std::signal(signal, SIG_DFL);
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+    raise(signal);
+  }).detach();
+}
 
 }  // namespace
 
@@ -30,6 +55,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return kUsageError;
   }
+  RemoveWorkFilesOnStop();
   const int result = DeltapakFile(argv[1], argv[2], argv[3]);
   std::fprintf(result == 0 ? stdout : stderr, "deltapak: %s\n",
                qn::deltapak::DeltapakResultText(result));

@@ -45,6 +45,9 @@ constexpr char kStatusPrefix[] = "+QNBLE:FOTA:";
 constexpr char kOkText[] = "OK";
 constexpr char kFailQuestion[] = "fota fail, fota again";
 
+// What ended the link under a running worker.
+enum class LinkEnd { kNone, kPortLost, kDisconnected };
+
 std::tm LocalNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -109,6 +112,9 @@ struct BleFotaEngine::State final : BridgeListener, AdvReportListener {
 
   // I/O thread.
   void PumpIo();
+  void OnPortLost();
+  // Stops a running worker for `end`; the worker then says why it ended.
+  void EndWorker(LinkEnd end);
   void StepStream(FotaClock::TimePoint now);
   void OnHciPacket(std::uint8_t type, std::uint8_t code, Bytes bytes) override;
   void OnAdvReport(Bytes report) override { observer.OnAdvReport(std::move(report)); }
@@ -127,6 +133,7 @@ struct BleFotaEngine::State final : BridgeListener, AdvReportListener {
   PollEnd Poll(std::stop_token stop);
   bool Ask(const std::string& question, std::stop_token stop);
 
+  void RequestWorkerStop();
   void StopWorker();
   void CloseLink();
 
@@ -141,8 +148,10 @@ struct BleFotaEngine::State final : BridgeListener, AdvReportListener {
   FotaProgressMeter meter;                    // I/O thread only
   std::optional<FotaProgress> last_progress;  // I/O thread only
 
+  std::atomic<bool> port_in_use{false};  // opened by the page and not yet found lost or closed
   std::atomic<bool> ble_connected{false};
   std::atomic<bool> fota_running{false};
+  std::atomic<LinkEnd> link_end{LinkEnd::kNone};
   std::atomic<std::uint64_t> dropped{0};
 
   std::mutex reply_mutex;  // guards expected_reply, reply_set, fota_status, answer
@@ -152,19 +161,43 @@ struct BleFotaEngine::State final : BridgeListener, AdvReportListener {
   int fota_status = 0;
   std::optional<bool> answer;
 
+  std::mutex worker_stop_mutex;  // guards worker_stop, replaced for each worker
+  std::stop_source worker_stop;
   std::jthread worker;
   std::jthread io;
 };
 
 void BleFotaEngine::State::PumpIo() {
   const auto now = clock.Now();
+  bool lost = false;
   {
     std::lock_guard lock(port_mutex);
-    if (!port.IsOpen()) return;
-    link.ReadAndWrite(port, now);
+    if (port.IsOpen()) {
+      link.ReadAndWrite(port, now);
+    } else {
+      if (!port_in_use.exchange(false)) return;
+      port.Close();
+      link.Reset();  // what was queued for the lost bridge never goes to the next one
+      lost = true;
+    }
   }
+  if (lost) return OnPortLost();
   StepStream(now);
   link.ProcessReceived(now);
+}
+
+void BleFotaEngine::State::OnPortLost() {
+  stream.Stop();
+  EndWorker(LinkEnd::kPortLost);
+  Log("serial port lost\r\n");
+  if (ble_connected.exchange(false)) observer.OnBleEvent(BleEvent::kDisconnected);
+}
+
+void BleFotaEngine::State::EndWorker(LinkEnd end) {
+  if (!fota_running) return;
+  LinkEnd none = LinkEnd::kNone;
+  link_end.compare_exchange_strong(none, end);
+  RequestWorkerStop();
 }
 
 void BleFotaEngine::State::StepStream(FotaClock::TimePoint now) {
@@ -188,6 +221,8 @@ void BleFotaEngine::State::OnHciPacket(std::uint8_t type, std::uint8_t code, Byt
   if (type != kHciEventPacket) return;
   if (code == kHciDisconnectionComplete) {
     ble_connected = false;
+    stream.Stop();  // no credits will come: nothing more goes out, no result will come back
+    EndWorker(LinkEnd::kDisconnected);
     Log("Disconnected\r\n");
     observer.OnBleEvent(BleEvent::kDisconnected);
   } else if (code == kHciLeMeta && bytes.size() >= 2) {
@@ -305,6 +340,10 @@ std::shared_ptr<const Bytes> BleFotaEngine::State::LoadFile(const std::string& p
     Message("fota file read fail: " + path);
     return nullptr;
   }
+  if (bytes->empty()) {  // nothing to send: the device would report an update of nothing
+    Message("fota file is empty (0 bytes): " + path);
+    return nullptr;
+  }
   return std::make_shared<const Bytes>(std::move(*bytes));
 }
 
@@ -387,8 +426,12 @@ void BleFotaEngine::State::RunWorker(std::stop_token stop, std::string path,
     }
   }
   // A stop leaves the device out of its update mode rather than waiting for a transfer that
-  // will not come; the reply is not awaited, the link is going down.
-  if (session_open && stop.stop_requested()) {
+  // will not come; the reply is not awaited, the link is going down. A lost link carries
+  // nothing more: the worker says why it ended.
+  if (const LinkEnd end = link_end; end != LinkEnd::kNone) {
+    Message(end == LinkEnd::kPortLost ? "fota stopped: serial port lost"
+                                      : "fota stopped: disconnected");
+  } else if (session_open && stop.stop_requested()) {
     Expect(kOkText);
     SendAtCommand("AT+QNBLE=SET,FOTA,GIVEUP\r\n", milliseconds(0), stop);
   }
@@ -398,9 +441,14 @@ void BleFotaEngine::State::RunWorker(std::stop_token stop, std::string path,
 
 // Every wait of the worker wakes on the stop request; should one still hold it past the bound,
 // the log says so and the join goes on.
+void BleFotaEngine::State::RequestWorkerStop() {
+  std::lock_guard lock(worker_stop_mutex);
+  worker_stop.request_stop();
+}
+
 void BleFotaEngine::State::StopWorker() {
   if (!worker.joinable()) return;
-  worker.request_stop();
+  RequestWorkerStop();
   stream.Stop();
   const auto deadline = std::chrono::steady_clock::now() + kWorkerStopBound;
   while (fota_running && std::chrono::steady_clock::now() < deadline)
@@ -411,17 +459,21 @@ void BleFotaEngine::State::StopWorker() {
 
 void BleFotaEngine::State::CloseLink() {
   StopWorker();
-  if (!port.IsOpen()) return;
-  link.SendClearWhiteList();
-  link.SendDisconnect();
-  // Only the I/O thread empties the queue; without it the caller's passes did or did not.
-  const auto deadline = std::chrono::steady_clock::now() + kCloseDrainBound;
-  while (io.joinable() && link.PendingFrames() > 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(kIoPassSleep);
-  clock.SleepFor(kCloseSettle, {});
+  if (port.IsOpen()) {
+    link.SendClearWhiteList();
+    link.SendDisconnect();
+    // Only the I/O thread empties the queue; without it the caller's passes did or did not.
+    const auto deadline = std::chrono::steady_clock::now() + kCloseDrainBound;
+    while (io.joinable() && link.PendingFrames() > 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(kIoPassSleep);
+    clock.SleepFor(kCloseSettle, {});
+  }
   {
     std::lock_guard lock(port_mutex);
+    port_in_use = false;
     port.Close();
+    link.Reset();
   }
   if (ble_connected.exchange(false)) observer.OnBleEvent(BleEvent::kDisconnected);
 }
@@ -444,7 +496,10 @@ BleFotaEngine::~BleFotaEngine() { Shutdown(); }
 SerialStatus BleFotaEngine::OpenPort(const std::string& path, int baud) {
   std::lock_guard lock(state_->port_mutex);
   if (state_->port.IsOpen()) return SerialStatus::kOk;
-  return state_->port.Open(path, baud);
+  state_->link.Reset();  // the new bridge starts from nothing
+  const SerialStatus status = state_->port.Open(path, baud);
+  state_->port_in_use = status == SerialStatus::kOk;
+  return status;
 }
 
 void BleFotaEngine::ClosePort() { state_->CloseLink(); }
@@ -477,10 +532,16 @@ FotaStartResult BleFotaEngine::StartFota(const std::string& path, const std::str
     return FotaStartResult::kEmptyPath;
   }
   if (s.worker.joinable()) s.worker.join();  // the last dialogue has ended
+  std::stop_token stop;
+  {
+    std::lock_guard lock(s.worker_stop_mutex);
+    s.worker_stop = std::stop_source();
+    stop = s.worker_stop.get_token();
+  }
+  s.link_end = LinkEnd::kNone;
   s.fota_running = true;
   s.observer.OnFotaRunning(true);
-  s.worker = std::jthread(
-      [&s, path, terminator](std::stop_token stop) { s.RunWorker(stop, path, terminator); });
+  s.worker = std::jthread([&s, stop, path, terminator] { s.RunWorker(stop, path, terminator); });
   return FotaStartResult::kStarted;
 }
 

@@ -22,6 +22,12 @@
 // ClosePort and Shutdown then queue LE Clear White List and Disconnect and wait, bounded, until
 // the bridge took them before the port closes.
 //
+// A lost link: when the port goes away (the bridge unplugged), the I/O thread logs "serial
+// port lost", closes it, empties the link's queues and reports a disconnect; a Disconnection
+// Complete stops the packet stream. Either ends a running worker at once, without GIVEUP,
+// with the message "fota stopped: serial port lost" or "fota stopped: disconnected". Opening a
+// port also starts from empty queues, so nothing meant for one bridge reaches the next.
+//
 // Public methods are meant for one controlling thread (the page's), except PumpIo, which is the
 // I/O thread's pass for an engine made without that thread (tests with a hand-moved clock). Such
 // an engine's ClosePort does not wait for the frame queue: its caller runs the passes.

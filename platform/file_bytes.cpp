@@ -40,18 +40,35 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::pa
   return bytes;
 }
 
-std::error_code ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
-  std::string temp = path.string() + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return LastError();
+StagedFile::StagedFile(const std::filesystem::path& path, std::string_view content)
+    : path_(path), temp_(path.string() + ".XXXXXX") {
+  int fd = mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error_ = LastError();
+    temp_.clear();
+    return;
+  }
   struct stat old_file {};
   mode_t mode = stat(path.c_str(), &old_file) == 0 ? (old_file.st_mode & 07777) : 0644;
-  std::error_code error = WriteAll(fd, content);
-  if (!error && (fchmod(fd, mode) != 0 || fsync(fd) != 0)) error = LastError();
-  if (close(fd) != 0 && !error) error = LastError();
-  if (!error && rename(temp.c_str(), path.c_str()) != 0) error = LastError();
-  if (error) unlink(temp.c_str());
-  return error;
+  error_ = WriteAll(fd, content);
+  if (!error_ && (fchmod(fd, mode) != 0 || fsync(fd) != 0)) error_ = LastError();
+  if (close(fd) != 0 && !error_) error_ = LastError();
+}
+
+StagedFile::~StagedFile() {
+  if (!committed_ && !temp_.empty()) unlink(temp_.c_str());
+}
+
+std::error_code StagedFile::Commit() {
+  if (error_) return error_;
+  if (rename(temp_.c_str(), path_.c_str()) != 0) return LastError();
+  committed_ = true;
+  return {};
+}
+
+std::error_code ReplaceFileContent(const std::filesystem::path& path, std::string_view content) {
+  StagedFile staged(path, content);
+  return staged.Commit();
 }
 
 }  // namespace qn

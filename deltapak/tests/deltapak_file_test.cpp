@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+
 #include <random>
 #include <thread>
 
@@ -153,6 +156,14 @@ TEST_F(DeltapakFileTest, ResultCodes) {
   extra.main.push_back({5, 0, 0, 0, "retired", Firmware(100, 9)});
   const auto old_extra =
       Write("extra.src", BuildContainer("HEAD", BuildOuter(extra.main, extra.dsp), "", ""));
+  // 20 bytes: a "HEAD" head and an image of 8 bytes.
+  const auto short_source = Write("short.src", {'H', 'E', 'A', 'D', 0, 0, 0, 0, 8, 0, 0, 0, 1, 2,
+                                                3, 4, 5, 6, 7, 8});
+  // An earlier pair's downgrade package: it must not stay beside a new upgrade package alone.
+  qn::testing::WriteFile(Path("o6_downgrade"), "earlier downgrade");
+  // A downgrade package that cannot be renamed into place: neither package is written.
+  qn::testing::WriteFile(Path("o9"), "earlier upgrade");
+  fs::create_directories(Path("o9_downgrade") / "inside");
   struct Case {
     const char* what;
     fs::path old_source, new_source, out;
@@ -166,6 +177,9 @@ TEST_F(DeltapakFileTest, ResultCodes) {
       {"broken new image", old_source, broken, Path("o5"), kDeltapakUpgradeFailed},
       {"downgrade only", old_extra, new_source, Path("o6"), kDeltapakDowngradeFailed},
       {"output folder missing", old_source, new_source, Path("none/o7"), kDeltapakUpgradeFailed},
+      {"container shorter than the image head", old_source, short_source, Path("o10"),
+       kDeltapakUpgradeFailed},
+      {"downgrade not renamed", old_source, new_source, Path("o9"), kDeltapakUpgradeFailed},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DeltapakFile(c.old_source, c.new_source, c.out, keys_), c.expected) << c.what;
@@ -176,6 +190,11 @@ TEST_F(DeltapakFileTest, ResultCodes) {
   EXPECT_TRUE(log_.Has(Path("none/o7").string() + " cannot be written\n"));
   EXPECT_TRUE(fs::exists(Path("o6")));
   EXPECT_FALSE(fs::exists(Path("o6_downgrade")));
+  EXPECT_TRUE(log_.Has(Path("o6_downgrade").string() + " of an earlier build removed\n"));
+  EXPECT_TRUE(log_.Has("total image of 8 bytes is shorter than its 32-byte header\n"));
+  EXPECT_FALSE(fs::exists(Path("o10")));
+  EXPECT_EQ(qn::testing::ReadFile(Path("o9")), "earlier upgrade");
+  EXPECT_TRUE(log_.Has(Path("o9_downgrade").string() + " cannot be written\n"));
   EXPECT_STREQ(DeltapakResultText(kDeltapakDowngradeFailed),
                "the upgrade package was written, the downgrade package was not");
   EXPECT_EQ(::DeltapakFile(nullptr, "a", "b"), kDeltapakEmptyArgument);
@@ -216,17 +235,26 @@ TEST_F(DeltapakFileTest, LongPathsAndTheCExportWithKeysFromSettings) {
   EXPECT_TRUE(TmpIsEmpty());
 }
 
-// Runs the deltapak program of the build with `args` and program folder `home`; its exit code.
-int RunProgram(const fs::path& home, const std::vector<std::string>& args) {
+// Starts the deltapak program of the build with `args` and program folder `home`.
+SpawnResult StartProgram(const fs::path& home, const std::vector<std::string>& args) {
   const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
   std::error_code ec;
   if (!fs::exists(home / "deltapak")) fs::create_symlink(bin / "deltapak", home / "deltapak", ec);
   qn::testing::ScopedEnv env("QN_HOME", home.string() + "/");
-  const SpawnResult spawned = SpawnProgram("deltapak", args);
-  if (!spawned) return -1;
+  return SpawnProgram("deltapak", args);
+}
+
+// The program's wait status; -1 when it could not be started or waited for.
+int WaitStatus(const SpawnResult& spawned) {
   int status = 0;
-  if (waitpid(spawned.pid, &status, 0) != spawned.pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  if (!spawned || waitpid(spawned.pid, &status, 0) != spawned.pid) return -1;
+  return status;
+}
+
+// Runs the program to its end; its exit code.
+int RunProgram(const fs::path& home, const std::vector<std::string>& args) {
+  const int status = WaitStatus(StartProgram(home, args));
+  return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST_F(DeltapakFileTest, CommandLineProgramExitCodes) {
@@ -245,6 +273,40 @@ TEST_F(DeltapakFileTest, CommandLineProgramExitCodes) {
   EXPECT_EQ(RunProgram(home, {old_source.string(), new_source.string(), Path("q").string()}),
             kDeltapakBadKeySettings);
   EXPECT_TRUE(TmpIsEmpty());
+}
+
+// Whether a work folder in the temporary folder holds the new release's image yet.
+bool WorkFolderHoldsNewImage(const fs::path& tmp) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(tmp, ec))
+    if (fs::exists(entry.path() / "new.image", ec)) return true;
+  return false;
+}
+
+TEST_F(DeltapakFileTest, AStoppedProgramRemovesItsWorkFolder) {
+  Release large = OldRelease();
+  large.main[1].data = Firmware(4 << 20, 11);  // long enough to be stopped while it diffs
+  const auto old_source = Write("old.src", ContainerOf(large));
+  large.main[1].data = Changed(large.main[1].data, 1 << 20);
+  const auto new_source = Write("new.src", ContainerOf(large));
+  const fs::path home = dir_.Path() / "home";
+  fs::create_directories(home);
+  for (const int stop : {SIGTERM, SIGINT}) {
+    const SpawnResult spawned =
+        StartProgram(home, {old_source.string(), new_source.string(), Path("p").string()});
+    ASSERT_TRUE(spawned);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!WorkFolderHoldsNewImage(dir_.Path() / "tmp") &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WorkFolderHoldsNewImage(dir_.Path() / "tmp"));
+    kill(spawned.pid, stop);
+    const int status = WaitStatus(spawned);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), stop);
+    EXPECT_TRUE(TmpIsEmpty()) << strsignal(stop);
+    EXPECT_FALSE(fs::exists(Path("p")));
+  }
 }
 
 }  // namespace

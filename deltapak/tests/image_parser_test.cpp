@@ -69,7 +69,9 @@ TEST(ImageParser, RefusalsLogTheirTexts) {
     const char* line;  // expected log line, or nullptr for none beyond failed/out
   };
   std::vector<Case> cases;
-  cases.push_back({"31 bytes", Bytes(good.begin(), good.begin() + 31), nullptr});
+  cases.push_back({"31 bytes", Bytes(good.begin(), good.begin() + 31),
+                   "total image of 31 bytes is shorter than its 32-byte header\n"});
+  cases.push_back({"empty", Bytes(), "total image of 0 bytes is shorter than its 32-byte header\n"});
   Bytes magic = good;
   PatchLe<std::uint32_t>(magic, 0, 9528);
   cases.push_back({"magic", magic, "wrong magic num 9528, should be 9527\n"});
@@ -112,9 +114,6 @@ TEST(ImageParser, RefusalsLogTheirTexts) {
     EXPECT_EQ(log.Lines().back(), "out\n");
     if (c.line) {
       EXPECT_TRUE(log.Has(c.line)) << c.what;
-    }
-    if (std::string(c.what) == "31 bytes") {
-      EXPECT_EQ(log.Lines().size(), 3u);
     }
   }
 }

@@ -168,6 +168,16 @@ TEST_F(PackageTest, SizeLimitAcceptedAtItsEdgeAndRefusedOnePastLeavingTheOldFile
   EXPECT_FALSE(Build({length - 1}));
   EXPECT_TRUE(log_.Has("no enough space for fota\n"));
   EXPECT_EQ(qn::testing::ReadBytes(Out()), first);  // the earlier package is untouched
+  // The build stops at the first segment that passes the limit: boot.bin's segment fits, the
+  // first of app's three does not, and its other two are never made.
+  const std::uint64_t boot_share = 44 + 20 + contents->images[0].segments.total_length;
+  const std::size_t lines_before = log_.Lines().size();
+  EXPECT_FALSE(Build({44 + 140 + boot_share + 44 + 20}));
+  const std::vector<std::string> lines(log_.Lines().begin() + std::ptrdiff_t(lines_before),
+                                       log_.Lines().end());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "qndiff_ctrl qndiff_diff qndiff_extra\n"), 2);
+  EXPECT_EQ(lines.back(), "no enough space for fota\n");
+  EXPECT_EQ(qn::testing::ReadBytes(Out()), first);
   ASSERT_TRUE(Build({length}));
   EXPECT_EQ(qn::testing::ReadBytes(Out()).size(), length);
   EXPECT_NE(qn::testing::ReadBytes(Out()), first);

@@ -232,6 +232,48 @@ TEST_F(FotaDialogue, ClosingThePortDuringTheTransferGivesUpAndDisconnects) {
   EXPECT_EQ(commands[3], (Bytes{0x00, 0x01, 0x06, 0x04, 0x03, 0x80, 0x00, 0x13}));
 }
 
+TEST_F(FotaDialogue, ALostPortEndsTheWorkerAndTheNextBridgeGetsNothingOfIt) {
+  ASSERT_NO_FATAL_FAILURE(StartUnendingTransfer());
+  pty_.CloseMaster();  // the bridge is unplugged
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(observer_.Get(observer_.messages_), Texts{"fota stopped: serial port lost"});
+  EXPECT_EQ(LineCount("serial port lost\r\n"), 1);
+  EXPECT_TRUE(observer_.WaitFor([&] { return HasEvent(BleEvent::kDisconnected); }));
+  EXPECT_FALSE(engine_->IsBleConnected());
+  EXPECT_FALSE(engine_->IsPortOpen());
+
+  // Another bridge: its device sees a new dialogue from its start, nothing of the old one.
+  PtyPair other_pty;
+  BridgeEmulator other_bridge{other_pty, 4};
+  FotaDevice other_device{other_bridge, clock_};
+  other_device.SetResultOnEndQuery(0);
+  other_device.SetScript(Replies({{kSet130, {"OK"}}, {kGet, {"+QNBLE:FOTA:1"}}, {kUpdate, {"OK"}}}));
+  ASSERT_EQ(engine_->OpenPort(other_pty.slave_path(), 921600), SerialStatus::kOk);
+  EXPECT_EQ(engine_->StartFota(File(130)), FotaStartResult::kNoBle);
+  engine_->Connect(0x00, kAddress);
+  ASSERT_TRUE(observer_.WaitFor([&] {
+    return std::count(observer_.events_.begin(), observer_.events_.end(), BleEvent::kLinkReady) ==
+           2;
+  }));
+  ASSERT_EQ(engine_->StartFota(File(130)), FotaStartResult::kStarted);
+  ASSERT_TRUE(observer_.WaitFor([&] { return observer_.running_.size() == 4; }));
+  EXPECT_EQ(other_device.Commands(), (Texts{kSet130, "++++", kGet, kUpdate}));
+  ASSERT_FALSE(other_device.Packets().empty());
+  EXPECT_EQ(DescribePacket(other_device.Packets()[0]), "start");
+  engine_->ClosePort();
+}
+
+TEST_F(FotaDialogue, ADisconnectionDuringTheTransferStopsTheStreamAndEndsTheWorker) {
+  ASSERT_NO_FATAL_FAILURE(StartUnendingTransfer());
+  bridge_.SendBody({0x00, 0x04, 0x05, 0x04, 0x00, 0x80, 0x00, 0x13});  // Disconnection Complete
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(observer_.Get(observer_.messages_), Texts{"fota stopped: disconnected"});
+  EXPECT_EQ(LineCount("Disconnected\r\n"), 1);
+  EXPECT_EQ(device_.Commands(), Texts{kSet130});  // no GIVEUP to a device that is gone
+  EXPECT_FALSE(engine_->IsBleConnected());
+  EXPECT_TRUE(engine_->IsPortOpen());
+}
+
 TEST_F(FotaDialogue, RefusedStartsSayWhy) {
   EXPECT_EQ(engine_->StartFota(""), FotaStartResult::kEmptyPath);
   EXPECT_EQ(observer_.Get(observer_.messages_), Texts{"fota file empty"});
@@ -244,11 +286,13 @@ TEST_F(FotaDialogue, RefusedStartsSayWhy) {
 
 TEST_F(FotaDialogue, FilesThatCannotBeSentEndTheWorkerBeforeAnyCommand) {
   const std::string too_large = File(kMaxFotaFileSize + 1);
+  const std::string empty = File(0, "empty.qnDelta");
   const std::string missing = (dir_.Path() / "missing.qnDelta").string();
   const struct {
     std::string path, message;
   } cases[] = {
       {missing, "Path: " + missing + " Not Existed"},
+      {empty, "fota file is empty (0 bytes): " + empty},
       {too_large, "fota file too large: " + too_large + " (more than 4194304 bytes)"},
       {"/proc/self/mem", "fota file read fail: /proc/self/mem"},  // a read fails with EIO
   };

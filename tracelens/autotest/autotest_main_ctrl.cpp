@@ -8,6 +8,8 @@
 #include <QResizeEvent>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -26,12 +28,31 @@ namespace qn {
 
 namespace {
 
-constexpr int kControlsHeight = 50;
+// Two rows: the commands, then the cycle count and the run status. On one row the status was
+// squeezed to a few letters at a laptop's width.
+constexpr int kControlsHeight = 80;
+// QLineEdit keeps 2 px beside its text on either side.
+constexpr int kLineEditTextPadding = 4;
+// The widest run status: the most passes a run can have, and a pass of over a day.
+constexpr char kWidestStatus[] = "Remain: 10000 Running Time: 99999(s)";
 
 // The controls a run disables; "stop", "Open AT Port", "Scan Case Log" and "Cycle" stay.
 constexpr const char* kEditCaptions[] = {"add case",    "modify select", "delete select",
                                          "Export Case", "Import Case",   "Export Log",
                                          "Export AT",   "run",           "run select"};
+
+// The width at which `field` shows `text` whole: the text, the line edit's inner margins and
+// its frame as the style draws them.
+int WidthShowing(const QLineEdit& field, const QString& text) {
+  QStyleOptionFrame option;
+  option.initFrom(&field);
+  option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
+  const QMargins margins = field.textMargins() + field.contentsMargins();
+  const QSize contents(field.fontMetrics().horizontalAdvance(text) + kLineEditTextPadding +
+                           margins.left() + margins.right(),
+                       field.fontMetrics().height());
+  return field.style()->sizeFromContents(QStyle::CT_LineEdit, &option, contents, &field).width();
+}
 
 QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -170,7 +191,11 @@ AutoTestMainCtrl::~AutoTestMainCtrl() {
 QWidget* AutoTestMainCtrl::BuildButtons() {
   auto* bar = new QWidget(this);
   bar->setFixedHeight(kControlsHeight);
-  auto* row = new QHBoxLayout(bar);
+  auto* rows = new QVBoxLayout(bar);
+  auto* row = new QHBoxLayout;
+  auto* status_row = new QHBoxLayout;
+  rows->addLayout(row);
+  rows->addLayout(status_row);
   const std::pair<const char*, std::function<void()>> commands[] = {
       {"run", [this] { Run(false); }},
       {"run select", [this] { Run(true); }},
@@ -198,10 +223,12 @@ QWidget* AutoTestMainCtrl::BuildButtons() {
   cycles_->setValue(1);
   status_ = new QLineEdit(bar);
   status_->setReadOnly(true);
-  row->addWidget(cycle_box_);
-  row->addWidget(new QLabel(QString::fromUtf8("循环次数："), bar));
-  row->addWidget(cycles_);
-  row->addWidget(status_, 1);
+  status_->setMinimumWidth(WidthShowing(*status_, kWidestStatus));
+  row->addStretch(1);
+  status_row->addWidget(cycle_box_);
+  status_row->addWidget(new QLabel(QString::fromUtf8("循环次数："), bar));
+  status_row->addWidget(cycles_);
+  status_row->addWidget(status_, 1);
   return bar;
 }
 
@@ -439,7 +466,12 @@ void AutoTestMainCtrl::AddCase() {
   if (running_) return;
   autotest::CaseBook& book = case_file_.Book();
   autotest::CaseInfo top;
-  top.caseInfoId = autotest::NextTopCaseId(book);
+  const std::optional<int> id = autotest::NextTopCaseId(book);
+  if (!id) {
+    setup_.prompts.tell(this, autotest::kNoIdLeft);
+    return;
+  }
+  top.caseInfoId = *id;
   CEditorTopCase editor(book, std::move(top), true,
                         setup_.primitives ? setup_.primitives() : PrimitiveList{}, setup_.prompts,
                         this);

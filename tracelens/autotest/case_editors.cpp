@@ -361,7 +361,12 @@ void CEditorTopCase::AddCase() {
   // The top case being edited is a copy: its new cases took their ids from the book's mark
   // too, so the mark covers them.
   ItemCaseInfo item;
-  item.CaseId = autotest::NextCaseId(book_);
+  const std::optional<int> id = autotest::NextCaseId(book_);
+  if (!id) {
+    prompts_.tell(this, autotest::kNoIdLeft);
+    return;
+  }
+  item.CaseId = *id;
   COneTestCase dialog(std::move(item), primitives_, prompts_, this);
   if (!run_case_(dialog)) return;
   top_.casesInfo.push_back(dialog.Case());

@@ -1,6 +1,7 @@
 #include "tracelens/autotest/case_file.h"
 
 #include <filesystem>
+#include <limits>
 #include <pugixml.hpp>
 #include <system_error>
 
@@ -122,13 +123,39 @@ void BuildDocument(pugi::xml_document& doc, const CaseBook& book) {
   }
 }
 
+// A file of another kind, or one whose cases sit where the reader does not look, would load as
+// an empty list and be overwritten by the next save.
+CaseFileResult CheckShape(pugi::xml_node root) {
+  if (std::string_view(root.name()) != "AutoTest")
+    return {CaseFileStatus::kNotCaseFile,
+            "the root element is <" + std::string(root.name()) + ">, not <AutoTest>"};
+  const bool has_elements =
+      root.find_child([](pugi::xml_node child) { return child.type() == pugi::node_element; });
+  if (has_elements && !FindList(root, "caseInfos"))
+    return {CaseFileStatus::kNotCaseFile,
+            "<AutoTest> holds no caseInfos list with ClassName=\"Vector\""};
+  return {};
+}
+
+// Ids are handed out one above the largest: a file holding the largest int leaves none.
+CaseFileResult CheckIds(const CaseBook& book) {
+  CaseBook probe = book;
+  if (!NextTopCaseId(probe) || !NextCaseId(probe))
+    return {CaseFileStatus::kNoFreeId,
+            "its ids reach " + std::to_string(std::numeric_limits<int>::max()) +
+                ", no new case could get an id"};
+  return {};
+}
+
 CaseFileResult FromDocument(const pugi::xml_document& doc, CaseBook& book) {
   const pugi::xml_node root = doc.document_element();
+  if (CaseFileResult shape = CheckShape(root); !shape.ok()) return shape;
   CaseBook read;
   read.lastCaseInfoId = IntAttr(root, "lastCaseInfoId");
   read.lastCaseId = IntAttr(root, "lastCaseId");
   read.caseInfos = ReadVectorList<CaseInfo>(root, "caseInfos", ReadCaseInfo);
   if (CaseFileResult checked = CheckReplies(read); !checked.ok()) return checked;
+  if (CaseFileResult checked = CheckIds(read); !checked.ok()) return checked;
   book = std::move(read);
   return {};
 }

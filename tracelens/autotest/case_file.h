@@ -16,7 +16,9 @@
 // instructions before it change nothing); only element children count as lists or records, so
 // comments and text among them are skipped; a list is the first element child with the list's
 // name and ClassName="Vector". An expected reply with an empty CmdText would match every line,
-// so a file holding one is refused as a whole.
+// so a file holding one is refused as a whole. So is a file that would load as an empty list
+// although it holds something: a root other than AutoTest, or an AutoTest root with elements
+// but no caseInfos list; and a file whose ids leave no next id.
 //
 // CaseFile invariants:
 //   (1) Saving always writes the case file proper (program folder + "AutoTest.xml"), whole, by
@@ -47,6 +49,8 @@ enum class CaseFileStatus {
   kMissing,      // the file does not exist
   kMalformed,    // not XML, or unreadable
   kEmptyReply,   // an expected reply with an empty CmdText
+  kNotCaseFile,  // a root other than AutoTest, or elements but no caseInfos list
+  kNoFreeId,     // an id is the largest int: no next id could be handed out
   kNotSaved,     // the last load failed, so the file is kept (invariant 2)
   kCancelled,    // the user said no or chose no file
   kWriteFailed,  // writing or renaming failed

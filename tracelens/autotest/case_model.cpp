@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace qn::autotest {
 
@@ -17,6 +18,13 @@ std::tm LocalTm(WallTime when) {
   return local;
 }
 
+// One above `largest` into `mark`; none when `largest` is the largest int.
+std::optional<int> TakeIdAbove(int largest, int& mark) {
+  if (largest == std::numeric_limits<int>::max()) return std::nullopt;
+  mark = largest + 1;
+  return mark;
+}
+
 }  // namespace
 
 std::string_view CaseStateName(int state) {
@@ -24,18 +32,17 @@ std::string_view CaseStateName(int state) {
   return kStateNames[state];
 }
 
-int NextTopCaseId(CaseBook& book) {
-  const int after_last = book.caseInfos.empty() ? 1 : book.caseInfos.back().caseInfoId + 1;
-  book.lastCaseInfoId = std::max(after_last, book.lastCaseInfoId + 1);
-  return book.lastCaseInfoId;
+std::optional<int> NextTopCaseId(CaseBook& book) {
+  int largest = std::max(book.lastCaseInfoId, 0);
+  for (const CaseInfo& top : book.caseInfos) largest = std::max(largest, top.caseInfoId);
+  return TakeIdAbove(largest, book.lastCaseInfoId);
 }
 
-int NextCaseId(CaseBook& book) {
-  int largest = 0;
+std::optional<int> NextCaseId(CaseBook& book) {
+  int largest = std::max(book.lastCaseId, 0);
   for (const CaseInfo& top : book.caseInfos)
     for (const ItemCaseInfo& item : top.casesInfo) largest = std::max(largest, item.CaseId);
-  book.lastCaseId = std::max(largest, book.lastCaseId) + 1;
-  return book.lastCaseId;
+  return TakeIdAbove(largest, book.lastCaseId);
 }
 
 void ResetRunState(std::vector<CaseInfo>& cases, bool counts) {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,10 +86,15 @@ struct CaseBook {
   bool operator==(const CaseBook&) const = default;
 };
 
-// A new top-case id: one above both the last top case's id and every id handed out before.
-int NextTopCaseId(CaseBook& book);
-// A new case id: one above the largest case id of all top cases and every id handed out before.
-int NextCaseId(CaseBook& book);
+// What the editors say when an id would pass the largest int.
+inline constexpr char kNoIdLeft[] = "no id is left for a new case";
+
+// A new top-case id: one above every top-case id of the book and every id handed out before;
+// none when that would pass the largest int.
+std::optional<int> NextTopCaseId(CaseBook& book);
+// A new case id: one above the largest case id of all top cases and every id handed out before;
+// none when that would pass the largest int.
+std::optional<int> NextCaseId(CaseBook& book);
 
 // Run state back to its start: states Idle, results Idle, run times 0; with `counts` also
 // the test and success counts.

@@ -1,5 +1,7 @@
 #include "utilities/cellsift/phone_log_export.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -12,6 +14,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr char kCsvName[] = "UElog.csv";
+
+// The target folder in normal form, without a trailing separator.
+fs::path TargetBase(const fs::path& target) {
+  fs::path base = target.lexically_normal();
+  if (!base.has_filename()) base = base.parent_path();
+  return base;
+}
+
+// Whether `file` is the CSV in `target`, by a name that differs at most in letter case (a
+// dump of that name would replace the CSV, or be replaced by it).
+bool NamesTheCsv(const fs::path& target, const fs::path& file) {
+  return file.parent_path() == TargetBase(target) &&
+         strcasecmp(file.filename().c_str(), kCsvName) == 0;
+}
+
 bool OpenPhoneLog(CppSQLite3DB& db, const std::string& path) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return false;  // Open would create it
@@ -21,12 +39,14 @@ bool OpenPhoneLog(CppSQLite3DB& db, const std::string& path) {
 }
 
 bool WriteCsv(CppSQLite3DB& db, const fs::path& target, PhoneLogExport& result) {
-  std::ofstream csv(target / "UElog.csv", std::ios::binary | std::ios::trunc);
+  std::ofstream csv(target / kCsvName, std::ios::binary | std::ios::trunc);
   if (!csv) return false;
   for (CppSQLite3Query rows = db.ExecQuery("select * from LogInfo"); !rows.IsEof();
        rows.NextRow()) {
     std::string log = rows.GetFieldTextByName("log");
-    std::replace(log.begin(), log.end(), ',', ' ');
+    // A comma would split the field, a line end the row.
+    std::replace_if(
+        log.begin(), log.end(), [](char c) { return c == ',' || c == '\r' || c == '\n'; }, ' ');
     csv << rows.GetFieldTextByName("tTime") << ',' << log << "\r\n";
     ++result.csv_lines;
   }
@@ -41,6 +61,10 @@ void WriteDumps(CppSQLite3DB& db, const fs::path& target, PhoneLogExport& result
     const std::optional<fs::path> file = DumpFilePath(target, name);
     if (!file) {
       result.skipped.push_back(name + ": name outside the target folder");
+      continue;
+    }
+    if (NamesTheCsv(target, *file)) {
+      result.skipped.push_back(name + ": the name of the CSV export");
       continue;
     }
     // The column tells the payload's size first; the buffer is made for it.
@@ -79,8 +103,7 @@ std::optional<fs::path> DumpFilePath(const fs::path& target, std::string_view na
   for (const fs::path& part : rel) {
     if (part == "..") return std::nullopt;
   }
-  fs::path base = target.lexically_normal();
-  if (!base.has_filename()) base = base.parent_path();  // drop a trailing separator
+  const fs::path base = TargetBase(target);
   const fs::path file = (base / rel).lexically_normal();
   if (!file.has_filename()) return std::nullopt;  // a folder, or the target itself
   // Rule 1 once more on the result: the file must lie below the target.

@@ -2,18 +2,21 @@
 //   LogInfo(tTime text, log text)                      one text line per row
 //   memDump(tTime text, tFileName text, payload blob)  memory dumps as named blobs
 // (columns found by name). The export writes, into a target folder:
-//   "UElog.csv"  one line per LogInfo row in query order: tTime "," log, with every ',' of the
-//                log made a space, ended by CR LF; no header row. Only when LogInfo has rows.
+//   "UElog.csv"  one line per LogInfo row in query order: tTime "," log, with every ',', CR and
+//                LF of the log made a space, ended by CR LF; no header row. Only when LogInfo
+//                has rows.
 //   <tFileName>  one file per memDump row holding its payload; a later row of the same name
 //                replaces the earlier file.
 // Rules:
 //   (1) Every file written stays inside the target folder: a dump name that is empty, absolute
 //       ("/x", "\x", "C:x"), holds a ".." step (with '/' or '\' as separator) or names no file
 //       is refused and its row skipped.
-//   (2) A payload larger than kMaxDumpBytes is refused and its row skipped.
-//   (3) Every row that is not written, and a UElog.csv that cannot be written, is reported:
+//   (2) A dump named "UElog.csv" in the target folder, in any letter case, is refused and its
+//       row skipped: it would take the CSV's place.
+//   (3) A payload larger than kMaxDumpBytes is refused and its row skipped.
+//   (4) Every row that is not written, and a UElog.csv that cannot be written, is reported:
 //       "export success" is said only when everything was written.
-//   (4) The phone log is only read; a missing file is not created.
+//   (5) The phone log is only read; a missing file is not created.
 #pragma once
 
 #include <cstddef>

@@ -33,7 +33,11 @@ bool ReadEntry(ByteReader& reader, ImageEntry& entry, std::uint32_t& length) {
 // image data.
 std::optional<std::vector<ImageEntry>> ReadTable(std::span<const std::uint8_t> bytes,
                                                  const TableKind& kind, std::string_view hmac_key) {
-  if (bytes.size() < kImageHeadSize) return std::nullopt;
+  if (bytes.size() < kImageHeadSize) {
+    Log("%s image of %u bytes is shorter than its %u-byte header\n", kind.label,
+        unsigned(bytes.size()), unsigned(kImageHeadSize));
+    return std::nullopt;
+  }
   ByteReader reader(bytes);
   std::uint32_t magic = 0, version = 0, count = 0;
   Digest stored{};

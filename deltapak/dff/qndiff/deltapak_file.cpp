@@ -5,41 +5,75 @@
 #include <new>
 
 #include "deltapak/dff/allinoneparser/deltapak_log.h"
+#include "deltapak/dff/qndiff/work_files.h"
+#include "platform/file_bytes.h"
 #include "platform/program_folder.h"
 
 namespace qn::deltapak {
 namespace {
 
-// A folder of the call's own under the system's temporary folder, removed with its contents.
-class WorkFolder {
+std::optional<std::vector<std::uint8_t>> PackageFromImages(const std::filesystem::path& old_image,
+                                       const std::filesystem::path& new_image,
+                                       const std::vector<NameModeEntry>& table,
+                                       const DeltapakKeys& keys, const PackageOptions& options);
+
+// A package staged beside `path` and listed as a work file until it is renamed into place.
+class StagedPackage {
  public:
-  WorkFolder() {
-    std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "deltapak-XXXXXX").string();
-    if (!ec && mkdtemp(pattern.data())) path_ = pattern;
+  StagedPackage(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+      : listed_([&]() -> std::filesystem::path {
+          staged_.emplace(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                 bytes.size()));
+          if (staged_->error()) return {};
+          return staged_->TempPath();
+        }) {
+    if (!listed_.Made()) Log("%s cannot be written\n", path.c_str());
   }
-  ~WorkFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  bool Staged() const { return listed_.Made(); }
+  bool Commit(const std::filesystem::path& path) {
+    if (!staged_->Commit()) return true;
+    Log("%s cannot be written\n", path.c_str());
+    return false;
   }
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  bool Made() const { return !path_.empty(); }
-  const std::filesystem::path& Path() const { return path_; }
 
  private:
-  std::filesystem::path path_;
+  std::optional<StagedFile> staged_;
+  WorkFile listed_;
 };
 
-bool BuildPackage(const std::filesystem::path& old_image, const std::filesystem::path& new_image,
-                  const std::filesystem::path& out, const std::vector<NameModeEntry>& table,
-                  const DeltapakKeys& keys, const PackageOptions& options);
+// The two packages appear together or not at all. Without a downgrade package (it was not
+// built or not written), an earlier OUT_downgrade goes: it belongs to another release pair, is
+// signed with the same key, and a device would accept it beside the new upgrade.
+DeltapakResult WritePackages(const std::filesystem::path& out, const std::vector<std::uint8_t>& upgrade,
+                             const std::optional<std::vector<std::uint8_t>>& downgrade) {
+  std::filesystem::path downgrade_path = out;
+  downgrade_path += "_downgrade";
+  StagedPackage staged_upgrade(out, upgrade);
+  if (!staged_upgrade.Staged()) return kDeltapakUpgradeFailed;
+  std::optional<StagedPackage> staged_downgrade;
+  if (downgrade) staged_downgrade.emplace(downgrade_path, *downgrade);
+  if (!staged_downgrade || !staged_downgrade->Staged()) {
+    std::error_code ec;
+    if (std::filesystem::remove(downgrade_path, ec))
+      Log("%s of an earlier build removed\n", downgrade_path.c_str());
+    if (ec) {
+      Log("%s of an earlier build cannot be removed\n", downgrade_path.c_str());
+      return kDeltapakUpgradeFailed;
+    }
+    return staged_upgrade.Commit(out) ? kDeltapakDowngradeFailed : kDeltapakUpgradeFailed;
+  }
+  if (!staged_downgrade->Commit(downgrade_path)) return kDeltapakUpgradeFailed;
+  if (staged_upgrade.Commit(out)) return kDeltapakOk;
+  std::error_code ec;
+  std::filesystem::remove(downgrade_path, ec);  // it has no upgrade beside it
+  return kDeltapakUpgradeFailed;
+}
 
 DeltapakResult BuildBoth(const std::filesystem::path& old_source,
                          const std::filesystem::path& new_source, const std::filesystem::path& out,
                          const DeltapakKeys& keys, const PackageOptions& options) {
   if (old_source.empty() || new_source.empty() || out.empty()) return kDeltapakEmptyArgument;
-  const WorkFolder work;
+  const WorkFile work = MakeWorkFolder();
   if (!work.Made()) return kDeltapakNoWorkFolder;
   const auto old_image = work.Path() / "old.image";
   const auto new_image = work.Path() / "new.image";
@@ -51,13 +85,10 @@ DeltapakResult BuildBoth(const std::filesystem::path& old_source,
   const auto& config = new_unpacked->config ? new_unpacked->config : old_unpacked->config;
   const auto table = config ? BuildImageNameTable(*config) : std::vector<NameModeEntry>{};
   if (table.empty()) return kDeltapakNoNameTable;
-  if (!BuildFotaPackage(old_image, new_image, out, table, keys, options))
-    return kDeltapakUpgradeFailed;
-  std::filesystem::path downgrade = out;
-  downgrade += "_downgrade";
-  if (!BuildFotaPackage(new_image, old_image, downgrade, table, keys, options))
-    return kDeltapakDowngradeFailed;
-  return kDeltapakOk;
+  const auto upgrade = BuildFotaPackage(old_image, new_image, table, keys, options);
+  if (!upgrade) return kDeltapakUpgradeFailed;
+  const auto downgrade = BuildFotaPackage(new_image, old_image, table, keys, options);
+  return WritePackages(out, *upgrade, downgrade);
 }
 
 }  // namespace
@@ -86,34 +117,32 @@ const char* DeltapakResultText(int result) {
   return "unknown result";
 }
 
-bool BuildFotaPackage(const std::filesystem::path& old_image,
-                      const std::filesystem::path& new_image, const std::filesystem::path& out,
-                      const std::vector<NameModeEntry>& table, const DeltapakKeys& keys,
-                      const PackageOptions& options) {
+std::optional<std::vector<std::uint8_t>> BuildFotaPackage(const std::filesystem::path& old_image,
+                                      const std::filesystem::path& new_image,
+                                      const std::vector<NameModeEntry>& table,
+                                      const DeltapakKeys& keys, const PackageOptions& options) {
   try {
-    return BuildPackage(old_image, new_image, out, table, keys, options);
+    if (auto package = PackageFromImages(old_image, new_image, table, keys, options))
+      return package;
   } catch (const std::bad_alloc&) {
     Log("db_out or eb_out malloc error");
   }
   Log("calc_delta failed\n");
-  return false;
+  return std::nullopt;
 }
 
 namespace {
-bool BuildPackage(const std::filesystem::path& old_image, const std::filesystem::path& new_image,
-                  const std::filesystem::path& out, const std::vector<NameModeEntry>& table,
-                  const DeltapakKeys& keys, const PackageOptions& options) {
+std::optional<std::vector<std::uint8_t>> PackageFromImages(const std::filesystem::path& old_image,
+                                       const std::filesystem::path& new_image,
+                                       const std::vector<NameModeEntry>& table,
+                                       const DeltapakKeys& keys, const PackageOptions& options) {
   const auto old_list = ParseAllInOneFile(old_image, keys.hmac_key);
-  if (!old_list) return false;
+  if (!old_list) return std::nullopt;
   Log("old_allinone_file successfully parsed\n");
   const auto new_list = ParseAllInOneFile(new_image, keys.hmac_key);
-  if (!new_list) return false;
+  if (!new_list) return std::nullopt;
   Log("new_allinone_file successfully parsed\n");
-  if (!CalcDelta(table, *old_list, *new_list, out, keys, options)) {
-    Log("calc_delta failed\n");
-    return false;
-  }
-  return true;
+  return BuildPackageBytes(table, *old_list, *new_list, keys, options);
 }
 }  // namespace
 

@@ -1,7 +1,9 @@
 // The delta builder's entry: from the source containers of an old and a new firmware release it
 // writes the upgrade package at `out` and the downgrade package at `out` + "_downgrade".
-// Work files go into a private temporary folder of the call, removed on every path; nothing is
-// thrown out of these functions.
+// Both are built first and then renamed into place together; when only the upgrade package is
+// written (result 6), an earlier `out` + "_downgrade" is removed. Work files go into a private
+// temporary folder of the call, removed on every path (and by RemoveWorkFiles when the program
+// is stopped); nothing is thrown out of these functions.
 #pragma once
 
 #include <filesystem>
@@ -27,11 +29,12 @@ enum DeltapakResult : int {
 // A short English text for a result, for programs that report it.
 const char* DeltapakResultText(int result);
 
-// One package from two all-in-one image files.
-bool BuildFotaPackage(const std::filesystem::path& old_image,
-                      const std::filesystem::path& new_image, const std::filesystem::path& out,
-                      const std::vector<NameModeEntry>& table, const DeltapakKeys& keys,
-                      const PackageOptions& options);
+// One package from two all-in-one image files: its bytes, nullopt when it was not built (the
+// log says why).
+std::optional<std::vector<std::uint8_t>> BuildFotaPackage(const std::filesystem::path& old_image,
+                                      const std::filesystem::path& new_image,
+                                      const std::vector<NameModeEntry>& table,
+                                      const DeltapakKeys& keys, const PackageOptions& options);
 
 DeltapakResult DeltapakFile(const std::filesystem::path& old_source,
                             const std::filesystem::path& new_source,

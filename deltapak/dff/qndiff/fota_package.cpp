@@ -72,9 +72,17 @@ bool CheckPackageSize(const std::vector<PackageImage>& images, std::uint64_t lim
 std::optional<PackageContents> SelectAndDiffImages(const std::vector<NameModeEntry>& table,
                                                    const std::vector<ImageEntry>& old_list,
                                                    const std::vector<ImageEntry>& new_list,
-                                                   const DeltapakKeys& keys) {
+                                                   const DeltapakKeys& keys,
+                                                   std::uint64_t size_limit) {
   if (table.empty() || old_list.empty() || new_list.empty()) return std::nullopt;
   Log("backup_start_addr: 0x%x, backup_len: 0x%x\n", kBackupStartAddr, kBackupLength);
+  std::uint64_t length = kPackageHeadSize + kTrailerSize;
+  const SegmentBudget take = [&](std::uint64_t bytes) {
+    length += bytes;
+    if (length <= size_limit) return true;
+    Log("no enough space for fota\n");
+    return false;
+  };
   PackageContents contents;
   for (const ImageEntry& image : new_list) {
     const ImageEntry* old_image = FindByName(old_list, image.image_name);
@@ -99,7 +107,9 @@ std::optional<PackageContents> SelectAndDiffImages(const std::vector<NameModeEnt
           int(old_image->data.size()), int(image.data.size()));
       continue;
     }
-    auto segments = MakeImageSegments(image.image_name, old_image->data, image.data, keys.hmac_key);
+    if (!take(kImageRecordSize)) return std::nullopt;
+    auto segments =
+        MakeImageSegments(image.image_name, old_image->data, image.data, keys.hmac_key, take);
     if (!segments) return std::nullopt;
     contents.images.push_back({image.image_name, image.image_core, image.image_load_addr,
                                image.image_exec_addr, 0, std::move(*segments)});
@@ -146,16 +156,24 @@ std::vector<std::uint8_t> SerializePackage(const PackageContents& contents,
   return out;
 }
 
+std::optional<Bytes> BuildPackageBytes(const std::vector<NameModeEntry>& table,
+                                       const std::vector<ImageEntry>& old_list,
+                                       const std::vector<ImageEntry>& new_list,
+                                       const DeltapakKeys& keys, const PackageOptions& options) {
+  const auto contents = SelectAndDiffImages(table, old_list, new_list, keys, options.size_limit);
+  if (!contents || !CheckPackageSize(contents->images, options.size_limit)) return std::nullopt;
+  return SerializePackage(*contents, keys.hmac_key);
+}
+
 bool CalcDelta(const std::vector<NameModeEntry>& table, const std::vector<ImageEntry>& old_list,
                const std::vector<ImageEntry>& new_list, const std::filesystem::path& out_path,
                const DeltapakKeys& keys, const PackageOptions& options) {
-  const auto contents = SelectAndDiffImages(table, old_list, new_list, keys);
-  if (!contents || !CheckPackageSize(contents->images, options.size_limit)) return false;
+  const auto package = BuildPackageBytes(table, old_list, new_list, keys, options);
+  if (!package) return false;
   // The package keeps the mode of the file it replaces, else 0644, so whoever distributes it
   // can read it.
-  const Bytes package = SerializePackage(*contents, keys.hmac_key);
-  if (ReplaceFileContent(out_path, std::string_view(reinterpret_cast<const char*>(package.data()),
-                                                    package.size()))) {
+  if (ReplaceFileContent(out_path, std::string_view(reinterpret_cast<const char*>(package->data()),
+                                                    package->size()))) {
     Log("%s cannot be written\n", out_path.c_str());
     return false;
   }

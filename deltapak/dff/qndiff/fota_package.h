@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,6 @@ inline constexpr std::uint32_t kFotaAreaStart = 0x271B4000;
 inline constexpr std::uint64_t kFotaAreaLimit = 0x4A000;
 inline constexpr std::size_t kPackageHeadSize = 44;
 inline constexpr std::size_t kImageRecordSize = 44;
-inline constexpr std::size_t kSegmentRecordSize = 20;
 inline constexpr std::size_t kTrailerSize = 140;
 
 struct PackageImage {
@@ -61,13 +61,22 @@ struct PackageContents {
   std::vector<PackageImage> images;
   PackageTrailer trailer;
 };
-std::optional<PackageContents> SelectAndDiffImages(const std::vector<NameModeEntry>& table,
-                                                   const std::vector<ImageEntry>& old_list,
-                                                   const std::vector<ImageEntry>& new_list,
-                                                   const DeltapakKeys& keys);
+// The package's length is kept while its images are diffed: as soon as it passes
+// `size_limit`, the build stops ("no enough space for fota").
+std::optional<PackageContents> SelectAndDiffImages(
+    const std::vector<NameModeEntry>& table, const std::vector<ImageEntry>& old_list,
+    const std::vector<ImageEntry>& new_list, const DeltapakKeys& keys,
+    std::uint64_t size_limit = std::numeric_limits<std::uint64_t>::max());
 
 std::vector<std::uint8_t> SerializePackage(const PackageContents& contents,
                                            std::string_view hmac_key);
+
+// The package's bytes; nullopt when it was not built (the log says why).
+std::optional<std::vector<std::uint8_t>> BuildPackageBytes(const std::vector<NameModeEntry>& table,
+                                                           const std::vector<ImageEntry>& old_list,
+                                                           const std::vector<ImageEntry>& new_list,
+                                                           const DeltapakKeys& keys,
+                                                           const PackageOptions& options);
 
 // Builds the package and writes it to `out_path` through a temporary file in the same folder
 // renamed over the target, so a failed build leaves any earlier file at `out_path` as it was.

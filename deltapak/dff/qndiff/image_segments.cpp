@@ -75,7 +75,8 @@ std::size_t SegmentCount(std::size_t old_length, std::size_t new_length) {
 std::optional<ImageSegments> MakeImageSegments(std::string_view name,
                                                std::span<const std::uint8_t> old_image,
                                                std::span<const std::uint8_t> new_image,
-                                               std::string_view hmac_key) {
+                                               std::string_view hmac_key,
+                                               const SegmentBudget& budget) {
   const std::size_t count = SegmentCount(old_image.size(), new_image.size());
   ImageSegments result;
   HmacSha1 hmac(hmac_key);
@@ -90,6 +91,7 @@ std::optional<ImageSegments> MakeImageSegments(std::string_view name,
           kStreamNames[0], kStreamNames[1], kStreamNames[2]);
     auto segment = MakeSegment(name, old_block, new_block);
     if (!segment) return std::nullopt;
+    if (budget && !budget(kSegmentRecordSize + segment->TotalLength())) return std::nullopt;
     segment->segment_count = std::uint32_t(count);
     segment->index = std::uint32_t(k);
     hmac.Input(segment->data);

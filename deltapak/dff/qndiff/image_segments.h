@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -17,6 +18,8 @@
 namespace qn::deltapak {
 
 inline constexpr std::size_t kBlockSize = 0x10000;
+// A segment's record in the package: five u32 lengths.
+inline constexpr std::size_t kSegmentRecordSize = 20;
 
 // Whether blocks of the image named `name` keep their byte order.
 bool KeepsByteOrder(std::string_view name);
@@ -48,10 +51,15 @@ struct ImageSegments {
 // The number of blocks: one for images of at most one block, else ceil(max(lengths) / block).
 std::size_t SegmentCount(std::size_t old_length, std::size_t new_length);
 
-// nullopt when a stream cannot be compressed.
+// Told each segment's share of the package (its 20-byte record and its data) as soon as it is
+// made; false stops the image there.
+using SegmentBudget = std::function<bool(std::uint64_t bytes)>;
+
+// nullopt when a stream cannot be compressed or the budget said stop.
 std::optional<ImageSegments> MakeImageSegments(std::string_view name,
                                                std::span<const std::uint8_t> old_image,
                                                std::span<const std::uint8_t> new_image,
-                                               std::string_view hmac_key);
+                                               std::string_view hmac_key,
+                                               const SegmentBudget& budget = {});
 
 }  // namespace qn::deltapak

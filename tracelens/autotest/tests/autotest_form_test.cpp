@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -175,9 +177,26 @@ TEST_F(AutoTestFormTest, RunAndStopEnableAndDisableThroughARun) {
   EXPECT_TRUE(prompts_.told.empty()) << prompts_.told.front();
 }
 
+// Whether the read-only line edit showing `text` shows all of it: the text's width against the
+// room the style leaves for text inside the frame.
+bool ShowsWhole(const AutoTestMainCtrl& form, const QString& text) {
+  for (const QLineEdit* field : form.findChildren<QLineEdit*>()) {
+    if (field->text() != text) continue;
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QRect room = field->style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                           .marginsRemoved(field->textMargins());
+    return field->fontMetrics().horizontalAdvance(text) <= room.width() - 4;  // 2 px each side
+  }
+  return false;
+}
+
 TEST_F(AutoTestFormTest, StatusCountsTheRunningSecondsAndTheRemainingPasses) {
   WriteBook(OneCaseBook(20000));
   AutoTestMainCtrl form(FormSetup());
+  form.resize(1336, 700);  // a laptop's window: the buttons leave the status little room
   form.show();
   Press(form, "Open AT Port");
   form.CycleBox()->setValue(3);
@@ -187,6 +206,8 @@ TEST_F(AutoTestFormTest, StatusCountsTheRunningSecondsAndTheRemainingPasses) {
   EXPECT_EQ(form.StatusText(), "Remain: 3 Running Time: 0(s)");
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.StatusText().endsWith(" 1(s)"); }, 10000));
   EXPECT_EQ(form.StatusText(), "Remain: 3 Running Time: 1(s)");
+  EXPECT_TRUE(ShowsWhole(form, "Remain: 3 Running Time: 1(s)"));
+  EXPECT_EQ(form.width(), 1336);  // and the form keeps the window's width
   Press(form, "stop");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Running(); }, 5000));
   EXPECT_EQ(form.StatusText(), "status: Idle");

@@ -135,6 +135,17 @@ TEST(CaseFileFormat, RefusesBadFilesAndLeavesTheListAlone) {
        "<RevCmdItem CmdText=\"\" SleepTime=\"10\"/></RevCmdItems></itemCase></casesInfo>"
        "</caseInfo></caseInfos></AutoTest>",
        CaseFileStatus::kEmptyReply},
+      {"foreign root", "<Cases><caseInfos ClassName=\"Vector\"/></Cases>",
+       CaseFileStatus::kNotCaseFile},
+      {"case list without ClassName",
+       "<AutoTest><caseInfos><caseInfo caseInfoId=\"1\"/></caseInfos></AutoTest>",
+       CaseFileStatus::kNotCaseFile},
+      {"top-case id at the largest int",
+       "<AutoTest><caseInfos ClassName=\"Vector\"><caseInfo caseInfoId=\"2147483647\"/>"
+       "</caseInfos></AutoTest>",
+       CaseFileStatus::kNoFreeId},
+      {"case id mark past the largest int", "<AutoTest lastCaseId=\"99999999999\"/>",
+       CaseFileStatus::kNoFreeId},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,17 +197,36 @@ TEST_F(CaseFileTest, MissingFileStartsEmptyAndSaveCreatesIt) {
 }
 
 TEST_F(CaseFileTest, AFileThatFailedToLoadIsNeverOverwritten) {
-  const std::string broken = "<AutoTest><caseInfos";
-  WriteFile(Proper(), broken);
-  const CaseFileResult loaded = file_.LoadCaseFile();
-  EXPECT_EQ(loaded.status, CaseFileStatus::kMalformed);
-  EXPECT_TRUE(file_.Book().caseInfos.empty());
-  ASSERT_EQ(prompt_.messages.size(), 1u);
+  const struct {
+    std::string text;
+    CaseFileStatus status;
+    std::string message;
+  } cases[] = {
+      {"<AutoTest><caseInfos", CaseFileStatus::kMalformed, ""},
+      {"<TestCases><case id=\"1\"/></TestCases>", CaseFileStatus::kNotCaseFile,
+       ": the root element is <TestCases>, not <AutoTest>"},
+      {"<AutoTest><caseInfos Name=\"caseInfos\"><caseInfo caseInfoId=\"1\"/></caseInfos>"
+       "</AutoTest>",
+       CaseFileStatus::kNotCaseFile, ": <AutoTest> holds no caseInfos list with ClassName=\"Vector\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    prompt_.messages.clear();
+    WriteFile(Proper(), c.text);
+    const CaseFileResult loaded = file_.LoadCaseFile();
+    EXPECT_EQ(loaded.status, c.status);
+    EXPECT_TRUE(file_.Book().caseInfos.empty());
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_EQ(prompt_.messages[0].rfind("load case file failed: " + Proper() + c.message, 0), 0u)
+        << prompt_.messages[0];
 
-  file_.Book() = SampleBook();  // an edit after the failed load
-  EXPECT_EQ(file_.SaveCaseFile().status, CaseFileStatus::kNotSaved);
-  EXPECT_EQ(ReadFile(Proper()), broken);
-  EXPECT_EQ(prompt_.messages.size(), 2u);
+    file_.Book() = SampleBook();  // an edit after the failed load
+    EXPECT_EQ(file_.SaveCaseFile().status, CaseFileStatus::kNotSaved);
+    EXPECT_EQ(ReadFile(Proper()), c.text);
+    ASSERT_EQ(prompt_.messages.size(), 2u);
+    EXPECT_EQ(prompt_.messages[1],
+              "case file not saved: the cases of " + Proper() + " did not load");
+  }
 
   // A failed load of the store's copy guards the case file proper the same way.
   WriteCaseFile(Proper(), SampleBook());
@@ -240,10 +270,23 @@ TEST_F(CaseFileTest, ExportCopiesTheCaseFileToTheChosenPath) {
 TEST_F(CaseFileTest, ImportTakesOnlyAFileThatLoads) {
   WriteCaseFile(Proper(), SampleBook());
   ASSERT_TRUE(file_.LoadCaseFile().ok());
-  WriteFile(dir_.Dir() + "bad.xml", "<AutoTest");
-  EXPECT_EQ(file_.ImportCase(dir_.Dir() + "bad.xml").status, CaseFileStatus::kMalformed);
-  EXPECT_EQ(ReadFile(Proper()), kSampleText);
-  EXPECT_EQ(file_.Book(), SampleBook());
+  const struct {
+    const char* text;
+    CaseFileStatus status;
+  } refused[] = {
+      {"<AutoTest", CaseFileStatus::kMalformed},
+      {"<Cases><caseInfos ClassName=\"Vector\"/></Cases>", CaseFileStatus::kNotCaseFile},
+      {"<AutoTest><caseInfos/><x/></AutoTest>", CaseFileStatus::kNotCaseFile},
+  };
+  for (const auto& c : refused) {
+    WriteFile(dir_.Dir() + "bad.xml", c.text);
+    EXPECT_EQ(file_.ImportCase(dir_.Dir() + "bad.xml").status, c.status) << c.text;
+    EXPECT_EQ(ReadFile(Proper()), kSampleText);
+    EXPECT_EQ(file_.Book(), SampleBook());
+  }
+  EXPECT_EQ(prompt_.messages.back().rfind("import case failed: " + dir_.Dir() + "bad.xml: ", 0),
+            0u)
+      << prompt_.messages.back();
 
   CaseBook other = SampleBook();
   other.caseInfos[0].caseInfoName = "imported";

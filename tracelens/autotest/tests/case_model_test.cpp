@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 
 #include "platform/tests/test_support.h"
 
@@ -53,6 +54,33 @@ TEST(CaseIds, NeverHandOutAnIdTwice) {
   book.caseInfos.pop_back();
   EXPECT_EQ(NextTopCaseId(book), 3);
   EXPECT_EQ(NextCaseId(book), 9);
+}
+
+TEST(CaseIds, TakeTheLargestIdWhateverItsPlaceAndStopAtTheLargestInt) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const struct {
+    const char* what;
+    std::vector<int> top_ids;
+    int last_top_id;
+    std::optional<int> next;
+  } cases[] = {
+      {"descending", {3, 2}, 0, 4},
+      {"largest in the middle", {1, 9, 4}, 2, 10},
+      {"one below the largest int", {kMax - 1}, 0, kMax},
+      {"the largest int", {5, kMax, 6}, 0, std::nullopt},
+      {"the largest int as the mark", {}, kMax, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    CaseBook book;
+    book.lastCaseInfoId = c.last_top_id;
+    book.lastCaseId = c.last_top_id;
+    for (const int id : c.top_ids) {
+      book.caseInfos.push_back({.caseInfoId = id});
+      book.caseInfos.back().casesInfo.push_back({.CaseId = id});
+    }
+    EXPECT_EQ(NextTopCaseId(book), c.next) << c.what;
+    EXPECT_EQ(NextCaseId(book), c.next) << c.what;
+  }
 }
 
 TEST(CaseIds, FollowTheFileWhenItHoldsLargerIds) {

@@ -57,6 +57,11 @@ void LinkRecordQueue::PopFront() {
   if (!records_.empty()) records_.pop_front();
 }
 
+void LinkRecordQueue::Clear() {
+  std::lock_guard lock(mutex_);
+  records_.clear();
+}
+
 std::size_t LinkRecordQueue::Size() const {
   std::lock_guard lock(mutex_);
   return records_.size();
@@ -64,6 +69,15 @@ std::size_t LinkRecordQueue::Size() const {
 
 CPortLink::CPortLink(BridgeListener* owner, AdvReportListener* scan)
     : owner_(owner), scan_(scan) {}
+
+void CPortLink::Reset() {
+  frames_.Clear();
+  control_.Clear();
+  receive_.Clear();
+  connected_ = false;
+  credits_ = 0;
+  restart_reader_ = true;
+}
 
 // ---- receiving -------------------------------------------------------------------------
 
@@ -293,6 +307,11 @@ void CPortLink::Pump(CLinkPort& port, Clock::time_point now) {
 
 void CPortLink::ReadAndWrite(CLinkPort& port, Clock::time_point now) {
   if (!port.IsOpen()) return;
+  if (restart_reader_.exchange(false)) {  // after Reset: nothing of the last port's line
+    deframer_ = BridgeDeframer();
+    last_length_ = 0;
+    last_status_request_.reset();
+  }
   std::uint8_t buffer[kReadChunk];
   const IoResult read = port.Read(buffer);
   if (read.count > 0) Deframe({buffer, read.count});

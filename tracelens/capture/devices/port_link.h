@@ -90,6 +90,7 @@ class LinkRecordQueue {
   std::optional<Bytes> Front() const;
   std::optional<Bytes> TakeFront();
   void PopFront();
+  void Clear();
   std::size_t Size() const;
 
  private:
@@ -139,6 +140,11 @@ class CPortLink {
   std::optional<Bytes> PeekControl();
   void PopControl() { control_.PopFront(); }
 
+  // Back to a fresh link, for a port just opened or lost: nothing queued to write or to
+  // dispatch, not connected, no credits; the reader thread drops its partial frame at its next
+  // pass. Any thread.
+  void Reset();
+
   // One step of the reader thread: ReadAndWrite, then ProcessReceived.
   void Pump(CLinkPort& port, Clock::time_point now = Clock::now());
   // Its first half: one read, then at most one record written when the line's transmission
@@ -165,6 +171,7 @@ class CPortLink {
   std::atomic<bool> connected_{false};
   std::atomic<std::uint32_t> credits_{0};
   std::atomic<std::uint64_t> refused_acl_{0};
+  std::atomic<bool> restart_reader_{false};  // Reset asks the reader thread to start afresh
 
   BridgeDeframer deframer_;  // reader thread only
   LinkRecordQueue receive_;

@@ -58,16 +58,19 @@ std::string MakePhoneLog(const fs::path& dir,
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-TEST(PhoneLogExport, CsvLinesMakeCommasSpacesAndEndWithCrLf) {
+TEST(PhoneLogExport, CsvLinesMakeCommasAndLineEndsSpacesAndEndWithCrLf) {
   TempDir dir;
   const auto target = dir.Path() / "PhoneLog_1234";
   fs::create_directory(target);
-  const std::string log =
-      MakePhoneLog(dir.Path(), {{"12:00", "a,b,c"}, {"12:01", "attach ok"}, {"12:02", ""}}, {});
+  const std::string log = MakePhoneLog(
+      dir.Path(),
+      {{"12:00", "a,b,c"}, {"12:01", "attach ok"}, {"12:02", ""}, {"12:03", "rrc\r\nsetup\nok\r"}},
+      {});
   const PhoneLogExport result = ExportPhoneLog(log, target);
   EXPECT_EQ(ExportMessage(result), "export success");
-  EXPECT_EQ(result.csv_lines, 3);
-  EXPECT_EQ(ReadFile(target / "UElog.csv"), "12:00,a b c\r\n12:01,attach ok\r\n12:02,\r\n");
+  EXPECT_EQ(result.csv_lines, 4);
+  EXPECT_EQ(ReadFile(target / "UElog.csv"),
+            "12:00,a b c\r\n12:01,attach ok\r\n12:02,\r\n12:03,rrc  setup ok \r\n");
   EXPECT_EQ(result.dumps_written, 0);
 }
 
@@ -95,14 +98,16 @@ TEST(PhoneLogExport, HostileNamesAreRefusedAndTheRestWritten) {
   const auto target = dir.Path() / "a" / "out";
   fs::create_directories(target);
   const char* hostile[] = {"../x",   "..\\x", "/tmp/x", "\\x", "C:\\x",   "a/../../x",
-                           "sub/..", "..",    ".",      "",    "folder/", "a\\..\\..\\x"};
+                           "sub/..", "..",    ".",      "",    "folder/", "a\\..\\..\\x",
+                           "UElog.csv", "uelog.CSV", "./UElog.csv"};
   std::vector<Dump> dumps;
   for (const char* name : hostile) dumps.push_back({name, Bytes("evil")});
   dumps.push_back({"good.bin", Bytes("good")});
-  const std::string log = MakePhoneLog(dir.Path(), {}, dumps);
+  const std::string log = MakePhoneLog(dir.Path(), {{"12:00", "x"}}, dumps);
   const PhoneLogExport result = ExportPhoneLog(log, target);
   EXPECT_EQ(result.dumps_written, 1);
   EXPECT_EQ(ReadFile(target / "good.bin"), "good");
+  EXPECT_EQ(ReadFile(target / "UElog.csv"), "12:00,x\r\n");
   ASSERT_EQ(result.skipped.size(), std::size(hostile));
   EXPECT_EQ(result.skipped[0], "../x: name outside the target folder");
   EXPECT_FALSE(fs::exists(dir.Path() / "a" / "x"));
@@ -110,6 +115,7 @@ TEST(PhoneLogExport, HostileNamesAreRefusedAndTheRestWritten) {
   const std::string message = ExportMessage(result);
   EXPECT_EQ(message.rfind("export incomplete\n", 0), 0u) << message;
   EXPECT_NE(message.find("C:\\x: name outside the target folder"), std::string::npos);
+  EXPECT_NE(message.find("\nuelog.CSV: the name of the CSV export"), std::string::npos) << message;
 }
 
 TEST(PhoneLogExport, PayloadBoundIsTenMebibytes) {
