@@ -125,7 +125,9 @@ QString FileNamePart(const std::string& path) {
 }  // namespace
 
 MainFrame::MainFrame(ShellContext context, QWidget* parent)
-    : QMainWindow(parent), context_(std::move(context)), launcher_(context_.prompt) {
+    : QMainWindow(parent),
+      context_(std::move(context)),
+      launcher_(context_.prompt, context_.programs_dir) {
   setObjectName("MainFrame");
   if (!context_.ask_number) {
     context_.ask_number = [](QWidget* parent, const NumberRequest& request) {
