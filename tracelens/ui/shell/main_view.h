@@ -27,7 +27,6 @@ class CAutoParseStructView;
 class LogListView;
 class LogTab;
 struct FilterTabRequest;
-class RecordPane;
 class CAirDlg;
 class AtConsoleDialog;
 class CellMeasureView;
