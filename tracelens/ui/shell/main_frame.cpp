@@ -597,6 +597,7 @@ void MainFrame::QuitNow() {
 void MainFrame::ShutdownOnce() {
   if (closing_) return;
   closing_ = true;
+  connection_->FinishAckedSend();
   context_.engine.Shutdown();
   view_->Shutdown();
   if (burnkit_opened_) context_.burnkit->Release();

@@ -22,6 +22,14 @@ class ViewTimers {
   virtual void KillViewTimer(int id) = 0;
 };
 
+// The connection's side of a link loss: the engine's link ended without a disconnect. Called
+// on the user-interface thread with the text to tell.
+class LinkLossListener {
+ public:
+  virtual ~LinkLossListener() = default;
+  virtual void OnLinkLost(const std::string& text) = 0;
+};
+
 class ShellEngine {
  public:
   virtual ~ShellEngine() = default;
@@ -40,6 +48,10 @@ class ShellEngine {
   // The capture of one port through the trace server. The defaults are those of an engine
   // without a link: nothing starts and nothing is sent.
   virtual bool StartWork(const std::string& /*name*/) { return false; }
+  // Why the last StartWork failed, as the user reads it.
+  virtual std::string StartFailure() const { return "There is no trace link"; }
+  // Why the capture's rows are not stored now; empty while the store works.
+  virtual std::string StoreProblem() const { return {}; }
   virtual void StopWork() {}
   virtual bool IsConnected() const { return false; }
   virtual TraceStats GetStats() const { return {}; }
@@ -73,6 +85,8 @@ class ShellEngine {
   virtual std::filesystem::path AllTmpPath() const { return {}; }
   // Where the engine's timer requests go; nullptr stops them.
   virtual void SetViewTimers(ViewTimers* /*timers*/) {}
+  // Who hears of a lost link (else the engine tells it itself); nullptr stops it.
+  virtual void SetLinkLossListener(LinkLossListener* /*listener*/) {}
 };
 
 }  // namespace qn
