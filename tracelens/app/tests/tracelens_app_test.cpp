@@ -619,7 +619,7 @@ TEST_F(LiveCaptureTest, LostServerEndsTheConnectionAndANewServerIsCaptured) {
         << prompt_.errors[0];
     EXPECT_EQ(config_.m_bConnected.load(), 0);
     EXPECT_EQ(config_.m_bSaveable.load(), 1);
-    EXPECT_EQ(frame.Action(cmd::kConnect)->toolTip(), "Connect");
+    EXPECT_EQ(frame.Action(cmd::kConnect)->toolTip().toStdString(), "Connect");
     EXPECT_FALSE(frame.Connection().TimerActive(kHeartbeatTimer));
     EXPECT_TRUE(InstanceLock(PortLockName(com_)).Held());
 
