@@ -11,7 +11,7 @@
 // A child of StatusBarPane without ClassName before the list ends the item reading there.
 // A missing integer reads as 0; one that is not a number reads as 0 and is logged.
 // Bounds, each applied with a line in the application log: at most kMaxStatusPanes items are
-// read; EnableCount is at most the number of items read (and at least 1 when it is positive);
+// read; EnableCount is at most the number of items read, or 1 when none was read;
 // a StatusPaneWidth other than 0 (the default width) is held within 1..kMaxStatusPaneWidth.
 #pragma once
 
