@@ -56,8 +56,10 @@ std::mutex& EnvironmentMutex() {
 std::string GetExeDir() {
   std::string home = EnvValue("QN_HOME");
   if (!home.empty()) return WithSlash(home);
-  return WithSlash(ExePath().parent_path().string());
+  return ExecutableDir();
 }
+
+std::string ExecutableDir() { return WithSlash(ExePath().parent_path().string()); }
 
 std::string ProgramName() {
   std::string name = ExePath().filename().string();

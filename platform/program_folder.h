@@ -20,6 +20,8 @@ std::mutex& EnvironmentMutex();
 // The program folder: $QN_HOME when it is set and not empty (tests and installs point it at a
 // folder of their own), else the folder of /proc/self/exe.
 std::string GetExeDir();
+// The folder of /proc/self/exe, whatever $QN_HOME says: where the suite's programs stand.
+std::string ExecutableDir();
 
 // The program's file name, cut at its first '.' when it has one ("portmux" stays "portmux",
 // "Portmux.exe" gives "Portmux"). Independent of $QN_HOME.

@@ -9,6 +9,11 @@ extern char** environ;
 namespace qn {
 
 SpawnResult SpawnProgram(std::string_view program_name, const std::vector<std::string>& args) {
+  return SpawnProgramIn(GetExeDir(), program_name, args);
+}
+
+SpawnResult SpawnProgramIn(const std::string& folder, std::string_view program_name,
+                           const std::vector<std::string>& args) {
   SpawnResult result;
   if (program_name.empty() || program_name == "." || program_name == ".." ||
       program_name.find('/') != std::string_view::npos ||
@@ -16,7 +21,7 @@ SpawnResult SpawnProgram(std::string_view program_name, const std::vector<std::s
     result.error = std::make_error_code(std::errc::invalid_argument);
     return result;
   }
-  std::string path = GetExeDir() + std::string(program_name);
+  std::string path = folder + std::string(program_name);
   std::string name(program_name);
   std::vector<char*> argv;
   argv.push_back(name.data());

@@ -23,5 +23,8 @@ struct SpawnResult {
 // Starts GetExeDir() + `program_name` with `args` after argv[0] (which is the program name).
 // `program_name` must be a plain file name: no '/', not "." or "..".
 SpawnResult SpawnProgram(std::string_view program_name, const std::vector<std::string>& args);
+// The same from `folder` (ending with '/').
+SpawnResult SpawnProgramIn(const std::string& folder, std::string_view program_name,
+                           const std::vector<std::string>& args);
 
 }  // namespace qn

@@ -120,18 +120,18 @@ struct RunOutcome {
   bool snapshot_failed = false;
 };
 
-// Presses Connect until the capture runs, every kConnectRetryMs, at most kConnectTries times.
-void ConnectWhenServerAnswers(MainFrame& frame, CAppConfig& config, RunOutcome& outcome,
-                              int tries_left) {
-  frame.ExecuteCommand(cmd::kConnect);
-  outcome.connected = config.m_bConnected.load() != 0;
+// Connects until the capture runs, every kConnectRetryMs, at most kConnectTries times; the
+// last failure is told.
+void ConnectWhenServerAnswers(MainFrame& frame, RunOutcome& outcome, int tries_left) {
+  const std::string failure = frame.Connection().TryConnect();
+  outcome.connected = failure.empty();
   if (outcome.connected) return;
   if (tries_left <= 1) {
-    std::fprintf(stderr, "tracelens: no trace server answered for the chosen port\n");
+    frame.Context().prompt.TellError(failure);
     return;
   }
-  QTimer::singleShot(kConnectRetryMs, &frame, [&frame, &config, &outcome, tries_left] {
-    ConnectWhenServerAnswers(frame, config, outcome, tries_left - 1);
+  QTimer::singleShot(kConnectRetryMs, &frame, [&frame, &outcome, tries_left] {
+    ConnectWhenServerAnswers(frame, outcome, tries_left - 1);
   });
 }
 
@@ -144,6 +144,12 @@ void EndRun(MainFrame& frame, const ViewerEngine& engine, const CommandLine& lin
     outcome.snapshot_failed = true;
   }
   outcome.store = engine.StorePath();
+  std::error_code error;
+  if (line.connect_com >= 0 && outcome.connected &&
+      !std::filesystem::exists(outcome.store, error)) {
+    frame.Context().prompt.TellError("no store was written");
+    outcome.store.clear();
+  }
   frame.QuitNow();
 }
 
@@ -223,6 +229,9 @@ int RunTracelens(int argc, char** argv) {
   app.m_nAppLook = ReadApplicationLook();
   ApplyApplicationLook(qt, app.m_nAppLook);
   QtUserPrompt prompt;
+  // With --connect or --run-for a failure of the start-up goes to standard error; a run that
+  // ends by itself has nobody to answer a box at all.
+  prompt.SetUnattended(line.connect_com >= 0 || line.run_seconds >= 0);
   RecordDispatcher dispatcher;  // outlives the engine, which dispatches into it
   CAppConfig& config = *CAppConfig::GetInstance();
   int status = 0;
@@ -252,10 +261,11 @@ int RunTracelens(int argc, char** argv) {
       WatchTerminationSignals(frame);
       frame.show();
       WriteJotline("tracelens started, program folder %s", GetExeDir().c_str());
+      prompt.SetUnattended(line.run_seconds >= 0);
       RunOutcome outcome;
       if (line.connect_com >= 0) {
-        QTimer::singleShot(0, &frame, [&frame, &config, &outcome] {
-          ConnectWhenServerAnswers(frame, config, outcome, kConnectTries);
+        QTimer::singleShot(0, &frame, [&frame, &outcome] {
+          ConnectWhenServerAnswers(frame, outcome, kConnectTries);
         });
       }
       if (line.run_seconds >= 0) {
@@ -265,13 +275,14 @@ int RunTracelens(int argc, char** argv) {
       status = QApplication::exec();
       if (line.connect_com >= 0 && !outcome.connected) status = 1;
       if (outcome.snapshot_failed) status = 1;
-      if (line.connect_com >= 0 && line.run_seconds >= 0 && outcome.connected) {
+      if (line.connect_com >= 0 && line.run_seconds >= 0 && !outcome.store.empty()) {
         std::printf("store %s\n", outcome.store.c_str());
       }
       engine.Shutdown();
       prompt.SetParent(nullptr);
     }
   }
+  if (prompt.UnattendedErrors() > 0) status = 1;
   CAppConfig::ReleaseInstance();
   CSigunpackBinding::ReleaseInstance();  // after every window that names or decodes with it
   CNasNames::ReleaseInstance();

@@ -41,15 +41,19 @@ inline constexpr char kTracelensUsage[] =
     "                    dialog (its keys are written as the dialog writes them); tried again\n"
     "                    for up to 10 s while the trace server starts\n"
     "  --run-for <s>     end the program after this many seconds, as the session would;\n"
-    "                    with --connect it then prints \"store <path>\" of the capture\n"
+    "                    with --connect it then prints \"store <path>\" of the capture;\n"
+    "                    what fails is told on standard error and ends it with status 1\n"
     "  --snapshot <png>  with --run-for: save the main window as a PNG before the end\n"
     "  -h, --help        show this text\n"
     "The program folder ($QN_HOME, else the folder of the program) holds qnDownLoadCfg.ini,\n"
     "AppConfig.xml, DecodeLibrary/ and loginfo.info.\n";
 
 // Arguments after the program name, with Qt's own options already removed.
-// Exit status: 0, 1 when the start-up failed, --connect found no trace server or the snapshot
-// could not be written, 2 for wrong arguments.
+// Exit status: 0, 1 when the start-up failed, --connect found no trace server, the snapshot
+// could not be written, or under --run-for anything failed (the file could not be opened, the
+// link was lost, the store was unavailable or no store was written), 2 for wrong arguments.
+// With --connect or --run-for a failed start-up is told on standard error, not in a box; under
+// --run-for every failure is.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // Runs the viewer; the process exit status.

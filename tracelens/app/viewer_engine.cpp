@@ -2,14 +2,28 @@
 
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
+#include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/decode/decode_settings.h"
-#include "tracelens/ui/shell/capture_save.h"
 #include "tracelens/ui/loglist/log_list_view.h"
+#include "tracelens/ui/shell/capture_save.h"
 #include "tracelens/ui/shell/main_view.h"
 
 namespace qn {
+
+namespace {
+
+// The text of DownInfo ReleaseVer3GPP names a decode library when it is a number of one.
+bool NamesDecodeLibrary(const std::string& release) {
+  if (release.empty() || release.size() > 2 ||
+      release.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  return !ReleaseName(std::stoi(release)).empty();
+}
+
+}  // namespace
 
 ViewerEngine::ViewerEngine(UserPrompt& prompt, RecordDispatcher& dispatcher, CAppConfig& config)
     : prompt_(prompt), dispatcher_(dispatcher), config_(config), program_dir_(GetExeDir()) {}
@@ -31,10 +45,10 @@ void ViewerEngine::InitDictionary() {
 }
 
 bool ViewerEngine::LoadDecodeLibrary() {
-  const int release = ReadDecodeLibrarySettings().release;
-  if (ReleaseName(release).empty()) {
+  const std::string release = ReadSharedString(SharedKey("DownInfo", "ReleaseVer3GPP"));
+  if (!NamesDecodeLibrary(release)) {
     Notify(DecodeNoticeId::kOpenFail,
-           "qnDownLoadCfg.ini: DownInfo ReleaseVer3GPP=" + std::to_string(release) +
+           "qnDownLoadCfg.ini: DownInfo ReleaseVer3GPP=" + release +
                " names no decode library (0 Release13, 1 Release14, 2 Master)");
     return false;
   }
@@ -50,9 +64,10 @@ bool ViewerEngine::ReloadDecodeLibrary() {
 }
 
 void ViewerEngine::StartEngine(const std::string& store_root, const std::string& crash_base) {
+  // The store names RRC messages with the process's binding, which the program loads.
   store_ = std::make_unique<LogCaptureStore>(
-      *this,
-      CaptureStoreServices{*GetLogDb(), config_, dict_, binding_, *CNasNames::GetInstance()});
+      *this, CaptureStoreServices{*GetLogDb(), config_, dict_, *CSigunpackBinding::GetInstance(),
+                                  *CNasNames::GetInstance()});
   store_->SetStoreRoot(store_root);
   store_->SetMiniMode(loader_.MiniDecodeLib());
   store_->SetCrashPendingBase(crash_base);
@@ -84,7 +99,7 @@ std::string ViewerEngine::OpenLogFile(const std::string& path) {
       return "The last capture is still open";
     default:
       WriteJotline("open %s failed", path.c_str());
-      return std::string(OpenLogStatusText(opened.status));
+      return std::string(OpenLogStatusText(opened.status)) + ": " + path;
   }
 }
 
@@ -96,11 +111,11 @@ bool ViewerEngine::SaveCaptureAs() {
   const auto target = ChooseCaptureTarget(prompt_, "");
   if (!target) return false;
   if (view_) view_->ResetForNewStore();
-  if (const std::string failure = SaveAs(*target, false); !failure.empty()) {
-    WriteJotlineText(failure);
-    prompt_.TellError(failure);
-  }
-  return true;
+  const std::string failure = SaveAs(*target, false);
+  if (failure.empty()) return true;
+  WriteJotlineText(failure);
+  prompt_.TellError(failure);
+  return false;
 }
 
 std::string ViewerEngine::SaveAs(const std::string& target, bool renew) {
@@ -137,15 +152,20 @@ void ViewerEngine::Shutdown() {
   view_ = nullptr;
 }
 
-void ViewerEngine::PostError(std::string text) {
+// The connection's listener ends the connection before the loss is told.
+void ViewerEngine::OnLinkLost(const std::string& reason) {
+  std::string text = "The connection to the trace server was lost: " + reason;
   WriteJotlineText(text);
   QMetaObject::invokeMethod(
-      &ui_context_, [this, text = std::move(text)] { prompt_.TellError(text); },
+      &ui_context_,
+      [this, text = std::move(text)] {
+        if (link_listener_) {
+          link_listener_->OnLinkLost(text);
+        } else {
+          prompt_.TellError(text);
+        }
+      },
       Qt::QueuedConnection);
-}
-
-void ViewerEngine::OnLinkLost(const std::string& reason) {
-  PostError("The connection to the trace server was lost: " + reason);
 }
 
 void ViewerEngine::OnTraceRecord(std::uint32_t trace_word, std::span<const std::uint8_t> record) {
@@ -169,7 +189,14 @@ void ViewerEngine::SetViewTimers(ViewTimers* timers) {
   timers_ = timers;
 }
 
-bool ViewerEngine::StartWork(const std::string& name) { return work_ && work_->StartWork(name); }
+bool ViewerEngine::StartWork(const std::string& name) {
+  store_problem_.clear();
+  return work_ && work_->StartWork(name);
+}
+
+std::string ViewerEngine::StartFailure() const {
+  return work_ ? work_->StartFailure() : "The capture engine is not running";
+}
 
 void ViewerEngine::StopWork() {
   if (work_) work_->StopWork();
@@ -207,6 +234,7 @@ void ViewerEngine::OnStoreRenewed() {
   QMetaObject::invokeMethod(
       &ui_context_,
       [this] {
+        store_problem_.clear();
         if (view_) view_->ResetForNewStore();
       },
       Qt::QueuedConnection);
@@ -222,7 +250,15 @@ void ViewerEngine::OnRefreshLogList() {
 }
 
 void ViewerEngine::OnStoreUnavailable(const std::string& path, const std::string& reason) {
-  PostError("The log store " + path + " is not available: " + reason);
+  std::string text = "The log store " + path + " is not available: " + reason;
+  WriteJotlineText(text);
+  QMetaObject::invokeMethod(
+      &ui_context_,
+      [this, text = std::move(text)] {
+        store_problem_ = text;
+        prompt_.TellError(text);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace qn

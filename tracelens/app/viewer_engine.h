@@ -58,6 +58,9 @@ class ViewerEngine final : public ShellEngine,
   bool PromptSaveLogs() override;
   void Shutdown() override;
   bool StartWork(const std::string& name) override;
+  std::string StartFailure() const override;
+  std::string StoreProblem() const override { return store_problem_; }
+  void SetLinkLossListener(LinkLossListener* listener) override { link_listener_ = listener; }
   void StopWork() override;
   bool IsConnected() const override;
   TraceStats GetStats() const override;
@@ -92,8 +95,8 @@ class ViewerEngine final : public ShellEngine,
 
  private:
   void InitDictionary();
-  void PostError(std::string text);
-  // Asks for a folder and moves the capture there; false when the user cancelled.
+  // Asks for a folder and moves the capture there; false when the user cancelled or the save
+  // failed (the user was told).
   bool SaveCaptureAs();
 
   UserPrompt& prompt_;
@@ -104,13 +107,17 @@ class ViewerEngine final : public ShellEngine,
   DecodeLibraryLoader loader_{*this};
   // The process's dictionary: the lists, filters, exports and AutoTest read their names from it.
   CDecodeDict& dict_ = *CDecodeDict::GetInstance();
-  CSigunpackBinding binding_;
   std::unique_ptr<LogCaptureStore> store_;
   // A rebuild's chosen loginfo.info goes into the dictionary for that rebuild only.
   DictFormatFileLoader rebuild_formats_{dict_};
   std::unique_ptr<RebuildHost> rebuild_host_;  // over store_, made with it
   std::unique_ptr<CTraceWork> work_;
   TracelensView* view_ = nullptr;
+  // User-interface thread only: who hears of a lost link, and why the store is unavailable
+  // (set when the store reports it, cleared when a new store file takes over or a capture
+  // starts).
+  LinkLossListener* link_listener_ = nullptr;
+  std::string store_problem_;
   std::mutex timers_mutex_;  // guards timers_: set on the UI thread, used by the control thread
   ViewTimers* timers_ = nullptr;
 };

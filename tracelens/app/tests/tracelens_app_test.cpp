@@ -21,6 +21,8 @@
 #include <thread>
 
 #include "platform/ini_file.h"
+#include "platform/instance_lock.h"
+#include "platform/program_folder.h"
 #include "platform/tests/test_support.h"
 #include "testkit/child_program.h"
 #include "testkit/modem_frames.h"
@@ -32,6 +34,7 @@
 #include "tracelens/capture/core/trace_record.h"
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/capture/decode/decode_library_file.h"
+#include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/ui/connect/port_choice.h"
@@ -41,7 +44,6 @@
 #include "tracelens/ui/shell/companion_launcher.h"
 #include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/main_view.h"
-#include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/tests/serve_until.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 
@@ -258,6 +260,66 @@ TEST_F(TracelensProgramTest, HelpAndWrongArguments) {
             std::string::npos);
 }
 
+// With --run-for or --connect nobody answers a box: a start-up failure, and under --run-for any
+// failure, goes to standard error and ends the program with status 1.
+TEST_F(TracelensProgramTest, FailuresOfAnUnattendedRunGoToStandardErrorWithStatusOne) {
+  const std::string missing = home_.Dir() + "missing.qnl";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool remove_library;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"file that cannot be opened",
+       {"--run-for", "2", missing},
+       false,
+       "tracelens: open file error: " + missing},
+      {"no decode library, --run-for", {"--run-for", "30"}, true, "R14/qnDecodeopen fail"},
+      {"no decode library, --connect", {"--connect", "5"}, true, "R14/qnDecodeopen fail"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.remove_library) fs::remove_all(home_.Path() / "DecodeLibrary");
+    EXPECT_EQ(WaitExit(Start(c.args)), 1);
+    const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
+    EXPECT_NE(out.find(c.told), std::string::npos) << out;
+  }
+}
+
+// Pane widths and counts from a hostile layout file crashed the status bar's paint or kept the
+// start-up from ending.
+TEST_F(TracelensProgramTest, HostileLayoutFileStartsAndEnds) {
+  std::string items = "<i StatusBarType=\"0\" StatusBarValid=\"1\" StatusPaneWidth=\"99999999\"/>";
+  for (int i = 0; i < 2000; ++i) items += "<i StatusBarType=\"8\" StatusBarValid=\"1\"/>";
+  ::qn::testing::WriteFile(
+      home_.Path() / "AppConfig.xml",
+      "<Cfg ToolVer=\"T\"><StatusBarPane Valid=\"1\" EnableCount=\"100000000\">"
+      "<StatusBarPaneItem ClassName=\"Vector\">" +
+          items + "</StatusBarPaneItem></StatusBarPane></Cfg>");
+  EXPECT_EQ(WaitExit(Start({"--run-for", "1", "--snapshot", home_.Dir() + "w.png"})), 0)
+      << ::qn::testing::ReadFile(home_.Path() / "out.txt");
+  EXPECT_TRUE(fs::exists(home_.Path() / "w.png"));
+}
+
+// QN_HOME names the folder of settings and data; the companion programs stand beside the
+// viewer (here: beside this test), and start from there.
+TEST_F(TracelensProgramTest, CompanionStartsFromTheProgramsFolderWhateverQnHome) {
+  ASSERT_NE(fs::path(home_.Dir()), fs::path(ExecutableDir()));
+  testing::ScriptedPrompt prompt;
+  ProgramLauncher launcher(prompt);
+  const pid_t pid = launcher.Launch("cellsift");
+  EXPECT_GT(pid, 0);
+  EXPECT_EQ(prompt.errors, std::vector<std::string>{});
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+// What the RRC decoder names the sample trace's RRC connection request, as an SQL text.
+const std::string kRrcRowContent = "'RRCConnectionRequest-NB'";
+
 TEST_F(TracelensProgramTest, UnusableDecodeLibraryIsToldAndEndsStartUp) {
   struct Case {
     const char* name;
@@ -269,8 +331,8 @@ TEST_F(TracelensProgramTest, UnusableDecodeLibraryIsToldAndEndsStartUp) {
       {"library missing", "[DownInfo]\nReleaseVer3GPP=1\n", true, "open fail"},
       {"release out of range", "[DownInfo]\nReleaseVer3GPP=9\n", false,
        "ReleaseVer3GPP=9 names no decode library"},
-      // No digits read as 0, as the profile calls do: Release13, which is not installed.
-      {"release not a number", "[DownInfo]\nReleaseVer3GPP=R14\n", false, "R13/qnDecode"},
+      {"release not a number", "[DownInfo]\nReleaseVer3GPP=abc\n", false,
+       "DownInfo ReleaseVer3GPP=abc names no decode library"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -432,104 +494,153 @@ bool HasHeartbeat(const Bytes& written) {
 
 // The whole chain live: a simulated modem on a pseudo-terminal, the trace server `portmux
 // --headless` on its line, and the viewer's Connect with the port chosen by an injected chooser
-// that writes what the port dialog writes. Heartbeats reach the modem; after the disconnect, or
-// the program's exit while connected, every numbered message the modem played is a row of the
-// store, once, and the store holds every record the link received; the server ends with its
-// last client.
+// that writes what the port dialog writes. The process's Sigunpack binding is loaded, as the
+// program loads it at its start.
 class LiveCaptureTest : public TracelensProgramTest {
  protected:
-  void CaptureThenEnd(bool quit_while_connected);
-};
+  void SetUp() override {
+    TracelensProgramTest::SetUp();
+    testing::EnsureApplication();
+    ASSERT_EQ(CSigunpackBinding::GetInstance()->Load(
+                  SigunpackLibraryPath(fs::path(QN_TRACELENS_EXE).parent_path())),
+              1);
+    ASSERT_TRUE(modem_.Ok());
+    ASSERT_FALSE(ini_.WriteString("PortMap", "Com" + std::to_string(com_), modem_.DevicePath()));
+    ASSERT_FALSE(WritePortChoice(ini_, choice_));
+    config_.m_strToolVer = "Tracelens Live";
+  }
+  void TearDown() override { CSigunpackBinding::ReleaseInstance(); }
 
-TEST_F(LiveCaptureTest, DisconnectLosesNoRow) { CaptureThenEnd(false); }
-TEST_F(LiveCaptureTest, ExitWhileConnectedLosesNoRow) { CaptureThenEnd(true); }
+  // A trace server for the port, listening when this returns.
+  std::unique_ptr<testkit::ChildProgram> StartServer() {
+    auto server = std::make_unique<testkit::ChildProgram>(
+        QN_PORTMUX_EXE, std::vector<std::string>{"--headless"}, home_.Path() / "portmux.out");
+    EXPECT_TRUE(
+        ServeUntil([&] { return ServerOutput().find("listening on") != std::string::npos; }, 20s))
+        << ServerOutput();
+    return server;
+  }
+  std::string ServerOutput() const { return ::qn::testing::ReadFile(home_.Path() / "portmux.out"); }
 
-void LiveCaptureTest::CaptureThenEnd(bool quit_while_connected) {
-  testing::EnsureApplication();
-  testkit::SimModem modem;
-  ASSERT_TRUE(modem.Ok());
-  // A server port of this process's own (23523 and up), away from the fixed ports of other tests.
-  const int com = 200 + static_cast<int>(getpid() % 20000);
-  const PortChoice choice{com, "921600", 0};
-  const IniFile ini(SharedIniPath());
-  ASSERT_FALSE(ini.WriteString("PortMap", "Com" + std::to_string(com), modem.DevicePath()));
-  ASSERT_FALSE(WritePortChoice(ini, choice));
-  testkit::ChildProgram server(QN_PORTMUX_EXE, {"--headless"}, home_.Path() / "portmux.out");
-  ASSERT_TRUE(server.Started());
-  auto server_output = [this] { return ::qn::testing::ReadFile(home_.Path() / "portmux.out"); };
-
-  testing::ScriptedPrompt prompt;
-  RecordDispatcher dispatcher;
-  CAppConfig config;
-  config.m_strToolVer = "Tracelens Live";
-  AppValues app;
-  constexpr int kLoops = 50;
-  std::uint16_t first_numbered = 0;
-  std::string store;
-  TraceStats stats;
-  {
-    ViewerEngine engine(prompt, dispatcher, config);
-    ASSERT_TRUE(engine.LoadDecodeLibrary());
-    engine.StartEngine(xdg_.Dir() + "Documents", "");
-    ShellContext context{app, config, prompt, engine, dispatcher};
-    context.choose_port = [&](QWidget*) -> std::optional<ChosenPort> {
-      if (WritePortChoice(ini, choice)) return std::nullopt;
-      return ChosenPort{com, false};
+  // A frame over the engine whose port choice writes what the port dialog writes.
+  ShellContext Context(ViewerEngine& engine) {
+    ShellContext context{app_, config_, prompt_, engine, dispatcher_};
+    context.choose_port = [this](QWidget*) -> std::optional<ChosenPort> {
+      if (WritePortChoice(ini_, choice_)) return std::nullopt;
+      return ChosenPort{com_, false};
     };
-    MainFrame frame(context);
-    engine.SetView(frame.View());
-    frame.Connection().SetTimerScale(100);  // heartbeats every 50 ms
-    // The server may still be starting: Connect is pressed again until it answers.
-    ASSERT_TRUE(ServeUntil(
-        [&] {
-          if (!config.m_bConnected.load()) frame.ExecuteCommand(cmd::kConnect);
-          return config.m_bConnected.load() == 1;
-        },
-        20s))
-        << server_output();
-    EXPECT_EQ(app.m_strOpenedStore, "");
-    EXPECT_EQ(frame.windowTitle().toStdString(), "Tracelens Live_" + std::to_string(com));
+    return context;
+  }
 
-    Bytes written;
-    ASSERT_TRUE(ServeUntil(
+  // The server takes the client a moment after its hello: warm-up messages are played until
+  // one arrives. The next sequence number.
+  std::uint16_t WarmUp(const ViewerEngine& engine, std::uint16_t sqe) {
+    const std::uint64_t before = engine.GetStats().records_received;
+    EXPECT_TRUE(ServeUntil(
         [&] {
-          const Bytes piece = modem.ReadFromDevice(4096, 10);
-          written.insert(written.end(), piece.begin(), piece.end());
-          return HasHeartbeat(written);
+          EXPECT_TRUE(modem_.Play(testkit::ModemFrame(testkit::SizedModemMessage(200, sqe++))));
+          return ServeUntil([&] { return engine.GetStats().records_received > before; }, 200ms);
         },
         20s));
+    return sqe;
+  }
 
-    // The server takes the client a moment after its hello: warm-up messages are played until
-    // one arrives. The numbered messages follow their sequence numbers without a gap (a gap
-    // would be stored as a row telling of lost data).
-    std::uint16_t sqe = 1;
-    ASSERT_TRUE(ServeUntil(
-        [&] {
-          EXPECT_TRUE(modem.Play(testkit::ModemFrame(testkit::SizedModemMessage(200, sqe++))));
-          return ServeUntil([&] { return engine.GetStats().records_received > 0; }, 200ms);
-        },
-        20s));
-    first_numbered = sqe;
+  // Plays `loops` sample traces numbered from `first`, and waits until the link took them all.
+  void PlaySamples(const ViewerEngine& engine, std::uint16_t first, int loops) {
     Bytes stream;
-    for (int loop = 0; loop < kLoops; ++loop) {
-      const auto first = static_cast<std::uint16_t>(first_numbered + 6 * loop);
-      for (const Bytes& message : testkit::SampleTraceMessages(first, "QN7300_V1.0.0")) {
+    for (int loop = 0; loop < loops; ++loop) {
+      const auto sqe = static_cast<std::uint16_t>(first + 6 * loop);
+      for (const Bytes& message : testkit::SampleTraceMessages(sqe, "QN7300_V1.0.0")) {
         const Bytes frame_bytes = testkit::ModemFrame(message);
         stream.insert(stream.end(), frame_bytes.begin(), frame_bytes.end());
       }
     }
-    ASSERT_TRUE(modem.Play(stream));
-    // Every message played reaches the link: received counts stop growing above the total.
+    ASSERT_TRUE(modem_.Play(stream));
+    // Received counts stop growing above the total.
     std::uint64_t last = 0;
     int unchanged = 0;
     EXPECT_TRUE(ServeUntil(
         [&] {
           const std::uint64_t now = engine.GetStats().records_received;
-          unchanged = now == last && now > 6u * kLoops ? unchanged + 1 : 0;
+          unchanged = now == last && now > 6u * loops ? unchanged + 1 : 0;
           last = now;
           return unchanged >= 10;
         },
         30s));
+  }
+
+  void CaptureThenEnd(bool quit_while_connected);
+
+  testing::ScriptedPrompt prompt_;
+  RecordDispatcher dispatcher_;
+  CAppConfig config_;
+  AppValues app_;
+  testkit::SimModem modem_;
+  // A server port of this process's own (23523 and up), away from the fixed ports of other
+  // tests.
+  const int com_ = 200 + static_cast<int>(getpid() % 20000);
+  const PortChoice choice_{com_, "921600", 0};
+  const IniFile ini_{SharedIniPath()};
+};
+
+// The sample trace's rows of one capture, by sequence number.
+class SampleRows {
+ public:
+  SampleRows(const std::string& store, std::uint16_t first, int loops)
+      : range_(" SqeNum >= " + std::to_string(first) + " and SqeNum < " +
+               std::to_string(first + 6 * loops)) {
+    EXPECT_TRUE(db_.Open(store, true)) << store;
+  }
+  int Count(const std::string& what, const std::string& where = "1") {
+    return db_.ExecScalar("select count(" + what + ") from Tracelens where" + range_ + " and " +
+                          where);
+  }
+  CppSQLite3DB& Db() { return db_; }
+
+ private:
+  const std::string range_;
+  CppSQLite3DB db_;
+};
+
+// Heartbeats reach the modem; after the disconnect, or the program's exit while connected,
+// every numbered message the modem played is a row of the store, once, the store holds every
+// record the link received, and the RRC air messages are rows named by the RRC decoder; the
+// server ends with its last client.
+TEST_F(LiveCaptureTest, DisconnectLosesNoRow) { CaptureThenEnd(false); }
+TEST_F(LiveCaptureTest, ExitWhileConnectedLosesNoRow) { CaptureThenEnd(true); }
+
+void LiveCaptureTest::CaptureThenEnd(bool quit_while_connected) {
+  const auto server = StartServer();
+  ASSERT_TRUE(server->Started());
+  constexpr int kLoops = 50;
+  std::uint16_t first_numbered = 0;
+  std::string store;
+  TraceStats stats;
+  {
+    ViewerEngine engine(prompt_, dispatcher_, config_);
+    ASSERT_TRUE(engine.LoadDecodeLibrary());
+    engine.StartEngine(xdg_.Dir() + "Documents", "");
+    MainFrame frame(Context(engine));
+    engine.SetView(frame.View());
+    frame.Connection().SetTimerScale(100);  // heartbeats every 50 ms
+    frame.ExecuteCommand(cmd::kConnect);
+    ASSERT_EQ(config_.m_bConnected.load(), 1) << ServerOutput();
+    EXPECT_EQ(app_.m_strOpenedStore, "");
+    EXPECT_EQ(frame.windowTitle().toStdString(), "Tracelens Live_" + std::to_string(com_));
+
+    Bytes written;
+    ASSERT_TRUE(ServeUntil(
+        [&] {
+          const Bytes piece = modem_.ReadFromDevice(4096, 10);
+          written.insert(written.end(), piece.begin(), piece.end());
+          return HasHeartbeat(written);
+        },
+        20s));
+
+    // The numbered messages follow their sequence numbers without a gap (a gap would be
+    // stored as a row telling of lost data).
+    first_numbered = WarmUp(engine, 1);
+    PlaySamples(engine, first_numbered, kLoops);
 
     // The main list shows the capture while it runs (it polls the store once a second).
     EXPECT_TRUE(ServeUntil(
@@ -541,32 +652,128 @@ void LiveCaptureTest::CaptureThenEnd(bool quit_while_connected) {
       EXPECT_FALSE(engine.IsConnected());
     } else {
       frame.ExecuteCommand(cmd::kConnect);  // disconnect
-      EXPECT_EQ(config.m_bConnected.load(), 0);
-      EXPECT_EQ(config.m_bSaveable.load(), 1);
+      EXPECT_EQ(config_.m_bConnected.load(), 0);
+      EXPECT_EQ(config_.m_bSaveable.load(), 1);
       EXPECT_EQ(engine.StorePath(), store);
       stats = engine.GetStats();
     }
   }
   ReleaseLogDb();
-  EXPECT_EQ(server.WaitExit(10s), 0) << server_output();
+  EXPECT_EQ(server->WaitExit(10s), 0) << ServerOutput();
 
   ASSERT_FALSE(store.empty());
-  CppSQLite3DB db;
-  ASSERT_TRUE(db.Open(store, true));
-  const std::string numbered =
-      "select count(%s) from Tracelens where SqeNum >= " + std::to_string(first_numbered) +
-      " and SqeNum < " + std::to_string(first_numbered + 6 * kLoops);
-  auto count = [&](const char* what) {
-    char sql[256];
-    std::snprintf(sql, sizeof sql, numbered.c_str(), what);
-    return db.ExecScalar(sql);
-  };
-  EXPECT_EQ(count("*"), 6 * kLoops);
-  EXPECT_EQ(count("distinct SqeNum"), 6 * kLoops);
+  SampleRows rows(store, first_numbered, kLoops);
+  EXPECT_EQ(rows.Count("*"), 6 * kLoops);
+  EXPECT_EQ(rows.Count("distinct SqeNum"), 6 * kLoops);
+  // The RRC connection requests (class 5, TraceId 0x50000) carry the RRC decoder's name.
+  EXPECT_EQ(rows.Count("*", "TRaceId = 5 and ClassId = 327680 and Content = " + kRrcRowContent),
+            kLoops);
   // Nothing else: no row telling of lost data, every record received stored.
-  EXPECT_EQ(static_cast<std::uint64_t>(db.ExecScalar("select count(*) from Tracelens")),
+  EXPECT_EQ(static_cast<std::uint64_t>(rows.Db().ExecScalar("select count(*) from Tracelens")),
             stats.records_received);
-  EXPECT_EQ(db.ExecScalar("select count(*) from Tracelens where Content like '%lost data%'"), 0);
+  EXPECT_EQ(rows.Db().ExecScalar("select count(*) from Tracelens where Content like '%lost data%'"),
+            0);
+}
+
+// The trace server is killed during a capture: the loss is told and the viewer is disconnected
+// (button, timers, saveable capture, port lock); a save that fails keeps the capture saveable;
+// the viewer then connects to a new server on the same port and captures again.
+TEST_F(LiveCaptureTest, LostServerEndsTheConnectionAndANewServerIsCaptured) {
+  auto server = StartServer();
+  ASSERT_TRUE(server->Started());
+  std::string first_store, second_store;
+  std::uint16_t first_numbered = 0;
+  {
+    ViewerEngine engine(prompt_, dispatcher_, config_);
+    ASSERT_TRUE(engine.LoadDecodeLibrary());
+    engine.StartEngine(xdg_.Dir() + "Documents", "");
+    MainFrame frame(Context(engine));
+    engine.SetView(frame.View());
+    frame.ExecuteCommand(cmd::kConnect);
+    ASSERT_EQ(config_.m_bConnected.load(), 1) << ServerOutput();
+    const std::uint16_t sqe = WarmUp(engine, 1);
+    first_store = engine.StorePath();
+
+    ASSERT_EQ(kill(server->Pid(), SIGKILL), 0);
+    server->WaitExit(10s);
+    ASSERT_TRUE(ServeUntil([&] { return !prompt_.errors.empty(); }, 10s));
+    EXPECT_TRUE(prompt_.errors[0].starts_with("The connection to the trace server was lost"))
+        << prompt_.errors[0];
+    EXPECT_EQ(config_.m_bConnected.load(), 0);
+    EXPECT_EQ(config_.m_bSaveable.load(), 1);
+    EXPECT_EQ(frame.Action(cmd::kConnect)->toolTip().toStdString(), "Connect");
+    EXPECT_FALSE(frame.Connection().TimerActive(kHeartbeatTimer));
+    EXPECT_TRUE(InstanceLock(PortLockName(com_)).Held());
+
+    server = StartServer();
+    ASSERT_TRUE(server->Started());
+    // Connect offers to save the lost capture: the save into a folder that cannot be made
+    // fails, is told, and the capture stays saveable; the connect goes no further.
+    prompt_.answers = {PromptAnswer::kYes};
+    prompt_.files = {std::string("/proc/no/such/folder")};
+    frame.ExecuteCommand(cmd::kConnect);
+    ASSERT_EQ(prompt_.errors.size(), 2u);
+    EXPECT_EQ(prompt_.errors[1], "Saving the logs to /proc/no/such/folder failed");
+    EXPECT_EQ(config_.m_bSaveable.load(), 1);
+    EXPECT_EQ(config_.m_bConnected.load(), 0);
+
+    // No, twice: the capture is discarded and the new server's trace is captured.
+    prompt_.answers = {PromptAnswer::kNo, PromptAnswer::kNo};
+    frame.ExecuteCommand(cmd::kConnect);
+    ASSERT_EQ(config_.m_bConnected.load(), 1) << ServerOutput();
+    first_numbered = WarmUp(engine, static_cast<std::uint16_t>(sqe + 100));
+    PlaySamples(engine, first_numbered, 2);
+    second_store = engine.StorePath();
+    frame.ExecuteCommand(cmd::kConnect);  // disconnect
+    EXPECT_EQ(prompt_.errors.size(), 2u);
+  }
+  ReleaseLogDb();
+  EXPECT_EQ(server->WaitExit(10s), 0) << ServerOutput();
+  EXPECT_NE(second_store, first_store);
+  SampleRows rows(second_store, first_numbered, 2);
+  EXPECT_EQ(rows.Count("distinct SqeNum"), 12);
+}
+
+// `tracelens --connect N --run-for S` as the demo runs it: the store's path on standard output
+// and status 0 for a good capture; status 1 and the reason on standard error when the store
+// could not be written or the trace server was lost during the run.
+TEST_F(LiveCaptureTest, RunForTellsAFailedCaptureWithStatusOne) {
+  const std::vector<std::string> args = {"--connect", std::to_string(com_), "--run-for", "5"};
+  const fs::path documents = xdg_.Path() / "Documents";
+  struct Case {
+    const char* name;
+    bool unusable_store_folder;
+    bool kill_server;
+    int status;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"capture", false, false, 0, "store " + documents.string()},
+      {"store folder unusable", true, false, 1, "is not available"},
+      {"server lost", false, true, 1, "The connection to the trace server was lost"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(documents);
+    const std::string blocked = home_.Dir() + "a-file";
+    ::qn::testing::WriteFile(blocked, "");
+    ASSERT_FALSE(ini_.WriteString("DevInfo", "TmpForderDir",
+                                  c.unusable_store_folder ? blocked + "/logs" : ""));
+    const auto server = StartServer();
+    ASSERT_TRUE(server->Started());
+    const pid_t viewer = Start(args);
+    if (c.kill_server) {
+      // Connected once the capture's folder is made.
+      EXPECT_TRUE(ServeUntil([&] { return FilesBelow(documents, "") > 0; }, 10s));
+      kill(server->Pid(), SIGKILL);
+    }
+    const int status = WaitExit(viewer, 30s);
+    const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
+    EXPECT_EQ(status, c.status) << out;
+    EXPECT_NE(out.find(c.told), std::string::npos) << out;
+    EXPECT_EQ(out.find("store \n"), std::string::npos) << out;
+    server->Stop();
+  }
 }
 
 }  // namespace

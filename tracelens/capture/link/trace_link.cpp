@@ -45,9 +45,15 @@ std::uint16_t CTraceLink::ServerPort() const {
 }
 
 bool CTraceLink::Start(const std::string& name) {
-  if (!Connect()) return false;
+  if (!Connect()) {
+    start_failure_ =
+        "Cannot connect to the trace server at 127.0.0.1:" + std::to_string(ServerPort()) + ": " +
+        client_.LastError();
+    return false;
+  }
   if (store_.Start(&recv_queue_, name)) return true;
   Disconnect();
+  start_failure_ = "The log store of the capture could not be started";
   return false;
 }
 

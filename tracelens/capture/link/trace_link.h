@@ -81,8 +81,10 @@ class CTraceLink {
   void SetServerPort(std::uint16_t port) { server_port_ = port; }
 
   // Connect, then start the store on the receive queue. False when either fails (a store
-  // that does not start disconnects again).
+  // that does not start disconnects again); StartFailure then says why.
   bool Start(const std::string& name);
+  // Why the last Start failed, naming the server's address and port: the caller's thread only.
+  const std::string& StartFailure() const { return start_failure_; }
   bool StartRebuild(MsgQueue* source) { return store_.StartRebuild(source); }
   void StopStore() { store_.Stop(); }
   // Disconnect, then stop the store (which takes what was received before it stops).
@@ -146,6 +148,7 @@ class CTraceLink {
   CaptureStore& store_;
   TraceLinkHost& host_;
   std::uint16_t server_port_ = 0;
+  std::string start_failure_;
   std::mutex link_mutex_;  // serialises CloseStore
   TraceClient client_;
   CStoreReplay replay_;

@@ -1,5 +1,6 @@
 #include "tracelens/ui/settings/app_layout_file.h"
 
+#include <algorithm>
 #include <pugixml.hpp>
 #include <string_view>
 
@@ -26,6 +27,12 @@ StatusBarPaneItem ReadPaneItem(const pugi::xml_node& element) {
   item.StatusBarValid = ReadLayoutInt(element, "StatusBarValid");
   item.StatusBarSequence = ReadLayoutInt(element, "StatusBarSequence");
   item.StatusPaneWidth = ReadLayoutInt(element, "StatusPaneWidth");
+  if (item.StatusPaneWidth != 0 &&
+      item.StatusPaneWidth != std::clamp(item.StatusPaneWidth, 1, kMaxStatusPaneWidth)) {
+    WriteJotline("AppConfig: StatusPaneWidth %d held within 1..%d", item.StatusPaneWidth,
+                 kMaxStatusPaneWidth);
+    item.StatusPaneWidth = std::clamp(item.StatusPaneWidth, 1, kMaxStatusPaneWidth);
+  }
   GetXmlAttrText(element, "StatusBarName", item.StatusBarName);
   GetXmlAttrText(element, "StatusBarToolTip", item.StatusBarToolTip);
   return item;
@@ -37,7 +44,18 @@ void ReadStatusBarPane(const pugi::xml_node& element, StatusBarPaneInfo& pane) {
   pane.Items.clear();
   const pugi::xml_node list = FindXmlList(element, "StatusBarPaneItem");
   for (const pugi::xml_node child : list.children()) {
-    if (child.type() == pugi::node_element) pane.Items.push_back(ReadPaneItem(child));
+    if (child.type() != pugi::node_element) continue;
+    if (pane.Items.size() == kMaxStatusPanes) {
+      WriteJotline("AppConfig: only the first %d status panes are read", kMaxStatusPanes);
+      break;
+    }
+    pane.Items.push_back(ReadPaneItem(child));
+  }
+  const int items = std::max(1, static_cast<int>(pane.Items.size()));
+  if (pane.EnableCount > items) {
+    WriteJotline("AppConfig: EnableCount %d limited to the %d items present", pane.EnableCount,
+                 items);
+    pane.EnableCount = items;
   }
 }
 

@@ -10,6 +10,9 @@
 //              StatusPaneWidth= StatusBarName= StatusBarToolTip=/>   one per pane, in order
 // A child of StatusBarPane without ClassName before the list ends the item reading there.
 // A missing integer reads as 0; one that is not a number reads as 0 and is logged.
+// Bounds, each applied with a line in the application log: at most kMaxStatusPanes items are
+// read; EnableCount is at most the number of items read, or 1 when none was read;
+// a StatusPaneWidth other than 0 (the default width) is held within 1..kMaxStatusPaneWidth.
 #pragma once
 
 #include <filesystem>
@@ -29,6 +32,9 @@ inline constexpr int kStatusBarSentKBps = 9;      // sent KB/s
 inline constexpr int kStatusBarRecvRecords = 10;  // received records/s
 inline constexpr int kStatusBarSentRecords = 11;  // sent records/s
 inline constexpr int kStatusBarStoreSize = 12;    // store file size
+
+inline constexpr int kMaxStatusPanes = 64;
+inline constexpr int kMaxStatusPaneWidth = 1000;  // pixels
 
 // Results of LoadAppConfig.
 inline constexpr int kAppConfigRead = 0;

@@ -28,13 +28,13 @@ void ProgramLauncher::ReapFinished() {
 
 pid_t ProgramLauncher::Launch(std::string_view file) {
   ReapFinished();
-  const SpawnResult started = SpawnProgram(file, {});
+  const SpawnResult started = SpawnProgramIn(folder_, file, {});
   if (started) {
     children_.push_back(started.pid);
     return started.pid;
   }
   const std::string reason = started.error == std::errc::no_such_file_or_directory
-                                 ? "the program is not in " + GetExeDir()
+                                 ? "the program is not in " + folder_
                                  : started.error.message();
   const std::string text = StartFailureText(file, reason);
   WriteJotlineText(text);

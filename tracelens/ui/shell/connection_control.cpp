@@ -55,9 +55,14 @@ ConnectionControl::ConnectionControl(MainFrame& frame, PortChooser choose_port)
   StartTimer(kThroughputTimer, kThroughputPeriod);
   StartTimer(kCmdLineFileTimer, kCmdLineFileDelay);
   frame_.Context().engine.SetViewTimers(this);
+  frame_.Context().engine.SetLinkLossListener(this);
 }
 
-ConnectionControl::~ConnectionControl() { frame_.Context().engine.SetViewTimers(nullptr); }
+ConnectionControl::~ConnectionControl() {
+  FinishAckedSend();
+  frame_.Context().engine.SetLinkLossListener(nullptr);
+  frame_.Context().engine.SetViewTimers(nullptr);
+}
 
 QTimer* ConnectionControl::Timer(int id) const {
   switch (id) {
@@ -109,17 +114,31 @@ void ConnectionControl::KillViewTimer(int id) {
       this, [this, id] { StopTimer(id); }, Qt::QueuedConnection);
 }
 
-void ConnectionControl::OnConnect() {
+void ConnectionControl::OnConnect() { Toggle(true); }
+
+std::string ConnectionControl::TryConnect() {
+  const ShellContext& context = frame_.Context();
+  if (!context.engine.IsConnected()) Toggle(false);
+  return context.engine.IsConnected() ? std::string() : context.engine.StartFailure();
+}
+
+void ConnectionControl::Toggle(bool tell_start_failure) {
   const ShellContext& context = frame_.Context();
   frame_.setWindowTitle(QString::fromStdString(context.config.m_strToolVer));
   frame_.SetStatusPaneText(0, context.config.m_strToolVer);
   if (context.engine.IsConnected()) {
     Disconnect();
   } else {
-    Connect();
+    Connect(tell_start_failure);
   }
   context.app.m_strOpenedStore.clear();
   frame_.SetStatusPaneText(8, "");
+}
+
+void ConnectionControl::OnLinkLost(const std::string& text) {
+  const ShellContext& context = frame_.Context();
+  if (context.config.m_bConnected.load() && !context.engine.IsConnected()) Disconnect();
+  context.prompt.TellError(text);
 }
 
 void ConnectionControl::Disconnect() {
@@ -132,7 +151,7 @@ void ConnectionControl::Disconnect() {
   StopTimer(kHeartbeatTimer);
 }
 
-void ConnectionControl::Connect() {
+void ConnectionControl::Connect(bool tell_start_failure) {
   const ShellContext& context = frame_.Context();
   const std::optional<ChosenPort> port = choose_port_(&frame_);
   if (!port) return;
@@ -141,13 +160,17 @@ void ConnectionControl::Connect() {
   if (context.config.m_bSaveable.load() && !context.engine.PromptSaveLogs()) return;
   conn_name_ = context.config.m_strToolVer + "_" + std::to_string(port->com_number);
   if (!AcquirePortLock(port->com_number)) return;
-  frame_.setWindowTitle(QString::fromStdString(conn_name_));
-  frame_.SetStatusPaneText(0, conn_name_);
   frame_.View()->ResetForNewStore();
   if (!context.engine.StartWork(conn_name_)) {
     port_lock_.reset();
+    if (!tell_start_failure) return;
+    const std::string text = context.engine.StartFailure();
+    WriteJotlineText(text);
+    context.prompt.TellError(text);
     return;
   }
+  frame_.setWindowTitle(QString::fromStdString(conn_name_));
+  frame_.SetStatusPaneText(0, conn_name_);
   context.config.m_bConnected = 1;
   context.config.m_bSaveable = 0;
   ShowStoreWhenOpen(kStoreOpenPolls);
@@ -245,10 +268,16 @@ void ConnectionControl::UpdateThroughputPanes() {
       10, FormatFixed(rate(now.records_received, last_stats_.records_received, 1.0), "P / s"));
   frame_.SetStatusPaneText(
       11, FormatFixed(rate(now.records_sent, last_stats_.records_sent, 1.0), "P / s"));
-  frame_.SetStatusPaneText(12, FormatStoreSize(now.store_file_size));
+  ShowStoreState(now.store_file_size);
   frame_.StatusBar()->ShowLosses(LossText(now.records_lost_queue_full, now.rows_not_stored));
   last_stats_ = now;
   last_time_ = time;
+}
+
+void ConnectionControl::ShowStoreState(std::uint64_t store_file_size) {
+  const bool unavailable = !frame_.Context().engine.StoreProblem().empty();
+  frame_.SetStatusPaneText(
+      12, unavailable ? std::string(kStoreUnavailablePane) : FormatStoreSize(store_file_size));
 }
 
 void ConnectionControl::OpenCmdLineFile() {
@@ -291,10 +320,20 @@ void ConnectionControl::SetUeLogMaxSize() {
   const std::optional<int> value = context.ask_number(&frame_, request);
   if (!value) return;
   ue_log_max_size_ = static_cast<std::uint16_t>(*value);
-  const UeCommandResult result = context.engine.SendAckedUeCommand(
-      kUeLogMaxSizeId, {static_cast<std::uint8_t>(ue_log_max_size_ & 0xFF),
-                        static_cast<std::uint8_t>(ue_log_max_size_ >> 8)});
-  context.prompt.Tell(std::string(UeCommandResultText(result)));
+  FinishAckedSend();
+  std::vector<std::uint8_t> payload = {static_cast<std::uint8_t>(ue_log_max_size_ & 0xFF),
+                                       static_cast<std::uint8_t>(ue_log_max_size_ >> 8)};
+  acked_send_ = std::thread([this, &engine = context.engine, payload = std::move(payload)] {
+    const UeCommandResult result = engine.SendAckedUeCommand(kUeLogMaxSizeId, payload);
+    QMetaObject::invokeMethod(
+        this,
+        [this, result] { frame_.Context().prompt.Tell(std::string(UeCommandResultText(result))); },
+        Qt::QueuedConnection);
+  });
+}
+
+void ConnectionControl::FinishAckedSend() {
+  if (acked_send_.joinable()) acked_send_.join();
 }
 
 void ConnectionControl::SendAssert() { frame_.Context().engine.SendUeCommand(kUeAssertId, {}, 0); }

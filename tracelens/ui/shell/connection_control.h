@@ -10,7 +10,12 @@
 //     start; started by an OK in the device log-filter dialog or by the engine (a device
 //     version report). A missing or wrongly sized file sends nothing; the timer still stops.
 // The lock is keyed by the COM number alone, so two viewers never share one port whatever
-// their versions; a lock that cannot be taken ends the connect with a message.
+// their versions; a lock that cannot be taken ends the connect with a message, and so does a
+// start that fails (no trace server on the port): the state stays as before.
+// A lost link ends the connection as a disconnect does, on the user-interface thread, before
+// the loss is told: the next Connect starts afresh.
+// The UE Log Max Size send waits for the acknowledgement on a thread of its own; its outcome
+// is told on the user-interface thread.
 #pragma once
 
 #include <QObject>
@@ -20,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/instance_lock.h"
 #include "tracelens/ui/loglist/number_dialogs.h"
@@ -49,6 +55,7 @@ inline constexpr int kFilterSendsPerStart = 6;
 inline constexpr std::chrono::milliseconds kStoreOpenPoll{100};
 inline constexpr int kStoreOpenPolls = 50;
 inline constexpr char kPortLockPrefix[] = "the client have connected";
+inline constexpr char kStoreUnavailablePane[] = "Store unavailable";
 
 // The port the user chose, and whether the device is reached through the BLE bridge there.
 struct ChosenPort {
@@ -68,13 +75,16 @@ double PerSecond(std::uint64_t delta, std::chrono::steady_clock::duration elapse
 // The name of the per-port lock.
 std::string PortLockName(int com_number);
 
-class ConnectionControl final : public QObject, public ViewTimers {
+class ConnectionControl final : public QObject, public ViewTimers, public LinkLossListener {
   Q_OBJECT
  public:
   ConnectionControl(MainFrame& frame, PortChooser choose_port);
   ~ConnectionControl() override;
 
   void OnConnect();
+  // Connect (when not connected) without telling a failed start, for a caller that tries
+  // again: empty when connected, else why not.
+  std::string TryConnect();
   // "SaveAs": a finished capture (not connected, saveable) into a chosen folder.
   void SaveAs();
   // "Reset" while connected: "Do you want to save logs" Yes (save into a chosen folder and go
@@ -97,18 +107,27 @@ class ConnectionControl final : public QObject, public ViewTimers {
   // told ("Send Success", "Please Check UE Status.").
   void SetUeLogMaxSize();
   std::uint16_t UeLogMaxSize() const { return ue_log_max_size_; }
+  // Waits for a UE Log Max Size send still running (at most its three waits); before the
+  // engine shuts down.
+  void FinishAckedSend();
 
   // ViewTimers: queued to the user-interface thread.
   void SetViewTimer(int id, std::chrono::milliseconds period) override;
   void KillViewTimer(int id) override;
+  // LinkLossListener
+  void OnLinkLost(const std::string& text) override;
 
   bool TimerActive(int id) const;
   std::chrono::milliseconds TimerPeriod(int id) const;
   const std::string& ConnName() const { return conn_name_; }
 
  private:
-  void Connect();
+  // Connect or disconnect; a failed start is told when `tell_start_failure`.
+  void Toggle(bool tell_start_failure);
+  void Connect(bool tell_start_failure);
   void Disconnect();
+  // Pane 12: the store file's size, or that the store is unavailable.
+  void ShowStoreState(std::uint64_t store_file_size);
   bool AcquirePortLock(int com_number);
   // Saves the capture into a folder the user chooses; false when cancelled or failed.
   bool SaveCaptureInto(bool renew);
@@ -132,6 +151,7 @@ class ConnectionControl final : public QObject, public ViewTimers {
   QTimer filter_send_;
   std::chrono::milliseconds heartbeat_period_{0};
   int filter_sends_ = 0;  // ticks of timer 4 since its last start
+  std::thread acked_send_;  // the UE Log Max Size send
   TraceStats last_stats_;
   std::chrono::steady_clock::time_point last_time_ = std::chrono::steady_clock::now();
 };

@@ -126,7 +126,9 @@ QString FileNamePart(const std::string& path) {
 }  // namespace
 
 MainFrame::MainFrame(ShellContext context, QWidget* parent)
-    : QMainWindow(parent), context_(std::move(context)), launcher_(context_.prompt) {
+    : QMainWindow(parent),
+      context_(std::move(context)),
+      launcher_(context_.prompt, context_.programs_dir) {
   setObjectName("MainFrame");
   if (!context_.ask_number) {
     context_.ask_number = [](QWidget* parent, const NumberRequest& request) {
@@ -607,6 +609,7 @@ void MainFrame::QuitNow() {
 void MainFrame::ShutdownOnce() {
   if (closing_) return;
   closing_ = true;
+  connection_->FinishAckedSend();
   context_.engine.Shutdown();
   view_->Shutdown();
   if (burnkit_opened_) context_.burnkit->Release();

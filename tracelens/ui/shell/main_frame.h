@@ -44,6 +44,7 @@ struct ShellContext {
   NumberAsker ask_number = {};           // empty: the number dialog CInputNum
   ExternalWindowKit* burnkit = nullptr;  // nullptr: "Download" says it is not available
   ExternalWindowKit* imgfuse = nullptr;  // nullptr: "FOTA" says it is not available
+  std::string programs_dir = ExecutableDir();  // where the companion programs stand
 };
 
 class MainFrame final : public QMainWindow {

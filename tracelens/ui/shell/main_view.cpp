@@ -23,7 +23,6 @@
 #include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/loglist/list_dialog_hookup.h"
 #include "tracelens/ui/loglist/log_list_view.h"
-#include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/tools/at_console.h"
 #include "tracelens/ui/tools/cell_measure_view.h"
 

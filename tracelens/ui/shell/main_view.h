@@ -29,7 +29,6 @@ class CAppConfig;
 class LogListView;
 class LogTab;
 struct FilterTabRequest;
-class RecordPane;
 class CAirDlg;
 class AtConsoleDialog;
 class CellMeasureView;

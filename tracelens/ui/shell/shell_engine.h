@@ -24,6 +24,14 @@ class ViewTimers {
   virtual void KillViewTimer(int id) = 0;
 };
 
+// The connection's side of a link loss: the engine's link ended without a disconnect. Called
+// on the user-interface thread with the text to tell.
+class LinkLossListener {
+ public:
+  virtual ~LinkLossListener() = default;
+  virtual void OnLinkLost(const std::string& text) = 0;
+};
+
 class ShellEngine {
  public:
   virtual ~ShellEngine() = default;
@@ -42,6 +50,10 @@ class ShellEngine {
   // The capture of one port through the trace server. The defaults are those of an engine
   // without a link: nothing starts and nothing is sent.
   virtual bool StartWork(const std::string& /*name*/) { return false; }
+  // Why the last StartWork failed, as the user reads it.
+  virtual std::string StartFailure() const { return "There is no trace link"; }
+  // Why the capture's rows are not stored now; empty while the store works.
+  virtual std::string StoreProblem() const { return {}; }
   virtual void StopWork() {}
   virtual bool IsConnected() const { return false; }
   virtual TraceStats GetStats() const { return {}; }
@@ -78,6 +90,8 @@ class ShellEngine {
   // The store rebuild's host over the engine's log store (a chosen format file is used for
   // the rebuild only); nullptr when no store runs.
   virtual RebuildHost* StoreRebuildHost() { return nullptr; }
+  // Who hears of a lost link (else the engine tells it itself); nullptr stops it.
+  virtual void SetLinkLossListener(LinkLossListener* /*listener*/) {}
 };
 
 }  // namespace qn

@@ -1,7 +1,9 @@
 #include "tracelens/ui/shell/user_prompt.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace qn {
 
@@ -14,9 +16,29 @@ std::optional<std::string> Chosen(const QString& path) {
   return path.toStdString();
 }
 
+void WriteToStandardError(const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", QCoreApplication::applicationName().toStdString().c_str(),
+               text.c_str());
+}
+
+PromptAnswer ClosedBoxAnswer(PromptButtons buttons) {
+  switch (buttons) {
+    case PromptButtons::kOk:
+      return PromptAnswer::kOk;
+    case PromptButtons::kYesNo:
+      return PromptAnswer::kNo;
+    default:
+      return PromptAnswer::kCancel;
+  }
+}
+
 }  // namespace
 
 PromptAnswer QtUserPrompt::Ask(const std::string& text, PromptButtons buttons) {
+  if (unattended_) {
+    WriteToStandardError(text);
+    return ClosedBoxAnswer(buttons);
+  }
   switch (buttons) {
     case PromptButtons::kOk:
       QMessageBox::information(parent_, QString(), Q(text));
@@ -46,27 +68,35 @@ PromptAnswer QtUserPrompt::Ask(const std::string& text, PromptButtons buttons) {
 }
 
 void QtUserPrompt::Tell(const std::string& text) {
+  if (unattended_) return WriteToStandardError(text);
   QMessageBox::information(parent_, QString(), Q(text));
 }
 
 void QtUserPrompt::TellError(const std::string& text) {
+  if (unattended_) {
+    ++unattended_errors_;
+    return WriteToStandardError(text);
+  }
   QMessageBox::warning(parent_, QString(), Q(text));
 }
 
 std::optional<std::string> QtUserPrompt::ChooseSaveFile(const std::string& title,
                                                         const std::string& default_name,
                                                         const std::string& filter) {
+  if (unattended_) return std::nullopt;
   return Chosen(QFileDialog::getSaveFileName(parent_, Q(title), Q(default_name), Q(filter)));
 }
 
 std::optional<std::string> QtUserPrompt::ChooseOpenFile(const std::string& title,
                                                         const std::string& default_name,
                                                         const std::string& filter) {
+  if (unattended_) return std::nullopt;
   return Chosen(QFileDialog::getOpenFileName(parent_, Q(title), Q(default_name), Q(filter)));
 }
 
 std::optional<std::string> QtUserPrompt::ChooseFolder(const std::string& title,
                                                       const std::string& start) {
+  if (unattended_) return std::nullopt;
   return Chosen(QFileDialog::getExistingDirectory(parent_, Q(title), Q(start)));
 }
 

@@ -37,10 +37,16 @@ class UserPrompt {
 };
 
 // Message boxes and file dialogs over `parent` (which may change with SetParent).
+// Unattended (a run that ends by itself, with nobody to press OK): texts go to standard error
+// as "<program>: <text>" instead of boxes, questions get the answer of a closed box, file
+// choices none; the failures told are counted.
 class QtUserPrompt final : public UserPrompt {
  public:
   explicit QtUserPrompt(QWidget* parent = nullptr) : parent_(parent) {}
   void SetParent(QWidget* parent) { parent_ = parent; }
+  void SetUnattended(bool unattended) { unattended_ = unattended; }
+  // Failures told while unattended.
+  int UnattendedErrors() const { return unattended_errors_; }
 
   PromptAnswer Ask(const std::string& text, PromptButtons buttons) override;
   void Tell(const std::string& text) override;
@@ -56,6 +62,8 @@ class QtUserPrompt final : public UserPrompt {
 
  private:
   QWidget* parent_;
+  bool unattended_ = false;
+  int unattended_errors_ = 0;
 };
 
 }  // namespace qn

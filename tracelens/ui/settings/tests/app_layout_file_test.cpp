@@ -48,7 +48,7 @@ TEST_F(AppLayoutFileTest, ShippedFileNamesEveryPaneType) {
 TEST_F(AppLayoutFileTest, ReadsEveryAttributeAfterADeclaration) {
   ASSERT_EQ(Load("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<Cfg UEVer=\"B1\" SotfVer=\"S2\" ToolVer=\"T3\">"
-                 "<StatusBarPane Valid=\"1\" EnableCount=\"4\">"
+                 "<StatusBarPane Valid=\"1\" EnableCount=\"2\">"
                  "<StatusBarPaneItem ClassName=\"Vector\">"
                  "<i StatusBarType=\"12\" StatusBarMsgId=\"33\" StatusBarValid=\"1\" "
                  "StatusBarSequence=\"5\" StatusPaneWidth=\"120\" StatusBarName=\"File\" "
@@ -59,7 +59,7 @@ TEST_F(AppLayoutFileTest, ReadsEveryAttributeAfterADeclaration) {
   EXPECT_EQ(settings_.m_strUEVer, "B1");
   EXPECT_EQ(settings_.m_strSotfVer, "S2");
   EXPECT_EQ(settings_.m_strToolVer, "T3");
-  EXPECT_EQ(settings_.StatusBarPane.EnableCount, 4);
+  EXPECT_EQ(settings_.StatusBarPane.EnableCount, 2);
   ASSERT_EQ(settings_.StatusBarPane.Items.size(), 2u);
   const StatusBarPaneItem& first = settings_.StatusBarPane.Items[0];
   EXPECT_EQ(first.StatusBarType, kStatusBarStoreSize);
@@ -96,10 +96,10 @@ TEST_F(AppLayoutFileTest, PaneElementRules) {
        1,
        {}},
       {"integers that are not numbers read as 0",
-       R"(<StatusBarPane Valid="yes" EnableCount="2"><StatusBarPaneItem ClassName="Vector">)"
+       R"(<StatusBarPane Valid="yes" EnableCount="1"><StatusBarPaneItem ClassName="Vector">)"
        R"(<i StatusBarType="x"/></StatusBarPaneItem></StatusBarPane>)",
        0,
-       2,
+       1,
        {0}},
       {"no StatusBarPane keeps the defaults", R"(<Other Valid="1"/>)", 0, 1, {}},
   };
@@ -110,6 +110,45 @@ TEST_F(AppLayoutFileTest, PaneElementRules) {
     EXPECT_EQ(settings_.StatusBarPane.Valid, c.valid);
     EXPECT_EQ(settings_.StatusBarPane.EnableCount, c.enable_count);
     EXPECT_EQ(Types(), c.types);
+  }
+}
+
+// Values that would make the status bar unbounded (a crash in its paint, a start-up that never
+// ends) are held within bounds as they are read.
+TEST_F(AppLayoutFileTest, UnboundedValuesAreHeldWithinBounds) {
+  auto item = [](int width) {
+    return "<i StatusBarType=\"0\" StatusBarValid=\"1\" StatusPaneWidth=\"" +
+           std::to_string(width) + "\"/>";
+  };
+  struct Case {
+    const char* name;
+    int enable_count;
+    std::vector<int> widths;
+    int want_count;
+    std::vector<int> want_widths;
+  };
+  const std::vector<int> many(2000, 50);
+  const Case cases[] = {
+      {"huge width", 1, {99999999}, 1, {kMaxStatusPaneWidth}},
+      {"wide and negative widths", 3, {100000, -5, 0}, 3, {kMaxStatusPaneWidth, 1, 0}},
+      {"widths within bounds stay", 2, {1, kMaxStatusPaneWidth}, 2, {1, kMaxStatusPaneWidth}},
+      {"count beyond the items present", 100000000, {120, 80}, 2, {120, 80}},
+      {"count without items", 5, {}, 1, {}},
+      {"too many items", 2000, many, kMaxStatusPanes, std::vector<int>(kMaxStatusPanes, 50)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string items;
+    for (const int width : c.widths) items += item(width);
+    settings_.StatusBarPane = {};
+    ASSERT_EQ(Load("<Cfg><StatusBarPane Valid=\"1\" EnableCount=\"" +
+                   std::to_string(c.enable_count) + "\"><StatusBarPaneItem ClassName=\"Vector\">" +
+                   items + "</StatusBarPaneItem></StatusBarPane></Cfg>"),
+              kAppConfigRead);
+    EXPECT_EQ(settings_.StatusBarPane.EnableCount, c.want_count);
+    std::vector<int> widths;
+    for (const auto& read : settings_.StatusBarPane.Items) widths.push_back(read.StatusPaneWidth);
+    EXPECT_EQ(widths, c.want_widths);
   }
 }
 

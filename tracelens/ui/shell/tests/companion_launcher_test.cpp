@@ -54,7 +54,7 @@ TEST(CompanionPrograms, StartsEachStubWithoutArguments) {
   ::qn::testing::TempDir dir;
   ::qn::testing::ScopedEnv home("QN_HOME", dir.Dir());
   testing::ScriptedPrompt prompt;
-  ProgramLauncher launcher(prompt);
+  ProgramLauncher launcher(prompt, dir.Dir());
   for (const CompanionProgram& program : kCompanionPrograms) {
     const std::string name(program.file);
     SCOPED_TRACE(name);
@@ -71,7 +71,7 @@ TEST(CompanionPrograms, MissingProgramIsReported) {
   ::qn::testing::TempDir dir;
   ::qn::testing::ScopedEnv home("QN_HOME", dir.Dir());
   testing::ScriptedPrompt prompt;
-  ProgramLauncher launcher(prompt);
+  ProgramLauncher launcher(prompt, dir.Dir());
   EXPECT_EQ(launcher.Launch("wavetap"), -1);
   ASSERT_EQ(prompt.errors.size(), 1u);
   EXPECT_EQ(prompt.errors[0], "Cannot start wavetap: the program is not in " + dir.Dir());
@@ -82,7 +82,7 @@ TEST(CompanionPrograms, ProgramThatCannotRunIsReported) {
   ::qn::testing::ScopedEnv home("QN_HOME", dir.Dir());
   ::qn::testing::WriteFile(dir.Path() / "codeforge", "not executable");
   testing::ScriptedPrompt prompt;
-  ProgramLauncher launcher(prompt);
+  ProgramLauncher launcher(prompt, dir.Dir());
   EXPECT_EQ(launcher.Launch("codeforge"), -1);
   ASSERT_EQ(prompt.errors.size(), 1u);
   EXPECT_TRUE(prompt.errors[0].starts_with("Cannot start codeforge: "));

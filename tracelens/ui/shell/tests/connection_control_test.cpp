@@ -19,6 +19,7 @@
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_frame.h"
 #include "tracelens/ui/shell/status_bar.h"
+#include "tracelens/ui/shell/tests/serve_until.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 #include "tracelens/ui/tools/device_log_filter_dialog.h"
 
@@ -145,12 +146,16 @@ TEST_F(ConnectionTest, SecondViewerOnTheSamePortIsRefusedWithTheLockName) {
   EXPECT_EQ(other.starts, std::vector<std::string>{"Tracelens V2.0_5"});
 }
 
-TEST_F(ConnectionTest, FailedStartReleasesTheLockAndKeepsTheViewIdle) {
+// No trace server on the port: the failure is told, and the window is as before the click.
+TEST_F(ConnectionTest, FailedStartIsToldReleasesTheLockAndKeepsTheViewIdle) {
   engine_.start_result = false;
   auto frame = Make(engine_, 7);
   frame->ExecuteCommand(cmd::kConnect);
+  EXPECT_EQ(prompt_.errors, std::vector<std::string>{engine_.start_failure});
   EXPECT_EQ(config_.m_bConnected.load(), 0);
   EXPECT_FALSE(frame->Connection().TimerActive(kHeartbeatTimer));
+  EXPECT_EQ(frame->windowTitle(), "Tracelens V1.0");
+  EXPECT_EQ(frame->Action(cmd::kConnect)->toolTip(), "Connect");
   EXPECT_TRUE(InstanceLock(PortLockName(7)).Held());
   frame->ExecuteCommand(cmd::kConnect);
   EXPECT_EQ(port_dialogs_, 2);  // a second click opens the port choice again
@@ -344,10 +349,25 @@ TEST_F(ConnectionTest, LogMaxSizeDialogOkSendsTheValueLittleEndianAndTellsTheAck
     dialog->OkButton()->click();
   });
   frame->ExecuteCommand(cmd::kLogMaxSize);
+  ASSERT_TRUE(testing::ServeUntil([&] { return !prompt_.told.empty(); }, 5s));
   ASSERT_EQ(engine_.commands.size(), 1u);
   EXPECT_EQ(engine_.commands[0].trace_id, 0x50007u);
   EXPECT_EQ(engine_.commands[0].payload, (std::vector<std::uint8_t>{0x58, 0x02}));  // 600
   EXPECT_EQ(prompt_.told, std::vector<std::string>{"Send Success"});
+}
+
+// The acknowledgement takes up to three waits of 1.5 s: the window goes on meanwhile.
+TEST_F(ConnectionTest, LogMaxSizeWaitsForTheAcknowledgementOffTheWindowThread) {
+  std::promise<void> ack;
+  engine_.acked_gate = ack.get_future().share();
+  answers_ = {700};
+  auto frame = MakeAskingNumbers();
+  frame->ExecuteCommand(cmd::kLogMaxSize);
+  EXPECT_TRUE(prompt_.told.empty());  // returned before the modem answered
+  ack.set_value();
+  ASSERT_TRUE(testing::ServeUntil([&] { return !prompt_.told.empty(); }, 10s));
+  EXPECT_EQ(prompt_.told, std::vector<std::string>{"Send Success"});
+  EXPECT_FALSE(engine_.acked_gate_timed_out);
 }
 
 TEST_F(ConnectionTest, LogMaxSizeAsksWithinItsBoundsFromTheLastValue) {
@@ -356,6 +376,7 @@ TEST_F(ConnectionTest, LogMaxSizeAsksWithinItsBoundsFromTheLastValue) {
   MainFrame& frame = *frame_owner;
   engine_.acked_result = UeCommandResult::kNotAcknowledged;
   for (int i = 0; i < 3; ++i) frame.ExecuteCommand(cmd::kLogMaxSize);
+  ASSERT_TRUE(testing::ServeUntil([&] { return prompt_.told.size() == 2; }, 5s));
   ASSERT_EQ(requests_.size(), 3u);
   EXPECT_EQ(requests_[0].title, "UE Log Max Size");
   EXPECT_EQ(requests_[0].lowest, 50);
@@ -511,6 +532,9 @@ TEST_F(ConnectionTest, ThroughputPanesShowRatesAndTheStoreSize) {
     EXPECT_TRUE(text.ends_with(pane <= 2 ? " KB / s" : " P / s")) << text;
   }
   EXPECT_EQ(Pane(*frame, 5), "1.00 MB");
+  engine_.store_problem = "The log store /full/x.qnl is not available: disk full";
+  frame->Connection().UpdateThroughputPanes();
+  EXPECT_EQ(Pane(*frame, 5), "Store unavailable");
 }
 
 TEST_F(ConnectionTest, StatusBarTellsTheCapturesLosses) {

@@ -33,7 +33,6 @@
 #include "tracelens/ui/settings/file_store_setting.h"
 #include "tracelens/ui/shell/command_ids.h"
 #include "tracelens/ui/shell/main_view.h"
-#include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/status_bar.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 #include "tracelens/ui/tools/at_console.h"
@@ -259,7 +258,9 @@ TEST_F(MainFrameTest, LookIsAppliedAndKept) {
 }
 
 TEST_F(MainFrameTest, CompanionCommandsStartProgramsOrSayWhy) {
-  MainFrame& frame = Make();
+  ShellContext context{app_, config_, prompt_, engine_, dispatcher_};
+  context.programs_dir = dir_.Dir();
+  MainFrame frame(context);
   ::qn::testing::WriteFile(dir_.Path() / "cellsift",
                            "#!/bin/sh\ntouch \"$QN_HOME/cellsift.started\"\n");
   fs::permissions(dir_.Path() / "cellsift", fs::perms::owner_all);

@@ -22,7 +22,6 @@
 #include "tracelens/ui/details/hex_view.h"
 #include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/loglist/log_list_view.h"
-#include "tracelens/ui/shell/record_pane.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 #include "tracelens/ui/tools/at_console.h"
 

@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QMainWindow>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "tracelens/autotest/autotest_panel.h"
+#include "tracelens/capture/core/record_payloads.h"
+#include "tracelens/capture/core/trace_record.h"
+#include "tracelens/msgviews/air_dlg.h"
+#include "tracelens/ui/shell/main_view.h"
 #include "tracelens/ui/shell/record_dispatcher.h"
-#include "tracelens/ui/shell/record_pane.h"
+#include "tracelens/ui/shell/tests/serve_until.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/ui/tools/at_console.h"
 
 namespace qn {
 namespace {
@@ -85,39 +92,79 @@ TEST(RecordDispatch, RemovedReceiversGetNothing) {
   EXPECT_EQ(dispatcher.SubscriptionCount(), 0u);
 }
 
+// A whole record as the control thread dispatches it: record header stamped with `index_id`,
+// then the device message.
+std::vector<std::uint8_t> TraceRecord(std::uint8_t record_class, std::uint32_t trace_id,
+                                      std::span<const std::uint8_t> payload,
+                                      std::uint32_t index_id) {
+  const DeviceMessageFields fields{.TraceWord = MakeTraceWord(record_class, trace_id)};
+  return BuildDiagItem(BuildDeviceMessage(fields, payload), 0, 0, index_id);
+}
+
+// The AT text record of the console: u16 TextLen, 2 bytes, the text.
+std::vector<std::uint8_t> AtTextPayload(const std::string& text) {
+  std::vector<std::uint8_t> payload = {static_cast<std::uint8_t>(text.size()), 0, 0, 0};
+  payload.insert(payload.end(), text.begin(), text.end());
+  return payload;
+}
+
 // The control thread dispatches while the user-interface thread is busy: every dispatch
-// returns without the UI thread, and every record arrives, in order, once it runs again.
+// returns without the UI thread, and every record reaches the view's own receivers (the Air
+// Message pane, the AT console, the AutoTest panel), in order, once the UI thread runs again.
 TEST(RecordDispatch, BusyUiThreadNeitherBlocksNorLosesRecords) {
   testing::EnsureApplication();
   RecordDispatcher dispatcher;
-  RecordPane pane(dispatcher, "Air Message");
-  dispatcher.Subscribe(0x500005, &pane);
-  constexpr std::uint32_t kRecords = 2000;
+  QMainWindow frame;
+  auto* view = new TracelensView(frame, dispatcher);
+  frame.setCentralWidget(view);
+  view->ShowAtConsole();
+  view->ShowAutoTestPanel();
+  ASSERT_TRUE(testing::ServeUntil([&] { return view->AtConsole()->isVisible(); }, 5s));
+  constexpr std::uint32_t kRecords = 500;
+  const std::uint8_t nas_attach[] = {0x07, 0x41, 0x71, 0x08, 0x09, 0x10, 0x10, 0x32, 0x54};
+  const std::vector<std::uint8_t> air = BuildAirMsgPayload(1, 0, nas_attach);
+  const std::uint8_t primitive[] = {0x21, 0x05, 0, 0, 1, 2, 3, 4};
 
   std::promise<void> all_dispatched;
   std::thread control([&] {
-    for (std::uint32_t n = 0; n < kRecords; ++n) Dispatch(dispatcher, 0x500005, n);
+    for (std::uint32_t n = 1; n <= kRecords; ++n) {
+      const auto air_record = TraceRecord(5, 0x50001, air, 3 * n);
+      dispatcher.DispatchTraceRecord(0x500015, air_record);
+      const auto at_record = TraceRecord(7, 101, AtTextPayload("+REPLY:" + std::to_string(n)), 0);
+      dispatcher.DispatchTraceRecord(MakeTraceWord(7, 101), at_record);
+      const auto primitive_record = TraceRecord(4, 0x42105, primitive, 3 * n + 1);
+      dispatcher.DispatchTraceRecord(MakeTraceWord(4, 0x42105), primitive_record);
+    }
     all_dispatched.set_value();
   });
   // The UI thread stays busy (it runs no events) until the control thread is through.
-  const auto status = all_dispatched.get_future().wait_for(10s);
+  const auto status = all_dispatched.get_future().wait_for(20s);
   control.join();
   ASSERT_EQ(status, std::future_status::ready) << "dispatch waited for the UI thread";
-  EXPECT_TRUE(pane.Received().empty());
 
-  QElapsedTimer timer;
-  timer.start();
-  while (pane.Received().size() < kRecords && timer.elapsed() < 10000) {
-    QCoreApplication::processEvents();
+  const AirDecodeQueue& rows = view->AirWindow()->Queue();
+  ASSERT_TRUE(testing::ServeUntil(
+      [&] {
+        return rows.RowCount() == kRecords &&
+               view->AtConsole()->LogText().contains(QString("+REPLY:%1").arg(kRecords));
+      },
+      20s));
+  for (std::uint32_t n = 1; n <= kRecords; ++n) {
+    ASSERT_EQ(rows.IndexIdAt(n - 1), static_cast<int>(3 * n)) << n;
   }
-  ASSERT_EQ(pane.Received().size(), kRecords);
-  for (std::uint32_t n = 0; n < kRecords; ++n) {
-    ASSERT_EQ(pane.Received()[n].bytes, Record(n)) << n;
+  EXPECT_EQ(rows.Text(0, 4), "NAS_UL_AIR_MSG") << "the Air Message pane names the row";
+  const QString console = view->AtConsole()->LogText();
+  qsizetype at = 0;
+  for (std::uint32_t n = 1; n <= kRecords; ++n) {
+    const qsizetype next = console.indexOf(QString("+REPLY:%1\r").arg(n), at);
+    ASSERT_GT(next, at - 1) << "the AT console lost or reordered reply " << n;
+    at = next;
   }
+  EXPECT_EQ(view->AutoTestPanel()->PrimitiveRecords(), kRecords);
 }
 
-// A pane destroyed while the control thread keeps dispatching: it unsubscribes first, so no
-// call reaches freed memory (AddressSanitizer watches), and its posted records go with it.
+// An Air Message pane destroyed while the control thread keeps dispatching: it unsubscribes
+// first, so no call reaches freed memory (AddressSanitizer watches).
 TEST(RecordDispatch, PaneDestroyedDuringDispatch) {
   testing::EnsureApplication();
   RecordDispatcher dispatcher;
@@ -130,8 +177,8 @@ TEST(RecordDispatch, PaneDestroyedDuringDispatch) {
     }
   });
   for (int round = 0; round < 50; ++round) {
-    auto pane = std::make_unique<RecordPane>(dispatcher, "Air Message");
-    dispatcher.Subscribe(0x500005, pane.get());
+    auto pane = std::make_unique<CAirDlg>();
+    pane->RegisterRecordTypes(dispatcher);
     const int before = dispatched.load();
     while (dispatched.load() < before + 20) std::this_thread::yield();
     pane.reset();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <chrono>
 #include <deque>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,8 +101,11 @@ class ScriptedEngine final : public ShellEngine {
   }
   void Shutdown() override { ++shutdowns; }
 
-  // The capture: StartWork answers start_result; sent commands are kept.
+  // The capture: StartWork answers start_result (a failure tells start_failure); sent commands
+  // are kept; store_problem is what StoreProblem says.
   bool start_result = true;
+  std::string start_failure = "Cannot connect to the trace server at 127.0.0.1:23328: refused";
+  std::string store_problem;
   bool working = false;
   std::vector<std::string> starts;
   int stops = 0;
@@ -119,6 +124,8 @@ class ScriptedEngine final : public ShellEngine {
     working = start_result;
     return start_result;
   }
+  std::string StartFailure() const override { return start_failure; }
+  std::string StoreProblem() const override { return store_problem; }
   void StopWork() override {
     ++stops;
     working = false;
@@ -133,11 +140,18 @@ class ScriptedEngine final : public ShellEngine {
   }
   void SetViewTimers(ViewTimers* view_timers) override { timers = view_timers; }
 
-  // Acknowledged commands go to `commands` too (SqeNum 0) and end with `acked_result`.
+  // Acknowledged commands go to `commands` too (SqeNum 0) and end with `acked_result`; with
+  // `acked_gate` set, only once it is ready (at most 5 s: `acked_gate_timed_out` then tells).
   UeCommandResult acked_result = UeCommandResult::kAcknowledged;
+  std::shared_future<void> acked_gate;
+  bool acked_gate_timed_out = false;
   UeCommandResult SendAckedUeCommand(std::uint32_t trace_id,
                                      std::vector<std::uint8_t> payload) override {
     commands.push_back({trace_id, std::move(payload), 0});
+    if (acked_gate.valid()) {
+      acked_gate_timed_out =
+          acked_gate.wait_for(std::chrono::seconds(5)) == std::future_status::timeout;
+    }
     return acked_result;
   }
 
