@@ -70,8 +70,10 @@ bool ListDialogHookup::FindPrev() { return FindFromDialog(true); }
 
 bool ListDialogHookup::FindFromDialog(bool up) {
   const FindDirection direction = up ? FindDirection::kUp : FindDirection::kDown;
-  searching_ = list_.Find(find_->GetWords(), direction, find_->GetWrapAround());
-  return searching_;
+  // A search already running keeps its own end to be told.
+  if (!list_.Find(find_->GetWords(), direction, find_->GetWrapAround())) return false;
+  searching_ = true;
+  return true;
 }
 
 void ListDialogHookup::GotoLine() {

@@ -158,11 +158,13 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
 // application log gets the reason once.
 QVariant LogListModel::ReadFailure(const QModelIndex& index) const {
   const std::string& error = pager_->Error();
-  if (error.empty() || index.column() != 9) return {};
+  if (error.empty() || (index.column() != 0 && index.column() != 9)) return {};
   if (error != told_error_) {
     told_error_ = error;
     WriteJotlineText("log list: " + error);
   }
+  // The Index cell says so where the eye starts; the Content cell gives the reason.
+  if (index.column() == 0) return QString(kReadFailText);
   return QString::fromStdString(std::string(kReadFailText) + ": " + error);
 }
 

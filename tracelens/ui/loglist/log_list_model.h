@@ -13,7 +13,7 @@
 
 namespace qn {
 
-// What a row shows in place of its Content when the store could not be read there.
+// What a row shows in its Index and Content cells when the store could not be read there.
 inline constexpr char kReadFailText[] = "read log data fail";
 
 class LogListModel : public QAbstractTableModel {
