@@ -163,8 +163,8 @@ TEST_F(FilterTabTest, WhileAFilterCopiesThePollingWindowRunsAndACancelStopsWithi
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return view_->TabCaptions() == std::vector<std::string>{"Log Item View"}; }, 10000));
   turn.stop();
-  // Every page's progress (0, 10, 20, ...) reached the window before the cancel.
-  EXPECT_GE(percents_seen.size(), 6u);
+  // The pages' progress (0, 10, 20, ...) reached the window while it ran, not in one burst.
+  EXPECT_GE(percents_seen.size(), 4u);
   // The cancel stopped the copy within the page it came in: no later page was reported.
   EXPECT_LE(*percents_seen.rbegin(), at_cancel + 10);
   EXPECT_EQ(

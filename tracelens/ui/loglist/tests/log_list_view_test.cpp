@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "tracelens/capture/core/tests/damaged_file.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/ui/loglist/progress_rename_dialogs.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
@@ -228,6 +229,31 @@ TEST_F(LogListViewTest, FindRunsOnTheListsWorkerWithTheProgressDialog) {
   EXPECT_FALSE(end->found);
   EXPECT_FALSE(view.Finding());
   EXPECT_FALSE(view.Table()->currentIndex().isValid());
+}
+
+TEST_F(LogListViewTest, RowsOfADamagedPageSayTheReadFailedAndAFindThroughThemFails) {
+  LogListStore store;
+  store.AddRows(1, 3000);
+  store.db.Close();
+  testing::DamageMiddlePage(store.dir.Dir() + "list.qnl");
+  ASSERT_TRUE(store.db.Open(store.dir.Dir() + "list.qnl", true));
+  LogListView view;
+  ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");
+  const LogListModel& model = *view.Model();
+  int row = 0;
+  while (row < 3000 && Cell(model, row, 9) == QString::fromStdString(FixtureContent(row + 1))) {
+    ++row;
+  }
+  ASSERT_LT(row, 3000);  // the first row the store cannot give
+  EXPECT_EQ(Cell(model, row, 0), "read log data fail");
+  EXPECT_EQ(Cell(model, row, 9),
+            "read log data fail: cannot read rows of Tracelens: database "
+            "disk image is malformed");
+  const std::optional<FindEnd> end =
+      FindAndWait(view, {"no such text"}, FindDirection::kDown, true);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, CopyStatus::kFailed);
+  EXPECT_FALSE(end->found);
 }
 
 TEST_F(LogListViewTest, PollSkipsItsTickWhileAWorkerHoldsTheStore) {
