@@ -31,6 +31,17 @@ int IntField(const CppSQLite3Query& q, const char* name) {
 
 }  // namespace
 
+namespace {
+
+// True when `q` ran to its last row; a read that stopped on a failure is logged, false.
+bool ReadToEnd(const CppSQLite3Query& q, const char* what) {
+  if (!q.Failed()) return true;
+  WriteJotline("AutoTest store: %s failed: %s", what, q.Error().ErrorMessage().c_str());
+  return false;
+}
+
+}  // namespace
+
 bool CAutoTestDb::Fail(const char* what) {
   WriteJotline("AutoTest store: %s failed: %s", what, db_.LastError().ErrorMessage().c_str());
   return false;
@@ -128,10 +139,9 @@ bool CAutoTestDb::AddAtLog(const std::string& text) {
 bool CAutoTestDb::LoadRuns(std::vector<std::string>& stamps) {
   DbLock lock(db_);
   if (!db_.TableExists("AutoTestCaseCnt")) return true;
-  for (CppSQLite3Query q = db_.ExecQuery("select CaseTimes from AutoTestCaseCnt order by tId;");
-       !q.IsEof(); q.NextRow())
-    stamps.push_back(q.GetFieldTextByName("CaseTimes"));
-  return true;
+  CppSQLite3Query q = db_.ExecQuery("select CaseTimes from AutoTestCaseCnt order by tId;");
+  for (; !q.IsEof(); q.NextRow()) stamps.push_back(q.GetFieldTextByName("CaseTimes"));
+  return ReadToEnd(q, "load runs");
 }
 
 bool CAutoTestDb::LoadCaseResults(std::vector<CaseResult>& results, const std::string& stamp) {
@@ -141,11 +151,12 @@ bool CAutoTestDb::LoadCaseResults(std::vector<CaseResult>& results, const std::s
       "select caseId, atRet, msgRet, runTime from CaseTableResult where caseTime = ?1 "
       "order by tId;");
   if (!query.IsValid() || !query.BindText(1, stamp)) return Fail("load case results");
-  for (CppSQLite3Query q = query.ExecQuery(); !q.IsEof(); q.NextRow()) {
+  CppSQLite3Query q = query.ExecQuery();
+  for (; !q.IsEof(); q.NextRow()) {
     results.push_back({IntField(q, "caseId"), CaseStateFromInt(IntField(q, "atRet")),
                        CaseStateFromInt(IntField(q, "msgRet")), IntField(q, "runTime")});
   }
-  return true;
+  return ReadToEnd(q, "load case results");
 }
 
 bool CAutoTestDb::LoadTopCaseResults(std::vector<TopCaseRow>& rows, const std::string& stamp) {
@@ -155,11 +166,12 @@ bool CAutoTestDb::LoadTopCaseResults(std::vector<TopCaseRow>& rows, const std::s
       "select caseId, retInfo, runTime from TopCaseTableResult where caseTime = ?1 "
       "order by tId;");
   if (!query.IsValid() || !query.BindText(1, stamp)) return Fail("load top case results");
-  for (CppSQLite3Query q = query.ExecQuery(); !q.IsEof(); q.NextRow()) {
+  CppSQLite3Query q = query.ExecQuery();
+  for (; !q.IsEof(); q.NextRow()) {
     rows.push_back(
         {IntField(q, "caseId"), CaseStateFromInt(IntField(q, "retInfo")), IntField(q, "runTime")});
   }
-  return true;
+  return ReadToEnd(q, "load top case results");
 }
 
 bool CAutoTestDb::LoadCaseLogs(std::vector<CaseLogRecord>& records, const std::string& stamp) {
@@ -169,32 +181,30 @@ bool CAutoTestDb::LoadCaseLogs(std::vector<CaseLogRecord>& records, const std::s
       "select caseId, indexId, logInfo, logTime from CaseTableLog where caseTime = ?1 "
       "order by tId;");
   if (!query.IsValid() || !query.BindText(1, stamp)) return Fail("load case logs");
-  for (CppSQLite3Query q = query.ExecQuery(); !q.IsEof(); q.NextRow()) {
+  CppSQLite3Query q = query.ExecQuery();
+  for (; !q.IsEof(); q.NextRow()) {
     records.push_back({IntField(q, "caseId"), IntField(q, "indexId"),
                        q.GetFieldTextByName("logInfo"), q.GetFieldTextByName("logTime")});
   }
-  return true;
+  return ReadToEnd(q, "load case logs");
 }
 
 bool CAutoTestDb::LoadExportLogs(std::vector<ExportLogEntry>& entries) {
   DbLock lock(db_);
   entries.clear();
   if (!db_.TableExists("AutoExportLogTable")) return true;
-  for (CppSQLite3Query q =
-           db_.ExecQuery("select Payload from AutoExportLogTable order by indexId;");
-       !q.IsEof(); q.NextRow())
-    entries.push_back({{}, q.GetFieldText(0)});
-  return true;
+  CppSQLite3Query q = db_.ExecQuery("select Payload from AutoExportLogTable order by indexId;");
+  for (; !q.IsEof(); q.NextRow()) entries.push_back({{}, q.GetFieldText(0)});
+  return ReadToEnd(q, "load export logs");
 }
 
 bool CAutoTestDb::LoadAtLog(std::string& text) {
   DbLock lock(db_);
   text.clear();
   if (!db_.TableExists("AutoATLogTable")) return true;
-  for (CppSQLite3Query q = db_.ExecQuery("select Payload from AutoATLogTable order by indexId;");
-       !q.IsEof(); q.NextRow())
-    text += q.GetFieldText(0);
-  return true;
+  CppSQLite3Query q = db_.ExecQuery("select Payload from AutoATLogTable order by indexId;");
+  for (; !q.IsEof(); q.NextRow()) text += q.GetFieldText(0);
+  return ReadToEnd(q, "load AT log");
 }
 
 bool CAutoTestDb::StoreCaseFile(const std::string& case_file_path) {

@@ -82,13 +82,19 @@ MessageLoad LoadMessageRows(CppSQLite3DB& db, const std::string& table, std::sto
     load.error = db.LastError().ErrorMessage();
     return load;
   }
-  for (CppSQLite3Query query = statement.ExecQuery(); !query.IsEof(); query.NextRow()) {
+  CppSQLite3Query query = statement.ExecQuery();
+  for (; !query.IsEof(); query.NextRow()) {
     if (stop.stop_requested()) {
       load.status = MessageLoadStatus::kStopped;
       load.rows.clear();
       return load;
     }
     load.rows.push_back(ReadRow(query));
+  }
+  if (query.Failed()) {  // a damaged store: the rows read are not all there are
+    load.rows.clear();
+    load.error = query.Error().ErrorMessage();
+    return load;
   }
   load.status = MessageLoadStatus::kLoaded;
   return load;

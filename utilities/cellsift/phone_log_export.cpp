@@ -41,8 +41,8 @@ bool OpenPhoneLog(CppSQLite3DB& db, const std::string& path) {
 bool WriteCsv(CppSQLite3DB& db, const fs::path& target, PhoneLogExport& result) {
   std::ofstream csv(target / kCsvName, std::ios::binary | std::ios::trunc);
   if (!csv) return false;
-  for (CppSQLite3Query rows = db.ExecQuery("select * from LogInfo"); !rows.IsEof();
-       rows.NextRow()) {
+  CppSQLite3Query rows = db.ExecQuery("select * from LogInfo");
+  for (; !rows.IsEof(); rows.NextRow()) {
     std::string log = rows.GetFieldTextByName("log");
     // A comma would split the field, a line end the row.
     std::replace_if(
@@ -51,12 +51,12 @@ bool WriteCsv(CppSQLite3DB& db, const fs::path& target, PhoneLogExport& result) 
     ++result.csv_lines;
   }
   csv.close();
-  return !csv.fail();
+  return !csv.fail() && !rows.Failed();  // a damaged log is a failed CSV, not a short one
 }
 
 void WriteDumps(CppSQLite3DB& db, const fs::path& target, PhoneLogExport& result) {
-  for (CppSQLite3Query rows = db.ExecQuery("select * from memDump"); !rows.IsEof();
-       rows.NextRow()) {
+  CppSQLite3Query rows = db.ExecQuery("select * from memDump");
+  for (; !rows.IsEof(); rows.NextRow()) {
     const std::string name = rows.GetFieldTextByName("tFileName");
     const std::optional<fs::path> file = DumpFilePath(target, name);
     if (!file) {
@@ -86,6 +86,7 @@ void WriteDumps(CppSQLite3DB& db, const fs::path& target, PhoneLogExport& result
     }
     ++result.dumps_written;
   }
+  if (rows.Failed()) result.skipped.push_back("memDump: " + rows.Error().ErrorMessage());
 }
 
 bool HasDriveLetter(std::string_view name) {

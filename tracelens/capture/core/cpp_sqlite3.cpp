@@ -41,6 +41,7 @@ CppSQLite3Query& CppSQLite3Query::operator=(CppSQLite3Query&& other) noexcept {
     eof_ = std::exchange(other.eof_, true);
     columns_ = std::exchange(other.columns_, 0);
     owns_ = std::exchange(other.owns_, false);
+    error_ = std::exchange(other.error_, {});
   }
   return *this;
 }
@@ -66,6 +67,7 @@ void CppSQLite3Query::NextRow() {
     eof_ = true;
     return;
   }
+  error_ = CppSQLite3Exception(rc, sqlite3_errmsg(sqlite3_db_handle(stmt_)));
   Finalize();
 }
 
@@ -184,7 +186,7 @@ CppSQLite3Query CppSQLite3Statement::ExecQuery() {
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     Check(rc);
     sqlite3_reset(stmt_);
-    return {};
+    return CppSQLite3Query(last_error_);
   }
   return CppSQLite3Query(stmt_, /*owns=*/false, /*eof=*/rc == SQLITE_DONE);
 }
@@ -307,13 +309,13 @@ int CppSQLite3DB::InsertBlob(const std::string& sql, const void* data, int len) 
 
 CppSQLite3Query CppSQLite3DB::ExecQuery(const std::string& sql) {
   CppSQLite3Statement statement = Compile(sql);
-  if (!statement.IsValid()) return {};
+  if (!statement.IsValid()) return CppSQLite3Query(last_error_);
   sqlite3_stmt* stmt = std::exchange(statement.stmt_, nullptr);
   const int rc = sqlite3_step(stmt);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     FailFromDb();
     sqlite3_finalize(stmt);
-    return {};
+    return CppSQLite3Query(last_error_);
   }
   return CppSQLite3Query(stmt, /*owns=*/true, /*eof=*/rc == SQLITE_DONE);
 }

@@ -39,8 +39,7 @@ inline constexpr int kInsertBlobRefused = 16;  // InsertBlob's answer to a bad b
 class CppSQLite3Exception {
  public:
   CppSQLite3Exception() = default;
-  CppSQLite3Exception(int code, std::string message)
-      : code_(code), message_(std::move(message)) {}
+  CppSQLite3Exception(int code, std::string message) : code_(code), message_(std::move(message)) {}
   virtual ~CppSQLite3Exception() = default;
 
   int ErrorCode() const { return code_; }
@@ -54,6 +53,8 @@ class CppSQLite3Exception {
 // Rows of a statement, positioned on the current row. An empty query has no statement and
 // counts as ended. A query from CppSQLite3DB::ExecQuery owns its statement; one from
 // CppSQLite3Statement::ExecQuery borrows it and must not outlive it.
+// A step that fails (a damaged file, an interrupt) ends the rows too, but is kept: Failed()
+// tells a read that stopped early from one that reached the last row.
 class CppSQLite3Query {
  public:
   CppSQLite3Query() = default;
@@ -62,8 +63,11 @@ class CppSQLite3Query {
   virtual ~CppSQLite3Query();
 
   bool IsEof() const { return eof_; }
-  // Steps to the next row. An error ends the query (its statement is dropped).
+  // Steps to the next row. An error ends the query (its statement is dropped) and is kept.
   void NextRow();
+  // True when the first step or a later one failed: the rows seen are not all there are.
+  bool Failed() const { return error_.ErrorCode() != 0; }
+  const CppSQLite3Exception& Error() const { return error_; }
   int GetFieldCount() const { return stmt_ ? columns_ : 0; }
   // Index of the first column named exactly `name`; -1 when none is.
   int GetFieldIndex(std::string_view name) const;
@@ -87,12 +91,14 @@ class CppSQLite3Query {
   friend class CppSQLite3DB;
   friend class CppSQLite3Statement;
   CppSQLite3Query(sqlite3_stmt* stmt, bool owns, bool eof);
+  explicit CppSQLite3Query(CppSQLite3Exception error) : error_(std::move(error)) {}
   bool HasValue(int col) const;
 
   sqlite3_stmt* stmt_ = nullptr;
   bool eof_ = true;
   int columns_ = 0;
   bool owns_ = false;
+  CppSQLite3Exception error_;
 };
 
 // One prepared statement with parameters bound by 1-based index. Reused row after row:
@@ -165,8 +171,7 @@ class CppSQLite3DB {
   CppSQLite3Statement Compile(const std::string& sql);
   // Column `col` of the first row into `dst` (see CppSQLite3Query::GetFieldBlob); a result
   // without rows gives true with *len = 0.
-  bool ReadBlob(const std::string& sql, int col, void* dst, std::size_t capacity,
-                std::size_t* len);
+  bool ReadBlob(const std::string& sql, int col, void* dst, std::size_t capacity, std::size_t* len);
 
   // Rows of `table`; 0 when not open, for a missing table or on failure. Takes the lock.
   int GetRowCount(std::string_view table);
@@ -195,6 +200,8 @@ class CppSQLite3DB {
     lock_.lock();
     return 1;
   }
+  // Takes the lock only when no other thread holds it; false (nothing taken) when one does.
+  bool TryLockDb() { return lock_.try_lock(); }
   void UnlockDb() { lock_.unlock(); }
 
   const CppSQLite3Exception& LastError() const { return last_error_; }
@@ -225,6 +232,23 @@ class DbLock {
 
  private:
   CppSQLite3DB& db_;
+};
+
+// Holds a connection's lock for a scope when it was free; Held() says whether it was. For the
+// window's thread, which skips its work rather than wait for a worker's statement.
+class TryDbLock {
+ public:
+  explicit TryDbLock(CppSQLite3DB& db) : db_(db), held_(db.TryLockDb()) {}
+  ~TryDbLock() {
+    if (held_) db_.UnlockDb();
+  }
+  TryDbLock(const TryDbLock&) = delete;
+  TryDbLock& operator=(const TryDbLock&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  CppSQLite3DB& db_;
+  bool held_;
 };
 
 // `name` as an SQL identifier: in double quotes, inner double quotes doubled.

@@ -36,8 +36,7 @@ bool CStoreReplay::Open(const std::string& path) {
     opened = db_->Open(path, false);
   }
   if (!opened) {
-    WriteJotline("open store %s failed: %s", path.c_str(),
-                 db_->LastError().ErrorMessage().c_str());
+    WriteJotline("open store %s failed: %s", path.c_str(), db_->LastError().ErrorMessage().c_str());
     return false;
   }
   ExtractAutoTestFile();
@@ -110,12 +109,14 @@ void CStoreReplay::ReplayLoop(WorkerThread& self) {
   while (self.Running() && m_pDispatchQueue) {
     page.clear();
     std::size_t rows_read = 0;
+    bool read_failed = false;
     {
       DbLock lock(*db_);
       CppSQLite3Statement query = db_->Compile(kPageSql);
       query.BindInt(1, last);
       query.BindInt(2, static_cast<std::int64_t>(kReplayPageRows));
-      for (CppSQLite3Query rows = query.ExecQuery(); !rows.IsEof(); rows.NextRow()) {
+      CppSQLite3Query rows = query.ExecQuery();
+      for (; !rows.IsEof(); rows.NextRow()) {
         ++rows_read;
         last = rows.GetFieldInt64(0);
         std::size_t size = 0;
@@ -124,13 +125,19 @@ void CStoreReplay::ReplayLoop(WorkerThread& self) {
           continue;
         }
         if (size == 0) continue;
-        const auto trace_word = static_cast<std::uint32_t>(
-            (rows.GetFieldInt64(1) & 0xF) | (rows.GetFieldInt64(2) << 4));
+        const auto trace_word = static_cast<std::uint32_t>((rows.GetFieldInt64(1) & 0xF) |
+                                                           (rows.GetFieldInt64(2) << 4));
         const DeviceMessageFields fields{.TraceWord = trace_word};
         page.push_back({last, static_cast<std::uint32_t>(rows.GetFieldInt64(3)),
                         static_cast<std::uint32_t>(rows.GetFieldInt64(4)),
                         BuildDiagItem(BuildDeviceMessage(fields, {payload.data(), size}), 0, 0,
                                       static_cast<std::uint32_t>(last))});
+      }
+      if (rows.Failed()) {
+        // A damaged store: the replay ends at the last row read, and says where.
+        WriteJotline("replay of the store stopped after IndexId %lld: %s",
+                     static_cast<long long>(last), rows.Error().ErrorMessage().c_str());
+        read_failed = true;
       }
     }
     if (rows_read == 0) break;
@@ -139,6 +146,7 @@ void CStoreReplay::ReplayLoop(WorkerThread& self) {
       if (!PushBlocking(self, row.record)) return;
       ++rows_dispatched_;
     }
+    if (read_failed) break;
   }
   finished_.store(true);
 }

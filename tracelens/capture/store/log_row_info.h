@@ -12,7 +12,7 @@ namespace qn {
 inline constexpr std::uint32_t kNoStamp = 0xFFFFFFFF;
 
 struct LogRowInfo {
-  int IndexId = -1;
+  std::int64_t IndexId = -1;
   int RecordClass = -1;  // stored in the column TRaceId
   int TraceId = -1;      // stored in the column ClassId
   int SqeNum = -1;

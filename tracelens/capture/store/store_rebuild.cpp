@@ -56,6 +56,9 @@ RebuildResult FeedRecords(CppSQLite3DB& source, RebuildResult result, RebuildHos
       }
       ++result.fed;
     }
+    if (rows.Failed()) {
+      return Fail(RebuildStatus::kReadFailed, result, rows.Error().ErrorMessage());
+    }
     rows.Finalize();
     if (const RebuildStatus drained = WaitDrained(queue, host, run);
         drained != RebuildStatus::kOk) {

@@ -17,7 +17,7 @@ struct StructViewRequest {
   int nDataSize = 0;          // bytes at the data a view may read by the XML definitions
   int nDecoder = 0;           // 1: the data is a decoded air structure; 0: raw bytes
   int nNasPd = 0;             // NAS protocol discriminator (low 4 bits of octet 1), else 0
-  int nIndexId = 0;           // IndexId of the row holding the message
+  std::int64_t nIndexId = 0;  // IndexId of the row holding the message
 
   bool operator==(const StructViewRequest&) const = default;
 };

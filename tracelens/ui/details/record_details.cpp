@@ -68,7 +68,7 @@ void BoundDetailDecoders::NasFree(void* out) {
   CNasNames::GetInstance()->Free(static_cast<AirStruct*>(out));
 }
 
-std::vector<std::uint8_t> RecordDetails::ReadPayload(int index_id) {
+std::vector<std::uint8_t> RecordDetails::ReadPayload(std::int64_t index_id) {
   DbLock lock(db_);
   CppSQLite3Statement select = db_.Compile("SELECT Payload FROM Tracelens WHERE IndexId = ?1");
   if (!select.IsValid() || !select.BindInt(1, index_id)) return {};

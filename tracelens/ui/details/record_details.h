@@ -81,7 +81,7 @@ class RecordDetails {
   // Clears both panes, then shows the row's details by its record class.
   void ShowDetails(const LogRowInfo& row);
   // The Payload of the main table's row `index_id`; empty when there is none or it fails.
-  std::vector<std::uint8_t> ReadPayload(int index_id);
+  std::vector<std::uint8_t> ReadPayload(std::int64_t index_id);
 
  private:
   void ShowPrimitive(const LogRowInfo& row, const std::vector<std::uint8_t>& payload);

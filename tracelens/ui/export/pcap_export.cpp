@@ -141,7 +141,9 @@ ExportResult ExportPcap(CppSQLite3DB& db, PcapSource source, const std::string& 
   job.sql += " ORDER BY IndexId";
   {
     DbLock lock(db);
-    job.last_key = db.ExecScalar("SELECT MAX(IndexId) FROM Tracelens");
+    CppSQLite3Query last = db.ExecQuery("SELECT MAX(IndexId) FROM Tracelens");
+    if (last.Failed()) return {ExportStatus::kReadFailed, 0, last.Error().ErrorMessage()};
+    job.last_key = last.GetFieldInt64(0);  // 64-bit: keys beyond INT_MAX are rows like any other
   }
   job.header = PcapFileHeader();
   PcTimeClock clock;

@@ -17,6 +17,7 @@ ExportResult ExportRawData(CppSQLite3DB& db, const ListTable& table, std::int64_
                            std::int64_t end, const std::string& path, const ExportCancel& cancel,
                            const ExportProgress& progress) {
   ChunkedExport job;
+  job.keys = table;
   if (table.IdMode()) {
     job.sql = "SELECT Payload FROM Tracelens WHERE IndexId IN (SELECT IndexId FROM " +
               QuoteIdentifier(table.name) + " WHERE " + QuoteIdentifier(table.key) + " >= ?1 AND " +

@@ -35,6 +35,7 @@ ExportResult ExportText(CppSQLite3DB& db, const ListTable& table, const TextExpo
                         const ExportProgress& progress) {
   const std::string key = QuoteIdentifier(table.key);
   ChunkedExport job;
+  job.keys = table;
   job.sql = "SELECT " + key + ", " + ListRowColumns() + " FROM " + QuoteIdentifier(table.name) +
             " WHERE " + key + " >= ?1 AND " + key + " <= ?2 ORDER BY " + key;
   job.first_key = setting.start;

@@ -6,7 +6,8 @@ namespace qn {
 
 int ProgressPercent(std::int64_t done, std::int64_t total) {
   if (total <= 0) return 0;
-  return static_cast<int>(done / total * 100 + done % total * 100 / total);
+  // In 128 bits: a range of 64-bit keys times 100 overflows 64.
+  return static_cast<int>(static_cast<__int128>(done) * 100 / total);
 }
 
 FilterJob::FilterJob(std::unique_ptr<FilterCopier> copier)

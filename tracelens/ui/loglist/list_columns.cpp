@@ -1,6 +1,7 @@
 #include "tracelens/ui/loglist/list_columns.h"
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -88,10 +89,16 @@ std::string CellText(const ListRow& list_row, int column, const ListNames& names
   }
 }
 
-RowImage RowImageOf(int index_id, const std::map<int, std::string>& bookmarks,
-                    int located_index_id) {
+std::optional<int> BookmarkKeyOf(std::int64_t index_id) {
+  if (index_id < INT_MIN || index_id > INT_MAX) return std::nullopt;
+  return static_cast<int>(index_id);
+}
+
+RowImage RowImageOf(std::int64_t index_id, const std::map<int, std::string>& bookmarks,
+                    std::int64_t located_index_id) {
   if (index_id == located_index_id) return RowImage::kLocated;
-  return bookmarks.contains(index_id) ? RowImage::kBookmark : RowImage::kPlain;
+  const std::optional<int> key = BookmarkKeyOf(index_id);
+  return key && bookmarks.contains(*key) ? RowImage::kBookmark : RowImage::kPlain;
 }
 
 bool ShowsPrimitiveName(const LogRowInfo& row) {

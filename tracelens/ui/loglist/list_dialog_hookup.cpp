@@ -30,6 +30,12 @@ ListDialogHookup::ListDialogHookup(LogListView& list)
   });
 
   connect(&list, &LogListView::FindRequested, this, &ListDialogHookup::ShowFindDialog);
+  connect(&list, &LogListView::FindEnded, this, [this](bool found, CopyStatus status) {
+    if (!searching_) return;  // a search the dialogs did not start
+    searching_ = false;
+    if (found || status == CopyStatus::kCancelled) return;
+    prompt_(&list_, status == CopyStatus::kFailed ? "read log data fail" : "No item");
+  });
   connect(&list, &LogListView::FindNextRequested, this, &ListDialogHookup::FindNext);
   connect(&list, &LogListView::FindPrevRequested, this, &ListDialogHookup::FindPrev);
   // Queued, so the key or menu that asked has ended before the modal dialogs run.
@@ -64,9 +70,10 @@ bool ListDialogHookup::FindPrev() { return FindFromDialog(true); }
 
 bool ListDialogHookup::FindFromDialog(bool up) {
   const FindDirection direction = up ? FindDirection::kUp : FindDirection::kDown;
-  if (list_.Find(find_->GetWords(), direction, find_->GetWrapAround())) return true;
-  prompt_(&list_, "No item");
-  return false;
+  // A search already running keeps its own end to be told.
+  if (!list_.Find(find_->GetWords(), direction, find_->GetWrapAround())) return false;
+  searching_ = true;
+  return true;
 }
 
 void ListDialogHookup::GotoLine() {

@@ -45,8 +45,9 @@ class ListDialogHookup : public QObject {
  public slots:
   // Centres and shows the find dialog, its Extract button hidden while connected.
   void ShowFindDialog();
-  // The next (previous) match of the find dialog's words from the current row; false after
-  // telling "No item".
+  // Starts the search for the next (previous) match of the find dialog's words from the current
+  // row (false when it cannot start); at its end the list shows the match, or "No item" is told
+  // ("read log data fail" when the store could not be read).
   bool FindNext();
   bool FindPrev();
   // Asks for a line in 1..row count and goes there (nothing while the list is empty).
@@ -67,6 +68,7 @@ class ListDialogHookup : public QObject {
   std::function<ExtractNames()> names_;
   CFindCondition* find_;
   CBookMarkDlg* bookmark_dialog_;
+  bool searching_ = false;  // a search of the find dialog runs: its end is told
 };
 
 // Hooks the dialogs onto `list` once (a child of the list); later calls return the same one.

@@ -23,17 +23,7 @@ bool LogListView::StartCopy(CppSQLite3DB& db, std::unique_ptr<FilterCopier> copi
   Clear();
   copy_db_ = &db;
   copy_job_ = std::make_unique<FilterJob>(std::move(copier));
-  if (!progress_) {
-    progress_ = new CopyProgressDialog(this);
-    progress_->setWindowTitle(tr("Copying rows"));
-    // Closing the dialog (Esc, the window's close button) cancels the copy.
-    connect(progress_, &QDialog::rejected, this, [this] {
-      if (filling_ && copy_job_) copy_job_->Cancel();
-    });
-  }
-  progress_->SetTotal(100);
-  progress_->SetProgress(0);
-  progress_->show();
+  ShowProgress(tr("Copying rows"));
   filling_ = true;
   // The worker's callbacks come back to this list's thread; a list destroyed meanwhile drops
   // them (its destructor joins the worker first).
@@ -57,6 +47,27 @@ void LogListView::OnRefreshLogList() {
   if (mini_mode_ && !filter_list_ && db) StartMiniTable(*db);
 }
 
+CopyProgressDialog* LogListView::ShowProgress(const QString& title) {
+  if (!progress_) {
+    progress_ = new CopyProgressDialog(this);
+    // Closing the dialog (Esc, the window's close button) cancels the copy or the search.
+    connect(progress_, &QDialog::rejected, this, &LogListView::OnProgressClosed);
+  }
+  progress_->setWindowTitle(title);
+  progress_->SetTotal(100);
+  progress_->SetProgress(0);
+  progress_->show();
+  return progress_;
+}
+
+void LogListView::OnProgressClosed() {
+  if (filling_ && copy_job_) copy_job_->Cancel();
+  if (finder_) {
+    find_cancel_ = true;
+    finder_->Interrupt();
+  }
+}
+
 void LogListView::OnFillProgress(int percent) {
   if (progress_) progress_->SetProgress(percent);
 }
@@ -77,6 +88,10 @@ void LogListView::OnFillDone(CopyStatus status, const std::string& error) {
 
 void LogListView::CopyNewSourceRows() {
   if (!copy_job_ || filling_) return;
+  // The window's thread never waits for a worker's page (another list filling, a find, an
+  // export): while the store is busy the new rows wait for the next poll.
+  TryDbLock lock(*copy_db_);
+  if (!lock.Held()) return;
   static const std::atomic<bool> kNoCancel{false};
   FilterCopier& copier = copy_job_->Copier();
   if (copier.Copy(kNoCancel) == CopyStatus::kCopied) {

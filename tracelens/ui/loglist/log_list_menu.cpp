@@ -36,9 +36,7 @@ void LogListView::ShowContextMenu(const QPoint& pos) {
   table_->setFocus();
 }
 
-bool LogListView::Connected() const {
-  return CAppConfig::GetInstance()->m_bConnected.load() != 0;
-}
+bool LogListView::Connected() const { return CAppConfig::GetInstance()->m_bConnected.load() != 0; }
 
 std::unique_ptr<QMenu> LogListView::MakeContextMenu(int row) {
   auto menu = std::make_unique<QMenu>(this);
@@ -89,8 +87,9 @@ void LogListView::MarkLocated(int row) {
 
 void LogListView::BookmarkRow(int row) {
   const ListRow* found = RowAtPosition(row);
-  if (!found) return;
-  model_->Bookmarks().try_emplace(found->Row.IndexId, found->Row.Content);
+  const std::optional<int> key = found ? BookmarkKeyOf(found->Row.IndexId) : std::nullopt;
+  if (!key) return;
+  model_->Bookmarks().try_emplace(*key, found->Row.Content);
   model_->RefreshMarks();
 }
 

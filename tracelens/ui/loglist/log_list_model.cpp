@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "jotline/jotline.h"
 #include "tracelens/ui/loglist/colorref.h"
 
 namespace qn {
@@ -106,7 +107,7 @@ void LogListModel::ForgetMarks() {
   primitive_names_.clear();
 }
 
-void LogListModel::SetLocatedIndexId(int index_id) {
+void LogListModel::SetLocatedIndexId(std::int64_t index_id) {
   located_index_id_ = index_id;
   RefreshMarks();
 }
@@ -125,7 +126,7 @@ QString LogListModel::ContentText(const ListRow& row) const {
   if (!ShowsPrimitiveName(row.Row) || !names_.primitive_name) {
     return QString::fromStdString(CellText(row, 9, names_, false));
   }
-  const int index_id = row.Row.IndexId;
+  const std::int64_t index_id = row.Row.IndexId;
   if (auto it = primitive_names_.find(index_id); it != primitive_names_.end()) return it->second;
   QString name;
   if (ReadPayloadHead(pager_->Db(), index_id, kPrimitiveHeadBytes, payload_head_)) {
@@ -144,13 +145,27 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   const ListRow* row = pager_->RowAt(index.row());  // reads one page on a miss
-  if (!row) return {};
+  if (!row) return ReadFailure(index);
   if (role == Qt::BackgroundRole)
     return FromColorRef(RowBackground(index.row(), row->Row, colours_));
   if (role == Qt::DecorationRole) return index.column() == 0 ? Image(*row) : QVariant();
   if (index.column() == 9) return ContentText(*row);
   return QString::fromStdString(
       CellText(*row, index.column(), names_, pager_->Table().ShowsKeyAsIndex()));
+}
+
+// A row the store could not give (a damaged file) says so in its Content cell, and the
+// application log gets the reason once.
+QVariant LogListModel::ReadFailure(const QModelIndex& index) const {
+  const std::string& error = pager_->Error();
+  if (error.empty() || (index.column() != 0 && index.column() != 9)) return {};
+  if (error != told_error_) {
+    told_error_ = error;
+    WriteJotlineText("log list: " + error);
+  }
+  // The Index cell says so where the eye starts; the Content cell gives the reason.
+  if (index.column() == 0) return QString(kReadFailText);
+  return QString::fromStdString(std::string(kReadFailText) + ": " + error);
 }
 
 QVariant LogListModel::headerData(int section, Qt::Orientation orientation, int role) const {

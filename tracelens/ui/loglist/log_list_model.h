@@ -13,6 +13,9 @@
 
 namespace qn {
 
+// What a row shows in its Index and Content cells when the store could not be read there.
+inline constexpr char kReadFailText[] = "read log data fail";
+
 class LogListModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -40,8 +43,8 @@ class LogListModel : public QAbstractTableModel {
 
   // Bookmarks (IndexId -> caption) and the located row get their images in the Index column.
   std::map<int, std::string>& Bookmarks() { return bookmarks_; }
-  void SetLocatedIndexId(int index_id);
-  int LocatedIndexId() const { return located_index_id_; }
+  void SetLocatedIndexId(std::int64_t index_id);
+  std::int64_t LocatedIndexId() const { return located_index_id_; }
   // Repaints every row (marks or colours changed).
   void RefreshMarks();
   const std::map<int, int>& TraceColours() const { return colours_; }
@@ -57,16 +60,18 @@ class LogListModel : public QAbstractTableModel {
   int shown_ = 0;  // rows announced to the views
   QString ContentText(const ListRow& row) const;
   QVariant Image(const ListRow& row) const;
+  QVariant ReadFailure(const QModelIndex& index) const;
   void ForgetMarks();
 
   ListNames names_;
   std::map<int, int> colours_;
   std::map<int, std::string> bookmarks_;
-  int located_index_id_ = -1;
+  std::int64_t located_index_id_ = -1;
   // Primitive names read from payload heads, by IndexId; the payload bytes land in the list's
   // own buffer, never in one another view shows.
-  mutable std::map<int, QString> primitive_names_;
+  mutable std::map<std::int64_t, QString> primitive_names_;
   mutable std::vector<std::uint8_t> payload_head_;
+  mutable std::string told_error_;  // the last read failure written to the application log
 };
 
 }  // namespace qn

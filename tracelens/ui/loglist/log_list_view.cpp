@@ -68,6 +68,7 @@ LogListView::LogListView(QWidget* parent)
 // model go.
 LogListView::~LogListView() {
   tail_notice_->Detach();
+  CancelFind();
   copy_job_.reset();
   // The children go after this object has stopped being a LogListView: their last signals
   // must not reach its slots.
@@ -81,6 +82,7 @@ std::function<void(const std::string&, int)> LogListView::RowsCommittedObserver(
 }
 
 std::string LogListView::ShowTable(CppSQLite3DB& db, ListTable table) {
+  CancelFind();  // its key would be looked up in the new table
   poll_.stop();
   std::string error = model_->Open(db, std::move(table));
   if (!error.empty()) return error;
@@ -91,6 +93,7 @@ std::string LogListView::ShowTable(CppSQLite3DB& db, ListTable table) {
 }
 
 void LogListView::Clear() {
+  CancelFind();
   poll_.stop();
   model_->Close();
 }
@@ -108,20 +111,6 @@ bool LogListView::GoToRow(std::int64_t position) {
   table_->scrollTo(index, QAbstractItemView::PositionAtCenter);
   MarkLocated(static_cast<int>(position));
   return true;
-}
-
-bool LogListView::Find(const std::vector<std::string>& words, FindDirection direction, bool wrap) {
-  RowPager* pager = model_->Pager();
-  if (!pager) return false;
-  const QModelIndex current = table_->currentIndex();
-  const ListRow* row = current.isValid() ? pager->RowAt(current.row()) : nullptr;
-  // Without a current row a search down starts before the first row, a search up after the last.
-  const std::int64_t from =
-      row ? row->Key : (direction == FindDirection::kDown ? 0 : pager->RowCount() + 1);
-  const auto key = FindKey(pager->Db(), pager->Table(), words, from, direction, wrap);
-  if (!key) return false;
-  const auto position = pager->PositionOfKey(*key);
-  return position && GoToRow(*position);
 }
 
 void LogListView::PollNow() {

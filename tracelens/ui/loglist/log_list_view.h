@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/worker_thread.h"
 #include "tracelens/ui/loglist/filter_request.h"
 #include "tracelens/ui/loglist/log_list_model.h"
 #include "tracelens/ui/loglist/log_search.h"
@@ -48,9 +49,14 @@ class LogListView : public QWidget {
   void SetPollInterval(int ms) { poll_.setInterval(ms); }
   // Selects and shows the row at `position` (0-based); false outside the list. Stops following.
   bool GoToRow(std::int64_t position);
-  // Moves to the next (or previous) row whose Content holds one of `words`, from the current
-  // row; false when none does (the caller says "No item").
+  // Starts the search for the next (or previous) row whose Content holds one of `words`, from
+  // the current row, on the list's worker with the progress dialog (closing it cancels the
+  // search). FindEnded tells the end, after the list moved to the row found. False when the
+  // search cannot start (no table, a copy or a search running).
   bool Find(const std::vector<std::string>& words, FindDirection direction, bool wrap);
+  // Stops a running search and waits for its worker; its FindEnded says kCancelled.
+  void CancelFind();
+  bool Finding() const { return finder_ != nullptr; }
   // Runs one poll now (the timer's work).
   void PollNow();
   // For the capture engine's commit notice (store file, last IndexId), callable from any
@@ -126,6 +132,9 @@ class LogListView : public QWidget {
   void SourceRowRequested(qint64 index_id);
   // A first copy ended (on this list's thread); a cancelled or failed one shows no table.
   void FillEnded(qn::CopyStatus status);
+  // A search ended: `found` when the list moved to a match; `status` kCopied when the search ran
+  // to its end, kCancelled or kFailed (the application log says why) when it did not.
+  void FindEnded(bool found, qn::CopyStatus status);
   // Context-menu and key commands for the dialogs and exports the host connects.
   void FindRequested();
   void FindNextRequested();
@@ -148,6 +157,9 @@ class LogListView : public QWidget {
   void CopyCurrentCell() const;
   bool StartCopy(CppSQLite3DB& db, std::unique_ptr<FilterCopier> copier);
   void OnFillProgress(int percent);
+  CopyProgressDialog* ShowProgress(const QString& title);
+  void OnProgressClosed();
+  void OnFindDone(unsigned run, const FindResult& result);
   void OnFillDone(CopyStatus status, const std::string& error);
   void CopyNewSourceRows();
   void RequestFilterFromRow(int row,
@@ -179,6 +191,11 @@ class LogListView : public QWidget {
   bool filling_ = false;
   std::string last_copy_error_;  // logged once until a copy succeeds again
   std::shared_ptr<TailNotice> tail_notice_;
+  // The running search and its worker (null when none runs).
+  std::unique_ptr<KeyFinder> finder_;
+  std::atomic<bool> find_cancel_{false};
+  std::unique_ptr<WorkerThread> find_worker_;
+  unsigned find_run_ = 0;  // numbers the searches, so a cancelled one's end is ignored
 };
 
 // The store file among dropped local paths (".qnl" or ".qnz", any case); "" when none is.

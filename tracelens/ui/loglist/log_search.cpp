@@ -1,6 +1,7 @@
 #include "tracelens/ui/loglist/log_search.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qn {
 
@@ -34,21 +35,6 @@ void AddInList(std::string& sql, std::string_view column, const std::vector<int>
   sql += ")";
 }
 
-std::optional<std::int64_t> FindOnce(CppSQLite3DB& db, const std::string& sql,
-                                     const std::vector<std::string>& words,
-                                     std::optional<std::int64_t> from_key) {
-  DbLock lock(db);
-  CppSQLite3Statement stmt = db.Compile(sql);
-  if (!stmt.IsValid()) return std::nullopt;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    stmt.BindText(static_cast<int>(i) + 2, ContainsPattern(words[i]));
-  }
-  if (from_key) stmt.BindInt(1, *from_key);
-  CppSQLite3Query q = stmt.ExecQuery();
-  if (q.IsEof() || q.IsFieldNull(0)) return std::nullopt;
-  return q.GetFieldInt64(0);
-}
-
 bool BindAll(CppSQLite3Statement& stmt, const FilterSql& sql, int first) {
   int param = first;
   for (const std::string& text : sql.texts) {
@@ -71,20 +57,136 @@ std::string ContainsPattern(std::string_view word) {
   return pattern + "%";
 }
 
+void InterruptGate::Open(bool running) {
+  std::lock_guard lock(mutex_);
+  running_ = running;
+}
+
+void InterruptGate::Interrupt() {
+  // Only while the statement runs: its worker holds the connection's lock then, so no other
+  // statement of the connection can be the one stopped.
+  std::lock_guard lock(mutex_);
+  if (running_) db_.Interrupt();
+}
+
+bool InterruptGate::Running() const {
+  std::lock_guard lock(mutex_);
+  return running_;
+}
+
+KeyFinder::KeyFinder(CppSQLite3DB& db, ListTable table, std::vector<std::string> words,
+                     std::int64_t from_key, FindDirection direction, bool wrap)
+    : db_(db),
+      table_(std::move(table)),
+      words_(std::move(words)),
+      from_key_(from_key),
+      direction_(direction),
+      wrap_(wrap),
+      gate_(db) {}
+
+FindResult KeyFinder::Run(const std::atomic<bool>& cancel,
+                          const std::function<void(int)>& progress) {
+  if (words_.empty()) return {};
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  std::vector<Range> ranges;
+  if (direction_ == FindDirection::kDown) {
+    if (from_key_ < kMax) ranges.push_back({from_key_ + 1, kMax, false});
+    if (wrap_) ranges.push_back({kMin, from_key_, false});
+  } else {
+    if (from_key_ > kMin) ranges.push_back({kMin, from_key_ - 1, true});
+    if (wrap_) ranges.push_back({from_key_, kMax, true});
+  }
+  {
+    // The keys the ranges cover in the table, for the progress.
+    DbLock lock(db_);
+    const std::string key = QuoteIdentifier(table_.key);
+    const std::string table = QuoteIdentifier(table_.name);
+    CppSQLite3Query min = db_.ExecQuery("SELECT MIN(" + key + ") FROM " + table);
+    CppSQLite3Query max = db_.ExecQuery("SELECT MAX(" + key + ") FROM " + table);
+    if (min.Failed() || max.Failed()) {
+      return {CopyStatus::kFailed, {}, (min.Failed() ? min : max).Error().ErrorMessage()};
+    }
+    if (min.IsFieldNull(0)) return {};  // an empty table
+    for (Range& range : ranges) {
+      range.low = std::max(range.low, min.GetFieldInt64(0));
+      range.high = std::min(range.high, max.GetFieldInt64(0));
+    }
+    total_ = 0;
+    for (const Range& range : ranges) {
+      if (range.low <= range.high) total_ += static_cast<__int128>(range.high) - range.low + 1;
+    }
+  }
+  for (const Range& range : ranges) {
+    if (range.low > range.high) continue;
+    FindResult result = Search(range, cancel, progress);
+    if (result.key || result.status != CopyStatus::kCopied) return result;
+  }
+  return {};
+}
+
+FindResult KeyFinder::Search(const Range& range, const std::atomic<bool>& cancel,
+                             const std::function<void(int)>& progress) {
+  std::int64_t from = range.descending ? range.high : range.low;
+  for (;;) {
+    if (cancel.load()) return {CopyStatus::kCancelled, {}, {}};
+    FindResult result;
+    std::optional<std::int64_t> end;
+    {
+      DbLock lock(db_);
+      if (!ReadPageEnd(db_, table_, from, kPageRows, range.descending, &end, &result.error)) {
+        result.status = CopyStatus::kFailed;
+        return result;
+      }
+      if (!end) return result;  // no row left in the direction of the search
+      end = range.descending ? std::max(*end, range.low) : std::min(*end, range.high);
+      if (!SearchPage(from, *end, range.descending, result)) {
+        result.status = cancel.load() ? CopyStatus::kCancelled : CopyStatus::kFailed;
+        return result;
+      }
+    }
+    searched_ += (range.descending ? static_cast<__int128>(from) - *end
+                                   : static_cast<__int128>(*end) - from) +
+                 1;
+    if (progress) progress(static_cast<int>(std::min<__int128>(searched_ * 100 / total_, 100)));
+    if (result.key) return result;
+    if (*end == (range.descending ? range.low : range.high)) return result;
+    from = range.descending ? *end - 1 : *end + 1;
+  }
+}
+
+// The first match between the keys `from` and `to` (both included) in the search's direction.
+bool KeyFinder::SearchPage(std::int64_t from, std::int64_t to, bool descending,
+                           FindResult& result) {
+  const std::string key = QuoteIdentifier(table_.key);
+  CppSQLite3Statement stmt =
+      db_.Compile(std::string(descending ? "SELECT MAX(" : "SELECT MIN(") + key + ") FROM " +
+                  QuoteIdentifier(table_.name) + " WHERE " + key + " BETWEEN ?1 AND ?2 AND " +
+                  ContentTerms(words_.size(), 3));
+  bool bound =
+      stmt.IsValid() && stmt.BindInt(1, std::min(from, to)) && stmt.BindInt(2, std::max(from, to));
+  for (std::size_t i = 0; bound && i < words_.size(); ++i) {
+    bound = stmt.BindText(static_cast<int>(i) + 3, ContainsPattern(words_[i]));
+  }
+  if (!bound) {
+    result.error =
+        stmt.IsValid() ? stmt.LastError().ErrorMessage() : db_.LastError().ErrorMessage();
+    return false;
+  }
+  CppSQLite3Query q = gate_.Run([&] { return stmt.ExecQuery(); });
+  if (q.Failed()) {
+    result.error = q.Error().ErrorMessage();
+    return false;
+  }
+  if (!q.IsFieldNull(0)) result.key = q.GetFieldInt64(0);
+  return true;
+}
+
 std::optional<std::int64_t> FindKey(CppSQLite3DB& db, const ListTable& table,
                                     const std::vector<std::string>& words, std::int64_t from_key,
                                     FindDirection direction, bool wrap) {
-  if (words.empty()) return std::nullopt;
-  const std::string key = QuoteIdentifier(table.key);
-  const bool down = direction == FindDirection::kDown;
-  const std::string head = std::string(down ? "SELECT MIN(" : "SELECT MAX(") + key + ") FROM " +
-                           QuoteIdentifier(table.name) + " WHERE ";
-  const std::string terms = ContentTerms(words.size(), 2);
-  const std::string bounded = head + key + (down ? " > ?1" : " < ?1") + " AND " + terms;
-  if (auto found = FindOnce(db, bounded, words, from_key)) return found;
-  if (!wrap) return std::nullopt;
-  // From the other end: the first match there is the answer (it may be the row at from_key).
-  return FindOnce(db, head + terms, words, std::nullopt);
+  static const std::atomic<bool> kNoCancel{false};
+  return KeyFinder(db, table, words, from_key, direction, wrap).Run(kNoCancel).key;
 }
 
 bool FilterSpec::Empty() const {
@@ -164,7 +266,8 @@ FilterCopier::FilterCopier(CppSQLite3DB& db, ListTable source, std::string selec
       source_(std::move(source)),
       select_(std::move(select)),
       where_(std::move(where)),
-      table_(std::move(table)) {}
+      table_(std::move(table)),
+      gate_(db) {}
 
 FilterCopier::FilterCopier(CppSQLite3DB& db, ListTable source, FilterSpec spec)
     : FilterCopier(db, source,
@@ -211,27 +314,30 @@ void FilterCopier::DropTable() {
   created_ = false;
 }
 
-int FilterCopier::RunChunk(CppSQLite3Statement& insert) {
-  {
-    std::lock_guard lock(chunk_mutex_);
-    in_chunk_ = true;
+bool FilterCopier::CopyPage(const std::string& sql, std::int64_t last, bool* failed) {
+  DbLock lock(db_);
+  std::optional<std::int64_t> end;
+  std::string why;
+  // last_key_ < the source's last key here, so last_key_ + 1 cannot overflow.
+  if (!ReadPageEnd(db_, source_, last_key_ + 1, kPageRows, false, &end, &why)) {
+    error_ = "filter copy of " + source_.name + " after key " + std::to_string(last_key_) +
+             " failed: " + why;
+    *failed = true;
+    return false;
   }
-  const int changed = insert.ExecDML();
-  std::lock_guard lock(chunk_mutex_);
-  in_chunk_ = false;
-  return changed;
-}
-
-void FilterCopier::Interrupt() {
-  // Only while the chunk runs: the copy holds the connection's lock then, so no other
-  // statement of the connection can be the one stopped.
-  std::lock_guard lock(chunk_mutex_);
-  if (in_chunk_) db_.Interrupt();
-}
-
-bool FilterCopier::InChunk() const {
-  std::lock_guard lock(chunk_mutex_);
-  return in_chunk_;
+  if (!end) return false;
+  end = std::min(*end, last);
+  CppSQLite3Statement insert = db_.Compile(sql);
+  if (!insert.IsValid() || !insert.BindInt(1, last_key_ + 1) || !insert.BindInt(2, *end) ||
+      !BindAll(insert, where_, 3) || gate_.Run([&] { return insert.ExecDML(); }) < 0) {
+    const CppSQLite3Exception& e = insert.IsValid() ? insert.LastError() : db_.LastError();
+    error_ = "filter copy of " + source_.name + " keys " + std::to_string(last_key_ + 1) + ".." +
+             std::to_string(*end) + " failed: " + e.ErrorMessage();
+    *failed = true;
+    return false;
+  }
+  last_key_ = *end;
+  return true;
 }
 
 CopyStatus FilterCopier::Copy(const std::atomic<bool>& cancel,
@@ -241,7 +347,7 @@ CopyStatus FilterCopier::Copy(const std::atomic<bool>& cancel,
   auto stop = [&](CopyStatus status) {
     if (first_copy) {
       DropTable();
-      next_key_ = 1;
+      last_key_ = 0;
     }
     return status;
   };
@@ -257,27 +363,21 @@ CopyStatus FilterCopier::Copy(const std::atomic<bool>& cancel,
     }
     last = q.GetFieldInt64(0);
   }
-  // Each chunk is one INSERT ... SELECT, atomic by itself; no transaction is opened on the
+  // Each page is one INSERT ... SELECT, atomic by itself; no transaction is opened on the
   // shared connection, so the store writer's own transaction is never committed from here.
   const std::string sql =
       "INSERT INTO temp." + QuoteIdentifier(table_) + "(" + kCopyColumns + ") " + select_;
-  const std::int64_t begin = next_key_;
-  while (next_key_ <= last) {
+  const std::int64_t begin = last_key_;
+  bool failed = false;
+  while (last_key_ < last) {
     if (cancel.load()) return stop(CopyStatus::kCancelled);
-    const std::int64_t end = std::min(next_key_ + kChunkKeys - 1, last);
-    DbLock lock(db_);
-    CppSQLite3Statement insert = db_.Compile(sql);
-    if (!insert.IsValid() || !insert.BindInt(1, next_key_) || !insert.BindInt(2, end) ||
-        !BindAll(insert, where_, 3) || RunChunk(insert) < 0) {
+    if (!CopyPage(sql, last, &failed)) {
+      if (!failed) break;                                      // no row after the last copied
       if (cancel.load()) return stop(CopyStatus::kCancelled);  // interrupted: rolled back
-      const CppSQLite3Exception& why = insert.IsValid() ? insert.LastError() : db_.LastError();
-      error_ = "filter copy of " + source_.name + " keys " + std::to_string(next_key_) + ".." +
-               std::to_string(end) + " failed: " + why.ErrorMessage();
       return stop(CopyStatus::kFailed);
     }
-    next_key_ = end + 1;
-    if (progress) progress(next_key_ - begin, last - begin + 1);
-    // A cancel that came as the chunk started missed its statement: it ends here.
+    if (progress) progress(last_key_ - begin, last - begin);
+    // A cancel that came as the page started missed its statement: it ends here.
     if (cancel.load()) return stop(CopyStatus::kCancelled);
   }
   return CopyStatus::kCopied;

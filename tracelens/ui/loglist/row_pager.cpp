@@ -13,7 +13,7 @@ constexpr const char* kRowColumns =
 
 LogRowInfo RowOf(const CppSQLite3Query& q) {
   LogRowInfo row;
-  row.IndexId = static_cast<int>(q.GetFieldInt64(1));
+  row.IndexId = q.GetFieldInt64(1);
   row.RecordClass = static_cast<int>(q.GetFieldInt64(2));
   row.TraceId = static_cast<int>(q.GetFieldInt64(3));
   row.SqeNum = static_cast<int>(q.GetFieldInt64(4));
@@ -87,8 +87,10 @@ bool RowPager::ReadCount() {
 bool RowPager::PollRowCount() {
   const std::int64_t before = count_;
   {
-    DbLock lock(db_);
-    if (!db_.IsOpen() || !ReadCount()) return false;
+    // Called by the window's poll: a worker holding the store (a filter's page, a find, an
+    // export, the writer's commit) makes this poll a no-op instead of a wait.
+    TryDbLock lock(db_);
+    if (!lock.Held() || !db_.IsOpen() || !ReadCount()) return false;
   }
   if (count_ == before) return false;
   if (count_ < before) {
@@ -129,6 +131,7 @@ const RowPager::Page* RowPager::PageOf(std::int64_t page_no) {
     lru_.splice(lru_.begin(), lru_, it->second.second);
     return &it->second.first;
   }
+  error_.clear();
   const std::optional<std::int64_t> first_key = FirstKeyOfPage(page_no);
   if (!first_key) return nullptr;
   Page page;
@@ -181,8 +184,12 @@ bool RowPager::ReadPage(std::int64_t first_key, std::int64_t page_no, Page& page
   ++page_reads_;
   page.rows.reserve(static_cast<std::size_t>(page_rows_));
   // The borrowed query resets the statement when it ends, so nothing stays open.
-  for (CppSQLite3Query q = select->ExecQuery(); !q.IsEof(); q.NextRow()) {
-    page.rows.push_back({q.GetFieldInt64(0), RowOf(q)});
+  CppSQLite3Query q = select->ExecQuery();
+  for (; !q.IsEof(); q.NextRow()) page.rows.push_back({q.GetFieldInt64(0), RowOf(q)});
+  if (q.Failed()) {
+    // A damaged page of the file: its rows are not shown blank, the list is told why.
+    error_ = "cannot read rows of " + table_.name + ": " + q.Error().ErrorMessage();
+    return false;
   }
   page.was_tail = (page_no + 1) * page_rows_ >= count_;
   return true;
@@ -197,7 +204,7 @@ void RowPager::Store(std::int64_t page_no, Page page) {
   pages_.emplace(page_no, std::make_pair(std::move(page), lru_.begin()));
 }
 
-bool ReadPayloadHead(CppSQLite3DB& db, int index_id, std::size_t size,
+bool ReadPayloadHead(CppSQLite3DB& db, std::int64_t index_id, std::size_t size,
                      std::vector<std::uint8_t>& out) {
   out.assign(size, 0);
   DbLock lock(db);
@@ -212,6 +219,26 @@ bool ReadPayloadHead(CppSQLite3DB& db, int index_id, std::size_t size,
   std::size_t length = 0;
   if (q.IsEof() || !q.GetFieldBlob(0, out.data(), out.size(), &length)) return false;
   out.resize(length);
+  return true;
+}
+
+bool ReadPageEnd(CppSQLite3DB& db, const ListTable& table, std::int64_t from, std::int64_t rows,
+                 bool descending, std::optional<std::int64_t>* end, std::string* error) {
+  const std::string key = QuoteIdentifier(table.key);
+  CppSQLite3Statement stmt = db.Compile(
+      std::string(descending ? "SELECT MIN(k)" : "SELECT MAX(k)") + " FROM (SELECT " + key +
+      " AS k FROM " + QuoteIdentifier(table.name) + " WHERE " + key +
+      (descending ? " <= ?1 ORDER BY " + key + " DESC" : " >= ?1 ORDER BY " + key) + " LIMIT ?2)");
+  if (!stmt.IsValid() || !stmt.BindInt(1, from) || !stmt.BindInt(2, rows)) {
+    *error = stmt.IsValid() ? stmt.LastError().ErrorMessage() : db.LastError().ErrorMessage();
+    return false;
+  }
+  CppSQLite3Query q = stmt.ExecQuery();
+  if (q.Failed()) {
+    *error = q.Error().ErrorMessage();
+    return false;
+  }
+  *end = q.IsFieldNull(0) ? std::nullopt : std::optional<std::int64_t>(q.GetFieldInt64(0));
   return true;
 }
 

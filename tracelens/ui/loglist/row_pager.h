@@ -57,8 +57,16 @@ struct ListRow {
 
 // The first `size` payload bytes of the Tracelens row `index_id` into `out` (the caller's own
 // buffer; fewer when the payload is shorter). False when the row or its payload cannot be read.
-bool ReadPayloadHead(CppSQLite3DB& db, int index_id, std::size_t size,
+bool ReadPayloadHead(CppSQLite3DB& db, std::int64_t index_id, std::size_t size,
                      std::vector<std::uint8_t>& out);
+
+// The page of the next `rows` rows of `table` from the key `from` on (towards smaller keys when
+// `descending`), for loops that walk a table page by page: *end gets the key of the page's last
+// row, nullopt when no row is there. It reads the key's index only, so a page costs its rows
+// whatever the gaps between keys. False when the read failed, with SQLite's reason in *error.
+// The caller holds the lock.
+bool ReadPageEnd(CppSQLite3DB& db, const ListTable& table, std::int64_t from, std::int64_t rows,
+                 bool descending, std::optional<std::int64_t>* end, std::string* error);
 
 class RowPager {
  public:
@@ -71,7 +79,8 @@ class RowPager {
   // Reads the count and the key range; false (with Error()) when the table cannot be read.
   bool Open();
   // Rereads the row count; true when it changed. Rows are only appended while a list follows a
-  // capture, so a grown count keeps the full pages and drops the tail page.
+  // capture, so a grown count keeps the full pages and drops the tail page. Never waits for
+  // the store's lock: while another thread holds it, nothing is read (false).
   bool PollRowCount();
   std::int64_t RowCount() const { return count_; }
   // True when the keys do not run 1..COUNT(*): paging is then a keyset walk.
@@ -81,7 +90,7 @@ class RowPager {
   CppSQLite3DB& Db() const { return db_; }
 
   // The row at `position` (0-based), reading its page on a miss; null outside the table or
-  // when the read failed (Error() says why).
+  // when the read failed (Error() then says why until the next read succeeds).
   const ListRow* RowAt(std::int64_t position);
   // Position of the row with `key` in the list's numbering; nullopt when there is none.
   std::optional<std::int64_t> PositionOfKey(std::int64_t key);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/file_bytes.h"
+#include "tracelens/ui/export/export_file.h"
 
 namespace qn {
 namespace {
@@ -28,50 +28,88 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 }  // namespace
 
-std::vector<std::uint8_t> HexTextToBytes(std::string_view text) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(text.size() / 2);
-  int high = -1;
+void HexBinStream::HexToBin(std::string_view text, std::string& out) {
   for (char c : text) {
-    int v = HexDigitValue(c);
+    const int v = HexDigitValue(c);
     if (v < 0) continue;
-    if (high < 0) {
-      high = v;
+    if (high_ < 0) {
+      high_ = v;
     } else {
-      bytes.push_back(static_cast<std::uint8_t>(high << 4 | v));
-      high = -1;
+      out += static_cast<char>(high_ << 4 | v);
+      high_ = -1;
     }
   }
-  return bytes;
+}
+
+void HexBinStream::BinToHex(std::string_view bytes, std::string& out) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (char c : bytes) {
+    const auto b = static_cast<std::uint8_t>(c);
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0xF];
+    if (++bytes_ % 4 == 0) out += "\r\n";
+  }
+}
+
+void HexBinStream::FinishHex(std::string& out) const {
+  if (bytes_ % 4 != 0) out += "\r\n";
+}
+
+std::vector<std::uint8_t> HexTextToBytes(std::string_view text) {
+  std::string bytes;
+  HexBinStream().HexToBin(text, bytes);
+  return {bytes.begin(), bytes.end()};
 }
 
 std::string BytesToHexText(const std::vector<std::uint8_t>& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
-  text.reserve(bytes.size() * 2 + bytes.size() / 2 + 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 0xF];
-    if (i % 4 == 3 || i + 1 == bytes.size()) text += "\r\n";
-  }
+  HexBinStream stream;
+  stream.BinToHex({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, text);
+  stream.FinishHex(text);
   return text;
 }
 
 HexBinResult ConvertHexBinFile(HexBinMode mode, const std::filesystem::path& source,
-                               const std::filesystem::path& destination) {
+                               const std::filesystem::path& destination,
+                               const std::atomic<bool>& cancel,
+                               const std::function<void(std::int64_t, std::int64_t)>& progress) {
   if (source.empty() || destination.empty()) return HexBinResult::kMissingPath;
   if (SameFile(source, destination)) return HexBinResult::kSameFile;
-  auto input = ReadFileBytes(source);
-  if (!input) return HexBinResult::kNoSource;
-  std::string output;
-  if (mode == HexBinMode::kHexToBin) {
-    auto bytes = HexTextToBytes(
-        std::string_view(reinterpret_cast<const char*>(input->data()), input->size()));
-    output.assign(bytes.begin(), bytes.end());
-  } else {
-    output = BytesToHexText(*input);
+  std::error_code ec;
+  std::ifstream in(source, std::ios::binary);
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(source, ec));
+  if (!in || ec) return HexBinResult::kNoSource;
+  ExportFile out;
+  if (!out.Open(destination)) return HexBinResult::kCannotWrite;
+  HexBinStream stream;
+  std::string block(kHexBinBlock, '\0');
+  std::string converted;
+  std::int64_t read = 0;
+  while (in) {
+    if (cancel.load()) return HexBinResult::kCancelled;
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const std::string_view got(block.data(), static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return HexBinResult::kNoSource;
+    converted.clear();
+    if (mode == HexBinMode::kHexToBin) {
+      stream.HexToBin(got, converted);
+    } else {
+      stream.BinToHex(got, converted);
+    }
+    if (!out.Write(converted)) return HexBinResult::kCannotWrite;
+    read += static_cast<std::int64_t>(got.size());
+    if (progress) progress(read, size);
   }
-  return ReplaceFileContent(destination, output) ? HexBinResult::kCannotWrite : HexBinResult::kDone;
+  converted.clear();
+  if (mode == HexBinMode::kBinToHex) stream.FinishHex(converted);
+  if (!out.Write(converted) || !out.Commit()) return HexBinResult::kCannotWrite;
+  return HexBinResult::kDone;
+}
+
+HexBinResult ConvertHexBinFile(HexBinMode mode, const std::filesystem::path& source,
+                               const std::filesystem::path& destination) {
+  static const std::atomic<bool> kNoCancel{false};
+  return ConvertHexBinFile(mode, source, destination, kNoCancel);
 }
 
 std::string HexBinResultText(HexBinResult result) {
@@ -86,6 +124,8 @@ std::string HexBinResultText(HexBinResult result) {
       return "Cannot write the destination file.";
     case HexBinResult::kMissingPath:
       return "Choose a source and a destination file.";
+    case HexBinResult::kCancelled:
+      return "";
   }
   return {};
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "tracelens/ui/export/export_progress.h"
 #include "tracelens/ui/tools/hex_bin_convert.h"
 
 namespace qn {
@@ -53,9 +54,17 @@ void HexBinDialog::ChooseDestination() {
 }
 
 void HexBinDialog::accept() {
-  HexBinMode mode = bin_to_hex_->isChecked() ? HexBinMode::kBinToHex : HexBinMode::kHexToBin;
-  HexBinResult result =
-      ConvertHexBinFile(mode, source_->text().toStdString(), destination_->text().toStdString());
+  const HexBinMode mode = bin_to_hex_->isChecked() ? HexBinMode::kBinToHex : HexBinMode::kHexToBin;
+  const std::string source = source_->text().toStdString();
+  const std::string destination = destination_->text().toStdString();
+  // On a worker, the progress window showing (its Cancel stops the conversion): a file of
+  // hundreds of megabytes never holds the window.
+  HexBinResult result = HexBinResult::kCancelled;
+  RunExport(this, "HexBin", [&](const ExportCancel& cancel, const ExportProgress& progress) {
+    result = ConvertHexBinFile(mode, source, destination, cancel, progress);
+    return ExportResult{};
+  });
+  if (result == HexBinResult::kCancelled) return;  // the dialog stays for another try
   prompt_(this, QString::fromStdString(HexBinResultText(result)));
   if (result == HexBinResult::kDone) QDialog::accept();
 }

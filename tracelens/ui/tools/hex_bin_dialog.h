@@ -19,8 +19,8 @@ class HexBinDialog : public QDialog {
   QLineEdit* DestinationEdit() const { return destination_; }
   QRadioButton* BinToHexButton() const { return bin_to_hex_; }
 
-  // "确定": converts and tells the result; the dialog stays open after a failure so the user
-  // can mend a path.
+  // "确定": converts on a worker under the progress window and tells the result; the dialog
+  // stays open after a failure (so the user can mend a path) and after a cancel.
   void accept() override;
 
  private:

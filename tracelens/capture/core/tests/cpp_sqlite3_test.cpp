@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/tests/test_support.h"
+#include "tracelens/capture/core/tests/damaged_file.h"
 
 namespace qn {
 namespace {
@@ -70,7 +71,8 @@ TEST_F(SqliteLayer, BlobCopiesRefuseABlobLargerThanTheCapacity) {
   std::uint8_t exact[10] = {};
   EXPECT_TRUE(db.ReadBlob("select Payload from b", 0, exact, sizeof exact, &len));
   EXPECT_EQ(len, 10u);
-  EXPECT_EQ(std::vector<std::uint8_t>(exact, exact + 10), std::vector<std::uint8_t>(blob, blob + 10));
+  EXPECT_EQ(std::vector<std::uint8_t>(exact, exact + 10),
+            std::vector<std::uint8_t>(blob, blob + 10));
 
   CppSQLite3Query query = db.ExecQuery("select Payload from b");
   EXPECT_FALSE(query.GetBlobByName("Payload", small, sizeof small, &len));
@@ -167,7 +169,7 @@ TEST_F(SqliteLayer, BeginAndCommitAreIdempotent) {
   ASSERT_EQ(db.ExecDML("create table t(a)"), 0);
   EXPECT_TRUE(db.CommitTransaction());  // none open: nothing sent
   EXPECT_TRUE(db.BeginTransaction());
-  EXPECT_TRUE(db.BeginTransaction());   // a second BEGIN would fail inside a transaction
+  EXPECT_TRUE(db.BeginTransaction());  // a second BEGIN would fail inside a transaction
   EXPECT_EQ(db.TransactionDepth(), 1);
   db.ExecDML("insert into t values(1)");
   EXPECT_TRUE(db.CommitTransaction());
@@ -273,10 +275,37 @@ TEST_F(SqliteLayer, QueryWhoseSteppingFailsPartWayEnds) {
   CppSQLite3Query query = db.ExecQuery("select abs(v) from t order by id");
   ASSERT_FALSE(query.IsEof());
   EXPECT_EQ(query.GetFieldInt64(0), 5);
+  EXPECT_FALSE(query.Failed());
   query.NextRow();
   EXPECT_TRUE(query.IsEof());
   EXPECT_FALSE(query.HasStatement());
   EXPECT_EQ(query.GetFieldText(0), "");
+  // The end is a failure, not the last row: the caller can tell.
+  EXPECT_TRUE(query.Failed());
+  EXPECT_EQ(query.Error().ErrorMessage(), "integer overflow");
+  // A query whose first step fails says so too; one that ran to its end does not.
+  EXPECT_TRUE(db.ExecQuery("select abs(v) from t where id = 2").Failed());
+  CppSQLite3Query whole = db.ExecQuery("select v from t where id <> 2");
+  while (!whole.IsEof()) whole.NextRow();
+  EXPECT_FALSE(whole.Failed());
+}
+
+TEST_F(SqliteLayer, ScanOfADamagedFileFailsInsteadOfEndingEarly) {
+  CppSQLite3DB db;
+  OpenFresh(db);
+  ASSERT_EQ(db.ExecDML("create table t(id INTEGER PRIMARY KEY, v); "
+                       "with recursive n(i) as (select 1 union all select i + 1 from n "
+                       "where i < 2000) insert into t select i, printf('%0200d', i) from n"),
+            2000);
+  db.Close();
+  testing::DamageMiddlePage(PathOf("t.qnl"));
+  OpenFresh(db);
+  CppSQLite3Query query = db.ExecQuery("select v from t order by id");
+  int rows = 0;
+  for (; !query.IsEof(); query.NextRow()) ++rows;
+  EXPECT_LT(rows, 2000);
+  EXPECT_TRUE(query.Failed());
+  EXPECT_EQ(query.Error().ErrorMessage(), "database disk image is malformed");
 }
 
 TEST_F(SqliteLayer, ScalarAndCountsAreZeroWhenThereIsNothing) {

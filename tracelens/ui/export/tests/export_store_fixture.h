@@ -42,7 +42,7 @@ class ExportStore {
     EXPECT_EQ(insert.ExecDML(), 1);
   }
 
-  static LogRowInfo Row(int index_id, int record_class, std::string content = "") {
+  static LogRowInfo Row(std::int64_t index_id, int record_class, std::string content = "") {
     LogRowInfo row;
     row.IndexId = index_id;
     row.RecordClass = record_class;

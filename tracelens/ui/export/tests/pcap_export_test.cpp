@@ -86,7 +86,7 @@ class PcapExportTest : public ::testing::Test {
     store.Add(air, AirPayload(kIpv4, 20));
   }
 
-  static LogRowInfo Report(int index_id) {
+  static LogRowInfo Report(std::int64_t index_id) {
     LogRowInfo row = test::ExportStore::Row(index_id, 7, "UE_RPT_IP_PACKET");
     row.TraceId = static_cast<int>(kIpPacketReportId);
     return row;
@@ -176,6 +176,22 @@ TEST_F(PcapExportTest, ChunkBoundaryRowsAreWrittenOnce) {
   for (std::size_t i = 1; i < 4; ++i) {
     EXPECT_EQ(file->records[i].data, Concat({kUeMacs, {0x08, 0x00}, kIpv4}));
   }
+}
+
+TEST_F(PcapExportTest, RowsWithKeysBeyondThirtyTwoBitsAreExportedByTheirRows) {
+  store.Add(Report(2147483648LL), ReportPayload(kIpv4, 1));
+  store.Add(Report(INT64_MAX), ReportPayload(kIpv4, 0));
+  std::vector<std::int64_t> done;
+  ExportCancel cancel{false};
+  last = ExportPcap(store.db, PcapSource::kIpReport, store.Path("big.pcap"), cancel,
+                    [&](std::int64_t d, std::int64_t) { done.push_back(d); });
+  ASSERT_EQ(last.status, ExportStatus::kDone) << last.detail;
+  const auto file = test::ReadPcap(testing::ReadBytes(store.Path("big.pcap")));
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->records.size(), 3u);  // row 3's IPv6 and the two rows far out
+  EXPECT_EQ(file->records[1].data, Concat({kUeMacs, {0x08, 0x00}, kIpv4}));
+  EXPECT_EQ(file->records[2].data, Concat({kZeroMacs, {0x08, 0x00}, kIpv4}));
+  EXPECT_EQ(done.size(), 1u);  // eleven rows: one page, whatever the keys between them
 }
 
 TEST_F(PcapExportTest, PacketsOfPayloadsAreBoundsChecked) {

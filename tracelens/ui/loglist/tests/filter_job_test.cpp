@@ -17,14 +17,15 @@ TEST(FilterJob, ProgressIsTruncatedPercentOfTheTotal) {
     int percent;
   };
   for (const Case c : {Case{0, 0}, Case{5, 0}, Case{0, 7}, Case{1, 3, 33}, Case{2, 3, 66},
-                       Case{3, 3, 100}, Case{9'000'000'000, 10'000'000'000, 90}}) {
+                       Case{3, 3, 100}, Case{9'000'000'000, 10'000'000'000, 90},
+                       Case{INT64_MAX - 1, INT64_MAX, 99}, Case{INT64_MAX / 2, INT64_MAX, 49}}) {
     EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
   }
 }
 
 TEST(FilterJob, RunsOnItsWorkerAndCanBeCancelled) {
   LogListStore store;
-  store.AddRows(1, 3 * FilterCopier::kChunkKeys);
+  store.AddRows(1, 3 * FilterCopier::kPageRows);
   FilterSpec spec;
   spec.words = {"row 7"};
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <set>
 
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/store/store_schema.h"
@@ -131,6 +134,39 @@ TEST_F(FilterTabTest, ClosingTheProgressDialogCancelsTheFilterAndItsTab) {
   QTest::keyClick(list->ProgressDialog(), Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return view_->TabCaptions() == std::vector<std::string>{"Log Item View"}; }, 5000));
+  EXPECT_EQ(
+      db_->ExecScalar("select count(*) from sqlite_temp_master where name like 'FilterTable%'"), 0);
+}
+
+TEST_F(FilterTabTest, WhileAFilterCopiesThePollingWindowRunsAndACancelStopsWithinAPage) {
+  test::AddFixtureRows(*db_, 201, 10 * FilterCopier::kPageRows);
+  view_->ResetForNewStore();
+  view_->MainList()->SetPollInterval(1);  // the main list polls the store all the while
+  QStringList words;                      // words no row holds: each page takes a while
+  for (int i = 0; i < 40; ++i) words << QString("absent word %1").arg(i);
+  view_->MainList()->ExtractFindWords(words);
+  QPointer<LogListView> list = qobject_cast<LogListView*>(view_->Tabs()->currentWidget());
+  ASSERT_TRUE(list && list != view_->MainList() && list->Filling());
+  // Each turn of the window's event loop notes the filter's progress as the window shows it:
+  // a window that waited on the store would see the pages' progress only in bursts.
+  std::set<int> percents_seen;
+  QTimer turn;
+  turn.setInterval(0);
+  QObject::connect(&turn, &QTimer::timeout, [&] {
+    if (list) percents_seen.insert(list->ProgressDialog()->Percent());
+  });
+  turn.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list->ProgressDialog()->Percent() >= 50; }, 120000));
+  ASSERT_TRUE(list->Filling());
+  QTest::keyClick(list->ProgressDialog(), Qt::Key_Escape);
+  const int at_cancel = list->ProgressDialog()->Percent();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return view_->TabCaptions() == std::vector<std::string>{"Log Item View"}; }, 10000));
+  turn.stop();
+  // The pages' progress (0, 10, 20, ...) reached the window while it ran, not in one burst.
+  EXPECT_GE(percents_seen.size(), 4u);
+  // The cancel stopped the copy within the page it came in: no later page was reported.
+  EXPECT_LE(*percents_seen.rbegin(), at_cancel + 10);
   EXPECT_EQ(
       db_->ExecScalar("select count(*) from sqlite_temp_master where name like 'FilterTable%'"), 0);
 }

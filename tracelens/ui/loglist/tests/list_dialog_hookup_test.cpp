@@ -50,7 +50,11 @@ class ListDialogHookupTest : public ::testing::Test {
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
   }
-  int CurrentRow() const { return view.Table()->currentIndex().row(); }
+  // The current row once the search the last key or button started has ended.
+  int CurrentRow() {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.Finding(); }, 30000));
+    return view.Table()->currentIndex().row();
+  }
 
   struct Application {
     Application() { testing::EnsureApplication(); }
@@ -103,8 +107,8 @@ TEST_F(ListDialogHookupTest, FindButtonThenF3AndF4WalkTheMatchesAndTellNoItemAtT
   EXPECT_EQ(CurrentRow(), 48);
   EXPECT_TRUE(told.empty());
   QTest::keyClick(view.Table(), Qt::Key_F4);  // nothing above without wrap-around
-  EXPECT_EQ(told, Texts{"No item"});
   EXPECT_EQ(CurrentRow(), 48);
+  EXPECT_EQ(told, Texts{"No item"});
 
   QTest::mouseClick(find->WrapBox(), Qt::LeftButton);  // wrap on, stored by the next Find
   QTest::mouseClick(find->UpBox(), Qt::LeftButton);

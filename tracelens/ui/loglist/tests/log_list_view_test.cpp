@@ -10,9 +10,13 @@
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
+#include <atomic>
+#include <optional>
 #include <thread>
 
+#include "tracelens/capture/core/tests/damaged_file.h"
 #include "tracelens/capture/store/store_schema.h"
+#include "tracelens/ui/loglist/progress_rename_dialogs.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 
@@ -147,6 +151,24 @@ TEST_F(LogListViewTest, CopiesTheCurrentCellAndTakesDroppedStoreFiles) {
   for (const Case& c : cases) EXPECT_EQ(DroppedStorePath(c.urls), c.path);
 }
 
+struct FindEnd {
+  bool found = false;
+  CopyStatus status = CopyStatus::kFailed;
+};
+
+// Starts a search on `view` and waits for its end; nullopt when it did not start or end.
+std::optional<FindEnd> FindAndWait(LogListView& view, const std::vector<std::string>& words,
+                                   FindDirection direction, bool wrap) {
+  std::optional<FindEnd> end;
+  const auto connection =
+      QObject::connect(&view, &LogListView::FindEnded, [&](bool found, CopyStatus status) {
+        end = FindEnd{found, status};
+      });
+  if (view.Find(words, direction, wrap)) QTest::qWaitFor([&] { return end.has_value(); }, 30000);
+  QObject::disconnect(connection);
+  return end;
+}
+
 TEST_F(LogListViewTest, FindMovesTheCurrentRowThroughTheMatches) {
   LogListStore store;
   store.AddRows(1, 500);  // "row 1".."row 500"
@@ -165,10 +187,98 @@ TEST_F(LogListViewTest, FindMovesTheCurrentRowThroughTheMatches) {
                         {D::kUp, true, true, 498},   {D::kDown, false, false, 498},
                         {D::kDown, true, true, 48}};
   for (const Step& s : steps) {
-    EXPECT_EQ(view.Find(words, s.direction, s.wrap), s.found);
+    const std::optional<FindEnd> end = FindAndWait(view, words, s.direction, s.wrap);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->found, s.found);
+    EXPECT_EQ(end->status, CopyStatus::kCopied);
     EXPECT_EQ(view.Table()->currentIndex().row(), s.row);
   }
-  EXPECT_FALSE(view.Find({"row 5000"}, D::kDown, true));
+  EXPECT_FALSE(FindAndWait(view, {"row 5000"}, D::kDown, true)->found);
+}
+
+TEST_F(LogListViewTest, FindRunsOnTheListsWorkerWithTheProgressDialog) {
+  LogListStore store;
+  store.AddRows(1, 3 * KeyFinder::kPageRows);
+  LogListView view;
+  ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");
+  std::optional<FindEnd> end;
+  QObject::connect(&view, &LogListView::FindEnded, [&](bool found, CopyStatus status) {
+    end = FindEnd{found, status};
+  });
+  // A search that finds nothing reads every row; the window's thread only starts it.
+  ASSERT_TRUE(view.Find({"no such text"}, FindDirection::kDown, true));
+  EXPECT_TRUE(view.Finding());
+  EXPECT_TRUE(view.ProgressDialog()->isVisible());
+  EXPECT_FALSE(end);  // told on this thread later, never inside Find
+  EXPECT_FALSE(view.Find({"row 1"}, FindDirection::kDown, true));  // one search at a time
+  ASSERT_TRUE(QTest::qWaitFor([&] { return end.has_value(); }, 30000));
+  EXPECT_FALSE(end->found);
+  EXPECT_EQ(end->status, CopyStatus::kCopied);
+  EXPECT_EQ(view.ProgressDialog()->Percent(), 100);
+  EXPECT_FALSE(view.ProgressDialog()->isVisible());
+  EXPECT_FALSE(view.Table()->currentIndex().isValid());
+
+  // Closing the progress dialog cancels the search: no row is chosen and nothing is told.
+  end.reset();
+  std::vector<std::string> slow;  // many words no row holds: every page takes a while
+  for (int i = 0; i < 300; ++i) slow.push_back("absent word " + std::to_string(i));
+  ASSERT_TRUE(view.Find(slow, FindDirection::kDown, true));
+  QTest::keyClick(view.ProgressDialog(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return end.has_value(); }, 30000));
+  EXPECT_EQ(end->status, CopyStatus::kCancelled);
+  EXPECT_FALSE(end->found);
+  EXPECT_FALSE(view.Finding());
+  EXPECT_FALSE(view.Table()->currentIndex().isValid());
+}
+
+TEST_F(LogListViewTest, RowsOfADamagedPageSayTheReadFailedAndAFindThroughThemFails) {
+  LogListStore store;
+  store.AddRows(1, 3000);
+  store.db.Close();
+  testing::DamageMiddlePage(store.dir.Dir() + "list.qnl");
+  ASSERT_TRUE(store.db.Open(store.dir.Dir() + "list.qnl", true));
+  LogListView view;
+  ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");
+  const LogListModel& model = *view.Model();
+  int row = 0;
+  while (row < 3000 && Cell(model, row, 9) == QString::fromStdString(FixtureContent(row + 1))) {
+    ++row;
+  }
+  ASSERT_LT(row, 3000);  // the first row the store cannot give
+  EXPECT_EQ(Cell(model, row, 0), "read log data fail");
+  EXPECT_EQ(Cell(model, row, 9),
+            "read log data fail: cannot read rows of Tracelens: database "
+            "disk image is malformed");
+  const std::optional<FindEnd> end =
+      FindAndWait(view, {"no such text"}, FindDirection::kDown, true);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, CopyStatus::kFailed);
+  EXPECT_FALSE(end->found);
+}
+
+TEST_F(LogListViewTest, PollSkipsItsTickWhileAWorkerHoldsTheStore) {
+  LogListStore store;
+  store.AddRows(1, 100);
+  LogListView view;
+  ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");
+  store.AddRows(101, 150);
+  // Another thread holds the store (a filter's page, a find, an export) for a while.
+  std::atomic<bool> held{false}, release{false}, released{false};
+  std::thread worker([&] {
+    DbLock lock(store.db);
+    held = true;
+    for (int i = 0; i < 300 && !release; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    released = true;
+  });
+  while (!held) std::this_thread::yield();
+  view.PollNow();  // returns at once: the rows wait for the next tick
+  EXPECT_FALSE(released);
+  EXPECT_EQ(view.Model()->rowCount(), 100);
+  release = true;
+  worker.join();
+  view.PollNow();
+  EXPECT_EQ(view.Model()->rowCount(), 150);
 }
 
 TEST_F(LogListViewTest, AMissingTableLeavesTheListEmptyWithAReason) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
@@ -119,7 +121,7 @@ TEST(LogFilter, CopiesMatchingRowsFollowsGrowthAndFiltersAFilter) {
   ASSERT_EQ(first.Copy(cancel), CopyStatus::kCopied);
   EXPECT_EQ(Keys(store.db, first.TableName(), "IndexId"),
             (std::vector<std::int64_t>{1, 3, 4, 7, 12, 20}));
-  EXPECT_EQ(first.NextSourceKey(), 21);
+  EXPECT_EQ(first.LastSourceKey(), 20);
 
   // A filter of the filter walks its source by Id; ClassId = IndexId % 7.
   FilterSpec by_trace;
@@ -137,7 +139,7 @@ TEST(LogFilter, CopiesMatchingRowsFollowsGrowthAndFiltersAFilter) {
 
 TEST(LogFilter, CancelledFirstCopyLeavesNoTableAndALaterFailureKeepsItsPlace) {
   LogListStore store;
-  store.AddRows(1, 3 * FilterCopier::kChunkKeys);
+  store.AddRows(1, 3 * FilterCopier::kPageRows);
   FilterSpec spec;
   spec.words = {"row 1"};
   FilterCopier copier(store.db, ListTable::Main(), spec);
@@ -157,16 +159,16 @@ TEST(LogFilter, CancelledFirstCopyLeavesNoTableAndALaterFailureKeepsItsPlace) {
   const int copied = store.db.GetRowCount(copier.TableName());
   EXPECT_GT(copied, 0);
 
-  store.AddRows(3 * FilterCopier::kChunkKeys + 1, 3 * FilterCopier::kChunkKeys + 10);
+  store.AddRows(3 * FilterCopier::kPageRows + 1, 3 * FilterCopier::kPageRows + 10);
   store.db.ExecDML("alter table Tracelens rename to Gone");
-  const std::int64_t next = copier.NextSourceKey();
+  const std::int64_t copied_to = copier.LastSourceKey();
   EXPECT_EQ(copier.Copy(cancel), CopyStatus::kFailed);
   EXPECT_NE(copier.Error().find("Tracelens"), std::string::npos) << copier.Error();
-  EXPECT_EQ(copier.NextSourceKey(), next);
+  EXPECT_EQ(copier.LastSourceKey(), copied_to);
   EXPECT_EQ(store.db.GetRowCount(copier.TableName()), copied);
 }
 
-// Words no row holds, many of them: one chunk of 50,001 rows then runs for a long while.
+// Words no row holds, many of them: one page of rows then runs for a long while.
 FilterSpec SlowSpec() {
   FilterSpec spec;
   for (int i = 0; i < 300; ++i) spec.words.push_back("absent word " + std::to_string(i));
@@ -175,7 +177,7 @@ FilterSpec SlowSpec() {
 
 TEST(LogFilter, CancelInterruptsTheRunningChunkAndLeavesNoTable) {
   LogListStore store;
-  store.AddRows(1, FilterCopier::kChunkKeys);
+  store.AddRows(1, FilterCopier::kPageRows);
   FilterCopier copier(store.db, ListTable::Main(), SlowSpec());
   std::atomic<bool> cancel{false};
   int chunks_done = 0;
@@ -199,9 +201,94 @@ TEST(LogFilter, CancelInterruptsTheRunningChunkAndLeavesNoTable) {
   EXPECT_EQ(chunks_done, 0);  // the one chunk was stopped, not finished
   EXPECT_FALSE(store.db.TempTableExists(copier.TableName()));
   // The connection serves the next statement as usual.
-  EXPECT_EQ(store.db.GetRowCount("Tracelens"), FilterCopier::kChunkKeys);
+  EXPECT_EQ(store.db.GetRowCount("Tracelens"), FilterCopier::kPageRows);
   copier.Interrupt();  // between copies: nothing to stop
-  EXPECT_EQ(store.db.GetRowCount("Tracelens"), FilterCopier::kChunkKeys);
+  EXPECT_EQ(store.db.GetRowCount("Tracelens"), FilterCopier::kPageRows);
+}
+
+TEST(LogFind, ANoMatchSearchWithWrapReadsEachPageOnceAndCanBeInterrupted) {
+  LogListStore store;
+  store.AddRows(1, 3 * KeyFinder::kPageRows);
+  std::atomic<bool> cancel{false};
+  std::vector<int> percents;
+  KeyFinder whole(store.db, ListTable::Main(), {"no such text"}, KeyFinder::kPageRows + 5,
+                  FindDirection::kDown, true);
+  const FindResult none = whole.Run(cancel, [&](int percent) { percents.push_back(percent); });
+  EXPECT_EQ(none.status, CopyStatus::kCopied);
+  EXPECT_FALSE(none.key);
+  // Two pages from the start row to the end (19,995 rows), two from the first row back to it
+  // (10,005 rows): each row read once.
+  EXPECT_EQ(percents.size(), 4u);
+  EXPECT_EQ(percents.back(), 100);
+
+  std::vector<std::string> slow;  // many words no row holds: one page takes a long while
+  for (int i = 0; i < 300; ++i) slow.push_back("absent word " + std::to_string(i));
+  KeyFinder finder(store.db, ListTable::Main(), slow, 0, FindDirection::kDown, false);
+  percents.clear();
+  FindResult result;
+  std::atomic<bool> finished{false};
+  std::thread search([&] {
+    result = finder.Run(cancel, [&](int percent) { percents.push_back(percent); });
+    finished = true;
+  });
+  while (!finder.InPage()) std::this_thread::yield();
+  cancel = true;
+  while (!finished) {  // an interrupt before the page's first step finds nothing to stop
+    finder.Interrupt();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  search.join();
+  EXPECT_EQ(result.status, CopyStatus::kCancelled);
+  EXPECT_TRUE(percents.empty());  // the first page was stopped, not finished
+  EXPECT_EQ(store.db.GetRowCount("Tracelens"), 3 * KeyFinder::kPageRows);
+}
+
+TEST(LogKeys, KeysBeyondThirtyTwoBitsAreShownFoundAndFilteredByTheirRows) {
+  LogListStore store;
+  store.AddRows(1, 3);
+  store.AddRows(2147483648LL, 2147483649LL);
+  store.AddRows(INT64_MAX - 1, INT64_MAX);
+  store.db.ExecDML("update Tracelens set Payload = x'0102' || IndexId");
+  const std::vector<std::int64_t> keys{1,        2, 3, 2147483648LL, 2147483649LL, INT64_MAX - 1,
+                                       INT64_MAX};
+  RowPager pager(store.db, ListTable::Main());
+  ASSERT_TRUE(pager.Open()) << pager.Error();
+  ASSERT_EQ(pager.RowCount(), 7);
+  for (std::int64_t position = 0; position < 7; ++position) {
+    const ListRow* row = pager.RowAt(position);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->Row.IndexId, keys[position]);
+    EXPECT_EQ(row->Row.Content, test::FixtureContent(keys[position]));
+    // The row's own payload, not the one of the row its key would be cut to.
+    std::vector<std::uint8_t> head;
+    ASSERT_TRUE(ReadPayloadHead(store.db, row->Row.IndexId, 32, head));
+    const std::string digits = std::to_string(keys[position]);
+    EXPECT_EQ(std::string(head.begin() + 2, head.end()), digits);
+  }
+  EXPECT_EQ(FindKey(store.db, ListTable::Main(), {"row 9223372036854775807"}, 3,
+                    FindDirection::kDown, false),
+            INT64_MAX);
+  EXPECT_EQ(FindKey(store.db, ListTable::Main(), {"row 2"}, INT64_MAX, FindDirection::kUp, false),
+            2147483649LL);
+
+  // The filter walks the rows, not the 9.2e18 keys between them: one page.
+  FilterSpec spec;
+  spec.words = {"row"};
+  FilterCopier copier(store.db, ListTable::Main(), spec);
+  std::atomic<bool> cancel{false};
+  int pages = 0;
+  ASSERT_EQ(copier.Copy(cancel,
+                        [&](std::int64_t, std::int64_t) {
+                          if (++pages > 3) cancel = true;  // a walk by key range never ends
+                        }),
+            CopyStatus::kCopied)
+      << copier.Error();
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(Keys(store.db, copier.TableName(), "IndexId"), keys);
+  EXPECT_EQ(copier.LastSourceKey(), INT64_MAX);
+  // A later copy after the largest key has nothing to do and ends.
+  EXPECT_EQ(copier.Copy(cancel), CopyStatus::kCopied);
+  EXPECT_EQ(store.db.GetRowCount(copier.TableName()), 7);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ inline void AddFixtureRows(CppSQLite3DB& db, std::int64_t first, std::int64_t la
     insert.BindInt(2, i % 7);
     insert.BindText(3, FixtureContent(i));
     insert.ExecDML();
+    if (i == last) break;  // the largest key has no next one
   }
   db.CommitTransaction();
 }

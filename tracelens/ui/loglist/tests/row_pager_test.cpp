@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tracelens/capture/core/tests/damaged_file.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
 
 namespace qn {
@@ -183,6 +184,30 @@ TEST(RowPager, KeptPageQueryHoldsNoLockBetweenReadsAndFollowsAReopenedStore) {
   EXPECT_EQ(pager.RowCount(), 30);
   ASSERT_NE(pager.RowAt(4), nullptr);
   EXPECT_EQ(pager.RowAt(4)->Row.Content, "second 5");
+}
+
+TEST(RowPager, APageTheStoreCannotReadIsAFailureWithItsReason) {
+  LogListStore store;
+  store.AddRows(1, 3000);
+  store.db.Close();
+  testing::DamageMiddlePage(store.dir.Dir() + "list.qnl");
+  ASSERT_TRUE(store.db.Open(store.dir.Dir() + "list.qnl", true));
+  RowPager pager(store.db, ListTable::Main(), 64, 4);
+  ASSERT_TRUE(pager.Open()) << pager.Error();
+  ASSERT_EQ(pager.RowCount(), 3000);  // the last key, read from the index's last page
+  std::int64_t shown = 0;
+  std::int64_t position = 0;
+  for (; position < 3000; ++position) {
+    const ListRow* row = pager.RowAt(position);
+    if (!row) break;
+    ASSERT_EQ(row->Row.Content, FixtureContent(position + 1));
+    ++shown;
+  }
+  ASSERT_LT(shown, 3000);
+  EXPECT_EQ(pager.Error(), "cannot read rows of Tracelens: database disk image is malformed");
+  // The rows before the damage still read, and their read clears the failure.
+  ASSERT_NE(pager.RowAt(0), nullptr);
+  EXPECT_EQ(pager.Error(), "");
 }
 
 }  // namespace

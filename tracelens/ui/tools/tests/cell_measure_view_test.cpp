@@ -180,6 +180,23 @@ TEST_F(CellMeasureViewTest, BrowsesBy120SnapshotsWithKeysAndRenders) {
   QImage image(png);
   EXPECT_EQ(image.width(), view.ChartView()->width());
   EXPECT_GT(image.height(), 100);
+  // The lines are drawn in their slots' colours inside the plot area: the serving cell and the
+  // two neighbours the reports hold.
+  QChartView* chart_view = view.ChartView();
+  const QRect plot = chart_view->mapFromScene(chart_view->chart()->plotArea())
+                         .boundingRect()
+                         .adjusted(1, 1, -1, -1);
+  ASSERT_TRUE(image.rect().contains(plot));
+  auto pixels_of = [&](QRgb colour) {
+    int count = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y) {
+      for (int x = plot.left(); x <= plot.right(); ++x) count += image.pixel(x, y) == colour;
+    }
+    return count;
+  };
+  EXPECT_GT(pixels_of(qRgb(128, 255, 0)), 200);   // SC
+  EXPECT_GT(pixels_of(qRgb(255, 255, 0)), 50);    // NC1
+  EXPECT_GT(pixels_of(qRgb(100, 100, 200)), 50);  // NC2
 }
 
 }  // namespace
