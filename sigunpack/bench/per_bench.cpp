@@ -1,6 +1,6 @@
-// Decode throughput of the unaligned-PER engine: the hand-written test modules, then the
-// generated RRC and LPP tables on the independently encoded corpus of tests/data (whose totals
-// are the "per" figures): scripts/bench per [seconds per message, default 1]
+// Decode throughput of the unaligned-PER engine: the hand-written test modules, the A-GNSS
+// message in the static and the dynamic LPP form, then the generated RRC and LPP tables on the
+// independently encoded corpus of tests/data (whose totals are the "per" figures): scripts/bench per [seconds per message, default 1]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,15 +72,28 @@ int main(int argc, char** argv) {
       {"choice, open type", 5, PackBits("1 0000010 00000100 00000011 00000001 00000010 00000011"),
        kTestPdus},
   };
+  const auto encodings = ReadHexEncodings(SIGUNPACK_TEST_DATA "/library_encodings.txt");
   std::vector<Message> library;
-  for (auto& [name, e] : ReadHexEncodings(SIGUNPACK_TEST_DATA "/library_encodings.txt"))
-    library.push_back({name, e.pdu, e.bytes, PerPduTable()});
+  for (auto& [name, e] : encodings) library.push_back({name, e.pdu, e.bytes, PerPduTable()});
   if (library.empty()) {
     std::fprintf(stderr, "no messages in %s\n", SIGUNPACK_TEST_DATA "/library_encodings.txt");
     return 1;
   }
+  // The A-GNSS message in both forms: the static one reads past two pruned members.
+  const auto gnss = encodings.find("provide_location_gnss");
+  if (gnss == encodings.end()) {
+    std::fprintf(stderr, "no provide_location_gnss in library_encodings.txt\n");
+    return 1;
+  }
+  const std::vector<Message> forms = {
+      {"A-GNSS, static (PDU 9)", 9, gnss->second.bytes, PerPduTable()},
+      {"A-GNSS, dynamic (PDU 10)", 10, gnss->second.bytes, PerPduTable()},
+  };
   Totals ignored, totals;
-  if (!Run(test_modules, seconds, ignored) || !Run(library, seconds, totals)) return 1;
+  if (!Run(test_modules, seconds, ignored) || !Run(forms, seconds, ignored) ||
+      !Run(library, seconds, totals)) {
+    return 1;
+  }
   std::printf("per decodes/s %.0f\n", totals.decodes / totals.seconds);
   std::printf("per MB/s %.2f\n", totals.bytes / totals.seconds / 1e6);
   return 0;
