@@ -7,6 +7,7 @@
 #include "ethergram/core/dump_context.h"
 #include "ethergram/core/ethergram.h"
 #include "ethergram/core/tests/air_struct_tree_text.h"
+#include "tracelens/capture/decode/nas_names.h"
 #include "tracelens/capture/nas/nas_structs.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
@@ -122,6 +123,24 @@ AirStructRoot DecodedRoot(const char* name, std::string_view octets, unsigned ch
   EXPECT_EQ(decoded.result(), 0) << octets;
   if (decoded.result() != 0) return {};
   return StructureRoot(name, decoded.bytes(), release);
+}
+
+ViewerTree ShowAsViewer(std::span<const std::uint8_t> octets, unsigned char direction,
+                        int release) {
+  const CNasNames& names = *CNasNames::GetInstance();
+  ViewerTree shown;
+  AirStruct* out = nullptr;
+  int index = -1;
+  shown.result = names.Decode(octets.data(), &out, static_cast<int>(octets.size()), &index,
+                              direction, 0);
+  const bool decoded = shown.result == 0 || shown.result == 22;
+  const std::string name = decoded ? names.NasMsgStName(index, direction) : std::string();
+  if (decoded && name.rfind("ST_", 0) == 0) {
+    shown.name = name;
+    ParseAirStructByName(name.c_str(), reinterpret_cast<char*>(out), shown.root, release);
+  }
+  names.Free(out);
+  return shown;
 }
 
 void ExpectTrees(std::span<const TreeCase> cases) {

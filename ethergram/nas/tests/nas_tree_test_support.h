@@ -37,6 +37,18 @@ const char* StructureName(std::span<const std::uint8_t> octets, int direction);
 AirStructRoot DecodedRoot(const char* name, std::string_view octets, unsigned char direction,
                           int release = kReleaseMaster);
 
+// A message as the viewer shows it: decoded by CNasNames in `direction`, named by
+// CNasNames::NasMsgStName from the same direction byte, and its tree built under that name.
+// `name` stays empty when the codec refuses the message (results other than 0 and 22) or the
+// name table has no structure for it.
+struct ViewerTree {
+  int result = -1;
+  std::string name;
+  AirStructRoot root;
+};
+ViewerTree ShowAsViewer(std::span<const std::uint8_t> octets, unsigned char direction,
+                        int release = kReleaseMaster);
+
 // A message from octets and the text of one root item, or of the whole tree.
 struct TreeCase {
   const char* name;
