@@ -1,6 +1,7 @@
 // Decode throughput of the unaligned-PER engine: the hand-written test modules, the A-GNSS
 // message in the static and the dynamic LPP form, then the generated RRC and LPP tables on the
-// independently encoded corpus of tests/data (whose totals are the "per" figures): scripts/bench per [seconds per message, default 1]
+// independently encoded corpus of tests/data (whose totals are the "per" figures):
+//   scripts/bench per [seconds per message, default 1]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

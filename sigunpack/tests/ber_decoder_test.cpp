@@ -268,8 +268,7 @@ TEST(BerDecoder, MalformedInputsFailWithTheirCode) {
       {"root context [5]", kMolrArg, {0xA5, 0x03, 0x80, 0x01, 0x00}, ASN_ERR_BER_IDENTIFIER},
       {"root primitive", kMolrArg, {0x10, 0x03, 0x80, 0x01, 0x00}, ASN_ERR_BER_IDENTIFIER},
       {"universal class for [0]", kMolrArg, Tlv(0x30, Tlv(0x00, {0x07})), ASN_ERR_BER_MANDATORY},
-      {"application class for [0]", kMolrArg, Tlv(0x30, Tlv(0x40, {0x07})),
-       ASN_ERR_BER_MANDATORY},
+      {"application class for [0]", kMolrArg, Tlv(0x30, Tlv(0x40, {0x07})), ASN_ERR_BER_MANDATORY},
       {"private class for [0]", kMolrArg, Tlv(0x30, Tlv(0xC0, {0x07})), ASN_ERR_BER_MANDATORY},
       {"constructed enumerated", kMolrArg, Tlv(0x30, Tlv(0xA0, Tlv(0x0A, {0x07}))),
        ASN_ERR_BER_IDENTIFIER},
@@ -294,8 +293,8 @@ TEST(BerDecoder, MalformedInputsFailWithTheirCode) {
       {"unused bits before the last segment", kMolrArg,
        MolrArg(Tlv(0xA6, Cat({Tlv(0x03, {0x01, 0xAA}), Tlv(0x03, {0x00, 0x80})}))),
        ASN_ERR_BIT_STRING},
-      {"segment past its string", kMolrArg,
-       MolrArg(Bytes{0xA4, 0x03, 0x04, 0x02, 0x91, 0x21}), ASN_ERR_BER_OVERRUN},
+      {"segment past its string", kMolrArg, MolrArg(Bytes{0xA4, 0x03, 0x04, 0x02, 0x91, 0x21}),
+       ASN_ERR_BER_OVERRUN},
   };
   for (const auto& c : cases) {
     BerDecode d(LcsPduTable(), c.operation, c.bytes);

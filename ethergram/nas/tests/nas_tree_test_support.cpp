@@ -131,8 +131,8 @@ ViewerTree ShowAsViewer(std::span<const std::uint8_t> octets, unsigned char dire
   ViewerTree shown;
   AirStruct* out = nullptr;
   int index = -1;
-  shown.result = names.Decode(octets.data(), &out, static_cast<int>(octets.size()), &index,
-                              direction, 0);
+  shown.result =
+      names.Decode(octets.data(), &out, static_cast<int>(octets.size()), &index, direction, 0);
   const bool decoded = shown.result == 0 || shown.result == 22;
   const std::string name = decoded ? names.NasMsgStName(index, direction) : std::string();
   if (decoded && name.rfind("ST_", 0) == 0) {
