@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -65,9 +64,8 @@ std::string ApnText(const unsigned char* value, unsigned length) {
   return text;
 }
 
-// The TACs of a type-0 partial list (head octet, PLMN, then two octets a TAC).
-// The TACs of a partial list of type 0. Its element count is 5 bits: 0 to 15 give 1 to 16
-// elements, and the values above are read as 16 (TS 24.301 9.9.3.33).
+// The TACs of a type-0 partial list (head octet, PLMN, then two octets a TAC). Its element count
+// is 5 bits: 0 to 15 give 1 to 16 elements, the values above are read as 16 (TS 24.301 9.9.3.33).
 std::string TacsOfPartialList(const unsigned char* slot) {
   std::string text;
   const int count = std::min((slot[0] & 0x1F) + 1, 16);
