@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,19 @@ struct ViewerTree {
 };
 ViewerTree ShowAsViewer(std::span<const std::uint8_t> octets, unsigned char direction,
                         int release = kReleaseMaster);
+
+// The messages of a committed reference file (lines "direction octets", '#' comments).
+struct ReferenceMessage {
+  unsigned char direction;
+  std::vector<std::uint8_t> octets;
+};
+std::vector<ReferenceMessage> ReferenceMessages(const std::string& path);
+// `message` after one to four random edits (a byte changed, inserted, removed or repeated, or
+// the tail cut), which mostly keep the elements before the edit intact.
+std::vector<std::uint8_t> Mutated(std::vector<std::uint8_t> message, std::mt19937& random);
+// Whether the tree holds an optional element the message carried: an element whose ucIei or
+// b4Iei leaf is not zero.
+bool ReachesOptionalElement(const AirStructRoot& root);
 
 // A message from octets and the text of one root item, or of the whole tree.
 struct TreeCase {
