@@ -87,6 +87,7 @@ int TakeStringContent(BerDecodeContext* ctx, std::uint8_t segment,
   if (const int code = PeekBerIdentifier(ctx, &identifier); code != ASN_OK) return code;
   if (!(identifier & kConstructed)) return TakeContent(ctx, content, length);
   if (const int code = JoinSegments(ctx, segment, joined); code != ASN_OK) return code;
+  joined.reserve(1);  // a valid address even for no octets
   *content = joined.data();
   *length = static_cast<std::uint32_t>(joined.size());
   return ASN_OK;

@@ -199,7 +199,8 @@ TEST(BerDecoder, ConstructedStringsAreJoined) {
   const Bytes bytes = MolrArg(Cat({
       Tlv(0xA4, Cat({Tlv(0x04, {0x91, 0x21}), Tlv(0x04, {0x43, 0x65})})),  // mlc-Number
       Tlv(0xA6, Cat({Tlv(0x03, {0x00, 0xAA}), Tlv(0x03, {0x06, 0x80})})),  // 10 bits
-      Tlv(0xB5, Tlv(0x24, Cat({Tlv(0x04, {0xAA}), Tlv(0x04, {}), Tlv(0x04, {0xBB, 0xCC})}))),
+      Tlv(0xB5, Cat({Tlv(0x24, Cat({Tlv(0x04, {0xAA}), Tlv(0x04, {}), Tlv(0x04, {0xBB, 0xCC})})),
+                     Tlv(0x24, {})})),  // and one of no segments
   }));
   BerDecode d(LcsPduTable(), kMolrArg, bytes);
   ASSERT_EQ(d.code(), ASN_OK);
@@ -208,10 +209,11 @@ TEST(BerDecoder, ConstructedStringsAreJoined) {
   EXPECT_EQ(Bytes(arg.MlcNum.aucValue, arg.MlcNum.aucValue + 4), (Bytes{0x91, 0x21, 0x43, 0x65}));
   EXPECT_EQ(arg.SupptGadShapes.ulLen, 10u);
   EXPECT_EQ(arg.SupptGadShapes.value, 0x2AAu);
-  ASSERT_EQ(arg.MultiplePosProtPdUs.ulCnt, 1u);
+  ASSERT_EQ(arg.MultiplePosProtPdUs.ulCnt, 2u);
   const auto& pdu = arg.MultiplePosProtPdUs.astPdu[0];
   ASSERT_EQ(pdu.ulLen, 3u);
   EXPECT_EQ(Bytes(pdu.pucValue, pdu.pucValue + 3), (Bytes{0xAA, 0xBB, 0xCC}));
+  EXPECT_EQ(arg.MultiplePosProtPdUs.astPdu[1].ulLen, 0u);
 }
 
 TEST(BerDecoder, MalformedInputsFailWithTheirCode) {
