@@ -76,7 +76,7 @@ int SkipOpenType(PerCursor& c) {
 
 // The storage that a pruned member's value is decoded into and dropped, one per nesting depth
 // of pruned members, kept by the thread and reused by every decode on it: no decode takes a
-// block of the pruned type's size (over 1.5 MB for A-GNSS in the static form). Nothing reads
+// block of the pruned type's size (1,488,600 bytes for the largest of the tables). Nothing reads
 // the storage, so it is not cleared between uses.
 class DiscardScratch {
  public:

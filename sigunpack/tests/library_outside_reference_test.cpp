@@ -322,8 +322,8 @@ TEST(LibraryOutsideReference, LppPrunedMemberIsReadAndDropped) {
   CheckEcid(ies);
 }
 
-// In the static form the pruned message holds a pruned A-GNSS member, types of over 1.5 MB
-// there: both are read past in scratch storage, and the result stays in the chain's one block.
+// In the static form the pruned message holds a pruned A-GNSS member, large types there: both
+// are read past in scratch storage, and the result stays in the chain's one block.
 TEST(LibraryOutsideReference, LppStaticFormReadsPrunedMembersWithoutBlocksOfTheirSize) {
   for (int round = 0; round < 2; ++round) {  // the second reuses the scratch storage
     Decoded d("provide_location_gnss", 9);
