@@ -27,22 +27,17 @@ bool IsFlagged(std::uint8_t role) {
 
 bool IsMember(std::uint8_t role) { return role == kRoleMandatory || IsFlagged(role); }
 
-// Does an identifier with tag number `tag` carry member `index`? A tagged member by its tag,
-// an untagged one by the universal tag of its type.
-bool CarriesMember(const BerDecodeContext* ctx, std::uint32_t index, std::uint8_t tag) {
-  const AsnBerElement& member = Entry(ctx, index);
-  if (member.ucTagNumber != kUntagged) return member.ucTagNumber == tag;
-  const std::uint8_t universal =
-      UniversalTag(EffectiveElement(ctx, static_cast<std::uint16_t>(index)).ucKind);
-  return universal != 0 && universal == tag;
-}
-
-// Does any member of the SEQUENCE whose members start at `first` have tag `tag`?
-bool AnyMemberCarries(const BerDecodeContext* ctx, std::uint32_t first, std::uint8_t tag) {
+// Does an identifier name a member of the SEQUENCE whose members start at `first`?
+bool AnyMemberNamed(const BerDecodeContext* ctx, std::uint32_t first, std::uint8_t identifier) {
   for (std::uint32_t i = first; InTable(ctx, i) && Entry(ctx, i).ucRole != kRoleEnd; ++i) {
-    if (IsMember(Entry(ctx, i).ucRole) && CarriesMember(ctx, i, tag)) return true;
+    if (IsMember(Entry(ctx, i).ucRole) && NamesBerElement(ctx, i, identifier)) return true;
   }
   return false;
+}
+
+// Element `index` named by `identifier`: its form must fit too.
+int CheckForm(const BerDecodeContext* ctx, std::uint32_t index, std::uint8_t identifier) {
+  return BerFormFits(ctx, index, identifier) ? ASN_OK : ASN_ERR_BER_IDENTIFIER;
 }
 
 // Reads a constructed header and narrows the limit to its content; the destructor leaves the
@@ -82,15 +77,15 @@ struct SequenceWalk {
   unsigned flag = 0;   // presence flag of the next flagged member
 };
 
-// Moves the walk to the member that tag `tag` carries, passing absent flagged members. A
-// mandatory member passed over, or a tag that belongs to a member already passed, is
-// ASN_ERR_BER_MANDATORY.
-int FindMember(const BerDecodeContext* ctx, SequenceWalk& walk, std::uint8_t tag) {
+// Moves the walk to the member that `identifier` names, passing absent flagged members. A
+// mandatory member passed over, or an identifier that names a member already passed, is
+// ASN_ERR_BER_MANDATORY; the member's type in the wrong form ASN_ERR_BER_IDENTIFIER.
+int FindMember(const BerDecodeContext* ctx, SequenceWalk& walk, std::uint8_t identifier) {
   for (; InTable(ctx, walk.next); ++walk.next) {
     const std::uint8_t role = Entry(ctx, walk.next).ucRole;
     if (role == kRoleEnd || role == kRoleType) break;
     if (!IsMember(role)) continue;
-    if (CarriesMember(ctx, walk.next, tag)) return ASN_OK;
+    if (NamesBerElement(ctx, walk.next, identifier)) return CheckForm(ctx, walk.next, identifier);
     if (role == kRoleMandatory) return ASN_ERR_BER_MANDATORY;
     ++walk.flag;
   }
@@ -109,6 +104,34 @@ int CheckNoMandatoryLeft(const BerDecodeContext* ctx, std::uint32_t next) {
 
 }  // namespace
 
+bool NamesBerElement(const BerDecodeContext* ctx, std::uint32_t index, std::uint8_t identifier) {
+  constexpr std::uint8_t kClassAndNumber = 0xDF;  // the identifier without its form bit
+  const AsnBerElement& element = Entry(ctx, index);
+  if (element.ucTagNumber != kUntagged) {
+    return (identifier & kClassAndNumber) == (element.ucTagClass << 6 | element.ucTagNumber);
+  }
+  const std::uint8_t universal =
+      UniversalTag(EffectiveElement(ctx, static_cast<std::uint16_t>(index)).ucKind);
+  return universal != 0 && (identifier & kClassAndNumber) == universal;
+}
+
+bool BerFormFits(const BerDecodeContext* ctx, std::uint32_t index, std::uint8_t identifier) {
+  constexpr std::uint8_t kConstructed = 0x20;
+  const bool constructed = identifier & kConstructed;
+  switch (EffectiveElement(ctx, static_cast<std::uint16_t>(index)).ucKind) {
+    case kAsnOctetString:
+    case kAsnBitString:
+    case kAsnUnused:
+      return true;
+    case kAsnSequence:
+    case kAsnSequenceOf:
+    case kAsnChoice:
+      return constructed;
+    default:
+      return !constructed;
+  }
+}
+
 const AsnBerElement& EffectiveElement(const BerDecodeContext* ctx, std::uint16_t element) {
   const AsnBerElement& e = Entry(ctx, element);
   const bool reference = !e.ucSelfContained && e.ucRole != kRoleType;
@@ -124,14 +147,14 @@ int DecodeBerSequence(BerDecodeContext* ctx, void* destination, std::uint16_t de
   if (const int code = content.Enter(); code != ASN_OK) return code;
   SequenceWalk walk{static_cast<std::uint8_t*>(destination), definition + 1u};
   while (content.More()) {
-    std::uint8_t tag = 0;
-    if (const int code = PeekBerTagNumber(ctx, &tag); code != ASN_OK) return code;
-    if (!AnyMemberCarries(ctx, definition + 1u, tag)) {
+    std::uint8_t identifier = 0;
+    if (const int code = PeekBerIdentifier(ctx, &identifier); code != ASN_OK) return code;
+    if (!AnyMemberNamed(ctx, definition + 1u, identifier)) {
       // A member of a later version, or one the tables leave out (dataCodingScheme).
       if (const int code = SkipBerElement(ctx); code != ASN_OK) return code;
       continue;
     }
-    if (const int code = FindMember(ctx, walk, tag); code != ASN_OK) return code;
+    if (const int code = FindMember(ctx, walk, identifier); code != ASN_OK) return code;
     const AsnBerElement& member = Entry(ctx, walk.next);
     if (IsFlagged(member.ucRole)) SetPresenceFlag(walk.storage, walk.flag++);
     const int code = DecodeBerElement(ctx, walk.storage + member.ulOffset,
@@ -149,18 +172,18 @@ int DecodeBerSequenceOf(BerDecodeContext* ctx, void* destination, std::uint16_t 
   const bool embedded = (info.flags & (kSizeUsual | kSizeExtensible)) == kSizeUsual &&
                         info.count_width == 4 && InTable(ctx, info.element);
   if (!embedded) return ASN_ERR_SEQUENCE_OF_COUNT;
-  const std::uint8_t expected = UniversalTag(EffectiveElement(ctx, info.element).ucKind);
   const std::uint32_t element_size = EffectiveElement(ctx, info.element).ulSize;
   ConstructedContent content(ctx);
   if (const int code = content.Enter(); code != ASN_OK) return code;
 
-  // Counting pass: the elements that carry the element's tag, up to the first that does not.
+  // Counting pass: the elements named by the element's identifier, up to the first that is not.
   const std::uint32_t first = ctx->position;
   std::uint32_t count = 0;
   while (content.More()) {
-    std::uint8_t tag = 0;
-    if (const int code = PeekBerTagNumber(ctx, &tag); code != ASN_OK) return code;
-    if (tag != expected) break;
+    std::uint8_t identifier = 0;
+    if (const int code = PeekBerIdentifier(ctx, &identifier); code != ASN_OK) return code;
+    if (!NamesBerElement(ctx, info.element, identifier)) break;
+    if (const int code = CheckForm(ctx, info.element, identifier); code != ASN_OK) return code;
     if (++count > info.upper) return ASN_ERR_SEQUENCE_OF_COUNT;
     if (const int code = SkipBerElement(ctx); code != ASN_OK) return code;
   }
@@ -179,15 +202,16 @@ int DecodeBerChoice(BerDecodeContext* ctx, void* destination, std::uint16_t defi
   // first, in decoding and in skipping alike.
   ConstructedContent content(ctx);
   if (const int code = content.Enter(); code != ASN_OK) return code;
-  std::uint8_t tag = 0;
-  if (const int code = PeekBerTagNumber(ctx, &tag); code != ASN_OK) return code;
+  std::uint8_t identifier = 0;
+  if (const int code = PeekBerIdentifier(ctx, &identifier); code != ASN_OK) return code;
   std::uint32_t ordinal = 0;
   for (std::uint32_t i = definition + 1u; InTable(ctx, i) && ordinal < std::uint32_t(info.total);
        ++i) {
     const std::uint8_t role = Entry(ctx, i).ucRole;
     if (role == kRoleType || role == kRoleEnd) break;
     if (role != kRoleMandatory && role != kRoleExtensionAlternative) continue;
-    if (CarriesMember(ctx, i, tag)) {
+    if (NamesBerElement(ctx, i, identifier)) {
+      if (const int code = CheckForm(ctx, i, identifier); code != ASN_OK) return code;
       auto* s = static_cast<std::uint8_t*>(destination);
       StoreValue(s, ordinal, 1);
       return DecodeBerElement(ctx, s + Entry(ctx, i).ulOffset, static_cast<std::uint16_t>(i));
@@ -229,6 +253,20 @@ int DecodeBerElement(BerDecodeContext* ctx, void* destination, std::uint16_t ele
   }
 }
 
+namespace {
+
+// The root is untagged: its identifier is the universal one of its type, 0x30 for a SEQUENCE.
+int DecodeBerRoot(BerDecodeContext* ctx, void* destination, std::uint16_t root) {
+  std::uint8_t identifier = 0;
+  if (const int code = PeekBerIdentifier(ctx, &identifier); code != ASN_OK) return code;
+  if (!NamesBerElement(ctx, root, identifier) || !BerFormFits(ctx, root, identifier)) {
+    return ASN_ERR_BER_IDENTIFIER;
+  }
+  return DecodeBerElement(ctx, destination, root);
+}
+
+}  // namespace
+
 int DecodeBerPdu(const AsnBerPduEntry* table, std::uint16_t operation, void** root,
                  const std::uint8_t* input, std::uint32_t length) {
   if (!input || !root) return ASN_ERR_NULL_ARGUMENT;
@@ -243,7 +281,7 @@ int DecodeBerPdu(const AsnBerPduEntry* table, std::uint16_t operation, void** ro
   void* result = AllocDecodeBlock(ctx.chain, ctx.module->elements[entry->root].ulSize, 1);
   *root = result;
   if (!result) return ASN_ERR_NO_MEMORY;
-  const int code = DecodeBerElement(&ctx, result, entry->root);
+  const int code = DecodeBerRoot(&ctx, result, entry->root);
   if (code != ASN_OK) {
     FreeDecodeBlocks(result);
     *root = nullptr;

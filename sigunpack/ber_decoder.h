@@ -1,5 +1,6 @@
 // The BER engine (X.690, definite lengths, one-octet identifiers) over the element tables of
-// ber_tables.h. Every octet comes from the air: each read is bounded by the input and by the
+// ber_tables.h. Every identifier is matched whole against its element: class, tag number, and
+// the primitive/constructed form wherever the type fixes it. Every octet comes from the air: each read is bounded by the input and by the
 // length of the constructed encoding that holds it, and every value is checked against the
 // capacity of its C storage before it is stored. Each decoder takes the context, the address
 // of the value's C storage and an element index, and returns 0 or a result code.
@@ -22,6 +23,9 @@ inline constexpr int ASN_ERR_BER_LONG_LENGTH = 75;        // more than 4 length 
 inline constexpr int ASN_ERR_BER_TAG_NUMBER = 76;         // a multi-octet identifier (tag > 30)
 inline constexpr int ASN_ERR_BER_MANDATORY = 77;          // a mandatory member missing or misplaced
 inline constexpr int ASN_ERR_BER_OVERRUN = 78;  // an element ends past its enclosing encoding
+// An identifier that does not fit its element: the root's, the primitive/constructed form of a
+// member, a list element or a string segment.
+inline constexpr int ASN_ERR_BER_IDENTIFIER = 79;
 
 struct BerDecodeContext {
   std::uint32_t flags = 0;  // the operation's BER layout field; not consulted
@@ -48,8 +52,15 @@ int SkipBerElement(BerDecodeContext* ctx);
 // inside the input and the enclosing encoding.
 int ReadBerLength(BerDecodeContext* ctx, std::uint32_t* length);
 
-// The tag number of the identifier at the position, which stays where it is.
-int PeekBerTagNumber(const BerDecodeContext* ctx, std::uint8_t* tag_number);
+// The identifier octet at the position, which stays where it is; 76 for a multi-octet one.
+int PeekBerIdentifier(const BerDecodeContext* ctx, std::uint8_t* identifier);
+// Does `identifier` name element `index` (class and tag number)? A tagged element by its tag,
+// an untagged one by the universal tag of its type.
+bool NamesBerElement(const BerDecodeContext* ctx, std::uint32_t index, std::uint8_t identifier);
+// Does the form of `identifier` fit the type of element `index`? Strings take either form,
+// SEQUENCE, SEQUENCE OF and the explicitly tagged CHOICE the constructed one, every other type
+// the primitive one.
+bool BerFormFits(const BerDecodeContext* ctx, std::uint32_t index, std::uint8_t identifier);
 // Passes over the identifier and reads the length: the content starts at the position.
 int ReadBerHeader(BerDecodeContext* ctx, std::uint32_t* length);
 // The universal tag number of a kind (X.680 8.4), 0 for a kind without one.

@@ -1,6 +1,7 @@
 // Identifiers, lengths and the primitive types of the BER engine (X.690 8.1 to 8.8): every read
 // bounded by the input and the enclosing encoding, every value checked against its storage.
 #include <cstring>
+#include <vector>
 
 #include "sigunpack/asn_layout.h"
 #include "sigunpack/ber_decoder.h"
@@ -11,6 +12,9 @@ namespace sigunpack {
 namespace {
 
 constexpr std::uint8_t kTagNumberMask = 0x1F;  // X.690 8.1.2.4: 31 announces more octets
+constexpr std::uint8_t kConstructed = 0x20;
+constexpr std::uint8_t kUniversalBitString = 3;
+constexpr std::uint8_t kUniversalOctetString = 4;
 constexpr std::uint8_t kLongLength = 0x80;
 constexpr unsigned kMaxLengthOctets = 4;
 
@@ -40,13 +44,62 @@ bool ReadSignedContent(const std::uint8_t* content, std::uint32_t length, std::i
   return true;
 }
 
+// The segments of a constructed string (X.690 8.6.4 and 8.7.3), joined into `joined`: each a
+// primitive `segment` of the universal class. A BIT STRING keeps one unused-bits octet in front,
+// that of the last segment; the segments before it must have none. Segments that are
+// themselves constructed are refused.
+int JoinSegments(BerDecodeContext* ctx, std::uint8_t segment, std::vector<std::uint8_t>& joined) {
+  std::uint32_t length = 0;
+  if (const int code = ReadBerHeader(ctx, &length); code != ASN_OK) return code;
+  const std::uint32_t outer_limit = ctx->limit;
+  const std::uint32_t end = ctx->position + length;
+  ctx->limit = end;
+  const bool bits = segment == kUniversalBitString;
+  if (bits) joined.push_back(0);
+  int code = ASN_OK;
+  while (code == ASN_OK && ctx->position < end) {
+    std::uint8_t identifier = 0;
+    const std::uint8_t* content = nullptr;
+    std::uint32_t octets = 0;
+    code = PeekBerIdentifier(ctx, &identifier);
+    if (code == ASN_OK && identifier != segment) code = ASN_ERR_BER_IDENTIFIER;
+    if (code == ASN_OK) code = TakeContent(ctx, &content, &octets);
+    if (code != ASN_OK) break;
+    if (bits && (octets == 0 || joined[0] != 0)) code = ASN_ERR_BIT_STRING;
+    if (code != ASN_OK) break;
+    if (bits) {
+      joined[0] = content[0];
+      ++content;
+      --octets;
+    }
+    joined.insert(joined.end(), content, content + octets);
+  }
+  ctx->limit = outer_limit;
+  return code;
+}
+
+// The content of an OCTET STRING or BIT STRING in either form: the primitive form's content in
+// place, the constructed form's segments joined in `joined`.
+int TakeStringContent(BerDecodeContext* ctx, std::uint8_t segment,
+                      std::vector<std::uint8_t>& joined, const std::uint8_t** content,
+                      std::uint32_t* length) {
+  std::uint8_t identifier = 0;
+  if (const int code = PeekBerIdentifier(ctx, &identifier); code != ASN_OK) return code;
+  if (!(identifier & kConstructed)) return TakeContent(ctx, content, length);
+  if (const int code = JoinSegments(ctx, segment, joined); code != ASN_OK) return code;
+  joined.reserve(1);  // a valid address even for no octets
+  *content = joined.data();
+  *length = static_cast<std::uint32_t>(joined.size());
+  return ASN_OK;
+}
+
 }  // namespace
 
-int PeekBerTagNumber(const BerDecodeContext* ctx, std::uint8_t* tag_number) {
+int PeekBerIdentifier(const BerDecodeContext* ctx, std::uint8_t* identifier) {
   if (const int code = Need(ctx, 1); code != ASN_OK) return code;
-  const std::uint8_t number = ctx->input[ctx->position] & kTagNumberMask;
-  if (number == kTagNumberMask) return ASN_ERR_BER_TAG_NUMBER;
-  *tag_number = number;
+  const std::uint8_t octet = ctx->input[ctx->position];
+  if ((octet & kTagNumberMask) == kTagNumberMask) return ASN_ERR_BER_TAG_NUMBER;
+  *identifier = octet;
   return ASN_OK;
 }
 
@@ -68,8 +121,8 @@ int ReadBerLength(BerDecodeContext* ctx, std::uint32_t* length) {
 }
 
 int ReadBerHeader(BerDecodeContext* ctx, std::uint32_t* length) {
-  std::uint8_t tag = 0;
-  if (const int code = PeekBerTagNumber(ctx, &tag); code != ASN_OK) return code;
+  std::uint8_t identifier = 0;
+  if (const int code = PeekBerIdentifier(ctx, &identifier); code != ASN_OK) return code;
   ++ctx->position;
   return ReadBerLength(ctx, length);
 }
@@ -150,9 +203,11 @@ int DecodeBerEnumerated(BerDecodeContext* ctx, void* destination, const AsnBerEl
 int DecodeBerOctetString(BerDecodeContext* ctx, void* destination, const AsnBerElement& type) {
   const AsnStringInfo& info = ctx->module->strings[type.usSubIndex];
   auto* s = static_cast<std::uint8_t*>(destination);
+  std::vector<std::uint8_t> joined;
   const std::uint8_t* content = nullptr;
   std::uint32_t length = 0;
-  if (const int code = TakeContent(ctx, &content, &length); code != ASN_OK) return code;
+  const int taken = TakeStringContent(ctx, kUniversalOctetString, joined, &content, &length);
+  if (taken != ASN_OK) return taken;
   const bool sized = info.flags & kSizeConstrained;
   if (length < info.lower || length > info.upper) return ASN_ERR_STRING_LENGTH;
   if ((info.flags & kSizeUpperBound) && info.lower == info.upper) {  // fixed size: the octets alone
@@ -174,9 +229,11 @@ int DecodeBerOctetString(BerDecodeContext* ctx, void* destination, const AsnBerE
 int DecodeBerBitString(BerDecodeContext* ctx, void* destination, const AsnBerElement& type) {
   const AsnBitStringInfo& info = ctx->module->bit_strings[type.usSubIndex];
   auto* s = static_cast<std::uint8_t*>(destination);
+  std::vector<std::uint8_t> joined;
   const std::uint8_t* content = nullptr;
   std::uint32_t length = 0;
-  if (const int code = TakeContent(ctx, &content, &length); code != ASN_OK) return code;
+  const int taken = TakeStringContent(ctx, kUniversalBitString, joined, &content, &length);
+  if (taken != ASN_OK) return taken;
   // X.690 8.6.2: the unused-bits octet, 0 to 7, and 0 when no bits follow.
   if (length == 0) return ASN_ERR_BIT_STRING;
   const std::uint32_t unused = content[0];

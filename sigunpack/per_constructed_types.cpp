@@ -1,6 +1,8 @@
 // SEQUENCE, SEQUENCE OF, CHOICE and open types with every extension rule (X.691 clauses 19 to
 // 23 and 11.2, unaligned variant), the kind dispatch and the PDU driver.
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "sigunpack/per_decoder.h"
 #include "sigunpack/per_result_codes.h"
@@ -72,21 +74,50 @@ int SkipOpenType(PerCursor& c) {
   return SkipPerBits(c, 8ull * octets);
 }
 
+// The storage that a pruned member's value is decoded into and dropped, one per nesting depth
+// of pruned members, kept by the thread and reused by every decode on it: no decode takes a
+// block of the pruned type's size (1,488,600 bytes for the largest of the tables). Nothing reads
+// the storage, so it is not cleared between uses.
+class DiscardScratch {
+ public:
+  explicit DiscardScratch(DecodeContext* ctx) : ctx_(ctx) { ++ctx_->discard_depth; }
+  ~DiscardScratch() { --ctx_->discard_depth; }
+  DiscardScratch(const DiscardScratch&) = delete;
+  DiscardScratch& operator=(const DiscardScratch&) = delete;
+
+  void* Storage(std::size_t size) {
+    thread_local std::vector<std::vector<std::max_align_t>> levels;
+    if (levels.size() < ctx_->discard_depth) levels.resize(ctx_->discard_depth);
+    auto& level = levels[ctx_->discard_depth - 1];
+    const std::size_t units = (size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    if (level.size() < units) level.resize(units);
+    return level.data();
+  }
+
+ private:
+  DecodeContext* ctx_;
+};
+
+int DecodeValue(DecodeContext* ctx, void* target, std::uint32_t member, bool open) {
+  const auto index = static_cast<std::uint16_t>(member);
+  return open ? DecodePerOpenType(ctx, target, index) : DecodePerType(ctx, target, index);
+}
+
 // A member that is present: decoded in its slot, or in a block of its own in the dynamic form.
 int DecodeMemberValue(DecodeContext* ctx, std::uint8_t* s, std::uint32_t member, bool open) {
   const AsnTypeDescriptor& d = Descriptor(ctx, member);
   void* target = s + d.ulOffset;
   if (d.ucByPointer == kDiscardValue) {
-    target = AllocDecodeBlock(ctx->chain, Descriptor(ctx, d.usSubIndex).ulSize, 1);
-    if (!target) return ASN_ERR_NO_MEMORY;
-  } else if (!ctx->static_form && d.ucByPointer) {
+    DiscardScratch scratch(ctx);
+    return DecodeValue(ctx, scratch.Storage(Descriptor(ctx, d.usSubIndex).ulSize), member, open);
+  }
+  if (!ctx->static_form && d.ucByPointer) {
     void* block = AllocDecodeBlock(ctx->chain, d.ulSize, 1);
     if (!block) return ASN_ERR_NO_MEMORY;
     StorePointer(target, block);
     target = block;
   }
-  const auto index = static_cast<std::uint16_t>(member);
-  return open ? DecodePerOpenType(ctx, target, index) : DecodePerType(ctx, target, index);
+  return DecodeValue(ctx, target, member, open);
 }
 
 void StoreDefault(DecodeContext* ctx, std::uint8_t* s, std::uint32_t member) {

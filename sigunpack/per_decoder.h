@@ -14,6 +14,7 @@ namespace sigunpack {
 
 struct DecodeContext {
   bool static_form = false;
+  unsigned discard_depth = 0;  // pruned members being decoded into scratch storage
   PerCursor cursor;
   DecodeBlocks chain;
   const AsnModuleTables* module = nullptr;

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "ethergram/nas/nas_element_dumpers.h"
 #include "ethergram/nas/nas_emm_dumpers.h"
+#include "ethergram/nas/network_name_text.h"
 #include "platform/display_text.h"
 #include "tracelens/capture/nas/nas_structs.h"
 
@@ -26,16 +30,22 @@ constexpr std::array kNetworkNameHead = {
     Bits("b1Ext", offsetof(ST_NW_NAME_IE, ucLen) + 1, 7, 1),
 };
 
-// The length counts the coding octet and the text; the text shown is bounded by the array and
-// ends at its first zero byte. The coding scheme is not applied: the bytes are shown as device
-// text (UTF-8 when valid, else code page 936).
+// The length counts the coding octet and the text, which is bounded by the array. The text is
+// shown decoded by its coding scheme (GSM 7-bit default alphabet or UCS2); a reserved scheme
+// shows the bytes up to the first zero as device text (UTF-8 when valid, else code page 936).
 void DumpNetworkName(const std::uint8_t* data, Nodes& out, const DumpContext& context) {
   AddMemberRows(out, data, kNetworkNameHead, context);
   const std::uint8_t length = data[offsetof(ST_NW_NAME_IE, ucLen)];
-  const auto* text = reinterpret_cast<const char*>(data + offsetof(ST_NW_NAME_IE, aucTextString));
+  const std::uint8_t coding = data[offsetof(ST_NW_NAME_IE, ucLen) + 1];
+  const std::uint8_t* text = data + offsetof(ST_NW_NAME_IE, aucTextString);
   const std::size_t bytes = std::min<std::size_t>(length ? length - 1u : 0u, 254);
-  const std::string_view name(text, std::find(text, text + bytes, '\0') - text);
-  out.emplace_back("UINT8[254]", "aucTextString", DisplayText(name), kLeaf);
+  std::optional<std::string> decoded = NetworkNameText({text, bytes}, coding >> 4 & 7, coding & 7);
+  if (!decoded) {
+    const auto* chars = reinterpret_cast<const char*>(text);
+    decoded = DisplayText(
+        {chars, static_cast<std::size_t>(std::find(chars, chars + bytes, '\0') - chars)});
+  }
+  out.emplace_back("UINT8[254]", "aucTextString", *std::move(decoded), kLeaf);
 }
 
 constexpr std::array kTimeZone = {

@@ -194,6 +194,28 @@ TEST(BerDecoder, AreaListAtItsCapacity) {
   EXPECT_EQ(arg.AreaEvtRptng.DeferredLocatEvtType.ulLen, 1u);
 }
 
+// X.690 8.6.4 and 8.7.3: a string may come in segments; the value is their octets joined.
+TEST(BerDecoder, ConstructedStringsAreJoined) {
+  const Bytes bytes = MolrArg(Cat({
+      Tlv(0xA4, Cat({Tlv(0x04, {0x91, 0x21}), Tlv(0x04, {0x43, 0x65})})),  // mlc-Number
+      Tlv(0xA6, Cat({Tlv(0x03, {0x00, 0xAA}), Tlv(0x03, {0x06, 0x80})})),  // 10 bits
+      Tlv(0xB5, Cat({Tlv(0x24, Cat({Tlv(0x04, {0xAA}), Tlv(0x04, {}), Tlv(0x04, {0xBB, 0xCC})})),
+                     Tlv(0x24, {})})),  // and one of no segments
+  }));
+  BerDecode d(LcsPduTable(), kMolrArg, bytes);
+  ASSERT_EQ(d.code(), ASN_OK);
+  const auto& arg = d.As<STB_LCS_MOLR_ARG>();
+  ASSERT_EQ(arg.MlcNum.ulLen, 4u);
+  EXPECT_EQ(Bytes(arg.MlcNum.aucValue, arg.MlcNum.aucValue + 4), (Bytes{0x91, 0x21, 0x43, 0x65}));
+  EXPECT_EQ(arg.SupptGadShapes.ulLen, 10u);
+  EXPECT_EQ(arg.SupptGadShapes.value, 0x2AAu);
+  ASSERT_EQ(arg.MultiplePosProtPdUs.ulCnt, 2u);
+  const auto& pdu = arg.MultiplePosProtPdUs.astPdu[0];
+  ASSERT_EQ(pdu.ulLen, 3u);
+  EXPECT_EQ(Bytes(pdu.pucValue, pdu.pucValue + 3), (Bytes{0xAA, 0xBB, 0xCC}));
+  EXPECT_EQ(arg.MultiplePosProtPdUs.astPdu[1].ulLen, 0u);
+}
+
 TEST(BerDecoder, MalformedInputsFailWithTheirCode) {
   const struct {
     const char* what;
@@ -242,6 +264,39 @@ TEST(BerDecoder, MalformedInputsFailWithTheirCode) {
       {"33 bits", kMolrArg, MolrArg(Tlv(0x96, {0x07, 1, 2, 3, 4, 0x80})), ASN_ERR_BIT_STRING},
       {"6 bits of 7..16", kMolrArg, MolrArg(Tlv(0x86, {0x02, 0xFC})), ASN_ERR_BIT_STRING},
       {"empty bit string", kMolrArg, MolrArg(Tlv(0x86, {})), ASN_ERR_BIT_STRING},
+      // identifiers matched whole: class, number and form
+      {"root SET", kMolrArg, {0x31, 0x03, 0x80, 0x01, 0x00}, ASN_ERR_BER_IDENTIFIER},
+      {"root OCTET STRING", kMolrArg, {0x04, 0x03, 0x80, 0x01, 0x00}, ASN_ERR_BER_IDENTIFIER},
+      {"root context [5]", kMolrArg, {0xA5, 0x03, 0x80, 0x01, 0x00}, ASN_ERR_BER_IDENTIFIER},
+      {"root primitive", kMolrArg, {0x10, 0x03, 0x80, 0x01, 0x00}, ASN_ERR_BER_IDENTIFIER},
+      {"universal class for [0]", kMolrArg, Tlv(0x30, Tlv(0x00, {0x07})), ASN_ERR_BER_MANDATORY},
+      {"application class for [0]", kMolrArg, Tlv(0x30, Tlv(0x40, {0x07})), ASN_ERR_BER_MANDATORY},
+      {"private class for [0]", kMolrArg, Tlv(0x30, Tlv(0xC0, {0x07})), ASN_ERR_BER_MANDATORY},
+      {"constructed enumerated", kMolrArg, Tlv(0x30, Tlv(0xA0, Tlv(0x0A, {0x07}))),
+       ASN_ERR_BER_IDENTIFIER},
+      {"constructed optional integer", kMolrArg, MolrArg(Tlv(0xA7, Tlv(0x02, {0x05}))),
+       ASN_ERR_BER_IDENTIFIER},
+      {"primitive child SEQUENCE", kMolrArg, MolrArg(Tlv(0x89, {0x80, 0x01, 0x00})),
+       ASN_ERR_BER_IDENTIFIER},
+      {"primitive area", kInvokeArg,
+       Tlv(0x30, Cat({Tlv(0x80, {0x2A}), Tlv(0x81, {0x04, 1, 2, 3, 4}),
+                      Tlv(0xA5, Cat({Tlv(0x80, {0x07, 0x80}),
+                                     Tlv(0xA1, Tlv(0x10, Tlv(0x80, {0x01})))}))})),
+       ASN_ERR_BER_IDENTIFIER},
+      {"segment of another type", kMolrArg, MolrArg(Tlv(0xA4, Tlv(0x03, {0x00, 0x91}))),
+       ASN_ERR_BER_IDENTIFIER},
+      {"context-tagged segment", kMolrArg, MolrArg(Tlv(0xA4, Tlv(0x84, {0x91}))),
+       ASN_ERR_BER_IDENTIFIER},
+      {"nested segments", kMolrArg, MolrArg(Tlv(0xA4, Tlv(0x24, Tlv(0x04, {0x91})))),
+       ASN_ERR_BER_IDENTIFIER},
+      {"joined string too long", kMolrArg,
+       MolrArg(Tlv(0xA4, Cat({Tlv(0x04, Bytes(5, 0x11)), Tlv(0x04, Bytes(5, 0x11))}))),
+       ASN_ERR_STRING_LENGTH},
+      {"unused bits before the last segment", kMolrArg,
+       MolrArg(Tlv(0xA6, Cat({Tlv(0x03, {0x01, 0xAA}), Tlv(0x03, {0x00, 0x80})}))),
+       ASN_ERR_BIT_STRING},
+      {"segment past its string", kMolrArg, MolrArg(Bytes{0xA4, 0x03, 0x04, 0x02, 0x91, 0x21}),
+       ASN_ERR_BER_OVERRUN},
   };
   for (const auto& c : cases) {
     BerDecode d(LcsPduTable(), c.operation, c.bytes);

@@ -44,6 +44,15 @@ class Decoded {
   const T& As() const {
     return *static_cast<const T*>(root_);
   }
+  // The blocks of the result's chain, each linked from its first bytes to the next.
+  int Blocks() const {
+    int blocks = 0;
+    for (const std::byte* block = static_cast<const std::byte*>(root_) - kBlockLink; block;
+         ++blocks) {
+      std::memcpy(&block, block, sizeof block);
+    }
+    return blocks;
+  }
 
  private:
   void* root_ = nullptr;
@@ -311,6 +320,17 @@ TEST(LibraryOutsideReference, LppPrunedMemberIsReadAndDropped) {
   EXPECT_EQ(ies.OP_a_gnss_ProvideLocationInformation, 1u);
   EXPECT_EQ(ies.a_gnss_ProvideLocationInformation, 0);
   CheckEcid(ies);
+}
+
+// In the static form the pruned message holds a pruned A-GNSS member, large types there: both
+// are read past in scratch storage, and the result stays in the chain's one block.
+TEST(LibraryOutsideReference, LppStaticFormReadsPrunedMembersWithoutBlocksOfTheirSize) {
+  for (int round = 0; round < 2; ++round) {  // the second reuses the scratch storage
+    Decoded d("provide_location_gnss", 9);
+    ASSERT_EQ(d.status(), 0);
+    EXPECT_EQ(d.As<ST_LPP_MSG>().lpp_MessageBody.u.c1.ucChoice, 5);
+    EXPECT_EQ(d.Blocks(), 1);
+  }
 }
 
 TEST(LibraryOutsideReference, LppStaticFormKeepsAProvideMessageAsAPlaceholder) {

@@ -46,6 +46,7 @@ void CAutoParseStructView::ShowMessageData(const StructViewRequest& request, con
   GetTreeCtrl()->expand(root);
   if (from_ethergram) SelectItem(root);
   OnExpandAll();
+  FitColumnsToContents();
 }
 
 QModelIndex CAutoParseStructView::InsertRow(const QModelIndex& parent, const StructRow& row) {

@@ -11,6 +11,8 @@
 // the aliases of loginfo.info. With nDecoder 1 Ethergram's tree is shown fully expanded with the
 // root selected and the enumerated leaves named ("3" of ENUM_PS_STATE becomes "PS_IDLE[3]");
 // otherwise the definitions decode the data. Nothing found leaves the view empty and usable.
+// After a fill the columns take the widths of their texts, bounded (FitColumnsToContents); the
+// starting widths are 250, 150 and 250.
 #pragma once
 
 #include <cstdint>

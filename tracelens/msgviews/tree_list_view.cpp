@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "tracelens/msgviews/tree_list_text.h"
 
@@ -129,7 +130,8 @@ CTreeListView::CTreeListView(QWidget* parent)
   tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tree_->setUniformRowHeights(true);  // structure trees run to hundreds of rows
+  tree_->setUniformRowHeights(true);    // structure trees run to hundreds of rows
+  tree_->setIndentation(kIndentation);  // dedicated RRC messages go 16 levels deep
   tree_->header()->setStretchLastSection(false);
   // The view's own menu, not the tree's.
   tree_->setContextMenuPolicy(Qt::NoContextMenu);
@@ -141,6 +143,14 @@ void CTreeListView::InsertColumn(int column, const QString& heading, int width) 
   if (column < 0 || column >= kColumns) return;
   model_->setHorizontalHeaderItem(column, new QStandardItem(heading));
   tree_->setColumnWidth(column, width);
+}
+
+void CTreeListView::FitColumnsToContents() {
+  for (int column = 0; column < kColumns; ++column) {
+    tree_->resizeColumnToContents(column);  // the texts and the header's
+    const int wanted = tree_->columnWidth(column);
+    tree_->setColumnWidth(column, std::clamp(wanted, kMinColumnWidth, kMaxColumnWidths[column]));
+  }
 }
 
 QModelIndex CTreeListView::InsertItem(const QModelIndex& parent, const std::string& label,

@@ -56,6 +56,13 @@ class CTreeListView : public QWidget {
 
   // The header text and width of column `column` (0 .. 2).
   void InsertColumn(int column, const QString& heading, int width);
+  // Each column as wide as its texts (the type column with the indentation of its deepest row),
+  // within kMinColumnWidth and that column's bound of kMaxColumnWidths, so that a deep tree
+  // keeps its names and values in sight. The widths InsertColumn gave hold until a fill.
+  void FitColumnsToContents();
+  static constexpr int kMinColumnWidth = 60;
+  static constexpr int kMaxColumnWidths[kColumns] = {300, 200, 600};
+  static constexpr int kIndentation = 12;  // pixels a level
 
   // Rows are addressed by their index in column 0. A new row below `parent` (invalid: a
   // top-level row), with `label` as its column-0 text; reported by ItemInserted.

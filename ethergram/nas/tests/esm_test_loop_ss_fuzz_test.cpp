@@ -1,14 +1,18 @@
-// Random octets behind ESM, test-loop and SS message heads, through the NAS codec and the trees,
-// under the sanitizers: whatever the codec keeps of them, the trees read only inside the
-// structure and the blocks it points to.
+// ESM, test-loop and SS messages through the viewer's path (CNasNames decodes and names, the
+// library builds the tree) under every direction byte, under the sanitizers: random octets
+// behind message heads, and edits of the committed reference messages, which reach the optional
+// elements. Whatever the codec keeps of them, the tree is that of the structure the direction
+// rule names, and it reads only inside the structure and the blocks it points to.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ethergram/core/ethergram.h"
 #include "ethergram/nas/tests/nas_tree_test_support.h"
+#include "tracelens/capture/nas/nas_decode.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
 namespace qn::ethergram::nas {
@@ -44,26 +48,37 @@ std::vector<std::uint8_t> RandomMessage(std::mt19937& random) {
   return message;
 }
 
-TEST(EsmTestLoopSsFuzz, RandomMessagesGiveTreesWithoutStrayReads) {
+TEST(EsmTestLoopSsFuzz, MessagesUnderEveryDirectionGiveTreesWithoutStrayReads) {
+  const std::vector<test::ReferenceMessage> references =
+      test::ReferenceMessages(QN_NAS_TREE_TEST_DATA "/esm_test_loop_ss_messages.txt");
+  ASSERT_GT(references.size(), 40u);
   std::mt19937 random(20261217);
-  int trees = 0;
-  for (int round = 0; round < 4000; ++round) {
-    const std::vector<std::uint8_t> message = RandomMessage(random);
-    const int direction = static_cast<int>(random() % 2);
-    const char* name = test::StructureName(message, direction);
-    ASSERT_NE(name, nullptr);
-    qn::nas::test::Decoded decoded(message, static_cast<unsigned char>(direction));
-    if (decoded.result() != 0 && decoded.result() != 22) continue;
-    AirStructRoot root;
-    ASSERT_EQ(ParseAirStructByName(
-                  name, const_cast<char*>(reinterpret_cast<const char*>(decoded.bytes())), root,
-                  round % 3),
-              1);
-    ASSERT_EQ(root.name, name);
+  int trees = 0, reached = 0;
+  for (int round = 0; round < 8192; ++round) {
+    // Every direction byte in turn; two edited messages of three keep the direction they were
+    // written for.
+    auto direction = static_cast<unsigned char>(round % 256);
+    std::vector<std::uint8_t> message;
+    if (round % 2 == 0) {
+      message = RandomMessage(random);
+    } else {
+      const test::ReferenceMessage& reference = references[random() % references.size()];
+      message = test::Mutated(reference.octets, random);
+      if (round % 3 != 0) direction = reference.direction;
+    }
+    const test::ViewerTree shown = test::ShowAsViewer(message, direction, round % 3);
+    if (shown.name.empty()) continue;
+    SCOPED_TRACE(qn::nas::test::ToHex(message.data(), message.size()) + " direction " +
+                 std::to_string(direction));
+    const char* structure = test::StructureName(message, qn::IsNasDownlink(direction) ? 1 : 0);
+    EXPECT_EQ(shown.name, structure ? structure : "(none)");
+    ASSERT_EQ(shown.root.name, shown.name);
     ++trees;
+    if (test::ReachesOptionalElement(shown.root)) ++reached;
   }
-  // Most heads are complete messages of their type.
-  EXPECT_GT(trees, 2000);
+  EXPECT_GT(trees, 5000);
+  // Trees that show an optional element the message carried.
+  EXPECT_GT(reached, 800);
 }
 
 }  // namespace

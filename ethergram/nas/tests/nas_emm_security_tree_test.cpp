@@ -234,8 +234,9 @@ constexpr char kNoReplayedContainer[] =
     UINT8 pucReplayedNasMsgContainerContents = ""
 )";
 
-// Full name "ABCD" (coding octet 0x91), short name "NET" (0x80), local time zone 0x40, universal
-// time 21 70 11 31 80 51 40 as received, daylight saving +1 hour.
+// Full name "AB" in UCS2 (coding octet 0x91), short name "NET" in GSM 7-bit septets with 3 spare
+// bits (0x83), local time zone 0x40, universal time 21 70 11 31 80 51 40 as received, daylight
+// saving +1 hour.
 constexpr char kEmmInformationFull[] = R"(  ST_NW_NAME_IE FullNameForNetwork
     UINT8 ucIei = "67"
     UINT8 ucLen = "5"
@@ -243,11 +244,11 @@ constexpr char kEmmInformationFull[] = R"(  ST_NW_NAME_IE FullNameForNetwork
     UINT8 b1AddCi = "0"
     UINT8 b3CodingScheme = "1"
     UINT8 b1Ext = "1"
-    UINT8[254] aucTextString = "ABCD"
+    UINT8[254] aucTextString = "AB"
   ST_NW_NAME_IE ShortNameForNetwork
     UINT8 ucIei = "69"
     UINT8 ucLen = "4"
-    UINT8 b3NumOfSpareBitsInLastOct = "0"
+    UINT8 b3NumOfSpareBitsInLastOct = "3"
     UINT8 b1AddCi = "0"
     UINT8 b3CodingScheme = "0"
     UINT8 b1Ext = "1"
@@ -405,7 +406,7 @@ TEST(NasEmmSecurityTree, DecodedMessagesGiveTheirGoldenTrees) {
       {"ST_LTE_EMM_STATUS", "07 60 62", kUl, kRelease13,
        "ST_LTE_EMM_STATUS\n" + HeaderLeaves("  ", "96") + "  UINT8 b3TypeOfIdentity = \"98\"\n"},
       {"ST_LTE_EMM_INFORMATION",
-       "07 61 43 05 91 41 42 43 44 45 04 80 4e 45 54 46 40 47 21 70 11 31 80 51 40 49 01 01", kDl,
+       "07 61 43 05 91 00 41 00 42 45 04 83 ce 22 15 46 40 47 21 70 11 31 80 51 40 49 01 01", kDl,
        kRelease13,
        "ST_LTE_EMM_INFORMATION\n  ST_LTE_EMM_INFORMATION_SUB_MV EmmInformationSubMV\n" +
            HeaderBranch("    ", "97") + kEmmInformationFull},
@@ -462,7 +463,8 @@ TEST(NasEmmSecurityTree, SecurityModeCompleteShowsTheReplayedContainerFromReleas
   }
 }
 
-// The name shows ucLen - 1 bytes of its text, at most the 254 of the array, cut at a zero byte.
+// The name shows ucLen - 1 bytes of its text, at most the 254 of the array; in a reserved coding
+// scheme (here 2) the bytes are device text, cut at a zero byte.
 TEST(NasEmmSecurityTree, NetworkNameTextIsBoundedByItsLengthTheArrayAndAZeroByte) {
   struct Case {
     unsigned char length;
@@ -490,6 +492,7 @@ TEST(NasEmmSecurityTree, NetworkNameTextIsBoundedByItsLengthTheArrayAndAZeroByte
     std::memcpy(information.FullNameForNetwork.aucTextString, c.text,
                 std::strlen(c.text) + (c.length == 7 ? 3 : 0));
     information.FullNameForNetwork.ucLen = c.length;
+    information.FullNameForNetwork.b3CodingScheme = 2;
     information.ShortNameForNetwork.ucIei = 0x45;
     AirStructRoot root = StructureRoot("ST_LTE_EMM_INFORMATION", &information, kRelease13);
     ASSERT_EQ(root.items.size(), 6u);

@@ -3,7 +3,7 @@
 // messages of every EMM tree in ethergram/nas/tests/data, each with tshark's reading and the
 // script that made it) go through the codec and the library, and the key values the tree shows
 // (message and security header types, identities, causes, TACs, timers, key set identifiers,
-// sequence numbers) match what tshark found.
+// sequence numbers, network names) match what tshark found.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -244,6 +244,31 @@ TEST(NasReferenceTree, EveryEmmTreeAgreesWithTshark) {
     EXPECT_NE(std::find(names.begin(), names.end(), t.name), names.end()) << t.name;
   EXPECT_NE(std::find(names.begin(), names.end(), "ST_LTE_SECUR_PROTECTED_NAS_MSG"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "ST_LTE_SERVICE_REQ"), names.end());
+}
+
+// EMM INFORMATION's network names in GSM 7-bit septets and in UCS2, shown through the viewer's
+// path: each name leaf holds the text tshark decodes from the same octets.
+TEST(NasReferenceTree, NetworkNamesReadAsTsharkDecodesThem) {
+  const std::string data = QN_EMM_TREE_TEST_DATA;
+  const std::vector<std::string> messages = DataLines(data + "/network_name_messages.txt");
+  const std::vector<std::string> readings = DataLines(data + "/network_names_tshark.txt");
+  ASSERT_EQ(messages.size(), 3u);
+  ASSERT_EQ(messages.size(), readings.size());
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    SCOPED_TRACE(messages[i]);
+    const qn::nas::test::Bytes octets = qn::nas::test::Hex(messages[i].substr(2));
+    const nas::test::ViewerTree shown =
+        nas::test::ShowAsViewer(octets, static_cast<unsigned char>(messages[i][0] - '0'));
+    ASSERT_EQ(shown.name, "ST_LTE_EMM_INFORMATION");
+    std::string names;
+    for (const char* branch : {"FullNameForNetwork", "ShortNameForNetwork"}) {
+      const AirStructNode* name = nas::test::Find(shown.root, branch);
+      ASSERT_NE(name, nullptr);
+      if (!names.empty()) names += ',';
+      names += name->children.back().value;
+    }
+    EXPECT_EQ(names, readings[i]);
+  }
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <fstream>
+#include <functional>
 
 #include "ethergram/core/dump_context.h"
 #include "ethergram/core/ethergram.h"
 #include "ethergram/core/tests/air_struct_tree_text.h"
+#include "tracelens/capture/decode/nas_names.h"
 #include "tracelens/capture/nas/nas_structs.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
@@ -122,6 +126,72 @@ AirStructRoot DecodedRoot(const char* name, std::string_view octets, unsigned ch
   EXPECT_EQ(decoded.result(), 0) << octets;
   if (decoded.result() != 0) return {};
   return StructureRoot(name, decoded.bytes(), release);
+}
+
+ViewerTree ShowAsViewer(std::span<const std::uint8_t> octets, unsigned char direction,
+                        int release) {
+  const CNasNames& names = *CNasNames::GetInstance();
+  ViewerTree shown;
+  AirStruct* out = nullptr;
+  int index = -1;
+  shown.result =
+      names.Decode(octets.data(), &out, static_cast<int>(octets.size()), &index, direction, 0);
+  const bool decoded = shown.result == 0 || shown.result == 22;
+  const std::string name = decoded ? names.NasMsgStName(index, direction) : std::string();
+  if (decoded && name.rfind("ST_", 0) == 0) {
+    shown.name = name;
+    ParseAirStructByName(name.c_str(), reinterpret_cast<char*>(out), shown.root, release);
+  }
+  names.Free(out);
+  return shown;
+}
+
+std::vector<ReferenceMessage> ReferenceMessages(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << path;
+  std::vector<ReferenceMessage> messages;
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() <= 2 || line[0] == '#') continue;
+    messages.push_back(
+        {static_cast<unsigned char>(line[0] - '0'), qn::nas::test::Hex(line.substr(2))});
+  }
+  return messages;
+}
+
+std::vector<std::uint8_t> Mutated(std::vector<std::uint8_t> message, std::mt19937& random) {
+  const int edits = 1 + static_cast<int>(random() % 4);
+  for (int e = 0; e < edits && message.size() > 2; ++e) {
+    // The first two octets (discriminator and type, or the ESM bearer and PTI) stay.
+    const std::size_t at = 2 + random() % (message.size() - 2);
+    const auto octet = static_cast<std::uint8_t>(random());
+    switch (random() % 5) {
+      case 0:
+        message[at] = octet;
+        break;
+      case 1:
+        message.insert(message.begin() + static_cast<std::ptrdiff_t>(at), octet);
+        break;
+      case 2:
+        message.erase(message.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+      case 3:
+        message.insert(message.begin() + static_cast<std::ptrdiff_t>(at), message[at]);
+        break;
+      default:
+        message.resize(at + 1);
+        break;
+    }
+  }
+  return message;
+}
+
+bool ReachesOptionalElement(const AirStructRoot& root) {
+  const std::function<bool(const AirStructNode&)> carried = [&](const AirStructNode& node) {
+    const bool iei = node.name == "ucIei" || node.name == "b4Iei";
+    if (iei && !node.value.empty() && node.value != "0") return true;
+    return std::any_of(node.children.begin(), node.children.end(), carried);
+  };
+  return std::any_of(root.items.begin(), root.items.end(), carried);
 }
 
 void ExpectTrees(std::span<const TreeCase> cases) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,31 @@ const char* StructureName(std::span<const std::uint8_t> octets, int direction);
 // empty root (and a test failure) when the codec or the library refuses it.
 AirStructRoot DecodedRoot(const char* name, std::string_view octets, unsigned char direction,
                           int release = kReleaseMaster);
+
+// A message as the viewer shows it: decoded by CNasNames in `direction`, named by
+// CNasNames::NasMsgStName from the same direction byte, and its tree built under that name.
+// `name` stays empty when the codec refuses the message (results other than 0 and 22) or the
+// name table has no structure for it.
+struct ViewerTree {
+  int result = -1;
+  std::string name;
+  AirStructRoot root;
+};
+ViewerTree ShowAsViewer(std::span<const std::uint8_t> octets, unsigned char direction,
+                        int release = kReleaseMaster);
+
+// The messages of a committed reference file (lines "direction octets", '#' comments).
+struct ReferenceMessage {
+  unsigned char direction;
+  std::vector<std::uint8_t> octets;
+};
+std::vector<ReferenceMessage> ReferenceMessages(const std::string& path);
+// `message` after one to four random edits (a byte changed, inserted, removed or repeated, or
+// the tail cut), which mostly keep the elements before the edit intact.
+std::vector<std::uint8_t> Mutated(std::vector<std::uint8_t> message, std::mt19937& random);
+// Whether the tree holds an optional element the message carried: an element whose ucIei or
+// b4Iei leaf is not zero.
+bool ReachesOptionalElement(const AirStructRoot& root);
 
 // A message from octets and the text of one root item, or of the whole tree.
 struct TreeCase {

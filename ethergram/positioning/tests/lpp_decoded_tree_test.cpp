@@ -35,6 +35,34 @@ TEST(LppDecodedTree, RequestLocationInformationWithQos) {
        "UINT32 n = \"3\"\n", "UINT8 ucRequestedMeas = \"5\"\n"});  // '101'B, last bit is bit 0
 }
 
+// The release 14 groups ([[ ]]) of the request: both of the common IEs and the one of OTDOA,
+// each subtree whole and in place.
+TEST(LppDecodedTree, RequestLocationInformationCarriesItsGroups) {
+  const std::string tree = DecodedPositioningTree(kLppEncodings, "request_location");
+  constexpr const char* kSubtrees[] = {
+      "                UINT32 OP_Exten = \"1\"\n"
+      "                UINT32 OP_Exten001 = \"1\"\n"
+      "                ENUM_LOCAT_INFO_TYPE enLocationInfoType = \"1\"\n",
+      "                ST_COMM_IES_REQ_LOCAT_INFO_SEQ1 Exten\n"
+      "                  UINT32 OP_ResponseTimeNbR14 = \"1\"\n"
+      "                  ST_MSG_SIZE_LIMIT_NB_R14 MsgSizeLimitNbR14\n"
+      "                    UINT32 OP_MeasLimitR14 = \"1\"\n"
+      "                    UINT16 usMeasLimitR14 = \"300\"\n"
+      "                ST_COMM_IES_REQ_LOCAT_INFO_SEQ2 OP_Exten001\n"
+      "                  UINT32 OP_SegInfoR14 = \"1\"\n"
+      "                  ENUM_SEGMENTATION_INFO_R14 enSegInfoR14 = \"0\"\n",  // noMoreMessages
+      "              ST_OTDOA_REQ_LOCAT_INFO OtdoaReqLocatInfo\n"
+      "                UINT32 OP_Exten = \"1\"\n"
+      "                BOOL_TYPE bAssistAvailability = \"1\"\n"
+      "                ST_OTDOA_REQ_LOCAT_INFO_SEQ1 Exten\n"
+      "                  UINT8 OP_MultipathRstdR14 = \"1\"\n"
+      "                  UINT8 OP_MaxNoOfRstDmeasR14 = \"1\"\n"
+      "                  ENUM_OTDOA_REQ_LOCAT_INFO_ENUM2 enMultipathRstdR14 = \"0\"\n"  // requested
+      "                  UINT8 ucMaxNoOfRstDmeasR14 = \"32\"\n",
+  };
+  for (const char* subtree : kSubtrees) EXPECT_NE(tree.find(subtree), std::string::npos) << subtree;
+}
+
 TEST(LppDecodedTree, AbortAndErrorWithTheirEpdus) {
   ExpectLinesInOrder(
       DecodedPositioningTree(kLppEncodings, "abort"),

@@ -1,9 +1,9 @@
 // Golden trees of messages encoded by an independent encoder (tests/data/make_rrc_encodings.sh),
 // decoded by the decoder library and shown by ParseAirStructByName. Expected values are the ones
 // given to the encoder (rrc_messages.erl.in), as TS 36.331 numbers them: enumerations by their
-// index, bit strings by their value. The encoder leaves out the members of extension groups
-// ([[ ]]) that it is given; tshark reads the same octets without them, so the groups' flags read
-// 0 here and their trees are checked on hand-filled structures.
+// index, bit strings by their value. The dedicated messages carry the extension addition groups
+// ([[ ]]) of their radio resources, given to the encoder in its 'ExtAddGroupN' form, and their
+// subtrees show the groups' members.
 #include <gtest/gtest.h>
 
 #include "ethergram/rrc/rrc_root_dumpers.h"
@@ -132,7 +132,7 @@ TEST(RrcMessageTree, ReestablishmentAndItsRadioResources) {
             "  ST_SRB_TO_ADD_MOD_NB_R13 aSrbToAddModNbR13\n"
             "    UINT32 OP_RlcCfgR13 = \"1\"\n"
             "    UINT32 OP_LogicChCfgR13 = \"1\"\n"
-            "    UINT32 OP_Exten = \"0\"\n"
+            "    UINT32 OP_Exten = \"1\"\n"
             "    ST_SRB_TO_ADD_MOD_NB_R13_CHO1 RlcCfgR13\n"
             "      UINT8 ucChoice = \"0\"\n"
             "      ST_RLC_CFG_NB_R13 ExpliVal\n"
@@ -150,7 +150,12 @@ TEST(RrcMessageTree, ReestablishmentAndItsRadioResources) {
             "        UINT32 OP_PriorityR13 = \"1\"\n"
             "        UINT32 OP_LogicChSrProhR13 = \"1\"\n"
             "        UINT32 ucPriorityR13 = \"1\"\n"
-            "        BOOL_TYPE bLogicChSrProhR13 = \"1\"\n");
+            "        BOOL_TYPE bLogicChSrProhR13 = \"1\"\n"
+            "    ST_SRB_TO_ADD_MOD_NB_R13_SEQ3 Exten\n"
+            "      UINT32 OP_RlcCfgV1430 = \"1\"\n"
+            "      ST_RLC_CFG_NB_V1430 RlcCfgV1430\n"
+            "        UINT32 OP_TReordR14 = \"1\"\n"
+            "        ENUM_T_REORD enTReordR14 = \"8\"\n");
   EXPECT_EQ(ethergram::testing::TreeText(resources.children[7]),
             "ST_RADIO_RESOURCE_CFG_DDCTD_NB_R13_CHO1 MacMainCfgR13\n"
             "  UINT8 ucChoice = \"0\"\n"
@@ -158,9 +163,9 @@ TEST(RrcMessageTree, ReestablishmentAndItsRadioResources) {
             "    UINT32 OP_UlSchCfgR13 = \"1\"\n"
             "    UINT32 OP_DrxCfgR13 = \"1\"\n"
             "    UINT32 OP_LogicChSrCfgR13 = \"1\"\n"
-            "    UINT32 OP_Exten = \"0\"\n"
-            "    UINT32 OP_Exten001 = \"0\"\n"
-            "    UINT32 OP_Exten002 = \"0\"\n"
+            "    UINT32 OP_Exten = \"1\"\n"
+            "    UINT32 OP_Exten001 = \"1\"\n"
+            "    UINT32 OP_Exten002 = \"1\"\n"
             "    ST_MAC_MAIN_CFG_NB_R13 UlSchCfgR13\n"
             "      UINT32 OP_PeriodBsrTimerR13 = \"0\"\n"
             "      ENUM_RETX_BSR_TIMER_NB_R13 enRetxBsrTimerR13 = \"2\"\n"
@@ -177,20 +182,33 @@ TEST(RrcMessageTree, ReestablishmentAndItsRadioResources) {
             "    ST_MAC_MAIN_CFG_NB_R13_CHO2 LogicChSrCfgR13\n"
             "      UINT8 ucChoice = \"1\"\n"
             "      ST_MAC_MAIN_CFG_NB_R13_SEQ6 Setup\n"
-            "        ENUM_MAC_MAIN_CFG_NB_R13_ENUM11 enLogicChSrProhTimerR13 = \"2\"\n");
+            "        ENUM_MAC_MAIN_CFG_NB_R13_ENUM11 enLogicChSrProhTimerR13 = \"2\"\n"
+            "    ST_MAC_MAIN_CFG_NB_R13_SEQ3 Exten\n"
+            "      UINT32 OP_RaiActR14 = \"0\"\n"
+            "      UINT32 OP_DataInactTimerCfgR14 = \"1\"\n"
+            "      ST_MAC_MAIN_CFG_NB_R13_CHO8 DataInactTimerCfgR14\n"
+            "        UINT8 ucChoice = \"1\"\n"
+            "        ST_MAC_MAIN_CFG_NB_R13_SEQ12 Setup\n"
+            "          ENUM_DATA_INACT_TIMER_R14 enDataInactTimerR14 = \"8\"\n"
+            "    ST_MAC_MAIN_CFG_NB_R13_SEQ4 Exten001\n"
+            "      UINT32 OP_DrxCycV1430 = \"1\"\n"
+            "      ENUM_MAC_MAIN_CFG_NB_R13_ENUM9 enDrxCycV1430 = \"2\"\n"
+            "    ST_MAC_MAIN_CFG_NB_R13_SEQ5 Exten002\n"
+            "      UINT32 OP_RaCfraCfgR14 = \"1\"\n"
+            "      ENUM_MAC_MAIN_CFG_NB_R13_ENUM10 enRaCfraCfgR14 = \"0\"\n");
   EXPECT_EQ(ethergram::testing::TreeText(resources.children[8]),
             "ST_PHY_CFG_DDCTD_NB_R13 PhyCfgDdctdR13\n"
             "  UINT32 OP_CarrCfgDdctdR13 = \"1\"\n"
             "  UINT32 OP_NpdcchCfgDdctdR13 = \"1\"\n"
             "  UINT32 OP_NpuschCfgDdctdR13 = \"1\"\n"
             "  UINT32 OP_UlPwrCtrlDdctdR13 = \"1\"\n"
-            "  UINT32 OP_Exten = \"0\"\n"
-            "  UINT32 OP_Exten001 = \"0\"\n"
+            "  UINT32 OP_Exten = \"1\"\n"
+            "  UINT32 OP_Exten001 = \"1\"\n"
             "  ST_CARR_CFG_DDCTD_NB_R13 CarrCfgDdctdR13\n"
             "    ST_DL_CARR_CFG_DDCTD_NB_R13 DlCarrCfgR13\n"
             "      UINT32 OP_DlBitmapNonAnchorR13 = \"1\"\n"
             "      UINT32 OP_InbandCarrInfoR13 = \"1\"\n"
-            "      UINT32 OP_Exten = \"0\"\n"
+            "      UINT32 OP_Exten = \"1\"\n"
             "      ST_CARR_FREQ_NB_R13_A DlCarrFreqR13\n"
             "        UINT32 OP_CarrFreqOffsetR13 = \"0\"\n"
             "        UINT32 ulCarrFreqR13 = \"3600\"\n"
@@ -218,6 +236,9 @@ TEST(RrcMessageTree, ReestablishmentAndItsRadioResources) {
             "          ST_DL_CARR_CFG_DDCTD_NB_R13_SEQ8 SamePciR13\n"
             "            INT8 cIndexToMidPrbR13 = \"-55\"\n"
             "        ENUM_DL_CARR_CFG_DDCTD_NB_R13_ENUM6 enEutraCtrlRegionSizeR13 = \"2\"\n"
+            "      ST_DL_CARR_CFG_DDCTD_NB_R13_SEQ4 Exten\n"
+            "        UNIT32 OP_NrsPwrOffsetNonAnchorV1330 = \"1\"\n"
+            "        ENUM_DL_CARR_CFG_DDCTD_NB_R13_ENUM7 enNrsPwrOffsetNonAnchorV1330 = \"3\"\n"
             "    ST_UL_CARR_CFG_DDCTD_NB_R13 UlCarrCfgR13\n"
             "      UNIT32 OP_UlCarrFreqR13 = \"1\"\n"
             "      ST_CARR_FREQ_NB_R13_A UlCarrFreqR13\n"
@@ -235,17 +256,26 @@ TEST(RrcMessageTree, ReestablishmentAndItsRadioResources) {
             "    BOOL_TYPE bNpuschAllSymbolsR13 = \"0\"\n"
             "    ENUM_NPUSCH_CFG_DDCTD_NB_R13_ENUM1 enGroupHoppingDisabledR13 = \"0\"\n"
             "  ST_UL_PWR_CTRL_DDCTD_NB_R13 UlPwrCtrlDdctdR13\n"
-            "    INT8 cP0UeNpuschR13 = \"-8\"\n");
+            "    INT8 cP0UeNpuschR13 = \"-8\"\n"
+            "  ST_PHY_CFG_DDCTD_NB_R13_SEQ1 Exten\n"
+            "    UINT32 OP_TwoHarqProcessesCfgR14 = \"1\"\n"
+            "    ENUM_PHY_CFG_DDCTD_NB_R13_ENUM3 enTwoHarqProcessesCfgR14 = \"0\"\n"
+            "  ST_PHY_CFG_DDCTD_NB_R13_SEQ2 Exten001\n"
+            "    UINT32 OP_InterferenceRandomisationCfgR14 = \"1\"\n"
+            "    ENUM_PHY_CFG_DDCTD_NB_R13_ENUM4 enInterferenceRandomisationCfgR14 = \"0\"\n");
   EXPECT_EQ(ethergram::testing::TreeText(resources.children[9]),
             "ST_RLF_TIMER_AND_CONST_NB_R13 RlfTimerAndConstR13\n"
             "  UINT8 ucChoice = \"1\"\n"
             "  ST_RLF_TIMER_AND_CONST_NB_R13_SEQ1 Setup\n"
-            "    UINT32 OP_Exten = \"0\"\n"
+            "    UINT32 OP_Exten = \"1\"\n"
             "    ENUM_RLF_TIMER_AND_CONST_NB_R13_ENUM2 enT301R13 = \"1\"\n"
             "    ENUM_RLF_TIMER_AND_CONST_NB_R13_ENUM3 enT310R13 = \"3\"\n"
             "    ENUM_RLF_TIMER_AND_CONST_NB_R13_ENUM4 enN310R13 = \"6\"\n"
             "    ENUM_RLF_TIMER_AND_CONST_NB_R13_ENUM5 enT311R13 = \"6\"\n"
-            "    ENUM_RLF_TIMER_AND_CONST_NB_R13_ENUM6 enN311R13 = \"1\"\n");
+            "    ENUM_RLF_TIMER_AND_CONST_NB_R13_ENUM6 enN311R13 = \"1\"\n"
+            "    ST_RLF_TIMER_AND_CONST_NB_R13_SEQ7 Exten\n"
+            "      UINT32 OP_T311V1350 = \"1\"\n"
+            "      ENUM_RLF_TIMER_AND_CONST_NB_R13_ENUM8 enT311V1350 = \"2\"\n");
 }
 
 TEST(RrcMessageTree, DlCcchMessages) {
@@ -411,7 +441,7 @@ TEST(RrcMessageTree, DataRadioBearersOfAReconfiguration) {
             "  UINT32 OP_RlcCfgR13 = \"1\"\n"
             "  UINT32 OP_LogicChIdR13 = \"1\"\n"
             "  UINT32 OP_LogicChCfgR13 = \"1\"\n"
-            "  UINT32 OP_Exten = \"0\"\n"
+            "  UINT32 OP_Exten = \"1\"\n"
             "  UINT8 ucEpsBearerIdR13 = \"6\"\n"
             "  UINT8 ucDrbIdR13 = \"2\"\n"
             "  ST_PDCP_CFG_NB_R13 PdcpCfgR13\n"
@@ -442,7 +472,12 @@ TEST(RrcMessageTree, DataRadioBearersOfAReconfiguration) {
             "  ST_LOGIC_CH_CFG_NB_R13 LogicChCfgR13\n"
             "    UINT32 OP_PriorityR13 = \"1\"\n"
             "    UINT32 OP_LogicChSrProhR13 = \"0\"\n"
-            "    UINT32 ucPriorityR13 = \"16\"\n");
+            "    UINT32 ucPriorityR13 = \"16\"\n"
+            "  ST_DRB_TO_ADD_MOD_NB_R13_SEQ1 Exten\n"
+            "    UINT32 OP_RlcCfgV1430 = \"1\"\n"
+            "    ST_RLC_CFG_NB_V1430 RlcCfgV1430\n"
+            "      UINT32 OP_TReordR14 = \"1\"\n"
+            "      ENUM_T_REORD enTReordR14 = \"20\"\n");
   EXPECT_EQ(SubtreeText(root, {"Msg", "C1", "RrcConnRecfgR13", "CrtclExtens", "C1",
                                "RrcConnRecfgR13", "RadioResourceCfgDdctdR13", "DrbToAddModListR13",
                                "aDrbToAddModNbR13[2]", "[0]", "PdcpCfgR13", "HeadComprsR13"}),

@@ -145,7 +145,8 @@ std::string Unknown(int index) {
 }
 
 std::string Pick(std::string_view uplink, std::string_view downlink, int flag) {
-  return std::string(flag != 0 && !downlink.empty() ? downlink : uplink);
+  const bool down = IsNasDownlink(static_cast<unsigned char>(flag));
+  return std::string(down && !downlink.empty() ? downlink : uplink);
 }
 
 std::unique_ptr<CNasNames>& Instance() {

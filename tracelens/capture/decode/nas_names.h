@@ -19,7 +19,9 @@ class CNasNames {
   static CNasNames* GetInstance();
   static void ReleaseInstance();
 
-  // `flag` is the message's direction byte: 0 uplink, anything else downlink.
+  // `flag` is the message's direction byte, read by the codec's rule (IsNasDownlink): 1
+  // downlink, anything else uplink, so that a message is named after the structure Decode
+  // made of it.
   std::string NasMsgName(int msg_index, int flag) const;
   // "NULL" when no structure can be shown.
   std::string NasMsgStName(int msg_index, int flag) const;

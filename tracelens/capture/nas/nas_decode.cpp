@@ -77,7 +77,7 @@ Dispatch Find(const unsigned char* msg, std::uint32_t length, bool downlink) {
 unsigned char NasDecode(const unsigned char* msg, AirStruct** out, std::uint32_t length,
                         int* msg_index, unsigned char direction, unsigned char index_only) {
   if (!msg || length == 0 || !msg_index || (!out && !index_only)) return kNasBadArguments;
-  const Dispatch found = Find(msg, length, direction == 1);
+  const Dispatch found = Find(msg, length, IsNasDownlink(direction));
   if (!found.decode) return found.unhandled;
   *msg_index = found.index;
   if (index_only) return kNasDecoded;

@@ -24,7 +24,11 @@ inline constexpr int kNasIndexProtected = 84;
 inline constexpr int kNasIndexServiceRequest = 85;
 inline constexpr int kNasIndexSsBase = 200;
 
-// Decodes one message of `length` octets. `direction` 1 is downlink, any other value uplink.
+// The direction rule of NAS messages, one for the codec and the names (CNasNames): the
+// direction byte 1 is downlink (network to UE), every other value uplink.
+constexpr bool IsNasDownlink(unsigned char direction) { return direction == 1; }
+
+// Decodes one message of `length` octets in the direction of IsNasDownlink(direction).
 // With `index_only` set only *msg_index is written, nothing is allocated and `out` may be
 // null (without it a null `out` gives kNasBadArguments). On results 0 and 22 *out holds a
 // structure to free with NasFree; on the others *out is left as it was. The index is written

@@ -1,12 +1,14 @@
 // The viewer as a user meets the air messages: a live capture from the simulated modem through
 // the trace server, the "Air Message" pane naming the RRC and NAS messages, and a click on a
 // pane row showing that message's bytes in the hex view and its decoded tree in the structure
-// view. The window is kept as a PNG beside the test's build files (kCapturePng).
+// view. The window is kept as a PNG beside the test's build files (kCapturePng), and again at its
+// default size with a deep dedicated RRC message in the structure view (kDeepRrcPng).
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <algorithm>
 #include <filesystem>
 
@@ -84,6 +86,25 @@ constexpr std::uint8_t kNasAttach[] = {0x07, 0x41, 0x71, 0x08, 0x09, 0x10, 0x10,
                                        0x32, 0x54, 0x76, 0x98, 0x10, 0x02, 0xE0,
                                        0xE0, 0x00, 0x04, 0x02, 0x01, 0xD0, 0x11};
 constexpr std::uint8_t kRrcRequest[] = {0x20, 0x12, 0x98, 0x76, 0x54, 0x36, 0x40, 0x00, 0x00};
+// A DL-CCCH RRCConnectionReestablishment-NB with dedicated radio resources and their release
+// 13/14 groups, as ethergram/rrc/tests/data/rrc_encodings.txt holds it ("reestablishment").
+constexpr std::uint8_t kRrcReestablishment[] = {
+    0x0C, 0x53, 0xF1, 0x6C, 0xC2, 0x02, 0x03, 0xA0, 0xF2, 0xB4, 0xA9, 0x91, 0x0F, 0x40,
+    0xB8, 0x0B, 0x80, 0x0E, 0x00, 0x0C, 0x07, 0xFC, 0x07, 0x08, 0x50, 0x10, 0x20, 0x30,
+    0x40, 0x59, 0x78, 0x04, 0x02, 0x03, 0x60, 0xC4, 0x65, 0x05, 0x1A, 0x98, 0x00, 0xE0,
+    0x30, 0x00, 0x30, 0x19, 0x7B, 0x10, 0x10, 0x1C, 0x0B, 0x5F, 0x77, 0x80};
+constexpr char kDeepRrcPng[] = QN_MSGVIEWS_TEST_OUTPUT_DIR "/air_message_deep_rrc.png";
+
+// The deepest row below `row` and its depth.
+std::pair<QModelIndex, int> DeepestRow(const QAbstractItemModel& model, const QModelIndex& row,
+                                       int depth = 0) {
+  std::pair<QModelIndex, int> deepest{row, depth};
+  for (int i = 0; i < model.rowCount(row); ++i) {
+    const auto below = DeepestRow(model, model.index(i, 0, row), depth + 1);
+    if (below.second > deepest.second) deepest = below;
+  }
+  return deepest;
+}
 
 bool EndsWith(const std::vector<std::uint8_t>& bytes, std::span<const std::uint8_t> tail) {
   return bytes.size() >= tail.size() &&
@@ -142,7 +163,8 @@ TEST_F(AirMessageCaptureTest, AClickOnAnAirMessageShowsItsBytesAndDecodedTree) {
     // an UL-CCCH RRCConnectionRequest-NB (random value, cause mo-Data).
     for (const auto& [trace_word, payload] :
          {std::pair{0x500015u, BuildAirMsgPayload(1, 0, kNasAttach)},
-          std::pair{0x500005u, BuildAirMsgPayload(0, 5, kRrcRequest)}}) {
+          std::pair{0x500005u, BuildAirMsgPayload(0, 5, kRrcRequest)},
+          std::pair{0x500005u, BuildAirMsgPayload(0, 3, kRrcReestablishment)}}) {
       ASSERT_TRUE(
           modem.Play(testkit::ModemFrame(testkit::ModemMessage(sqe++, trace_word, 0, payload))));
     }
@@ -150,9 +172,9 @@ TEST_F(AirMessageCaptureTest, AClickOnAnAirMessageShowsItsBytesAndDecodedTree) {
     TracelensView& view = *frame.View();
     CAirDlg& pane = *view.AirWindow();
     // The sample's two air messages and the two whole ones, in their order.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.Table()->model()->rowCount() >= 4; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.Table()->model()->rowCount() >= 5; }, 15000));
     EXPECT_TRUE(view.AirPane()->isVisible());
-    const int nas_row = 2, rrc_row = 3;
+    const int nas_row = 2, rrc_row = 3, deep_row = 4;
     EXPECT_EQ(pane.Table()->model()->index(rrc_row, 0).data().toString(), "4");
     EXPECT_EQ(pane.Table()->model()->index(nas_row, 3).data().toString(), "UL");
     EXPECT_EQ(pane.Table()->model()->index(nas_row, 4).data().toString(), "NAS_UL_AIR_MSG");
@@ -164,7 +186,7 @@ TEST_F(AirMessageCaptureTest, AClickOnAnAirMessageShowsItsBytesAndDecodedTree) {
               "RRCConnectionRequest-NB");
     EXPECT_FALSE(pane.Table()->model()->index(rrc_row, 2).data().toString().isEmpty());
     // The main list polls the store once a second: both messages are rows there first.
-    const int last_air_index = pane.Queue().IndexIdAt(rrc_row);
+    const int last_air_index = pane.Queue().IndexIdAt(deep_row);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return view.MainList()->Model()->rowCount() >= last_air_index; }, 10000));
 
@@ -185,6 +207,27 @@ TEST_F(AirMessageCaptureTest, AClickOnAnAirMessageShowsItsBytesAndDecodedTree) {
     EXPECT_EQ(tree.StructName(), "ST_LTE_ATTACH_REQ");
     EXPECT_GT(tree.Model()->rowCount(), 0);
     EXPECT_EQ(pane.LocatedRow(), nas_row);
+
+    // A dedicated message 15 levels deep at the window's default size: the deepest row's value
+    // is in sight in the structure view beside the log list.
+    frame.resize(1280, 800);
+    QTest::qWait(100);
+    ClickPaneRow(pane, deep_row);
+    EXPECT_EQ(tree.StructName(), "ST_DL_CCCH_MSG_NB");
+    const auto [deepest, depth] = DeepestRow(*tree.Model(), tree.Model()->index(0, 0));
+    EXPECT_GE(depth, 14);
+    const QModelIndex value = deepest.siblingAtColumn(CTreeListView::kValueColumn);
+    QTreeView* rows = tree.GetTreeCtrl();
+    rows->scrollTo(deepest);
+    const int value_left = rows->visualRect(value).left();
+    const QString value_text = value.data().toString();
+    EXPECT_FALSE(value_text.isEmpty());
+    EXPECT_LE(value_left + QFontMetrics(rows->font()).horizontalAdvance(value_text),
+              rows->viewport()->width())
+        << tree.GetItemText(deepest, 1) << " = " << value_text.toStdString() << " at " << value_left
+        << " in " << rows->viewport()->width();
+    QTest::qWait(100);
+    EXPECT_TRUE(frame.grab().toImage().save(kDeepRrcPng)) << kDeepRrcPng;
 
     frame.ExecuteCommand(cmd::kConnect);  // disconnect
     EXPECT_EQ(config.m_bConnected.load(), 0);

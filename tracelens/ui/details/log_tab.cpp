@@ -3,6 +3,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "tracelens/ui/details/hex_view.h"
 #include "tracelens/ui/loglist/log_list_view.h"
@@ -13,7 +14,8 @@ PaneSizes LogTabPaneSizes(int width, int height) {
   const auto part = [](int whole, double fraction) {
     return std::max(static_cast<int>(whole * fraction), 0);
   };
-  return {part(width, 0.7), part(width, 0.3), part(height, 0.7), part(height, 0.3)};
+  const int detail = std::max(part(width, 0.3), std::min(kReadableDetailWidth, part(width, 0.5)));
+  return {std::max(width - detail, 0), detail, part(height, 0.7), part(height, 0.3)};
 }
 
 LogTab::LogTab(bool detail_panes, DetailDecoders* decoders, QWidget* parent)

@@ -2,9 +2,10 @@
 // splitters, or the list alone (tabs without detail panes). A click on a row shows its details
 // (RecordDetails) and asks the air-message window to select the message at that IndexId.
 //
-// Pane sizes with details, from the page's width W and height H (each product truncated):
-// list 0.7 W, detail column 0.3 W; structure view 0.7 H over hex view 0.3 H. They are set
-// again on every resize of the page.
+// Pane sizes with details, from the page's width W and height H (each product truncated): the
+// detail column 0.3 W, but at least kReadableDetailWidth up to half the page, so that the
+// structure view shows its Value column at the main window's default size; the list the rest;
+// structure view 0.7 H over hex view 0.3 H. They are set again on every resize of the page.
 #pragma once
 
 #include <QWidget>
@@ -27,6 +28,7 @@ struct PaneSizes {
   int list_w = 0, detail_w = 0, struct_h = 0, hex_h = 0;
   bool operator==(const PaneSizes&) const = default;
 };
+inline constexpr int kReadableDetailWidth = 640;
 PaneSizes LogTabPaneSizes(int width, int height);
 
 class LogTab final : public QWidget {

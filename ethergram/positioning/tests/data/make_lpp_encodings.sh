@@ -3,9 +3,9 @@
 # erlang-asn1), run as a black box on the 3GPP ASN.1 beside the repository (../shared/asn1, or
 # $ASN1_DIR). Writes lpp_encodings.txt: one line per message, "<name> <pdu> <hex>", PDU 9 for the
 # message types the embedded form carries, 10 for those of the pointer-linked form. The values
-# are those that lpp_decoded_tree_test.cpp expects to see in the trees. This encoder leaves out the
-# members of extension addition groups given in a map, so the messages hold none. Needs
-# erlang-asn1 only to regenerate.
+# are those that lpp_decoded_tree_test.cpp expects to see in the trees. Extension addition
+# groups ([[ ]]) are given in the encoder's 'ExtAddGroupN' form (N counting the groups of their
+# SEQUENCE). Needs erlang-asn1 only to regenerate.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 asn1=${ASN1_DIR:-$here/../../../../../shared/asn1}
@@ -27,8 +27,13 @@ Values = [
            locationInformationType => locationMeasurementsRequired,
            periodicalReporting => #{reportingAmount => ra8, reportingInterval => ri16},
            qos => #{verticalCoordinateRequest => false, velocityRequest => true,
-                    responseTime => #{time => 30}}},
-        '"'"'otdoa-RequestLocationInformation'"'"' => #{assistanceAvailability => true},
+                    responseTime => #{time => 30}},
+           '"'"'ExtAddGroup1'"'"' => #{'"'"'messageSizeLimitNB-r14'"'"' =>
+              #{'"'"'measurementLimit-r14'"'"' => 300}},
+           '"'"'ExtAddGroup2'"'"' => #{'"'"'segmentationInfo-r14'"'"' => noMoreMessages}},
+        '"'"'otdoa-RequestLocationInformation'"'"' => #{assistanceAvailability => true,
+           '"'"'ExtAddGroup1'"'"' => #{'"'"'multipathRSTD-r14'"'"' => requested,
+                                   '"'"'maxNoOfRSTDmeas-r14'"'"' => 32}},
         '"'"'ecid-RequestLocationInformation'"'"' => #{requestedMeasurements => <<2#101:3>>}}}))},
   {abort, 9, Msg(R9(abort, {'"'"'abort-r9'"'"', #{
      commonIEsAbort => #{abortCause => targetDeviceAbort},

@@ -3,6 +3,7 @@
 // message the type agrees, and each key field tshark found holds the same value here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,10 +64,11 @@ std::string ApnText(const unsigned char* value, unsigned length) {
   return text;
 }
 
-// The TACs of a type-0 partial list (head octet, PLMN, then two octets a TAC).
+// The TACs of a type-0 partial list (head octet, PLMN, then two octets a TAC). Its element count
+// is 5 bits: 0 to 15 give 1 to 16 elements, the values above are read as 16 (TS 24.301 9.9.3.33).
 std::string TacsOfPartialList(const unsigned char* slot) {
   std::string text;
-  const int count = (slot[0] & 0x0F) + 1;
+  const int count = std::min((slot[0] & 0x1F) + 1, 16);
   for (int i = 0; i < count; ++i) {
     if (i) text += ',';
     text += std::to_string(slot[4 + 2 * i] << 8 | slot[5 + 2 * i]);

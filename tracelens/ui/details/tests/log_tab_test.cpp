@@ -24,8 +24,9 @@ namespace qn {
 namespace {
 
 TEST(LogTabLayout, PaneSizesAreFractionsOfThePage) {
-  EXPECT_EQ(LogTabPaneSizes(1000, 600), (PaneSizes{700, 300, 420, 180}));
-  EXPECT_EQ(LogTabPaneSizes(999, 99), (PaneSizes{699, 299, 69, 29}));  // truncated
+  EXPECT_EQ(LogTabPaneSizes(3000, 600), (PaneSizes{2100, 900, 420, 180}));  // 0.3 W
+  EXPECT_EQ(LogTabPaneSizes(1276, 600), (PaneSizes{636, 640, 420, 180}));   // readable width
+  EXPECT_EQ(LogTabPaneSizes(999, 99), (PaneSizes{500, 499, 69, 29}));       // half, truncated
   EXPECT_EQ(LogTabPaneSizes(0, 0), (PaneSizes{0, 0, 0, 0}));
 }
 

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
+#include "tracelens/msgviews/auto_parse_struct_view.h"
 #include "tracelens/ui/loglist/bookmark_dialog.h"
 #include "tracelens/ui/loglist/list_dialog_hookup.h"
 #include "tracelens/ui/loglist/log_list_view.h"
@@ -488,5 +490,57 @@ TEST_F(MainFrameTest, MissingUserGuideIsReported) {
   EXPECT_EQ(prompt_.errors[0], "Cannot open " + dir_.Dir() + "UserGuide.pdf: the file is missing");
 }
 
+// A structure 14 levels deep, with type and member names as long as those of a dedicated RRC
+// message, shown in the main window at its default size: the leaf's value lies whole inside the
+// structure view, and so does its type.
+TEST_F(MainFrameTest, DeepLeafValueIsVisibleAtTheDefaultLayout) {
+  constexpr int kDepth = 14;
+  const auto type = [](int level) {
+    char text[64];
+    std::snprintf(text, sizeof text, "ST_RADIORESOURCECONFIGDEDICATED_LEVEL%02d_NB", level);
+    return std::string(text);
+  };
+  std::string structs;
+  for (int level = 0; level < kDepth; ++level) {
+    const std::string member =
+        level + 1 < kDepth
+            ? "<m typeName=\"struct " + type(level + 1) + "\" varName=\"radioResourceConfig" +
+                  std::to_string(level + 1) + "-r13\" offset=\"0\" baseType=\"1\" " +
+                  "orignalType=\"struct " + type(level + 1) + "\" size=\"8\"/>"
+            : "<m typeName=\"unsigned char\" varName=\"nrs-PowerOffsetNonAnchor-v1330\" "
+              "offset=\"0\" baseType=\"0\" orignalType=\"unsigned char\" size=\"8\"/>";
+    structs += "<struct name=\"" + type(level) + "\" size=\"1\">" + member + "</struct>";
+  }
+  const std::string definitions = dir_.Dir() + "all.tmp";
+  ::qn::testing::WriteFile(definitions, "<xmlInfo><structList>" + structs +
+                                            "</structList><redefinelist/><enumlist/></xmlInfo>");
+  MainFrame& frame = Make();
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  EXPECT_EQ(frame.size(), QSize(1280, 800));
+  CAutoParseStructView& view = *frame.View()->MainStructView();
+  view.SetPlacesSource([&] { return StructViewPlaces{definitions, dir_.Dir() + "loginfo.info"}; });
+  const std::uint8_t data[] = {0x2A};
+  view.ShowMessageData({.strStructName = type(0), .nDataSize = 1, .nDecoder = 0}, data);
+  QTest::qWait(50);
+
+  QModelIndex leaf = view.Model()->index(0, 0);
+  for (int level = 0; level < kDepth; ++level) leaf = view.Model()->index(0, 0, leaf);
+  ASSERT_TRUE(leaf.isValid());
+  const QModelIndex value = leaf.siblingAtColumn(CTreeListView::kValueColumn);
+  EXPECT_EQ(view.GetItemText(leaf, 1), "nrs-PowerOffsetNonAnchor-v1330");
+  const QString shown = value.data().toString();
+  EXPECT_FALSE(shown.isEmpty());
+  QTreeView* tree = view.GetTreeCtrl();
+  tree->scrollTo(leaf);
+  const QRect viewport = tree->viewport()->rect();
+  const QFontMetrics metrics(tree->font());
+  const QRect value_cell = tree->visualRect(value);
+  EXPECT_GE(value_cell.left(), 0);
+  EXPECT_LE(value_cell.left() + metrics.horizontalAdvance(shown), viewport.right())
+      << "value at " << value_cell.left() << " in a pane of " << viewport.width();
+  const QRect type_cell = tree->visualRect(leaf);
+  EXPECT_GE(type_cell.width(), metrics.horizontalAdvance(leaf.data().toString()));
+}
 }  // namespace
 }  // namespace qn
