@@ -98,6 +98,8 @@ class ScriptedEngine final : public ShellEngine {
     return save_answer;
   }
   void Shutdown() override { ++shutdowns; }
+  RebuildHost* rebuild_host = nullptr;
+  RebuildHost* StoreRebuildHost() override { return rebuild_host; }
 
   // The capture: StartWork answers start_result; sent commands are kept.
   bool start_result = true;
