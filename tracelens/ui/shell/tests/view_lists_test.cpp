@@ -214,9 +214,12 @@ TEST_F(ViewListsTest, FilterTabsAreLogTabsWithDetailsAndTheirOwnNumbering) {
 }
 
 // "&Column Setting" of the list menu hides and shows columns; the widths go back into the
-// settings when the list closes, and come out of them at the next start.
+// settings when the list closes, and come out of them at the next start, also when a filter
+// tab with the widths it opened with is still open at the end.
 TEST_F(ViewListsTest, ColumnSettingAppliesAndWidthsAreKeptAcrossARestart) {
   MakeViewing();
+  ASSERT_NE(ExtractItem(3), nullptr);
+  frame_->View()->Tabs()->setCurrentIndex(0);
   WhenOpen<CColumnSetting>([](CColumnSetting& d) {
     d.List()->item(1)->setCheckState(Qt::Unchecked);  // "Type"
     d.OkButton()->click();
