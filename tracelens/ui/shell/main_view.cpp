@@ -365,6 +365,9 @@ bool TracelensView::ShowOpenedStore() {
 
 void TracelensView::Shutdown() {
   if (!log_item_tab_) return;
+  // The main list's columns are the ones kept: filter tabs closing after it keep the widths
+  // they opened with.
+  const std::vector<int> main_widths = main_list_ ? main_list_->ColumnWidths() : std::vector<int>{};
   // Order: "Log Item View", Measure View, Air Message, AutoTest, AT console, message windows.
   for (QWidget* window : {log_item_tab_, static_cast<QWidget*>(measure_view_)}) {
     if (!window) continue;
@@ -380,6 +383,7 @@ void TracelensView::Shutdown() {
   delete at_console_;
   at_console_ = nullptr;
   while (tabs_->count() > 0) RemoveTabAt(tabs_->count() - 1);
+  if (settings_ && !main_widths.empty()) settings_->m_colWidths = main_widths;
 }
 
 void TracelensView::ShowTabMenu(const QPoint& pos) {

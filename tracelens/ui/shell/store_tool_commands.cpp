@@ -22,8 +22,10 @@ void RunSwitchDbDialog(TracelensView& view, RebuildHost* host, UserPrompt& promp
     return;
   }
   CSwithDb dialog(*host, &view, TellingPrompt(prompt));
+  bool rebuilt = false;
+  QObject::connect(&dialog, &CSwithDb::RebuildFinished, &dialog, [&rebuilt] { rebuilt = true; });
   dialog.exec();
-  view.ResetForNewStore();
+  if (rebuilt) view.ResetForNewStore();  // a dialog closed without a rebuild leaves the view
 }
 
 }  // namespace qn

@@ -17,8 +17,8 @@ DialogPrompt TellingPrompt(UserPrompt& prompt);
 void RunSplitFileDialog(UserPrompt& prompt);
 
 // "SwitchDB": the store rebuild dialog with `view` as its parent, over the engine's `host`
-// (null: the rebuild is not available, which is told). The view then shows the store the
-// engine holds open.
+// (null: the rebuild is not available, which is told). After a rebuild the view shows the
+// store the engine holds open; a dialog closed without one leaves the view as it was.
 void RunSwitchDbDialog(TracelensView& view, RebuildHost* host, UserPrompt& prompt);
 
 }  // namespace qn

@@ -12,6 +12,7 @@
 
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/store/store_schema.h"
+#include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/loglist/progress_rename_dialogs.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
@@ -39,12 +40,17 @@ class FilterTabTest : public ::testing::Test {
     view_->Shutdown();
     db_->Close();
   }
+  // The list of a tab page (every list tab is a log tab).
+  static LogListView* ListOf(QWidget* page) {
+    auto* tab = qobject_cast<LogTab*>(page);
+    return tab ? tab->List() : nullptr;
+  }
   // The list of the tab captioned `caption`, once its first copy has ended.
   LogListView* FilledList(const QString& caption) {
     QTabWidget* tabs = view_->Tabs();
     for (int i = 0; i < tabs->count(); ++i) {
       if (tabs->tabText(i) != caption) continue;
-      auto* list = qobject_cast<LogListView*>(tabs->widget(i));
+      LogListView* list = ListOf(tabs->widget(i));
       if (list && QTest::qWaitFor([&] { return !list->Filling(); }, 5000)) return list;
     }
     return nullptr;
@@ -86,7 +92,7 @@ TEST_F(FilterTabTest, ExtractedRowsFollowTheirSourceAndLeadBackToIt) {
   ASSERT_TRUE(table->viewport()->rect().contains(cell.center()));
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
   QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-  EXPECT_EQ(view_->Tabs()->currentWidget(), by_item);
+  EXPECT_EQ(ListOf(view_->Tabs()->currentWidget()), by_item);
   EXPECT_EQ(by_item->Table()->currentIndex().row(), 14);  // (101 - 3) / 7
   EXPECT_EQ(by_item->Table()->currentIndex().data().toString(), "101");
 
@@ -127,7 +133,8 @@ TEST_F(FilterTabTest, ClosingTheProgressDialogCancelsTheFilterAndItsTab) {
   QStringList words;  // many words no row holds: the copy runs long
   for (int i = 0; i < 300; ++i) words << QString("absent word %1").arg(i);
   view_->MainList()->ExtractFindWords(words);
-  auto* list = qobject_cast<LogListView*>(view_->Tabs()->currentWidget());
+  LogListView* list = ListOf(view_->Tabs()->currentWidget());
+  ASSERT_NE(list, nullptr);
   ASSERT_NE(list, view_->MainList());
   ASSERT_TRUE(list->Filling());
   ASSERT_TRUE(list->ProgressDialog()->isVisible());

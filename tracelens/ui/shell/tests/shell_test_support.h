@@ -100,6 +100,8 @@ class ScriptedEngine final : public ShellEngine {
     return save_answer;
   }
   void Shutdown() override { ++shutdowns; }
+  RebuildHost* rebuild_host = nullptr;
+  RebuildHost* StoreRebuildHost() override { return rebuild_host; }
 
   // The capture: StartWork answers start_result (a failure tells start_failure); sent commands
   // are kept; store_problem is what StoreProblem says.

@@ -36,6 +36,7 @@
 #include "tracelens/ui/shell/main_view.h"
 #include "tracelens/ui/shell/tests/shell_test_support.h"
 #include "tracelens/ui/split_file_dialog.h"
+#include "tracelens/ui/switch_db_dialog.h"
 
 namespace qn {
 namespace {
@@ -213,9 +214,12 @@ TEST_F(ViewListsTest, FilterTabsAreLogTabsWithDetailsAndTheirOwnNumbering) {
 }
 
 // "&Column Setting" of the list menu hides and shows columns; the widths go back into the
-// settings when the list closes, and come out of them at the next start.
+// settings when the list closes, and come out of them at the next start, also when a filter
+// tab with the widths it opened with is still open at the end.
 TEST_F(ViewListsTest, ColumnSettingAppliesAndWidthsAreKeptAcrossARestart) {
   MakeViewing();
+  ASSERT_NE(ExtractItem(3), nullptr);
+  frame_->View()->Tabs()->setCurrentIndex(0);
   WhenOpen<CColumnSetting>([](CColumnSetting& d) {
     d.List()->item(1)->setCheckState(Qt::Unchecked);  // "Type"
     d.OkButton()->click();
@@ -333,6 +337,39 @@ TEST_F(ViewListsTest, SwitchDbWithoutAStoreSaysWhy) {
   EXPECT_TRUE(frame.ExecuteCommand(cmd::kSwitchDb));
   EXPECT_EQ(prompt_.errors,
             Strings{"The store rebuild is not available: no log store is running"});
+}
+
+// A store rebuild host whose writer never starts.
+class IdleRebuildHost final : public RebuildHost {
+ public:
+  bool UseFormatFile(const std::string&) override { return false; }
+  void RestoreFormatFile() override {}
+  bool StartRebuild(MsgQueue&) override { return false; }
+  bool WriterAlive() const override { return false; }
+  void StopRebuild() override {}
+  bool SaveAs(const std::string&) override { return false; }
+};
+
+// "SwitchDB" closed with 取消 rebuilds nothing and leaves the view as it was: the filter tabs
+// stay open.
+TEST_F(ViewListsTest, SwitchDbCancelledLeavesTheView) {
+  MainFrame& frame = MakeViewing();
+  IdleRebuildHost host;
+  engine_.rebuild_host = &host;
+  ASSERT_NE(ExtractItem(3), nullptr);
+  bool shown = false;
+  WhenOpen<CSwithDb>([&shown](CSwithDb& d) {
+    for (QPushButton* button : d.findChildren<QPushButton*>()) {
+      if (button->text() == QString::fromUtf8("取消")) {
+        shown = true;
+        button->click();
+      }
+    }
+  });
+  EXPECT_TRUE(frame.ExecuteCommand(cmd::kSwitchDb));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(frame.View()->TabCaptions(), (Strings{"Log Item View", "Filter Table 1"}));
+  EXPECT_TRUE(prompt_.errors.empty());
 }
 
 // Saving a finished capture empties the cell-measurement snapshots with the rest of the view.
