@@ -93,6 +93,7 @@ class ViewerEngine final : public ShellEngine,
   void PostError(std::string text);
   // Asks for a folder and moves the capture there; false when the user cancelled.
   bool SaveCaptureAs();
+  OpenLogResult OpenWithProgress(const std::string& path);
 
   UserPrompt& prompt_;
   RecordDispatcher& dispatcher_;
