@@ -414,7 +414,8 @@ std::string QuoteIdentifier(std::string_view name) {
 
 std::string SqliteFileUri(std::string_view path, std::string_view query) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file:";
+  // An absolute path behind an empty authority, so that a path starting with "//" is no host.
+  std::string uri = !path.empty() && path.front() == '/' ? "file://" : "file:";
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

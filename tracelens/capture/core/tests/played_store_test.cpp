@@ -38,6 +38,20 @@ class PlayedStore : public ::testing::Test {
   int made_ = 0;
 };
 
+TEST_F(PlayedStore, PathsThatLookLikeUriPartsOpenTheirOwnFile) {
+  for (const char* name : {"a?mode=rwc.qnl", "b#c%41.qnl"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (temp_.Path() / name).string();
+    CppSQLite3DB writer;
+    ASSERT_TRUE(writer.Open(path, true));
+    ASSERT_GE(writer.ExecDML(kTracelens), 0);
+    writer.Close();
+    EXPECT_TRUE(fs::exists(path));
+    CppSQLite3DB db;
+    EXPECT_TRUE(db.OpenForPlayback("/" + path)) << db.LastError().ErrorMessage();  // "//tmp/..."
+  }
+}
+
 TEST_F(PlayedStore, MissingFileIsAnErrorAndStaysMissing) {
   CppSQLite3DB db;
   const std::string path = (temp_.Path() / "missing.qnl").string();
@@ -147,8 +161,10 @@ TEST_F(PlayedStore, EveryConnectionKeepsItsSchemaFromRunningAsTrusted) {
 }
 
 TEST(SqliteFileUri, EncodesEveryByteThatCouldEndThePath) {
-  EXPECT_EQ(SqliteFileUri("/tmp/a b/x.qnl", "mode=ro"), "file:/tmp/a%20b/x.qnl?mode=ro");
-  EXPECT_EQ(SqliteFileUri("/d/x?mode=rwc#y%", {}), "file:/d/x%3Fmode%3Drwc%23y%25");
+  EXPECT_EQ(SqliteFileUri("/tmp/a b/x.qnl", "mode=ro"), "file:///tmp/a%20b/x.qnl?mode=ro");
+  EXPECT_EQ(SqliteFileUri("/d/x?mode=rwc#y%", {}), "file:///d/x%3Fmode%3Drwc%23y%25");
+  EXPECT_EQ(SqliteFileUri("//host/x", {}), "file:////host/x");
+  EXPECT_EQ(SqliteFileUri("rel/x.qnl", {}), "file:rel/x.qnl");
 }
 
 }  // namespace
