@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kMaxTextBytes = 1023;
 
 int QueueText(std::string_view bytes) {
-  std::string text = DisplayText(bytes);
+  std::string text = EscapeControls(DisplayText(bytes));
   text.resize(Utf8CutLength(text, kMaxTextBytes));
   LogWriter::Instance().Queue(std::move(text));
   return 0;

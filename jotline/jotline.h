@@ -11,7 +11,8 @@
 // goes to the new day's file and a changed serverPort counts from the next line.
 //
 // Callers never wait for the disk. Text is UTF-8 (bytes that are not are decoded as code page
-// 936) and cut to its first 1023 bytes, never inside a character. Lines from one thread keep
+// 936), its control characters escaped (EscapeControls: a line break inside the text cannot
+// forge a line of its own) and cut to its first 1023 bytes, never inside a character. Lines from one thread keep
 // their order. At a normal exit or unload the queue is written out (bounded wait); the writer
 // is stopped cooperatively, never killed. Failures (a folder or file that cannot be made) lose
 // the line silently: the calls always return 0.

@@ -28,4 +28,10 @@ std::size_t TextCutLength(std::string_view bytes, std::size_t max_bytes);
 // cut-off printf leaves); text that ends on a whole character comes back unchanged.
 std::string_view WithoutIncompleteUtf8Tail(std::string_view text);
 
+// Outside text made safe for one log line: a control byte (C0 and DEL) becomes "\xHH" and a
+// C1 control written in UTF-8 (C2 80..C2 9F) "\u00HH" (hex digits of its code), so that a
+// name with a line break or an escape sequence cannot start a line of its own or steer a
+// terminal. Every other byte stays as it is.
+std::string EscapeControls(std::string_view text);
+
 }  // namespace qn

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
+
+#include "platform/program_folder.h"
 
 namespace qn {
 namespace {
@@ -16,9 +19,36 @@ bool SafeByte(unsigned char c) {
          c == '_' || c == '-';
 }
 
-std::string RuntimeDir() {
+constexpr mode_t kPrivateFolderMode = 0700;
+constexpr mode_t kLockFileMode = 0600;
+
+// `path` as a folder of this user alone: created when missing (mode 0700), refused when it is
+// a link, not a folder or another account's; a folder of ours is closed to others.
+std::error_code PrivateFolder(const std::string& path) {
+  if (mkdir(path.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST)
+    return {errno, std::generic_category()};
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return {errno, std::generic_category()};
+  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid())
+    return std::make_error_code(std::errc::permission_denied);
+  if ((info.st_mode & 07777) != kPrivateFolderMode && chmod(path.c_str(), kPrivateFolderMode) != 0)
+    return {errno, std::generic_category()};
+  return {};
+}
+
+// $XDG_RUNTIME_DIR (the user's own by definition), else "qn7300" in the user's cache folder:
+// never a folder that every account can write, where another could take the name first.
+std::string LockFolder(std::error_code& error) {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  return dir && dir[0] == '/' ? std::string(dir) : std::string("/tmp");
+  if (dir && dir[0] == '/') return dir;
+  const std::string root = CacheRootDir();
+  if (!MakeDirPath(root)) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return {};
+  }
+  const std::string folder = root + "qn7300";
+  error = PrivateFolder(folder);
+  return folder;
 }
 
 }  // namespace
@@ -38,9 +68,11 @@ std::string InstanceLockFileName(std::string_view mutex_name) {
   return name + ".lock";
 }
 
-InstanceLock::InstanceLock(std::string_view mutex_name)
-    : path_(RuntimeDir() + "/" + InstanceLockFileName(mutex_name)) {
-  int fd = open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+InstanceLock::InstanceLock(std::string_view mutex_name) {
+  const std::string folder = LockFolder(error_);
+  if (error_) return;
+  path_ = folder + "/" + InstanceLockFileName(mutex_name);
+  int fd = open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLockFileMode);
   if (fd < 0) {
     error_ = std::error_code(errno, std::generic_category());
     return;

@@ -1,6 +1,8 @@
 // InstanceLock: one running instance per name (the trace server holds one per server port).
 // The lock is an exclusive, non-blocking flock on the file
-//   <$XDG_RUNTIME_DIR, else /tmp>/qn-<sanitised name>.lock
+//   <$XDG_RUNTIME_DIR, else <cache root>/qn7300>/qn-<sanitised name>.lock   (file mode 0600)
+// The cache root is $XDG_CACHE_HOME, else ~/.cache; its folder qn7300 is made mode 0700 and
+// must be this user's own folder, so no other account can take a lock name first.
 // where every byte of the name outside [A-Za-z0-9._-] is written as %XX, so "Global\Mutex1" and
 // "Global/Mutex1" stay different and no name leaves the folder. The lock belongs to this object:
 // a second InstanceLock of the same name fails, in this process as in another. It is released

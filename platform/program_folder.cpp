@@ -71,6 +71,7 @@ std::string ProgramName() {
 std::string DocumentsDir() { return XdgDir("XDG_DOCUMENTS_DIR", "Documents/"); }
 std::string AppDataDir() { return XdgDir("XDG_DATA_HOME", ".local/share/") + ProgramName() + "/"; }
 std::string ConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config/") + ProgramName() + "/"; }
+std::string CacheRootDir() { return XdgDir("XDG_CACHE_HOME", ".cache/"); }
 
 bool IsDirectory(std::filesystem::path path) {
   if (path.empty()) return false;

@@ -33,6 +33,8 @@ std::string DocumentsDir();
 std::string AppDataDir();
 // $XDG_CONFIG_HOME/<program>/, else ~/.config/<program>/.
 std::string ConfigDir();
+// $XDG_CACHE_HOME/, else ~/.cache/ (the user's own cache root, shared by the programs).
+std::string CacheRootDir();
 
 // True when `path` names an existing directory (trailing '/' allowed); false for an empty path,
 // a file or a missing path.

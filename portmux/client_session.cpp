@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/byte_reader.h"
+#include "portmux/device_frame_writer.h"
 #include "portmux/relay_protocol.h"
 #include "portmux/socket_io.h"
 
@@ -22,23 +25,35 @@ constexpr std::chrono::milliseconds kIdleWait{50};
 }  // namespace
 
 ClientSession::ClientSession(int fd, std::string ip, ServerLog& log, MsgQueueLimits queue_limits,
-                             Hooks hooks)
+                             Hooks hooks, SessionLimits limits)
     : fd_(fd),
       ip_(std::move(ip)),
       log_(log),
       hooks_(std::move(hooks)),
+      limits_(std::move(limits)),
       send_queue_(queue_limits, FullPolicy::kServer, log.LineWriter()),
-      receive_queue_(queue_limits, FullPolicy::kServer, log.LineWriter()) {}
+      // Pushes wait for room (invariant 5) instead of trimming the queue.
+      receive_queue_(limits_.command_limits, FullPolicy::kViewer) {}
 
 ClientSession::~ClientSession() {
   Shutdown();
   Join();
 }
 
-void ClientSession::Start() {
+bool ClientSession::Start(std::string& error) {
   running_ = true;
-  receive_thread_ = std::thread([this] { ReceiveLoop(); });
-  send_thread_ = std::thread([this] { SendLoop(); });
+  const ThreadStarter start =
+      limits_.start_thread ? limits_.start_thread
+                           : [](std::function<void()> body) { return std::thread(std::move(body)); };
+  try {
+    receive_thread_ = start([this] { ReceiveLoop(); });
+    send_thread_ = start([this] { SendLoop(); });
+  } catch (const std::system_error& failure) {
+    error = failure.what();
+    Shutdown();
+    return false;
+  }
+  return true;
 }
 
 void ClientSession::Shutdown() {
@@ -58,11 +73,30 @@ void ClientSession::Fail() {
   if (alive_.exchange(false)) hooks_.on_dead();
 }
 
-void ClientSession::ReceiveLoop() {
+bool ClientSession::ReceiveHello() {
   std::array<std::uint8_t, kClientHelloSize> hello{};
-  if (!RecvExact(fd_, hello.data(), hello.size(), running_)) return Fail();
+  const auto deadline = std::chrono::steady_clock::now() + limits_.hello_timeout;
+  if (!RecvExact(fd_, hello.data(), hello.size(), running_, deadline)) {
+    if (running_ && std::chrono::steady_clock::now() >= deadline) {
+      log_.Line("client " + ip_ + " sent no hello within " +
+                std::to_string(limits_.hello_timeout.count()) + " ms: dropped");
+    }
+    return false;
+  }
   name_ = ClientHelloName(hello);
   hooks_.on_hello(*this);
+  return true;
+}
+
+bool ClientSession::QueueCommand(std::span<const std::uint8_t> message) {
+  while (running_) {
+    if (receive_queue_.Push(message, FullMode::kBlock, false, kIdleWait)) return true;
+  }
+  return false;
+}
+
+void ClientSession::ReceiveLoop() {
+  if (!ReceiveHello()) return Fail();
 
   std::vector<std::uint8_t> message(kMaxDeviceMessageSize);
   while (running_) {
@@ -79,10 +113,18 @@ void ClientSession::ReceiveLoop() {
       return Fail();
     }
     if (!RecvExact(fd_, message.data(), length, running_)) return Fail();
-    if (length < kMinClientMessage || !receive_queue_.Push(std::span(message.data(), length))) {
+    const std::span<const std::uint8_t> command(message.data(), length);
+    if (length < kMinClientMessage) {
       log_.Line("ReadClientData");
       continue;
     }
+    if (!LengthFieldMatches(command)) {
+      log_.LogPrintf("ReadClientData: client %s command of %u bytes disagrees with its length "
+                     "field %u: refused",
+                     name_.c_str(), length, unsigned(message[4] | message[5] << 8));
+      continue;
+    }
+    if (!QueueCommand(command)) return;
     hooks_.on_message();
   }
 }

@@ -6,9 +6,16 @@
 //   (2) A socket failure clears `alive` and wakes the relay, which removes the session.
 //   (3) Shutdown() ends both threads within one socket poll bound; Join() then closes the
 //       socket, so the descriptor outlives every thread that uses it.
+//   (4) A connection that sends no hello within its time is dropped (logged).
+//   (5) Commands wait in the receive queue up to its byte budget; while it is full the
+//       session stops reading its socket, so a client that sends faster than the device takes
+//       is held back by its own socket instead of growing the server.
+//   (6) A message whose length field L disagrees with its size is refused and logged; the
+//       session goes on (the relay header framed it).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -17,6 +24,21 @@
 #include "tracelens/capture/core/msg_queue.h"
 
 namespace qn::portmux {
+
+// Commands waiting for the device, per client and towards the device: a few MB, which a serial
+// link writes in about a minute, never hours of stale commands.
+inline constexpr MsgQueueLimits kCommandQueueLimits{1024, kMaxDeviceMessageSize,
+                                                    std::size_t{2} << 20};
+inline constexpr std::chrono::milliseconds kHelloTimeout{5000};
+
+// Starts a thread running `body`; throws std::system_error when it cannot (as std::thread).
+using ThreadStarter = std::function<std::thread(std::function<void()> body)>;
+
+struct SessionLimits {
+  MsgQueueLimits command_limits = kCommandQueueLimits;
+  std::chrono::milliseconds hello_timeout = kHelloTimeout;
+  ThreadStarter start_thread;  // empty: std::thread
+};
 
 class ClientSession {
  public:
@@ -28,12 +50,16 @@ class ClientSession {
     std::function<void()> on_message;
   };
 
-  ClientSession(int fd, std::string ip, ServerLog& log, MsgQueueLimits queue_limits, Hooks hooks);
+  // `queue_limits` bound the send queue; the receive queue takes `limits.command_limits`.
+  ClientSession(int fd, std::string ip, ServerLog& log, MsgQueueLimits queue_limits, Hooks hooks,
+                SessionLimits limits = {});
   ~ClientSession();
   ClientSession(const ClientSession&) = delete;
   ClientSession& operator=(const ClientSession&) = delete;
 
-  void Start();
+  // Starts both threads; false with the reason in `error` when a thread cannot be started
+  // (one already started is shut down; the owner drops the session, which closes the socket).
+  bool Start(std::string& error);
   void Shutdown();
   void Join();
 
@@ -49,6 +75,9 @@ class ClientSession {
 
  private:
   void ReceiveLoop();
+  bool ReceiveHello();
+  // Waits for room in the receive queue while running; false once stopping.
+  bool QueueCommand(std::span<const std::uint8_t> message);
   void SendLoop();
   void Fail();
 
@@ -57,6 +86,7 @@ class ClientSession {
   std::string name_;
   ServerLog& log_;
   Hooks hooks_;
+  SessionLimits limits_;
   MsgQueue send_queue_;
   MsgQueue receive_queue_;
   std::atomic<bool> running_{false};

@@ -14,7 +14,8 @@ constexpr std::size_t kAtTextOffset = 20;  // behind u16 text length and u16 fla
 
 FrameWriteStatus CheckSize(std::span<const std::uint8_t> message) {
   if (message.size() > kMaxDeviceMessageSize) return FrameWriteStatus::kTooLong;
-  if (message.size() < kSyncSize) return FrameWriteStatus::kTooShort;
+  if (message.size() < kMessageHeadSize) return FrameWriteStatus::kTooShort;
+  if (!LengthFieldMatches(message)) return FrameWriteStatus::kLengthMismatch;
   return FrameWriteStatus::kFramed;
 }
 
@@ -43,6 +44,13 @@ FrameWriteStatus BuildBleText(std::span<const std::uint8_t> message, Bytes& out)
 }
 
 }  // namespace
+
+bool LengthFieldMatches(std::span<const std::uint8_t> message) {
+  ByteReader in(message);
+  std::uint16_t length = 0;
+  return in.Seek(kSyncSize) && in.ReadU16(length) &&
+         std::size_t{length} + kMessageHeadSize == message.size();
+}
 
 FrameWriteStatus BuildSerialFrame(std::span<const std::uint8_t> message, Bytes& out) {
   if (const auto status = CheckSize(message); status != FrameWriteStatus::kFramed) return status;

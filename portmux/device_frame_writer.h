@@ -15,8 +15,15 @@ inline constexpr std::uint32_t kTraceIdAtTextBle = 150;  // AT_TEXT_BLE
 enum class FrameWriteStatus {
   kFramed,
   kTooLong,   // above 4095 bytes: nothing is sent
-  kTooShort,  // cannot hold the sync word (or, for the bridge's text message, its text header)
+  kTooShort,  // cannot hold the sync word and L (or, for the bridge's text message, its text
+              // header)
+  kLengthMismatch,  // L does not count the bytes after the head: nothing is sent, so no
+                    // bytes beyond the frame reach the modem
 };
+
+// True when the message's length field L (u16 at offset 4) counts exactly the bytes that
+// follow the 6-byte head.
+bool LengthFieldMatches(std::span<const std::uint8_t> message);
 
 // Serial link: the message with the sync word 5A A5 FE EF stamped over its first 4 bytes,
 // nothing after the payload.

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/display_text.h"
+
 namespace qn::portmux {
 
 bool RepeatGate::Pass(std::string_view line, Clock::time_point now) {
@@ -28,15 +30,16 @@ void ServerLog::LogPrintf(const char* format, ...) {
 }
 
 void ServerLog::Line(std::string_view line) {
+  const std::string escaped = EscapeControls(line);
   {
     std::lock_guard lock(events_mutex_);
-    if (events_) events_->OnLogLine(std::string(line));
+    if (events_) events_->OnLogLine(escaped);
   }
-  JotlineOnly(line);
+  if (jotline_) jotline_(escaped);
 }
 
 void ServerLog::JotlineOnly(std::string_view line) {
-  if (jotline_) jotline_(line);
+  if (jotline_) jotline_(EscapeControls(line));
 }
 
 }  // namespace qn::portmux

@@ -1,6 +1,7 @@
 // ServerLog: the trace server's log calls. A line goes to the App Log page (through
 // RelayEvents, without waiting) and to the application log. Texts from clients and devices
-// are passed on as data, never as a format.
+// are passed on as data, never as a format, and every line has its control characters
+// escaped (EscapeControls), so that a client's name cannot forge a line of its own.
 #pragma once
 
 #include <atomic>

@@ -26,10 +26,12 @@ int WaitFor(int fd, short events) {
 
 }  // namespace
 
-bool RecvExact(int fd, std::uint8_t* data, std::size_t n, const std::atomic<bool>& running) {
+bool RecvExact(int fd, std::uint8_t* data, std::size_t n, const std::atomic<bool>& running,
+               std::chrono::steady_clock::time_point deadline) {
   std::size_t got = 0;
   while (got < n) {
     if (!running.load(std::memory_order_relaxed)) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     const int ready = WaitFor(fd, POLLIN);
     if (ready < 0) return false;
     if (ready == 0) continue;
@@ -87,19 +89,28 @@ std::uint16_t BoundPort(int fd) {
   return ntohs(addr.sin_port);
 }
 
-int AcceptWithin(int listen_fd, std::string& peer_ip) {
+int AcceptWithin(int listen_fd, std::string& peer_ip, int& accept_error) {
+  accept_error = 0;
   if (WaitFor(listen_fd, POLLIN) != 1) return -1;
   sockaddr_in addr{};
   socklen_t len = sizeof addr;
   const int fd =
       accept4(listen_fd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    if (errno != EAGAIN && errno != EINTR) accept_error = errno;
+    return -1;
+  }
   char text[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
   peer_ip = text;
   const int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return fd;
+}
+
+bool IsResourceShortage(int accept_error) {
+  return accept_error == EMFILE || accept_error == ENFILE || accept_error == ENOBUFS ||
+         accept_error == ENOMEM;
 }
 
 int ConnectLoopback(std::uint16_t port) {

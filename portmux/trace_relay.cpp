@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "portmux/relay_protocol.h"
@@ -42,8 +43,8 @@ int CTraceRelay::Start(const RelayConfig& config) {
   if (!from_device_) {
     from_device_ =
         std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer, log_.LineWriter());
-    to_device_ =
-        std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer, log_.LineWriter());
+    to_device_ = std::make_unique<MsgQueue>(config_.session.command_limits, FullPolicy::kServer,
+                                            log_.LineWriter());
   }
   running_ = true;
   threads_.emplace_back([this] { ReadDeviceLoop(); });
@@ -192,6 +193,7 @@ void CTraceRelay::SlHdlcSendOut() {
     {
       std::lock_guard lock(clients_mutex_);
       for (auto& s : sessions_) {
+        if (!DeviceQueueHasRoom()) break;  // the commands wait in their sessions (invariant 6)
         const std::size_t n = s->receive_queue().Pop(message, std::chrono::milliseconds(0));
         if (!n) continue;
         any = true;
@@ -202,6 +204,12 @@ void CTraceRelay::SlHdlcSendOut() {
   }
 }
 
+bool CTraceRelay::DeviceQueueHasRoom() const {
+  const MsgQueueLimits& limits = to_device_->limits();
+  return to_device_->Count() < limits.capacity &&
+         to_device_->ByteCount() + kMaxDeviceMessageSize <= limits.byte_budget;
+}
+
 void CTraceRelay::AcceptLoop() {
   while (running_) {
     if (listen_fd_ < 0) {
@@ -209,22 +217,57 @@ void CTraceRelay::AcceptLoop() {
       continue;
     }
     std::string ip;
-    const int fd = AcceptWithin(listen_fd_, ip);
-    if (fd < 0) continue;
-    ClientSession::Hooks hooks{
-        .on_hello = [this](ClientSession& s) { RegisterClient(s); },
-        .on_dead = [this] { Signal(session_failed_); },
-        .on_message = [this] { Signal(message_waiting_); },
-    };
-    auto session =
-        std::make_unique<ClientSession>(fd, ip, log_, config_.queue_limits, std::move(hooks));
-    ClientSession& started = *session;
-    {
-      std::lock_guard lock(clients_mutex_);
-      sessions_.push_back(std::move(session));
-      started.Start();
+    int accept_error = 0;
+    const int fd = AcceptWithin(listen_fd_, ip, accept_error);
+    if (fd >= 0) {
+      AddSession(fd, ip);
+    } else if (accept_error) {
+      OnAcceptFailed(accept_error);
     }
   }
+}
+
+void CTraceRelay::OnAcceptFailed(int accept_error) {
+  ++accept_failures_;
+  const bool shortage = IsResourceShortage(accept_error);
+  const std::string line = std::string("accept failed: ") + std::strerror(accept_error) +
+                           (shortage ? "; waiting before the next try" : "");
+  if (accept_gate_.Pass(line)) log_.Line(line);
+  if (shortage) SleepFor(kAcceptBackOffMs);
+}
+
+void CTraceRelay::AddSession(int fd, const std::string& ip) {
+  ClientSession::Hooks hooks{
+      .on_hello = [this](ClientSession& s) { RegisterClient(s); },
+      .on_dead = [this] { Signal(session_failed_); },
+      .on_message = [this] { Signal(message_waiting_); },
+  };
+  std::unique_ptr<ClientSession> not_started;
+  std::string error;
+  bool full = false;
+  {
+    std::lock_guard lock(clients_mutex_);
+    full = sessions_.size() >= config_.max_clients;
+    if (!full) {
+      sessions_.push_back(std::make_unique<ClientSession>(fd, ip, log_, config_.queue_limits,
+                                                          std::move(hooks), config_.session));
+      if (!sessions_.back()->Start(error)) {
+        not_started = std::move(sessions_.back());
+        sessions_.pop_back();
+      }
+    }
+  }
+  if (!full && !not_started) {
+    accept_gate_.Reset();
+    return;
+  }
+  const std::string line =
+      full ? "client " + ip + " refused: " + std::to_string(config_.max_clients) +
+                 " clients connected"
+           : "client " + ip + " dropped: its session could not start: " + error;
+  if (accept_gate_.Pass(line)) log_.Line(line);
+  if (full) close(fd);
+  not_started.reset();  // joins a thread that did start and closes the socket
 }
 
 void CTraceRelay::RegisterClient(ClientSession& session) {
@@ -324,6 +367,13 @@ std::uint64_t CTraceRelay::RecordsDropped() const {
   dropped += session_drops_;
   for (const auto& s : sessions_) dropped += Lost(s->send_queue());
   return dropped;
+}
+
+std::size_t CTraceRelay::CommandBytesWaiting() const {
+  std::size_t bytes = to_device_ ? to_device_->ByteCount() : 0;
+  std::lock_guard lock(clients_mutex_);
+  for (const auto& s : sessions_) bytes += s->receive_queue().ByteCount();
+  return bytes;
 }
 
 bool CTraceRelay::SleepFor(int ms, bool* signal) {

@@ -13,6 +13,14 @@
 //       outside it, so one failing client never stalls the others.
 //   (3) RelayEvents calls return at once; the relay never waits for its owner.
 //   (4) The program ends (OnLastClientLeft) when a registered client leaves and none is left.
+//   (5) At most max_clients sessions (hello pending or registered) exist; a connection beyond
+//       them is closed at once. A session whose threads cannot start is dropped, its socket
+//       closed; both are logged, a run of refusals once.
+//   (6) Commands wait in bounded queues: the client-to-device thread takes a client's command
+//       only while the to-device queue has room, so a slow device holds the clients back
+//       (ClientSession invariant 5) instead of the server growing.
+//   (7) When accept fails for want of descriptors or memory, the accept thread logs it once
+//       and waits kAcceptBackOffMs before it polls again, instead of spinning.
 #pragma once
 
 #include <atomic>
@@ -32,11 +40,17 @@
 
 namespace qn::portmux {
 
+// Clients served at once: the viewer and AutoTest need a handful.
+inline constexpr std::size_t kMaxClients = 32;
+inline constexpr int kAcceptBackOffMs = 200;
+
 struct RelayConfig {
   std::uint16_t server_port = 23323;  // 0: any free port (ListeningPort tells which)
   bool listen_all = false;            // false: 127.0.0.1 only
   int com_no = 0;                     // for the log lines about the port
-  MsgQueueLimits queue_limits = kServerQueueLimits;
+  MsgQueueLimits queue_limits = kServerQueueLimits;  // records towards the clients
+  std::size_t max_clients = kMaxClients;
+  SessionLimits session;  // commands, hello time, thread start
 };
 
 class CTraceRelay {
@@ -61,6 +75,10 @@ class CTraceRelay {
   std::uint64_t FramesRelayed() const { return frames_relayed_.load(); }
   // Records lost to full queues on the way to the clients.
   std::uint64_t RecordsDropped() const;
+  // Bytes of commands waiting: in the clients' receive queues and towards the device.
+  std::size_t CommandBytesWaiting() const;
+  // Accept calls that failed although a connection waited.
+  std::uint64_t AcceptFailures() const { return accept_failures_.load(); }
 
  private:
   int Listen();
@@ -71,6 +89,9 @@ class CTraceRelay {
   void SendData();
   void SlHdlcSendOut();
   void AcceptLoop();
+  void OnAcceptFailed(int accept_error);
+  void AddSession(int fd, const std::string& ip);
+  bool DeviceQueueHasRoom() const;
   void PortWatchLoop();
   void AliveTimerLoop();
 
@@ -93,6 +114,8 @@ class CTraceRelay {
   std::atomic<bool> port_open_{false};
   std::atomic<std::uint16_t> listening_port_{0};
   std::atomic<std::uint64_t> frames_relayed_{0};
+  std::atomic<std::uint64_t> accept_failures_{0};
+  RepeatGate accept_gate_;  // the accept thread's: failures and refusals
   int listen_fd_ = -1;
   std::unique_ptr<MsgQueue> from_device_;
   std::unique_ptr<MsgQueue> to_device_;

@@ -144,6 +144,9 @@ TEST_F(JotlineTest, TextOfEveryForm) {
        "\xE4\xB8\xAD\xE6\x96\x87 port 3"},
       {"outside text is not a format", [] { WriteJotlineText("%s%n%d"); }, "%s%n%d"},
       {"code page 936 text is made UTF-8", [] { WriteJotlineText("\xD6\xD0"); }, "\xE4\xB8\xAD"},
+      {"a line break in outside text forges no line",
+       [] { WriteJotline("client %s arrived", "x\r\nLog 2024-03-05 14:07:09;forged"); },
+       "client x\\x0D\\x0ALog 2024-03-05 14:07:09;forged arrived"},
   };
   std::string expected;
   for (const Case& c : cases) {

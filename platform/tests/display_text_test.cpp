@@ -89,5 +89,19 @@ TEST(Utf8, DropsAnIncompleteLastCharacter) {
   for (const auto& c : cases) EXPECT_EQ(WithoutIncompleteUtf8Tail(c.text), c.kept) << c.text;
 }
 
+TEST(EscapeControls, LeavesNoLineBreakOrEscapeSequence) {
+  const struct {
+    std::string_view text, logged;
+  } cases[] = {
+      {"AutoTest", "AutoTest"},
+      {"x\r\nLog 2026-01-01 00:00:00;forged", "x\\x0D\\x0ALog 2026-01-01 00:00:00;forged"},
+      {"\x1B[2J\x7F", "\\x1B[2J\\x7F"},
+      {"tab\there", "tab\\x09here"},
+      {"\xC2\x9B" "31m \xE4\xB8\xAD", "\\u009B31m \xE4\xB8\xAD"},
+      {std::string_view("a\0b", 3), "a\\x00b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeControls(c.text), c.logged);
+}
+
 }  // namespace
 }  // namespace qn

@@ -1,6 +1,7 @@
 #include "platform/instance_lock.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,12 @@ TEST(InstanceLock, FileNameKeepsSafeBytesAndEscapesTheRest) {
   EXPECT_EQ(InstanceLockFileName("a b%"), "qn-a%20b%25.lock");
 }
 
-TEST(InstanceLock, LivesInTheRuntimeFolderElseTmp) {
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST(InstanceLock, LivesInTheRuntimeFolderElseInAFolderOfTheUsersOwn) {
   TempDir temp;
   {
     ScopedEnv runtime("XDG_RUNTIME_DIR", temp.Path().string());
@@ -28,7 +34,30 @@ TEST(InstanceLock, LivesInTheRuntimeFolderElseTmp) {
     EXPECT_EQ(lock.LockPath(), temp.Path().string() + "/qn-Global%5CMutexPortmux23324.lock");
   }
   ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
-  EXPECT_EQ(InstanceLock("qn-lock-test").LockPath(), "/tmp/qn-qn-lock-test.lock");
+  ScopedEnv cache("XDG_CACHE_HOME", (temp.Path() / "cache").string());
+  const std::string folder = (temp.Path() / "cache" / "qn7300").string();
+  InstanceLock lock("qn-lock-test");
+  EXPECT_TRUE(lock.Held());
+  EXPECT_EQ(lock.LockPath(), folder + "/qn-qn-lock-test.lock");
+  EXPECT_EQ(ModeOf(folder), 0700u);
+  EXPECT_EQ(ModeOf(lock.LockPath()), 0600u);
+}
+
+TEST(InstanceLock, AFolderOpenToOthersIsClosedAndALinkIsRefused) {
+  TempDir temp;
+  ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+  ScopedEnv cache("XDG_CACHE_HOME", temp.Path().string());
+  const std::string folder = (temp.Path() / "qn7300").string();
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+  EXPECT_TRUE(InstanceLock("qn-lock-open").Held());
+  EXPECT_EQ(ModeOf(folder), 0700u);
+
+  ASSERT_EQ(rename(folder.c_str(), (folder + "-moved").c_str()), 0);
+  ASSERT_EQ(symlink((folder + "-moved").c_str(), folder.c_str()), 0);
+  InstanceLock through_link("qn-lock-link");
+  EXPECT_FALSE(through_link.Held());
+  EXPECT_EQ(through_link.Error(), std::errc::permission_denied);
 }
 
 TEST(InstanceLock, SecondHolderFailsUntilTheFirstIsGone) {

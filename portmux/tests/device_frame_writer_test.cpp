@@ -30,31 +30,46 @@ TEST(SerialFrame, StampsTheSyncWordAndAddsNothing) {
   EXPECT_EQ(kCommand, original);
 }
 
+// A message of `size` bytes whose L says `length`, filled with 0x33.
+Bytes WithLength(std::size_t size, std::uint16_t length) {
+  Bytes message(size, 0x33);
+  if (size >= 6) {
+    message[4] = std::uint8_t(length);
+    message[5] = std::uint8_t(length >> 8);
+  }
+  return message;
+}
+
 TEST(SerialFrame, KeepsMessagesUpTo4095Bytes) {
   Bytes out;
-  ASSERT_EQ(BuildSerialFrame(Bytes(4095, 0x33), out), FrameWriteStatus::kFramed);
+  ASSERT_EQ(BuildSerialFrame(WithLength(4095, 4089), out), FrameWriteStatus::kFramed);
   ASSERT_EQ(out.size(), 4095u);
-  EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), (Bytes{0x5A, 0xA5, 0xFE, 0xEF, 0x33}));
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 6), (Bytes{0x5A, 0xA5, 0xFE, 0xEF, 0xF9, 0x0F}));
   EXPECT_EQ(out.back(), 0x33);
 }
 
 struct RefusedCase {
   const char* name;
   std::size_t size;
+  std::uint16_t length;
   FrameWriteStatus status;
 };
 constexpr RefusedCase kRefused[] = {
-    {"4096 bytes", 4096, FrameWriteStatus::kTooLong},
-    {"no room for the sync word", 3, FrameWriteStatus::kTooShort},
-    {"empty", 0, FrameWriteStatus::kTooShort},
+    {"4096 bytes", 4096, 4090, FrameWriteStatus::kTooLong},
+    {"no room for L", 5, 0, FrameWriteStatus::kTooShort},
+    {"empty", 0, 0, FrameWriteStatus::kTooShort},
+    // L = 10 followed by more bytes: the rest would reach the modem raw behind the frame.
+    {"L shorter than the message", 16 + 14, 10, FrameWriteStatus::kLengthMismatch},
+    {"L longer than the message", 16, 11, FrameWriteStatus::kLengthMismatch},
 };
 
 TEST(SerialFrame, RefusesWhatCannotBeFramed) {
   for (const auto& c : kRefused) {
     SCOPED_TRACE(c.name);
     Bytes out = {0x01};
-    EXPECT_EQ(BuildSerialFrame(Bytes(c.size, 0), out), c.status);
-    EXPECT_EQ(BuildBridgeFrame(Bytes(c.size, 0), out), c.status);
+    EXPECT_EQ(BuildSerialFrame(WithLength(c.size, c.length), out), c.status);
+    EXPECT_EQ(BuildBridgeFrame(WithLength(c.size, c.length), out), c.status);
+    EXPECT_EQ(out, Bytes{0x01});
   }
 }
 
@@ -86,6 +101,7 @@ TEST(BridgeFrame, SendsOnlyTheTextOfBleModuleText) {
 TEST(BridgeFrame, RefusesBleModuleTextWithoutItsTextHeader) {
   Bytes cut = BleText(5);
   cut.resize(19);
+  cut[4] = 19 - 6;  // L agrees with the cut message
   Bytes out;
   EXPECT_EQ(BuildBridgeFrame(cut, out), FrameWriteStatus::kTooShort);
 }

@@ -51,7 +51,8 @@ class MemoryDevice : public DeviceLink {
     return DeviceReadResult::kFrame;
   }
   bool WriteFrame(std::span<const std::uint8_t> message) override {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, std::chrono::seconds(5), [&] { return !hold_writes_; });
     written_.emplace_back(message.begin(), message.end());
     cv_.notify_all();
     return true;
@@ -65,6 +66,12 @@ class MemoryDevice : public DeviceLink {
   void LosePort() {
     std::lock_guard lock(mutex_);
     lose_port_ = true;
+    cv_.notify_all();
+  }
+  // While held, a write waits (at most 5 s): a modem that takes its commands slowly.
+  void HoldWrites(bool hold) {
+    std::lock_guard lock(mutex_);
+    hold_writes_ = hold;
     cv_.notify_all();
   }
   void SetOpenResult(bool ok) {
@@ -91,6 +98,7 @@ class MemoryDevice : public DeviceLink {
   bool open_ = false;
   bool open_result_ = true;
   bool lose_port_ = false;
+  bool hold_writes_ = false;
   int opens_ = 0;
 };
 

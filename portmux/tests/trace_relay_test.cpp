@@ -144,7 +144,8 @@ TEST(ClientSessionBatches, BatchesStayWithinTheirLimits) {
       ASSERT_EQ(item.size(), c.message_size + 16);
       ASSERT_TRUE(session.send_queue().Push(item));
     }
-    session.Start();  // the send thread finds every item already queued
+    std::string error;
+    ASSERT_TRUE(session.Start(error));  // the send thread finds every item already queued
     const std::atomic<bool> running{true};
     for (std::size_t expected : c.batch_items) {
       std::uint8_t head[8];

@@ -1,11 +1,14 @@
 #include "tracelens/app/viewer_engine.h"
 
+#include <filesystem>
+
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/decode/decode_settings.h"
+#include "tracelens/ui/export/export_progress.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/shell/capture_save.h"
 #include "tracelens/ui/shell/main_view.h"
@@ -83,12 +86,27 @@ void ViewerEngine::SetView(TracelensView* view) {
                                  : StoreMaintenance::CommitObserver());
 }
 
+// An archive is unpacked on a worker while a progress window shows how far it got; its
+// "Cancel" stops the unpack between chunks (and nothing of it stays).
+OpenLogResult ViewerEngine::OpenWithProgress(const std::string& path) {
+  if (std::filesystem::path(path).extension() != ".qnz") return work_->OpenLogFile(path);
+  OpenLogResult opened{OpenLogStatus::kUnpackFailed, {}, "the unpack worker did not start"};
+  RunExport(view_, "UnCompress", [&](const ExportCancel& cancel, const ExportProgress& progress) {
+    const UnpackControl control{&cancel, [&progress](std::uint64_t done, std::uint64_t total) {
+                                  progress(std::int64_t(done), std::int64_t(total));
+                                }};
+    opened = work_->OpenLogFile(path, control);
+    return ExportResult{};
+  });
+  return opened;
+}
+
 std::string ViewerEngine::OpenLogFile(const std::string& path) {
   if (!work_) return "open file error";
-  OpenLogResult opened = work_->OpenLogFile(path);
+  OpenLogResult opened = OpenWithProgress(path);
   if (opened.status == OpenLogStatus::kCaptureOpen) {
     if (!PromptSaveLogs()) return {};  // the user kept the capture: nothing to tell
-    opened = work_->OpenLogFile(path);
+    opened = OpenWithProgress(path);
   }
   switch (opened.status) {
     case OpenLogStatus::kOpened:
@@ -99,7 +117,8 @@ std::string ViewerEngine::OpenLogFile(const std::string& path) {
       return "The last capture is still open";
     default:
       WriteJotline("open %s failed", path.c_str());
-      return std::string(OpenLogStatusText(opened.status)) + ": " + path;
+      const std::string told = std::string(OpenLogStatusText(opened.status)) + ": " + path;
+      return opened.reason.empty() ? told : told + ": " + opened.reason;
   }
 }
 

@@ -98,6 +98,7 @@ class ViewerEngine final : public ShellEngine,
   // Asks for a folder and moves the capture there; false when the user cancelled or the save
   // failed (the user was told).
   bool SaveCaptureAs();
+  OpenLogResult OpenWithProgress(const std::string& path);
 
   UserPrompt& prompt_;
   RecordDispatcher& dispatcher_;

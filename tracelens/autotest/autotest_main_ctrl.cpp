@@ -293,6 +293,13 @@ void AutoTestMainCtrl::ShowCaseLog(int case_id) {
   }
 }
 
+bool AutoTestMainCtrl::RefusePlayedStore() {
+  if (!setup_.store || !setup_.store->IsOpen() || !setup_.store->IsReadOnly()) return false;
+  WriteJotlineText(std::string("AutoTest: ") + kPlayedStoreMessage);
+  setup_.prompts.tell(this, kPlayedStoreMessage);
+  return true;
+}
+
 // The case file proper is written at once; the open store's copy follows when asked.
 void AutoTestMainCtrl::SaveAndStore(bool store_copy) {
   if (!case_file_.SaveCaseFile().ok()) return;  // the case file told why
@@ -302,6 +309,7 @@ void AutoTestMainCtrl::SaveAndStore(bool store_copy) {
 // The open store's copy of the case file becomes the case file proper.
 void AutoTestMainCtrl::StoreCaseCopy() {
   if (!db_ || !setup_.store->IsOpen()) return;
+  if (RefusePlayedStore()) return;
   if (!db_->StoreCaseFile(case_file_.ProperPath())) {
     WriteJotlineText("AutoTest: the case file was not copied into the log store");
     setup_.prompts.tell(this, "the case file was not copied into the log store");
@@ -317,6 +325,7 @@ void AutoTestMainCtrl::Run(bool checked_only) {
     setup_.prompts.tell(this, "please connect AT serialport");
     return;
   }
+  if (RefusePlayedStore()) return;
   const std::vector<int> positions =
       checked_only ? top_pane_->GetCheckedRows() : top_pane_->GetAllRows();
   const autotest::StartResult started =

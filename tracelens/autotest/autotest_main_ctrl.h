@@ -39,6 +39,10 @@ class CCaseResultList;
 class CCaseShowListCtrl;
 class CTopCaseDlg;
 
+// Told when a run or a case file copy would write into a store opened for viewing.
+inline constexpr const char* kPlayedStoreMessage =
+    "AutoTest cannot record into a played file: connect to capture into a store of its own";
+
 struct AutoTestSetup {
   std::string program_dir;  // holds "AutoTest.xml" and "tmpXml/"; ends with '/'
   AutoTestPrompts prompts;
@@ -120,6 +124,9 @@ class AutoTestMainCtrl final : public QWidget {
   int SelectedTopCase();
   void SaveAndStore(bool store_copy);
   void StoreCaseCopy();
+  // True (and told) when the open store is a played file: AutoTest records only into a store
+  // this program captures, never into a file received from elsewhere.
+  bool RefusePlayedStore();
   void OnStatusTick();
   void RunStarted(int remain);
   void RunStopped();

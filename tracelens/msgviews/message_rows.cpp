@@ -75,8 +75,9 @@ MessageLoad LoadMessageRows(CppSQLite3DB& db, const std::string& table, std::sto
   }
   DbLock lock(db);  // writers wait for the whole query (rule 2)
   CppSQLite3Statement statement = db.Compile(
-      "select IndexId, PCDate, PCTime, Content, Payload from Tracelens where IndexId in "
-      "(select IndexId from " +
+      "select IndexId, PCDate, PCTime, substr(Content, 1, " + std::to_string(kMaxReadTextChars) +
+      ") as Content, substr(Payload, 1, " + std::to_string(kMsgPayloadCapacity) +
+      ") as Payload from Tracelens where IndexId in (select IndexId from " +
       QuoteIdentifier(table) + " where TRaceId == ?1) order by IndexId");
   if (!statement.IsValid() || !statement.BindInt(1, kPrimitiveRecordClass)) {
     load.error = db.LastError().ErrorMessage();

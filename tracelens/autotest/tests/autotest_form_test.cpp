@@ -117,6 +117,26 @@ TEST_F(AutoTestFormTest, CommandsTellWhatTheyNeed) {
   EXPECT_FALSE(form.Running());
 }
 
+// A store opened for viewing came from elsewhere: a run would record into it, so it is refused
+// and the store stays as it came.
+TEST_F(AutoTestFormTest, RunIsNotRecordedIntoAPlayedFile) {
+  WriteBook(OneCaseBook(20000));
+  autotest::testing::TempStore store;
+  const std::string path = store.path();
+  store.db().Close();
+  ASSERT_TRUE(store.db().OpenForPlayback(path)) << store.db().LastError().ErrorMessage();
+  AutoTestSetup setup = FormSetup();
+  setup.store = &store.db();
+  AutoTestMainCtrl form(setup);
+  form.show();
+  Press(form, "Open AT Port");
+  ASSERT_TRUE(form.AtPortOpen());
+  Press(form, "run");
+  EXPECT_FALSE(form.Running());
+  EXPECT_EQ(prompts_.told, Strings{kPlayedStoreMessage});
+  EXPECT_FALSE(store.db().TableExists("AutoTestCaseCnt"));
+}
+
 TEST_F(AutoTestFormTest, AtPortThatDoesNotOpenIsTold) {
   AutoTestSetup setup = FormSetup();
   setup.choose_at_port = [](QWidget*) -> std::optional<int> { return 78; };  // no device

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -63,7 +65,33 @@ ArchiveStatus AddTree(ZipWriter& writer, const fs::path& folder, const std::stri
 struct PlannedItem {
   fs::path relative;
   bool is_folder = false;
+  std::uint64_t bytes = 0;  // what the header claims, checked against the limits
 };
+
+// Within the item limit and, above kRatioFreeBytes, within max_ratio of its compressed size.
+bool ItemSizeAllowed(const ZipItem& item, const UnpackLimits& limits) {
+  if (item.declared_size > limits.max_item_bytes) return false;
+  const std::uint64_t by_ratio = item.compressed_size > limits.max_item_bytes / limits.max_ratio
+                                     ? limits.max_item_bytes
+                                     : item.compressed_size * limits.max_ratio;
+  return item.declared_size <= std::max(kRatioFreeBytes, by_ratio);
+}
+
+std::uint64_t FreeBytes(const fs::path& folder) {
+  struct statvfs info {};
+  if (::statvfs(folder.c_str(), &info) != 0) return 0;
+  return std::uint64_t(info.f_bavail) * info.f_frsize;
+}
+
+// The free space where `target` is or will be made: that of its nearest existing level.
+ArchiveStatus CheckFreeSpace(const fs::path& target, std::uint64_t needed,
+                             const UnpackLimits& limits) {
+  std::error_code ec;
+  fs::path level = fs::absolute(target, ec);
+  while (!FolderExists(level) && level.has_relative_path()) level = level.parent_path();
+  const std::uint64_t free = limits.free_bytes ? limits.free_bytes(level) : FreeBytes(level);
+  return needed <= free ? ArchiveStatus::kOk : ArchiveStatus::kNoSpace;
+}
 
 // Reads the whole central directory and refuses the archive before anything is written.
 ArchiveStatus PlanItems(ZipReader& reader, const UnpackLimits& limits,
@@ -72,12 +100,13 @@ ArchiveStatus PlanItems(ZipReader& reader, const UnpackLimits& limits,
   std::uint64_t total = 0;
   for (ArchiveStatus status = reader.First(at_end); !at_end; status = reader.Next(at_end)) {
     if (status != ArchiveStatus::kOk) return status;
+    if (plan.size() >= limits.max_entries) return ArchiveStatus::kTooManyEntries;
     ZipItem item;
     if ((status = reader.Current(item)) != ArchiveStatus::kOk) return status;
-    PlannedItem planned{{}, item.is_folder};
+    PlannedItem planned{{}, item.is_folder, item.declared_size};
     if (item.is_symlink || !SafeEntryPath(item.name, planned.relative))
       return ArchiveStatus::kUnsafeEntry;
-    if (item.declared_size > limits.max_item_bytes) return ArchiveStatus::kTooLarge;
+    if (!ItemSizeAllowed(item, limits)) return ArchiveStatus::kTooLarge;
     total += item.declared_size;  // each term is bounded, so the sum cannot wrap
     if (total > limits.max_total_bytes) return ArchiveStatus::kTooLarge;
     if (store.empty() && !planned.is_folder && planned.relative.extension() == kStoreExtension)
@@ -127,7 +156,7 @@ class UnpackTransaction {
   }
 
   ArchiveStatus ExtractFile(ZipReader& reader, const fs::path& relative, std::uint64_t max_bytes,
-                            std::uint64_t& written) {
+                            std::uint64_t& written, const std::atomic<bool>* cancel) {
     const fs::path final_path = target_ / relative;
     ArchiveStatus status = MakeFolder(relative.parent_path());
     if (status != ArchiveStatus::kOk) return status;
@@ -135,8 +164,9 @@ class UnpackTransaction {
     const int fd = MakeTempFile(final_path.parent_path(), temp);
     if (fd < 0) return ArchiveStatus::kWriteFailed;
     pending_.emplace_back(temp, final_path);
-    status = ::fchmod(fd, kExtractedFileMode) == 0 ? reader.ExtractCurrent(fd, max_bytes, written)
-                                                   : ArchiveStatus::kWriteFailed;
+    status = ::fchmod(fd, kExtractedFileMode) == 0
+                 ? reader.ExtractCurrent(fd, max_bytes, written, cancel)
+                 : ArchiveStatus::kWriteFailed;
     if (::close(fd) != 0 && status == ArchiveStatus::kOk) status = ArchiveStatus::kWriteFailed;
     return status;
   }
@@ -218,7 +248,8 @@ ArchiveStatus ZipFolderHelper::PackFolder(const fs::path& folder, const fs::path
   return status;
 }
 
-UnpackResult ZipFolderHelper::UnpackArchive(const fs::path& archive, const fs::path& target) const {
+UnpackResult ZipFolderHelper::UnpackArchive(const fs::path& archive, const fs::path& target,
+                                            const UnpackControl& control) const {
   std::error_code ec;
   if (archive.empty() || target.empty() || !fs::is_regular_file(archive, ec))
     return {ArchiveStatus::kBadArgument, {}};
@@ -227,6 +258,9 @@ UnpackResult ZipFolderHelper::UnpackArchive(const fs::path& archive, const fs::p
   std::vector<PlannedItem> plan;
   fs::path store;
   if (status == ArchiveStatus::kOk) status = PlanItems(reader, limits_, plan, store);
+  std::uint64_t needed = 0;
+  for (const PlannedItem& item : plan) needed += item.bytes;
+  if (status == ArchiveStatus::kOk) status = CheckFreeSpace(target, needed, limits_);
   if (status != ArchiveStatus::kOk) return {status, {}};
 
   UnpackTransaction transaction(target);
@@ -235,16 +269,17 @@ UnpackResult ZipFolderHelper::UnpackArchive(const fs::path& archive, const fs::p
   if (status == ArchiveStatus::kOk) status = reader.First(at_end);
   std::uint64_t total = 0;
   for (const PlannedItem& item : plan) {
+    if (status == ArchiveStatus::kOk && control.cancel && control.cancel->load())
+      status = ArchiveStatus::kCancelled;
     if (status != ArchiveStatus::kOk) break;
     if (item.is_folder) {
       status = transaction.MakeFolder(item.relative);
     } else {
       std::uint64_t written = 0;
-      const std::uint64_t budget =
-          std::min(limits_.max_item_bytes, limits_.max_total_bytes - total);
-      status = transaction.ExtractFile(reader, item.relative, budget, written);
+      status = transaction.ExtractFile(reader, item.relative, item.bytes, written, control.cancel);
       total += written;
     }
+    if (control.progress) control.progress(total, needed);
     if (status == ArchiveStatus::kOk) status = reader.Next(at_end);
   }
   if (status == ArchiveStatus::kOk) status = transaction.Commit();

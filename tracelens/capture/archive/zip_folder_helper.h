@@ -4,35 +4,57 @@
 // separators (so `unzip` recreates the folder), subfolders get folder entries, there is no entry
 // for the folder itself and no password. Symbolic links in the folder are not followed.
 //
-// Unpacking keeps every item inside the target folder:
-//   (1) Names are checked before anything is written: an absolute name, a ".." component, a
-//       symbolic-link item or an item (or archive) larger than the limits refuses the archive.
+// Unpacking keeps every item inside the target folder and within bounds:
+//   (1) Names and sizes are checked before anything is written: an absolute name, a ".."
+//       component, a symbolic-link item, more than max_entries items, an item larger than a
+//       store can grow or inflating beyond max_ratio times its compressed size, more bytes
+//       than the limits or than the target's free space refuse the archive.
 //   (2) Folder levels that already exist below the target must be real folders, not links.
 //   (3) Every file is inflated into a temporary file beside its final name and renamed into
 //       place only after the whole archive inflated and checked out; on any failure the
 //       temporary files and the folders this call created are removed, so a failed unpack
 //       replaces nothing.
-//   (4) The inflated byte count is checked while writing, not only the sizes the headers claim.
+//   (4) The inflated byte count is checked while writing against the size the header claims
+//       (already bounded by (1)), so a header that lies cannot write more.
+//   (5) A caller on a worker may follow the progress (bytes) and cancel between chunks.
 // Packing writes a temporary file beside the archive and renames it at the end, so a failed
 // pack never replaces a good archive and leaves no partial one.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "tracelens/capture/archive/zip_kit.h"
 
 namespace qn {
 
 // A log store rolls over at 4096 MB at most, a little later when rows arrive between two size
-// checks: no store item of a genuine archive comes near 5 GiB.
-inline constexpr std::uint64_t kMaxItemBytes = std::uint64_t{5} << 30;
+// checks: no store item of a genuine archive is larger.
+inline constexpr std::uint64_t kMaxItemBytes = (std::uint64_t{4096} + 64) << 20;
 // A folder zipped by hand may hold a few stores.
 inline constexpr std::uint64_t kMaxTotalBytes = std::uint64_t{16} << 30;
+// A store deflates to a fraction of its size, never to a hundredth; items up to
+// kRatioFreeBytes (small files, nearly empty stores) are not held to the ratio.
+inline constexpr std::uint64_t kMaxInflateRatio = 100;
+inline constexpr std::uint64_t kRatioFreeBytes = std::uint64_t{1} << 20;
+// An archive of the viewer holds one folder and one store; a folder zipped by hand a few more.
+inline constexpr std::size_t kMaxEntries = 1000;
 
 struct UnpackLimits {
   std::uint64_t max_item_bytes = kMaxItemBytes;
   std::uint64_t max_total_bytes = kMaxTotalBytes;
+  std::uint64_t max_ratio = kMaxInflateRatio;
+  std::size_t max_entries = kMaxEntries;
+  // Free bytes of the file system that holds `folder` (an existing folder); empty: statvfs.
+  std::function<std::uint64_t(const std::filesystem::path& folder)> free_bytes;
+};
+
+// What a caller on a worker follows and asks of an unpack.
+struct UnpackControl {
+  const std::atomic<bool>* cancel = nullptr;  // set: the unpack stops with kCancelled
+  std::function<void(std::uint64_t done, std::uint64_t total)> progress;  // bytes, per item
 };
 
 struct UnpackResult {
@@ -55,7 +77,8 @@ class ZipFolderHelper {
   // of its first ".qnl" item. An archive without one is refused (kNoStore) before anything is
   // written: only stores are unpacked.
   UnpackResult UnpackArchive(const std::filesystem::path& archive,
-                             const std::filesystem::path& target) const;
+                             const std::filesystem::path& target,
+                             const UnpackControl& control = {}) const;
 
  private:
   int level_;

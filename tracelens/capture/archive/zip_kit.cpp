@@ -104,6 +104,12 @@ std::string_view ArchiveStatusText(ArchiveStatus status) {
       return "archive item is too large";
     case ArchiveStatus::kNoStore:
       return "archive holds no log store";
+    case ArchiveStatus::kTooManyEntries:
+      return "archive holds too many items";
+    case ArchiveStatus::kNoSpace:
+      return "not enough free space for the archive's items";
+    case ArchiveStatus::kCancelled:
+      return "unpacking cancelled";
   }
   return "unknown archive error";
 }
@@ -209,19 +215,25 @@ ArchiveStatus ZipReader::Current(ZipItem& item) {
   const uLong unix_type = (info.external_fa >> 16) & S_IFMT;
   item.name = std::move(name);
   item.declared_size = info.uncompressed_size;
+  item.compressed_size = info.compressed_size;
   item.is_symlink = unix_type == S_IFLNK;
   item.is_folder = (!item.name.empty() && item.name.back() == '/') || unix_type == S_IFDIR ||
                    (info.external_fa & kDosFolderAttribute) != 0;
   return ArchiveStatus::kOk;
 }
 
-ArchiveStatus ZipReader::ExtractCurrent(int fd, std::uint64_t max_bytes, std::uint64_t& written) {
+ArchiveStatus ZipReader::ExtractCurrent(int fd, std::uint64_t max_bytes, std::uint64_t& written,
+                                        const std::atomic<bool>* cancel) {
   written = 0;
   if (!unz_) return ArchiveStatus::kCorrupt;
   if (unzOpenCurrentFile(AsUnz(unz_)) != UNZ_OK) return ArchiveStatus::kCorrupt;
   const auto buffer = std::make_unique<char[]>(kChunkBytes);
   ArchiveStatus status = ArchiveStatus::kOk;
   for (;;) {
+    if (cancel && cancel->load()) {
+      status = ArchiveStatus::kCancelled;
+      break;
+    }
     const int n = unzReadCurrentFile(AsUnz(unz_), buffer.get(), unsigned(kChunkBytes));
     if (n == 0) break;
     if (n < 0) {

@@ -9,6 +9,7 @@
 //   (3) A handle is closed by Close() or by the destructor on every path.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,9 @@ enum class ArchiveStatus {
   kUnsafeEntry,  // absolute, "..", symbolic link, or a name that cannot be a path
   kTooLarge,     // an item or the whole archive is beyond the unpack bounds
   kNoStore,      // the archive holds no store file
+  kTooManyEntries,  // more items than a store archive ever holds
+  kNoSpace,         // the target's file system has no room for the items
+  kCancelled,       // the caller asked the unpack to stop
 };
 
 // Short English text for logs and messages.
@@ -59,7 +63,8 @@ class ZipWriter {
 // One item of an archive as its central directory describes it.
 struct ZipItem {
   std::string name;                 // stored name, bytes as they stand
-  std::uint64_t declared_size = 0;  // uncompressed size the header claims
+  std::uint64_t declared_size = 0;    // uncompressed size the header claims
+  std::uint64_t compressed_size = 0;  // bytes the item takes in the archive
   bool is_folder = false;           // name ends with '/', or the folder attribute is set
   bool is_symlink = false;          // Unix mode in the external attributes is S_IFLNK
 };
@@ -78,7 +83,9 @@ class ZipReader {
   ArchiveStatus Current(ZipItem& item);
   // Inflates the current item into the open descriptor `fd`. Fails with kTooLarge as soon as
   // the bytes written would pass `max_bytes`; `written` holds the bytes written so far.
-  ArchiveStatus ExtractCurrent(int fd, std::uint64_t max_bytes, std::uint64_t& written);
+  // kCancelled as soon as `cancel` (when given) is set.
+  ArchiveStatus ExtractCurrent(int fd, std::uint64_t max_bytes, std::uint64_t& written,
+                               const std::atomic<bool>* cancel = nullptr);
   void Close();
 
  private:

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "tracelens/capture/core/played_schema_check.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -204,22 +206,27 @@ bool CppSQLite3DB::FailFromDb() {
   return db_ ? Fail(sqlite3_errcode(db_), sqlite3_errmsg(db_)) : Fail(SQLITE_MISUSE, "not open");
 }
 
-bool CppSQLite3DB::Open(const std::string& path, bool skip_check) {
+bool CppSQLite3DB::OpenHandle(const std::string& name, int flags) {
   Close();
   sqlite3* db = nullptr;
-  const int rc =
-      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     Fail(rc, db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close_v2(db);
     return false;
   }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   {
     std::lock_guard lock(handle_mutex_);
     db_ = db;
   }
+  read_only_ = (flags & SQLITE_OPEN_READONLY) != 0;
   SetBusyTimeout(busy_timeout_ms_);
-  if (skip_check) return true;
+  return true;
+}
+
+bool CppSQLite3DB::CheckTables() {
   const bool tables_ok = TableExists("Tracelens") && (!mini_mode_ || TableExists("miniLog"));
   if (!tables_ok) {
     const CppSQLite3Exception why = last_error_.ErrorCode()
@@ -229,6 +236,23 @@ bool CppSQLite3DB::Open(const std::string& path, bool skip_check) {
     last_error_ = why;
   }
   return tables_ok;
+}
+
+bool CppSQLite3DB::Open(const std::string& path, bool skip_check) {
+  if (!OpenHandle(SqliteFileUri(path, {}), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI))
+    return false;
+  return skip_check || CheckTables();
+}
+
+bool CppSQLite3DB::OpenForPlayback(const std::string& path) {
+  if (!OpenHandle(SqliteFileUri(path, "mode=ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI))
+    return false;
+  sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kPlayedValueLimit);
+  if (!CheckTables()) return false;
+  const std::string refused = RefusedSchemaReason(*this);
+  if (refused.empty()) return true;
+  Close();
+  return Fail(SQLITE_AUTH, refused);
 }
 
 void CppSQLite3DB::Close() {
@@ -247,6 +271,7 @@ void CppSQLite3DB::Close() {
     db_ = nullptr;
   }
   depth_ = 0;
+  read_only_ = false;
 }
 
 void CppSQLite3DB::Interrupt() {
@@ -395,6 +420,26 @@ std::string QuoteIdentifier(std::string_view name) {
   }
   quoted += '"';
   return quoted;
+}
+
+std::string SqliteFileUri(std::string_view path, std::string_view query) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // An absolute path behind an empty authority, so that a path starting with "//" is no host.
+  std::string uri = !path.empty() && path.front() == '/' ? "file://" : "file:";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       (c != '\0' && std::strchr("-._~/", c));
+    if (plain) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xF];
+    }
+  }
+  if (!query.empty()) uri.append("?").append(query);
+  return uri;
 }
 
 namespace {

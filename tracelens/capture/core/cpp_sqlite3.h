@@ -13,6 +13,13 @@
 //       that wants its rows commits first; Close logs a line when it finds a transaction open.
 //   (5) An unknown column name gives index -1 and an empty value, never column 0's.
 //   (6) Blob copies take the caller's capacity and refuse a larger blob, telling its size.
+//   (7) Every connection runs in SQLite's defensive mode with trusted_schema off, so a
+//       store's own schema cannot call functions with side effects or rewrite itself.
+//   (8) A store opened for playback (OpenForPlayback) is read-only: nothing of the viewer's
+//       writes into it (what it builds lives in TEMP tables), a missing file is an error and
+//       a "-wal" beside it is read but never merged. A value longer than kPlayedValueLimit
+//       fails its statement, and a schema whose tables the viewer reads carry triggers,
+//       views, virtual tables or generated/hidden columns is refused with a message naming it.
 // Text is UTF-8 throughout (SQL, paths, values).
 #pragma once
 
@@ -25,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tracelens/capture/core/trace_record.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -33,6 +42,12 @@ namespace qn {
 inline constexpr int kDefaultBusyTimeoutMs = 60000;
 inline constexpr int kMaxInsertBlobLen = 3145728;
 inline constexpr int kInsertBlobRefused = 16;  // InsertBlob's answer to a bad buffer or length
+// The longest text or blob a played store hands out: the largest AutoTest file a store carries
+// (10 MB); every value the viewer shows is far shorter.
+inline constexpr int kPlayedValueLimit = 10485760;
+// Characters of a stored text (Content) that a view reads: text made from one record is never
+// longer than the record, so a longer value is cut there ("substr(Content, 1, n)").
+inline constexpr std::size_t kMaxReadTextChars = kMaxDiagItemSize;
 
 // The last failure of a connection or statement: SQLite's result code and message.
 // Code 0 means no failure. Never thrown.
@@ -153,8 +168,13 @@ class CppSQLite3DB {
   // Opens (creating when missing) the file at the UTF-8 `path`. Unless `skip_check`, the
   // table Tracelens (and miniLog in mini mode) must exist, else the file is closed again.
   bool Open(const std::string& path, bool skip_check);
+  // Opens a received store for viewing (invariant 8), with Open's table check. False when the
+  // file is missing, is no store or its schema is refused; LastError() tells why.
+  bool OpenForPlayback(const std::string& path);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
+  // True while the open store is a played one: nothing may be written into it.
+  bool IsReadOnly() const { return read_only_; }
   void SetBusyTimeout(int ms);
 
   // Runs `sql` (one or more statements); rows changed, or -1 when not open or on failure.
@@ -209,6 +229,10 @@ class CppSQLite3DB {
  private:
   bool Fail(int code, std::string message);
   bool FailFromDb();
+  // Opens the handle with `flags` and sets up the connection (invariants 3 and 7).
+  bool OpenHandle(const std::string& name, int flags);
+  // Open's table check; closes the file again when it fails.
+  bool CheckTables();
   bool CountOf(const char* sql, std::string_view name);
 
   sqlite3* db_ = nullptr;
@@ -218,6 +242,7 @@ class CppSQLite3DB {
   int depth_ = 0;
   std::vector<std::string> temp_tables_;
   bool mini_mode_ = false;
+  bool read_only_ = false;
   LogFn log_;
   CppSQLite3Exception last_error_;
 };
@@ -253,6 +278,12 @@ class TryDbLock {
 
 // `name` as an SQL identifier: in double quotes, inner double quotes doubled.
 std::string QuoteIdentifier(std::string_view name);
+
+// `path` as an SQLite "file:" URI with the query `query` (for example "mode=rw"): every byte
+// but letters, digits, "-._~/" percent-encoded, so no path can smuggle URI parameters. Every
+// connection opens its file by such a URI and takes URIs in ATTACH; a played connection
+// attaches read-only unless the URI says "mode=rw".
+std::string SqliteFileUri(std::string_view path, std::string_view query);
 
 // The process-wide connection of the log store, created closed on first use.
 CppSQLite3DB* GetLogDb();

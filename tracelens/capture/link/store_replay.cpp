@@ -33,10 +33,11 @@ bool CStoreReplay::Open(const std::string& path) {
   {
     DbLock lock(*db_);
     db_->Close();
-    opened = db_->Open(path, false);
+    opened = db_->OpenForPlayback(path);
   }
+  open_error_ = opened ? std::string() : db_->LastError().ErrorMessage();
   if (!opened) {
-    WriteJotline("open store %s failed: %s", path.c_str(), db_->LastError().ErrorMessage().c_str());
+    WriteJotline("open store %s failed: %s", path.c_str(), open_error_.c_str());
     return false;
   }
   ExtractAutoTestFile();

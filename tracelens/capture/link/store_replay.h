@@ -33,7 +33,7 @@ namespace qn {
 
 inline constexpr std::size_t kReplayPageRows = 1000;
 inline constexpr std::chrono::milliseconds kReplayPoll{50};
-inline constexpr std::size_t kMaxAutoTestBlob = 10485760;
+inline constexpr std::size_t kMaxAutoTestBlob = kPlayedValueLimit;
 // A stored payload is at most what the largest record carries; a replayed record takes that.
 inline constexpr std::size_t kMaxReplayPayload = kMaxPayloadSize;
 
@@ -47,9 +47,11 @@ class CStoreReplay {
 
   void SetDispatchQueue(MsgQueue* queue) { m_pDispatchQueue = queue; }
 
-  // Stops a running replay, opens `path` with the table check and starts replaying it.
-  // False when the file does not open or lacks the table Tracelens.
+  // Stops a running replay, opens `path` for playback (read-only, checked: see
+  // CppSQLite3DB::OpenForPlayback) and starts replaying it. False when the file does not open,
+  // lacks the table Tracelens or its schema is refused; OpenError() tells why.
   bool Open(const std::string& path);
+  const std::string& OpenError() const { return open_error_; }
   // Stops the replay (joined) and closes the file.
   void Close();
 
@@ -68,6 +70,7 @@ class CStoreReplay {
   CppSQLite3DB* db_ = nullptr;  // the connection taken at Open
   MsgQueue* m_pDispatchQueue = nullptr;
   std::unique_ptr<WorkerThread> worker_;
+  std::string open_error_;
   std::atomic<bool> finished_{false};
   std::atomic<std::uint64_t> rows_dispatched_{0};
   std::atomic<std::uint64_t> rows_too_long_{0};

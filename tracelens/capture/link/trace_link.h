@@ -119,6 +119,7 @@ class CTraceLink {
 
   // Opens a stored capture for viewing and replays it into the dispatch queue.
   bool OpenStore(const std::string& path) { return replay_.Open(path); }
+  const std::string& OpenStoreError() const { return replay_.OpenError(); }
   CStoreReplay& Replay() { return replay_; }
 
  protected:

@@ -1,5 +1,6 @@
 #include "tracelens/capture/link/trace_work.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -190,35 +191,38 @@ void CTraceWork::DeletePlayFolder() {
   play_folder_.clear();
 }
 
-std::string CTraceWork::UnpackForPlay(const std::filesystem::path& archive) {
+std::string CTraceWork::UnpackForPlay(const std::filesystem::path& archive,
+                                      const UnpackControl& control, std::string& why) {
   const std::filesystem::path root = program_dir_ / kPlayFolderName;
-  if (!CreateNestedDirectories(root)) {
+  std::string fresh = (root / "play-XXXXXX").string();
+  if (!CreateNestedDirectories(root) || !mkdtemp(fresh.data())) {
+    why = "the folder " + root.string() + " cannot be made";
     WriteJotline("create %s failed", root.c_str());
     return {};
   }
-  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(archive, root);
+  play_folder_ = fresh;  // removed whole by DeletePlayFolder, whatever the unpack left
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(archive, play_folder_, control);
   if (!unpacked) {
-    WriteJotline("unpack %s failed: %s", archive.c_str(),
-                 std::string(ArchiveStatusText(unpacked.status)).c_str());
+    why = ArchiveStatusText(unpacked.status);
+    WriteJotline("unpack %s failed: %s", archive.c_str(), why.c_str());
+    DeletePlayFolder();
     return {};
   }
-  // The archive's own folder (or its store, when it holds no folder) directly below root.
-  const std::filesystem::path below = unpacked.store.lexically_relative(root);
-  play_folder_ = root / *below.begin();
   return unpacked.store.string();
 }
 
-OpenLogResult CTraceWork::OpenLogFile(const std::string& path) {
+OpenLogResult CTraceWork::OpenLogFile(const std::string& path, const UnpackControl& control) {
   if (working_.load()) return {OpenLogStatus::kWorking, {}};
   if (Store().HasOpenCapture()) return {OpenLogStatus::kCaptureOpen, {}};
   Replay().Close();  // the file in the play folder is let go before the folder goes
   DeletePlayFolder();
   std::string store = path;
   if (std::filesystem::path(path).extension() == kArchiveExtension) {
-    store = UnpackForPlay(path);
-    if (store.empty()) return {OpenLogStatus::kUnpackFailed, {}};
+    std::string why;
+    store = UnpackForPlay(path, control, why);
+    if (store.empty()) return {OpenLogStatus::kUnpackFailed, {}, why};
   }
-  if (!OpenStore(store)) return {OpenLogStatus::kOpenFailed, store};
+  if (!OpenStore(store)) return {OpenLogStatus::kOpenFailed, store, OpenStoreError()};
   opened_store_ = path;
   return {OpenLogStatus::kOpened, store};
 }

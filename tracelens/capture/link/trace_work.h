@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/core/trace_record.h"
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/capture/link/trace_link.h"
@@ -69,6 +70,7 @@ std::string_view OpenLogStatusText(OpenLogStatus status);
 struct OpenLogResult {
   OpenLogStatus status = OpenLogStatus::kOpened;
   std::string store;  // the store file opened (inside "Tmpplay" for an archive)
+  std::string reason;  // why it did not open, for the user; may be empty
   explicit operator bool() const { return status == OpenLogStatus::kOpened; }
 };
 
@@ -99,10 +101,13 @@ class CTraceWork final : public CTraceLink, public UeCommandTarget {
 
   UeVersionState VersionState() const;
 
-  // Unpacks a ".qnz" into "Tmpplay" (invariant 5); the store inside, or empty on failure.
-  std::string UnpackForPlay(const std::filesystem::path& archive);
-  // Opens a ".qnl", or a ".qnz" unpacked, for viewing, and starts its replay.
-  OpenLogResult OpenLogFile(const std::string& path);
+  // Unpacks a ".qnz" into a fresh folder below "Tmpplay" (invariant 5); the store inside, or
+  // empty on failure with the reason in `why`. `control` follows and may cancel the unpack.
+  std::string UnpackForPlay(const std::filesystem::path& archive, const UnpackControl& control,
+                            std::string& why);
+  // Opens a ".qnl", or a ".qnz" unpacked, for viewing, and starts its replay. Callable from a
+  // worker that shows the unpack's progress.
+  OpenLogResult OpenLogFile(const std::string& path, const UnpackControl& control = {});
   // The path last opened for viewing.
   std::string OpenedStore() const { return opened_store_; }
 
@@ -123,7 +128,7 @@ class CTraceWork final : public CTraceLink, public UeCommandTarget {
   UeVersionState state_;
   std::unique_ptr<WorkerThread> control_thread_;
   // The caller's thread only.
-  std::filesystem::path play_folder_;  // the archive folder last unpacked below "Tmpplay"
+  std::filesystem::path play_folder_;  // the fresh folder below "Tmpplay" of the last archive
   std::string opened_store_;
 };
 

@@ -38,9 +38,9 @@ constexpr std::string_view kCopyColumns =
     "TRaceId ,ClassId ,SqeNum ,TimeInfo ,LogLev ,SrcId ,DstId ,PCDate ,PCTime ,Content ,Payload";
 
 std::string CopySql(SplitMode mode) {
-  std::string sql = "insert into newDb.Tracelens(" + std::string(kCopyColumns) + ") select " +
+  std::string sql = "insert into main.Tracelens(" + std::string(kCopyColumns) + ") select " +
                     std::string(kCopyColumns) +
-                    " from main.Tracelens where IndexId >= ?1 and IndexId <= ?2";
+                    " from src.Tracelens where IndexId >= ?1 and IndexId <= ?2";
   if (mode == SplitMode::kByTime) sql += " and " + std::string(kKeySql) + " between ?3 and ?4";
   return sql + " order by IndexId";
 }
@@ -63,10 +63,10 @@ SplitResult Fail(SplitStatus status, std::string detail = {}) {
   return {status, 0, std::move(detail)};
 }
 
-SplitResult CreateTarget(const std::string& target) {
+// Creates the target and leaves `db` open on it.
+SplitResult CreateTarget(const std::string& target, CppSQLite3DB& db) {
   std::error_code ec;
   fs::remove(target, ec);
-  CppSQLite3DB db;
   if (!db.Open(target, true) || db.ExecDML("PRAGMA synchronous = OFF;") < 0 ||
       db.ExecDML(std::string(kCreateSplitTable)) < 0) {
     return Fail(SplitStatus::kCreateFailed, db.LastError().ErrorMessage());
@@ -74,17 +74,18 @@ SplitResult CreateTarget(const std::string& target) {
   return {};
 }
 
-// The copy itself, with newDb attached; the caller detaches.
-SplitResult CopyRows(CppSQLite3DB& source, const SplitRequest& request,
+// The copy itself, on the target's connection with the source attached as src; the caller
+// detaches.
+SplitResult CopyRows(CppSQLite3DB& target, const SplitRequest& request,
                      const SplitProgress& progress, const std::atomic<bool>* cancel) {
   std::int64_t first = 1;
-  std::int64_t last = source.ExecScalar("select max(IndexId) from main.Tracelens");
+  std::int64_t last = target.ExecScalar("select max(IndexId) from src.Tracelens");
   if (request.mode == SplitMode::kByIndex) {
     first = request.start_index;
     last = std::min<std::int64_t>(last, request.end_index);
   }
-  CppSQLite3Statement copy = source.Compile(CopySql(request.mode));
-  if (!copy.IsValid()) return Fail(SplitStatus::kCopyFailed, source.LastError().ErrorMessage());
+  CppSQLite3Statement copy = target.Compile(CopySql(request.mode));
+  if (!copy.IsValid()) return Fail(SplitStatus::kCopyFailed, target.LastError().ErrorMessage());
   if (request.mode == SplitMode::kByTime) {
     copy.BindInt(3, PcStampKey(request.start_time.PCDate, request.start_time.PCTime));
     copy.BindInt(4, PcStampKey(request.end_time.PCDate, request.end_time.PCTime));
@@ -184,23 +185,27 @@ SplitResult SplitStoreFile(CppSQLite3DB& source, const SplitRequest& request,
     return Fail(status);
   }
   if (SameFile(request.target, MainFile(source))) return Fail(SplitStatus::kTargetIsSource);
-  if (SplitResult created = CreateTarget(request.target); !created) return created;
+  CppSQLite3DB target;
+  if (SplitResult created = CreateTarget(request.target, target); !created) return created;
 
+  // The target's connection sees the source's committed rows only.
   const bool reopen_transaction = source.TransactionDepth() > 0;
   source.CommitTransaction();
-  CppSQLite3Statement attach = source.Compile("ATTACH DATABASE ?1 AS newDb");
-  attach.BindText(1, request.target);
+  // The copy runs on the target's connection with the source attached read-only, so that a
+  // store opened for viewing (read-only, whose attachments could not be written) splits too.
+  CppSQLite3Statement attach = target.Compile("ATTACH DATABASE ?1 AS src");
+  attach.BindText(1, SqliteFileUri(MainFile(source), "mode=ro"));
   SplitResult result;
   if (!attach.IsValid() || attach.ExecDML() < 0) {
     result = Fail(SplitStatus::kCopyFailed, attach.IsValid() ? attach.LastError().ErrorMessage()
-                                                             : source.LastError().ErrorMessage());
+                                                             : target.LastError().ErrorMessage());
   } else {
-    source.ExecDML("PRAGMA newDb.synchronous = OFF;");
-    result = CopyRows(source, request, progress, cancel);
-    if (source.ExecDML("DETACH DATABASE newDb;") < 0 && result) {
-      result = Fail(SplitStatus::kCopyFailed, source.LastError().ErrorMessage());
+    result = CopyRows(target, request, progress, cancel);
+    if (target.ExecDML("DETACH DATABASE src;") < 0 && result) {
+      result = Fail(SplitStatus::kCopyFailed, target.LastError().ErrorMessage());
     }
   }
+  target.Close();
   if (reopen_transaction) source.BeginTransaction();
   if (!result) {
     std::error_code ec;

@@ -7,9 +7,11 @@ namespace qn {
 
 namespace {
 
-// Columns after the key, in the order ReadPage takes them.
+// Columns after the key, in the order ReadPage takes them; Content read up to a record's size.
 constexpr const char* kRowColumns =
-    "IndexId, TRaceId, ClassId, SqeNum, TimeInfo, LogLev, SrcId, DstId, PCDate, PCTime, Content";
+    "IndexId, TRaceId, ClassId, SqeNum, TimeInfo, LogLev, SrcId, DstId, PCDate, PCTime, "
+    "substr(Content, 1, 4111)";
+static_assert(kMaxReadTextChars == 4111);
 
 LogRowInfo RowOf(const CppSQLite3Query& q) {
   LogRowInfo row;

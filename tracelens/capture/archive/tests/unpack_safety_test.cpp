@@ -28,7 +28,7 @@ using testing::WriteFile;
 
 constexpr const char* kStoreItem = "qnl20190312101530/qnl20190312101530.qnl";
 // Small bounds so that the oversize cases stay small.
-constexpr UnpackLimits kTestLimits{.max_item_bytes = 1000, .max_total_bytes = 1500};
+const UnpackLimits kTestLimits{.max_item_bytes = 1000, .max_total_bytes = 1500};
 
 // A valid store item first: a refusal must also undo what the good items would have written.
 FixtureItem GoodStore() { return File(kStoreItem, "store rows"); }
@@ -106,6 +106,39 @@ TEST(UnpackSafety, RefusesHostileArchivesWithoutWriting) {
     EXPECT_TRUE(fs::is_empty(outside));
     // The folders the unpack made are gone again, and nothing else appeared.
     EXPECT_EQ(FolderListing(temp.Path()), (std::vector<std::string>{"hostile.qnz", "outside"}));
+  }
+}
+
+// With the bounds every unpack has: a bomb (an item inflating a thousandfold), more items than
+// a store archive holds, a target without the room, and a cancelled unpack write nothing.
+TEST(UnpackSafety, RefusesBombsAndFloodsBeforeWriting) {
+  std::vector<FixtureItem> many = {GoodStore()};
+  for (int i = 0; i < 1000; ++i) many.push_back(File("qnl1/e" + std::to_string(i), ""));
+  const std::atomic<bool> cancelled{true};
+  struct Case {
+    const char* label;
+    std::vector<FixtureItem> items;
+    UnpackLimits limits;
+    UnpackControl control;
+    ArchiveStatus expected;
+  };
+  const Case cases[] = {
+      {"32 MB of zeros", {GoodStore(), File("qnl1/zeros", std::string(32 << 20, '\0'))}, {}, {},
+       ArchiveStatus::kTooLarge},
+      {"1001 items", many, {}, {}, ArchiveStatus::kTooManyEntries},
+      {"no room", {GoodStore()}, {.free_bytes = [](const fs::path&) { return 5u; }}, {},
+       ArchiveStatus::kNoSpace},
+      {"cancelled", {GoodStore()}, {}, {.cancel = &cancelled}, ArchiveStatus::kCancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir temp;
+    MakeZip(temp.Path() / "a.qnz", c.items);
+    const UnpackResult unpacked = ZipFolderHelper(kDefaultZipLevel, c.limits)
+                                      .UnpackArchive(temp.Path() / "a.qnz", temp.Path() / "play",
+                                                     c.control);
+    EXPECT_EQ(unpacked.status, c.expected);
+    EXPECT_EQ(FolderListing(temp.Path()), std::vector<std::string>{"a.qnz"});
   }
 }
 

@@ -167,15 +167,20 @@ TEST_F(TraceWorkStoreTest, ArchiveIsUnpackedIntoTmpplayAfreshAtEveryOpen) {
   const fs::path archive = OnlyFile(CaptureAndSave(2), ".qnz");
   ASSERT_FALSE(archive.empty());
 
+  fs::path last_fresh;
   for (int open = 1; open <= 2; ++open) {
     SCOPED_TRACE(open);
     const OpenLogResult opened = work_->OpenLogFile(archive.string());
     ASSERT_TRUE(opened);
-    // Tmpplay/qnl<stamp>/qnl<stamp>.qnl
+    // Tmpplay/<fresh folder>/qnl<stamp>/qnl<stamp>.qnl, the folder before it gone
     const fs::path inner = fs::path(opened.store).parent_path();
-    EXPECT_EQ(inner.parent_path(), PlayRoot());
+    const fs::path fresh = inner.parent_path();
+    EXPECT_EQ(fresh.parent_path(), PlayRoot());
+    EXPECT_NE(fresh, last_fresh);
+    EXPECT_EQ(std::distance(fs::directory_iterator(PlayRoot()), fs::directory_iterator()), 1);
     EXPECT_EQ(fs::path(opened.store).stem(), inner.filename());
     EXPECT_TRUE(ReplayedRows(2));
+    last_fresh = fresh;
   }
   // Opening something else lets the unpacked folder go, even when that open fails.
   const OpenLogResult missing = work_->OpenLogFile((program_dir_ / "missing.qnl").string());
@@ -190,6 +195,8 @@ TEST_F(TraceWorkStoreTest, DamagedArchiveIsAFileError) {
   const OpenLogResult opened = work_->OpenLogFile(archive.string());
   EXPECT_EQ(opened.status, OpenLogStatus::kUnpackFailed);
   EXPECT_EQ(OpenLogStatusText(opened.status), "File Error");
+  EXPECT_EQ(opened.reason, "archive cannot be opened");
+  EXPECT_TRUE(fs::is_empty(PlayRoot()));
 }
 
 TEST_F(TraceWorkStoreTest, OpenIsRefusedWhileWorkRunsOrAnUnsavedCaptureRemains) {

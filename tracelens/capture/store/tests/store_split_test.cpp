@@ -99,6 +99,22 @@ TEST_F(StoreSplitTest, ByIndexCopiesTheRangeNumberedFromOne) {
             std::string::npos);
 }
 
+// A store opened for viewing is read-only; the file split out of it is still written.
+TEST_F(StoreSplitTest, PlayedStoreSplitsIntoAWritableTarget) {
+  AddRows(30);
+  db_.Close();
+  ASSERT_TRUE(db_.OpenForPlayback(source_path_)) << db_.LastError().ErrorMessage();
+  SplitRequest request;
+  request.start_index = 5;
+  request.end_index = 7;
+  request.target = (home_ / "from played.qnl").string();
+  const SplitResult result = SplitStoreFile(db_, request);
+  ASSERT_TRUE(result) << result.detail;
+  EXPECT_EQ(TargetRows(request.target),
+            (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 5}, {2, 6}, {3, 7}}));
+  EXPECT_EQ(db_.GetRowCount("Tracelens"), 30);
+}
+
 struct TimeCase {
   const char* name;
   std::uint32_t start_date;

@@ -1,0 +1,233 @@
+// The trace server against clients that do not play by the rules: floods of connections,
+// silent connections, commands that lie about their length, clients that outrun the modem,
+// names with control characters, and a process out of descriptors.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "portmux/relay_protocol.h"
+#include "portmux/socket_io.h"
+#include "portmux/tests/relay_fakes.h"
+#include "portmux/trace_relay.h"
+#include "testkit/relay_client.h"
+
+namespace qn::portmux {
+namespace {
+
+using testkit::RelayClient;
+
+// A device message of `total` bytes whose L says `total` - 6.
+Bytes Message(std::size_t total, std::uint8_t fill) {
+  Bytes m(total, fill);
+  m[4] = std::uint8_t(total - 6);
+  m[5] = std::uint8_t((total - 6) >> 8);
+  return m;
+}
+
+// True when the server closes `fd` within 5 s (the test's bound, not a speed requirement).
+bool ClosedByServer(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  std::uint8_t byte = 0;
+  const bool closed = poll(&p, 1, 5000) == 1 && recv(fd, &byte, 1, 0) <= 0;
+  close(fd);
+  return closed;
+}
+
+class RelayClientLimitsTest : public ::testing::Test {
+ protected:
+  void Start() {
+    log_.SetEvents(&events_);
+    config_.server_port = 0;
+    relay_ = std::make_unique<CTraceRelay>(device_, log_, events_, nullptr);
+    relay_->Start(config_);
+    ASSERT_NE(relay_->ListeningPort(), 0);
+  }
+  std::uint16_t Port() const { return relay_->ListeningPort(); }
+  // A client still served: it registers and gets a record from the device.
+  void ExpectServed(const char* name, std::size_t clients_after) {
+    RelayClient client;
+    ASSERT_TRUE(client.Connect(Port(), name));
+    ASSERT_TRUE(events_.WaitClientCount(clients_after));
+    device_.Play(Message(16, 0x21));
+    std::vector<Bytes> items;
+    EXPECT_TRUE(client.Receive(1, items));
+  }
+  void TearDown() override {
+    device_.HoldWrites(false);
+    if (relay_) relay_->Stop();
+    log_.SetEvents(nullptr);
+  }
+
+  std::vector<std::string> Jotline() {
+    std::lock_guard lock(jotline_mutex_);
+    return jotline_;
+  }
+
+  MemoryDevice device_;
+  RecordingEvents events_;
+  std::mutex jotline_mutex_;
+  std::vector<std::string> jotline_;  // the application log's lines
+  ServerLog log_{[this](std::string_view line) {
+    std::lock_guard lock(jotline_mutex_);
+    jotline_.emplace_back(line);
+  }};
+  RelayConfig config_;
+  std::unique_ptr<CTraceRelay> relay_;
+};
+
+TEST_F(RelayClientLimitsTest, ConnectionsBeyondTheCapAreClosedAndLoggedOnce) {
+  Start();
+  std::vector<std::unique_ptr<RelayClient>> clients;
+  for (std::size_t i = 0; i < kMaxClients; ++i) {
+    clients.push_back(std::make_unique<RelayClient>());
+    ASSERT_TRUE(clients.back()->Connect(Port(), "client" + std::to_string(i)));
+  }
+  ASSERT_TRUE(events_.WaitClientCount(kMaxClients));
+  for (int i = 0; i < 8; ++i) {
+    const int fd = ConnectLoopback(Port());
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(ClosedByServer(fd)) << "connection " << i << " beyond the cap";
+  }
+  EXPECT_EQ(events_.LinesStartingWith("client 127.0.0.1 refused: 32 clients connected"), 1u);
+  clients.pop_back();
+  ASSERT_TRUE(events_.WaitClientCount(kMaxClients - 1));
+  ExpectServed("after the flood", kMaxClients);
+}
+
+TEST_F(RelayClientLimitsTest, ConnectionWithoutHelloIsDropped) {
+  config_.session.hello_timeout = std::chrono::milliseconds(200);
+  Start();
+  const int silent = ConnectLoopback(Port());
+  ASSERT_GE(silent, 0);
+  EXPECT_TRUE(ClosedByServer(silent));
+  EXPECT_TRUE(events_.WaitLine("client 127.0.0.1 sent no hello within 200 ms: dropped"));
+  ExpectServed("viewer", 1);
+}
+
+TEST_F(RelayClientLimitsTest, SessionWhoseThreadCannotStartIsClosedAndLogged) {
+  std::atomic<int> starts{0};
+  config_.session.start_thread = [&starts](std::function<void()> body) {
+    if (++starts == 2) throw std::system_error(std::make_error_code(std::errc::not_enough_memory));
+    return std::thread(std::move(body));
+  };
+  Start();
+  const int first = ConnectLoopback(Port());
+  ASSERT_GE(first, 0);
+  EXPECT_TRUE(ClosedByServer(first));
+  EXPECT_TRUE(events_.WaitLine(
+      "client 127.0.0.1 dropped: its session could not start: Cannot allocate memory"));
+  EXPECT_TRUE(relay_->running());
+  ExpectServed("viewer", 1);
+}
+
+TEST_F(RelayClientLimitsTest, CommandWhoseLengthFieldDisagreesIsRefusedAndLogged) {
+  Start();
+  RelayClient client;
+  ASSERT_TRUE(client.Connect(Port(), "viewer"));
+  ASSERT_TRUE(events_.WaitClientCount(1));
+  // L = 10 (a 16-byte command), then raw text that would reach the modem behind the frame.
+  Bytes forged = Message(16, 0);
+  const std::string raw = "AT+RAWINJECT\r\n";
+  forged.insert(forged.end(), raw.begin(), raw.end());
+  ASSERT_TRUE(client.SendToDevice(forged));
+  EXPECT_TRUE(events_.WaitLine(
+      "ReadClientData: client viewer command of 30 bytes disagrees with its length field 10: "
+      "refused"));
+  const Bytes command = Message(20, 0x42);
+  ASSERT_TRUE(client.SendToDevice(command));
+  ASSERT_TRUE(device_.WaitWritten(1));
+  EXPECT_EQ(device_.Written(), std::vector<Bytes>{command});
+}
+
+TEST_F(RelayClientLimitsTest, ClientThatOutrunsTheModemIsHeldBack) {
+  Start();
+  device_.HoldWrites(true);
+  const int fd = ConnectLoopback(Port());
+  ASSERT_GE(fd, 0);
+  const Bytes hello = MakeClientHello("pump");
+  ASSERT_EQ(send(fd, hello.data(), hello.size(), 0), ssize_t(hello.size()));
+  ASSERT_TRUE(events_.WaitClientCount(1));
+  ASSERT_EQ(fcntl(fd, F_SETFL, O_NONBLOCK), 0);
+  const Bytes command = MakeClientMessage(Message(4095, 0x55));
+  // Up to 64 MB of commands; held back means the socket stays full for a second.
+  constexpr std::uint64_t kOffered = std::uint64_t{64} << 20;
+  std::uint64_t sent = 0;
+  bool held_back = false;
+  while (sent < kOffered && !held_back) {
+    const std::size_t at = sent % command.size();
+    const ssize_t n = send(fd, command.data() + at, command.size() - at, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += std::uint64_t(n);
+      continue;
+    }
+    ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << std::strerror(errno);
+    pollfd p{fd, POLLOUT, 0};
+    held_back = poll(&p, 1, 1000) == 0;
+  }
+  EXPECT_TRUE(held_back) << sent << " bytes taken";
+  EXPECT_LE(relay_->CommandBytesWaiting(), 2 * kCommandQueueLimits.byte_budget);
+  device_.HoldWrites(false);
+  ASSERT_TRUE(device_.WaitWritten(1));
+  EXPECT_EQ(device_.Written().front(), Message(4095, 0x55));
+  close(fd);
+}
+
+TEST_F(RelayClientLimitsTest, ControlCharactersOfAClientNameAreEscapedInTheLog) {
+  Start();
+  RelayClient client;
+  ASSERT_TRUE(client.Connect(Port(), "x\r\nLog 2026-01-01 00:00:00;forged\x1B[2J"));
+  const std::string escaped = "client x\\x0D\\x0ALog 2026-01-01 00:00:00;forged\\x1B[2J arrived";
+  EXPECT_TRUE(events_.WaitLine(escaped));
+  const std::vector<std::string> jotline = Jotline();
+  EXPECT_NE(std::find(jotline.begin(), jotline.end(), escaped), jotline.end());
+}
+
+// Every descriptor taken: accept fails with EMFILE while the connection waits. The listener
+// logs that once and waits between tries instead of polling again at once.
+TEST_F(RelayClientLimitsTest, OutOfDescriptorsTheListenerBacksOffAndLogsOnce) {
+  Start();
+  const int waiting = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(waiting, 0);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur = std::min<rlim_t>(old.rlim_cur, 1024);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<int> fillers;
+  for (int fd; (fd = dup(waiting)) >= 0;) fillers.push_back(fd);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(Port());
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int connected = connect(waiting, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  const bool logged = connected == 0 &&
+                      events_.WaitLine("accept failed: Too many open files; waiting before the next try");
+  if (logged) std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::uint64_t failures = relay_->AcceptFailures();
+  for (int fd : fillers) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+  ASSERT_EQ(connected, 0);
+  EXPECT_TRUE(logged);
+  EXPECT_LE(failures, 10u);  // about 5 tries in that second; without a pause, millions
+  EXPECT_EQ(events_.LinesStartingWith("accept failed"), 1u);
+  const Bytes hello = MakeClientHello("late");
+  ASSERT_EQ(send(waiting, hello.data(), hello.size(), 0), ssize_t(hello.size()));
+  EXPECT_TRUE(events_.WaitClientCount(1));
+  close(waiting);
+}
+
+}  // namespace
+}  // namespace qn::portmux

@@ -1,0 +1,171 @@
+// Stores received from elsewhere, opened for viewing: read, never written or trusted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/file_bytes.h"
+#include "platform/tests/test_support.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+
+namespace qn {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTracelens =
+    "create table Tracelens(IndexId INTEGER PRIMARY KEY, TRaceId INTEGER, ClassId INTEGER, "
+    "SqeNum INTEGER, TimeInfo INTEGER, LogLev INTEGER, SrcId INTEGER, DstId INTEGER, "
+    "PCDate INTEGER, PCTime INTEGER, Content varchar(256), Payload Blob);";
+
+class PlayedStore : public ::testing::Test {
+ protected:
+  // A store made by `sql` (run after the Tracelens table unless `sql` makes its own).
+  std::string Make(const std::string& sql, bool with_tracelens = true) {
+    const std::string path = (temp_.Path() / ("s" + std::to_string(++made_) + ".qnl")).string();
+    CppSQLite3DB db;
+    EXPECT_TRUE(db.Open(path, true));
+    if (with_tracelens) EXPECT_GE(db.ExecDML(kTracelens), 0);
+    EXPECT_GE(db.ExecDML(sql), 0) << db.LastError().ErrorMessage();
+    return path;
+  }
+  static std::string Bytes(const std::string& path) {
+    const auto bytes = ReadFileBytes(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+  }
+
+  testing::TempDir temp_;
+  int made_ = 0;
+};
+
+TEST_F(PlayedStore, PathsThatLookLikeUriPartsOpenTheirOwnFile) {
+  for (const char* name : {"a?mode=rwc.qnl", "b#c%41.qnl"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (temp_.Path() / name).string();
+    CppSQLite3DB writer;
+    ASSERT_TRUE(writer.Open(path, true));
+    ASSERT_GE(writer.ExecDML(kTracelens), 0);
+    writer.Close();
+    EXPECT_TRUE(fs::exists(path));
+    CppSQLite3DB db;
+    EXPECT_TRUE(db.OpenForPlayback("/" + path)) << db.LastError().ErrorMessage();  // "//tmp/..."
+  }
+}
+
+TEST_F(PlayedStore, MissingFileIsAnErrorAndStaysMissing) {
+  CppSQLite3DB db;
+  const std::string path = (temp_.Path() / "missing.qnl").string();
+  EXPECT_FALSE(db.OpenForPlayback(path));
+  EXPECT_EQ(db.LastError().ErrorMessage(), "unable to open database file");
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(PlayedStore, IsReadWithoutBeingWrittenAndItsWalIsNotMerged) {
+  const std::string path = (temp_.Path() / "wal.qnl").string();
+  CppSQLite3DB writer;
+  ASSERT_TRUE(writer.Open(path, true));
+  ASSERT_GE(writer.ExecDML(std::string("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;") +
+                           kTracelens),
+            0);
+  ASSERT_EQ(writer.ExecDML("insert into Tracelens(IndexId, Content) values(1, 'in the wal');"),
+            1);
+  // The received pair: the store and its -wal, as a killed capture leaves them.
+  const fs::path received = temp_.Path() / "received";
+  fs::create_directory(received);
+  fs::copy_file(path, received / "r.qnl");
+  fs::copy_file(path + "-wal", received / "r.qnl-wal");
+  writer.Close();
+  const std::string store = (received / "r.qnl").string();
+  const std::string before = Bytes(store);
+
+  CppSQLite3DB db;
+  ASSERT_TRUE(db.OpenForPlayback(store)) << db.LastError().ErrorMessage();
+  EXPECT_TRUE(db.IsReadOnly());
+  EXPECT_EQ(db.ExecQuery("select Content from Tracelens").GetFieldText(0), "in the wal");
+  EXPECT_EQ(db.ExecDML("delete from Tracelens"), -1);
+  EXPECT_EQ(db.LastError().ErrorMessage(), "attempt to write a readonly database");
+  // What the viewer builds over it lives in TEMP tables.
+  EXPECT_GE(db.ExecDML("create temporary table f(a); insert into temp.f values(1);"), 0);
+  db.Close();
+  EXPECT_EQ(Bytes(store), before);
+  EXPECT_TRUE(fs::exists(store + "-wal"));
+}
+
+TEST_F(PlayedStore, SchemaThatRunsItsOwnSqlIsRefusedByName) {
+  struct Case {
+    const char* name;
+    std::string sql;
+    bool with_tracelens;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"trigger on an AutoTest table",
+       "create table AutoTestCaseCnt(tId INTEGER PRIMARY KEY, CaseTimes varchar(255));"
+       "create trigger wipe after insert on AutoTestCaseCnt begin delete from Tracelens; end;",
+       true, "a trigger \"wipe\" on table \"AutoTestCaseCnt\""},
+      {"generated Content",
+       "create table Tracelens(IndexId INTEGER PRIMARY KEY, TRaceId INTEGER, Payload Blob, "
+       "Content TEXT GENERATED ALWAYS AS (printf('%.*c', 150000000, 'x')));",
+       false, "a generated column \"Content\" in table \"Tracelens\""},
+      {"view in the place of a table",
+       "create table t(a); create view TotalCount as select a from t;", true,
+       "a view in the place of table \"TotalCount\""},
+      {"virtual table in the place of a table", "create virtual table miniLog using fts4(x);",
+       true, "a virtual table in the place of table \"miniLog\""},
+      {"name with a line break",
+       "create table CaseTableLog(a); "
+       "create trigger \"t\ny\" after update on casetablelog begin select 1; end;",
+       true, "a trigger \"t\\x0Ay\" on table \"casetablelog\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Make(c.sql, c.with_tracelens);
+    CppSQLite3DB db;
+    EXPECT_FALSE(db.OpenForPlayback(path));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(db.LastError().ErrorMessage(), "the store is refused: it holds " + c.told);
+  }
+}
+
+TEST_F(PlayedStore, PlainStoreWithForeignObjectsOpens) {
+  // A trigger and a view on tables the viewer never reads are no concern of it.
+  const std::string path =
+      Make("create table notes(a); create view v as select a from notes; "
+           "create trigger t after insert on notes begin select 1; end;");
+  CppSQLite3DB db;
+  EXPECT_TRUE(db.OpenForPlayback(path)) << db.LastError().ErrorMessage();
+}
+
+TEST_F(PlayedStore, ValueLongerThanTheLimitFailsItsStatement) {
+  const std::string path =
+      Make("insert into Tracelens(IndexId, Content) values(1, 'short');"
+           "insert into Tracelens(IndexId, Payload) values(2, zeroblob(" +
+           std::to_string(kPlayedValueLimit + 1) + "));");
+  CppSQLite3DB db;
+  ASSERT_TRUE(db.OpenForPlayback(path));
+  EXPECT_EQ(db.ExecQuery("select Content from Tracelens where IndexId = 1").GetFieldText(0),
+            "short");
+  EXPECT_FALSE(db.ExecQuery("select Payload from Tracelens where IndexId = 2").HasStatement());
+  EXPECT_EQ(db.LastError().ErrorMessage(), "string or blob too big");
+}
+
+TEST_F(PlayedStore, EveryConnectionKeepsItsSchemaFromRunningAsTrusted) {
+  const std::string path = Make("create table t(a);");
+  CppSQLite3DB db;
+  ASSERT_TRUE(db.Open(path, true));
+  EXPECT_EQ(db.ExecQuery("PRAGMA trusted_schema").GetFieldInt64(0), 0);
+  // Defensive mode: the schema table cannot be written, even with writable_schema asked for.
+  db.ExecDML("PRAGMA writable_schema = ON;");
+  EXPECT_EQ(db.ExecDML("update sqlite_master set sql = 'create table t(b)' where name = 't';"),
+            -1);
+}
+
+TEST(SqliteFileUri, EncodesEveryByteThatCouldEndThePath) {
+  EXPECT_EQ(SqliteFileUri("/tmp/a b/x.qnl", "mode=ro"), "file:///tmp/a%20b/x.qnl?mode=ro");
+  EXPECT_EQ(SqliteFileUri("/d/x?mode=rwc#y%", {}), "file:///d/x%3Fmode%3Drwc%23y%25");
+  EXPECT_EQ(SqliteFileUri("//host/x", {}), "file:////host/x");
+  EXPECT_EQ(SqliteFileUri("rel/x.qnl", {}), "file:rel/x.qnl");
+}
+
+}  // namespace
+}  // namespace qn
