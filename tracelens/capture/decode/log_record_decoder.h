@@ -59,10 +59,6 @@ inline constexpr std::string_view kDumpNotWritten = "Memory Dump Data Stop, file
 // Follows the stop row's text when the dump was cut at the recorder's limit; then the bytes kept.
 inline constexpr std::string_view kDumpCutAt = ", cut at ";
 
-// Format ids whose text is longer than this are cut to kFormatCut characters and " ...".
-inline constexpr std::size_t kMaxFormatText = 1024;
-inline constexpr std::size_t kFormatCut = 1000;
-
 // The shared services a decoder names records with.
 struct RecordDecodeServices {
   CDecodeDict& dict;

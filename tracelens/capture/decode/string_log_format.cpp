@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -13,16 +14,7 @@
 namespace qn {
 namespace {
 
-enum class ArgKind { kChar, kInt32, kUInt32, kDouble, kInt64, kUInt64, kText };
-
-// One conversion as recognised in the format, ready to be rebuilt.
-struct Conversion {
-  ArgKind kind = ArgKind::kInt32;
-  char letter = 'd';       // printf conversion letter to rebuild with
-  bool zero_pad = false;   // the width began with '0'
-  int width = -1;          // -1: none
-  int precision = -1;      // -1: none
-};
+using Kind = FormatStep::Kind;
 
 // Width and precision as written between '%' and the letter: "[digits][.digits]".
 struct WidthPrecision {
@@ -53,13 +45,13 @@ std::optional<WidthPrecision> ParseWidthPrecision(std::string_view run) {
 }
 
 // The argument kind of a single conversion letter; nullopt for letters we do not format.
-std::optional<ArgKind> KindOfLetter(char letter) {
+std::optional<Kind> KindOfLetter(char letter) {
   switch (letter) {
-    case 'c': case 'C': return ArgKind::kChar;
-    case 'd': case 'i': return ArgKind::kInt32;
-    case 'o': case 'u': case 'x': case 'X': case 'p': return ArgKind::kUInt32;
-    case 'e': case 'E': case 'f': case 'g': case 'G': return ArgKind::kDouble;
-    case 's': case 'S': return ArgKind::kText;
+    case 'c': case 'C': return Kind::kChar;
+    case 'd': case 'i': return Kind::kInt32;
+    case 'o': case 'u': case 'x': case 'X': case 'p': return Kind::kUInt32;
+    case 'e': case 'E': case 'f': case 'g': case 'G': return Kind::kDouble;
+    case 's': case 'S': return Kind::kText;
     default: return std::nullopt;
   }
 }
@@ -68,62 +60,167 @@ bool IsLongLongLetter(char letter) {
   return letter != '\0' && std::strchr("diuoxX", letter) != nullptr;
 }
 
-// The conversion text handed to snprintf: built only from our own characters, never copied from input.
-std::string RebuildSpec(const Conversion& conv) {
-  std::string spec = "%";
-  if (conv.zero_pad && conv.kind != ArgKind::kChar) spec += '0';
-  if (conv.width >= 0) spec += std::to_string(conv.width);
-  if (conv.precision >= 0 && conv.kind != ArgKind::kChar) {
-    spec += '.';
-    spec += std::to_string(conv.precision);
+// "%[0][width][.precision]<letter>" for snprintf, built only from our own characters.
+void BuildDoubleSpec(FormatStep& step) {
+  char* p = step.double_spec.data();
+  *p++ = '%';
+  if (step.zero_pad) *p++ = '0';
+  if (step.width >= 0) p = std::to_chars(p, p + 4, step.width).ptr;
+  if (step.precision >= 0) {
+    *p++ = '.';
+    p = std::to_chars(p, p + 4, step.precision).ptr;
   }
-  if (conv.kind == ArgKind::kInt64 || conv.kind == ArgKind::kUInt64) spec += "ll";
-  spec += conv.letter;
-  return spec;
+  *p = step.letter;
 }
 
-// Reads the conversion's argument and appends its text. False when the argument is not
-// inside the block (the caller then gives up on the whole text).
-bool AppendConversion(const Conversion& conv, ByteReader& args, std::string& out) {
+FormatStep Literal(std::size_t begin, std::size_t end) {
+  return {.begin = static_cast<std::uint32_t>(begin),
+          .length = static_cast<std::uint32_t>(end - begin)};
+}
+
+// Recognises the conversion that starts at format[pos] == '%' (not "%%"). Sets `next` to the
+// index after the text consumed; nullopt when that text is to be kept literally.
+std::optional<FormatStep> ParseConversion(std::string_view format, std::size_t pos,
+                                          std::size_t& next) {
+  std::size_t i = pos + 1;
+  while (i < format.size() && (std::isdigit(static_cast<unsigned char>(format[i])) ||
+                               format[i] == '.')) {
+    ++i;
+  }
+  next = i;
+  const auto wp = ParseWidthPrecision(format.substr(pos + 1, i - pos - 1));
+  if (!wp || i == format.size()) return std::nullopt;
+  FormatStep step{.zero_pad = wp->zero_pad, .width = wp->width, .precision = wp->precision};
+  const char letter = format[i];
+  if (letter == 'l') {
+    const char second = i + 1 < format.size() ? format[i + 1] : '\0';
+    if (second == 'd') {  // %ld: a 32-bit long on the modem
+      step.kind = Kind::kInt32;
+      step.letter = 'd';
+      next = i + 2;
+      return step;
+    }
+    if (second != 'l') {  // %lu and friends: no conversion
+      next = i + 1;
+      return std::nullopt;
+    }
+    const char third = i + 2 < format.size() ? format[i + 2] : '\0';
+    next = i + 2;
+    if (!IsLongLongLetter(third)) return std::nullopt;  // "%ll" stays, the rest is text
+    step.kind = (third == 'd' || third == 'i') ? Kind::kInt64 : Kind::kUInt64;
+    step.letter = third == 'i' ? 'd' : third;
+    next = i + 3;
+    return step;
+  }
+  const auto kind = KindOfLetter(letter);
+  if (!kind) return std::nullopt;
+  step.kind = *kind;
+  step.letter = letter;
+  if (letter == 'C') step.letter = 'c';
+  if (letter == 'p') {
+    // The modem's pointers are 32 bits: shown as 8 upper-case hex digits.
+    step.letter = 'X';
+    if (step.precision < 0) step.precision = 8;
+  }
+  if (step.kind == Kind::kDouble) BuildDoubleSpec(step);
+  next = i + 1;
+  return step;
+}
+
+// The step that starts at format[i], and the index after it.
+FormatStep NextStep(std::string_view format, std::size_t i, std::size_t& next) {
+  if (format[i] != '%') {
+    next = std::min(format.find('%', i), format.size());
+    return Literal(i, next);
+  }
+  if (i + 1 < format.size() && format[i + 1] == '%') {
+    next = i + 2;
+    return Literal(i + 1, i + 2);
+  }
+  if (auto conversion = ParseConversion(format, i, next)) return *conversion;
+  return Literal(i, next);
+}
+
+// Digits of `value` in the base of the conversion letter (upper-case hex for 'X').
+std::string_view Digits(std::uint64_t value, char letter, std::span<char> buffer) {
+  const int base = letter == 'o' ? 8 : (letter == 'x' || letter == 'X') ? 16 : 10;
+  char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, base).ptr;
+  if (letter == 'X') {
+    for (char* p = buffer.data(); p != end; ++p) *p = static_cast<char>(std::toupper(*p));
+  }
+  return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+}
+
+// An integer as printf gives it for "%[0][width][.precision]<letter>" without other flags.
+void AppendInteger(const FormatStep& step, bool negative, std::uint64_t magnitude,
+                   std::string& out) {
+  char buffer[24];
+  std::string_view digits = Digits(magnitude, step.letter, buffer);
+  if (step.precision == 0 && magnitude == 0) digits = {};
+  const std::size_t precision_zeros =
+      step.precision > 0 && std::size_t(step.precision) > digits.size()
+          ? std::size_t(step.precision) - digits.size()
+          : 0;
+  const std::size_t body = (negative ? 1 : 0) + precision_zeros + digits.size();
+  const std::size_t pad = step.width > 0 && std::size_t(step.width) > body
+                              ? std::size_t(step.width) - body
+                              : 0;
+  const bool zeros = step.zero_pad && step.precision < 0;
+  if (!zeros) out.append(pad, ' ');
+  if (negative) out += '-';
+  out.append((zeros ? pad : 0) + precision_zeros, '0');
+  out.append(digits);
+}
+
+void AppendSigned(const FormatStep& step, std::int64_t value, std::string& out) {
+  const bool negative = value < 0;
+  const std::uint64_t magnitude =
+      negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : std::uint64_t(value);
+  AppendInteger(step, negative, magnitude, out);
+}
+
+void AppendDouble(const FormatStep& step, double value, std::string& out) {
   char buf[1100];  // widest: "%.512f" of 1e308 is 309 + 1 + 512 characters
-  int written = 0;
-  const std::string spec = RebuildSpec(conv);
-  const char* fmt = spec.c_str();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  switch (conv.kind) {
-    case ArgKind::kChar:
-    case ArgKind::kInt32:
-    case ArgKind::kUInt32: {
-      std::uint32_t v = 0;
-      if (!args.ReadU32(v)) return false;
-      if (conv.kind == ArgKind::kChar) {
-        written = std::snprintf(buf, sizeof buf, fmt, int(std::uint8_t(v)));
-      } else if (conv.kind == ArgKind::kInt32) {
-        written = std::snprintf(buf, sizeof buf, fmt, int(std::int32_t(v)));
-      } else {
-        written = std::snprintf(buf, sizeof buf, fmt, unsigned(v));
-      }
-      break;
-    }
-    case ArgKind::kDouble: {
-      std::uint64_t v = 0;
-      if (!args.ReadU64(v)) return false;
-      written = std::snprintf(buf, sizeof buf, fmt, std::bit_cast<double>(v));
-      break;
-    }
-    case ArgKind::kInt64:
-    case ArgKind::kUInt64: {
-      std::uint64_t v = 0;
-      if (!args.ReadU64(v)) return false;
-      if (conv.kind == ArgKind::kInt64) {
-        written = std::snprintf(buf, sizeof buf, fmt, static_cast<long long>(v));
-      } else {
-        written = std::snprintf(buf, sizeof buf, fmt, static_cast<unsigned long long>(v));
-      }
-      break;
-    }
-    case ArgKind::kText: {
+  const int written = std::snprintf(buf, sizeof buf, step.double_spec.data(), value);
+#pragma GCC diagnostic pop
+  if (written > 0) out.append(buf, std::min<std::size_t>(std::size_t(written), sizeof buf - 1));
+}
+
+// Appends the conversion's text. False when its argument is not inside the block.
+bool AppendConversion(const FormatStep& step, ByteReader& args, std::string& out) {
+  std::uint32_t v32 = 0;
+  std::uint64_t v64 = 0;
+  switch (step.kind) {
+    case Kind::kLiteral:
+      return true;
+    case Kind::kChar:
+      if (!args.ReadU32(v32)) return false;
+      if (step.width > 1) out.append(std::size_t(step.width) - 1, ' ');
+      if (std::uint8_t(v32) != 0) out += static_cast<char>(v32);  // NUL ends the piece
+      return true;
+    case Kind::kInt32:
+      if (!args.ReadU32(v32)) return false;
+      AppendSigned(step, std::int32_t(v32), out);
+      return true;
+    case Kind::kUInt32:
+      if (!args.ReadU32(v32)) return false;
+      AppendInteger(step, false, v32, out);
+      return true;
+    case Kind::kInt64:
+      if (!args.ReadU64(v64)) return false;
+      AppendSigned(step, static_cast<std::int64_t>(v64), out);
+      return true;
+    case Kind::kUInt64:
+      if (!args.ReadU64(v64)) return false;
+      AppendInteger(step, false, v64, out);
+      return true;
+    case Kind::kDouble:
+      if (!args.ReadU64(v64)) return false;
+      AppendDouble(step, std::bit_cast<double>(v64), out);
+      return true;
+    case Kind::kText: {
       // The text must end inside the block; its slot is its length + 1, rounded up to 4.
       const std::span<const std::uint8_t> rest = args.Rest();
       const auto* text = reinterpret_cast<const char*>(rest.data());
@@ -136,91 +233,71 @@ bool AppendConversion(const Conversion& conv, ByteReader& args, std::string& out
       return true;
     }
   }
-#pragma GCC diagnostic pop
-  if (written > 0) {
-    const std::size_t len = std::min<std::size_t>(std::size_t(written), sizeof buf - 1);
-    out.append(buf, strnlen(buf, len));  // a NUL character ends the piece, as in C text
-  }
   return true;
 }
 
-// Recognises the conversion that starts at format[pos] == '%'. Sets `next` to the index
-// after the text consumed; returns nullopt when that text is to be kept literally.
-std::optional<Conversion> ParseConversion(std::string_view format, std::size_t pos,
-                                          std::size_t& next) {
-  std::size_t i = pos + 1;
-  while (i < format.size() && (std::isdigit(static_cast<unsigned char>(format[i])) ||
-                               format[i] == '.')) {
-    ++i;
+// Applies one step; false when the whole text is to be the error text.
+bool ApplyStep(const FormatStep& step, std::string_view format, ByteReader& args,
+               std::string& out) {
+  if (step.kind == Kind::kLiteral) {
+    out.append(format.substr(step.begin, step.length));
+    return true;
   }
-  next = i;
-  const auto wp = ParseWidthPrecision(format.substr(pos + 1, i - pos - 1));
-  if (!wp || i == format.size()) return std::nullopt;
-  Conversion conv{.zero_pad = wp->zero_pad, .width = wp->width, .precision = wp->precision};
-  const char letter = format[i];
-  if (letter == 'l') {
-    const char second = i + 1 < format.size() ? format[i + 1] : '\0';
-    if (second == 'd') {  // %ld: a 32-bit long on the modem
-      conv.kind = ArgKind::kInt32;
-      conv.letter = 'd';
-      next = i + 2;
-      return conv;
-    }
-    if (second != 'l') {  // %lu and friends: no conversion
-      next = i + 1;
-      return std::nullopt;
-    }
-    const char third = i + 2 < format.size() ? format[i + 2] : '\0';
-    next = i + 2;
-    if (!IsLongLongLetter(third)) return std::nullopt;  // "%ll" stays, the rest is text
-    conv.kind = (third == 'd' || third == 'i') ? ArgKind::kInt64 : ArgKind::kUInt64;
-    conv.letter = third == 'i' ? 'd' : third;
-    next = i + 3;
-    return conv;
-  }
-  const auto kind = KindOfLetter(letter);
-  if (!kind) return std::nullopt;
-  conv.kind = *kind;
-  conv.letter = letter;
-  if (letter == 'C') conv.letter = 'c';
-  if (letter == 'p') {
-    // The modem's pointers are 32 bits: shown as 8 upper-case hex digits.
-    conv.letter = 'X';
-    if (conv.precision < 0) conv.precision = 8;
-  }
-  next = i + 1;
-  return conv;
+  return AppendConversion(step, args, out);
 }
+
+std::string_view UpToNul(std::string_view format) {
+  return format.substr(0, std::min(format.find('\0'), format.size()));
+}
+
+void Finish(std::string& out) { out.resize(TextCutLength(out, kMaxFormattedLength)); }
 
 }  // namespace
 
-std::string FormatStringLog(std::string_view format, std::span<const std::uint8_t> args) {
-  format = format.substr(0, std::min(format.find('\0'), format.size()));
-  ByteReader in(args);
-  std::string out;
-  std::size_t i = 0;
-  while (i < format.size() && out.size() < kMaxFormattedLength) {
-    if (format[i] != '%') {
-      const std::size_t end = std::min(format.find('%', i), format.size());
-      out.append(format, i, end - i);
-      i = end;
-      continue;
-    }
-    if (i + 1 < format.size() && format[i + 1] == '%') {
-      out += '%';
-      i += 2;
-      continue;
-    }
-    std::size_t next = i;
-    const auto conv = ParseConversion(format, i, next);
-    if (!conv) {
-      out.append(format, i, next - i);
-    } else if (!AppendConversion(*conv, in, out)) {
-      return std::string(kFormatError);
-    }
-    i = next;
+CompiledFormat::CompiledFormat(std::string_view format) : text_(UpToNul(format)) {
+  for (std::size_t i = 0, next = 0; i < text_.size(); i = next) {
+    steps_.push_back(NextStep(text_, i, next));
   }
-  out.resize(TextCutLength(out, kMaxFormattedLength));
+}
+
+void CompiledFormat::FormatInto(std::span<const std::uint8_t> args, std::string& out) const {
+  out.clear();
+  ByteReader in(args);
+  for (const FormatStep& step : steps_) {
+    if (out.size() >= kMaxFormattedLength) break;
+    if (!ApplyStep(step, text_, in, out)) {
+      out = kFormatError;
+      return;
+    }
+  }
+  Finish(out);
+}
+
+std::string FormatFileText(std::string_view format) {
+  if (format.size() <= kMaxFormatText) return std::string(format);
+  std::string cut(format.substr(0, TextCutLength(format, kFormatCut)));
+  cut += " ...";
+  return cut;
+}
+
+void FormatStringLogInto(std::string_view format, std::span<const std::uint8_t> args,
+                         std::string& out) {
+  format = UpToNul(format);
+  out.clear();
+  ByteReader in(args);
+  for (std::size_t i = 0, next = 0; i < format.size() && out.size() < kMaxFormattedLength;
+       i = next) {
+    if (!ApplyStep(NextStep(format, i, next), format, in, out)) {
+      out = kFormatError;
+      return;
+    }
+  }
+  Finish(out);
+}
+
+std::string FormatStringLog(std::string_view format, std::span<const std::uint8_t> args) {
+  std::string out;
+  FormatStringLogInto(format, args, out);
   return out;
 }
 
