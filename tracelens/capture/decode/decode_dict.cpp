@@ -44,6 +44,11 @@ std::string NameOf(const Map& map, int id) {
   return it == map.end() ? std::string() : it->second;
 }
 
+int IdOf(const std::map<std::string, int, std::less<>>& ids, std::string_view name) {
+  const auto it = ids.find(name);
+  return it == ids.end() ? 0 : it->second;
+}
+
 std::unique_ptr<CDecodeDict>& Instance() {
   static std::unique_ptr<CDecodeDict> instance;
   return instance;
@@ -131,6 +136,10 @@ int CDecodeDict::LoadLogInfoLocked(const std::filesystem::path& path) {
       m_formats.try_emplace(entry->id, entry->format);  // the first line of an id wins
     }
   }
+  m_compiledFormats.clear();
+  for (const auto& [id, format] : m_formats) {
+    m_compiledFormats.try_emplace(id, FormatFileText(format));
+  }
   return 1;
 }
 
@@ -143,6 +152,7 @@ void CDecodeDict::LoadEnumsLocked() {
   m_srcIds.clear();
   m_levIds.clear();
   m_primList.clear();
+  m_rowIds = {};
   // Without a readable definition XML every name stays unknown: the parser would otherwise
   // answer from the document of an earlier release.
   if (sources_.all_tmp_path.empty() || !parser_.LoadFile(sources_.all_tmp_path)) return;
@@ -154,6 +164,10 @@ void CDecodeDict::LoadEnumsLocked() {
   parser_.GetEnumMap(&m_srcNames, "QN_SRC_E");
   for (const auto& [value, name] : m_srcNames) m_srcIds.try_emplace(name, value);
   for (const auto& [value, name] : m_levNames) m_levIds.try_emplace(name, value);
+  m_rowIds = {.pctool = IdOf(m_srcIds, "PCTOOL"),
+              .layer2 = IdOf(m_srcIds, "LAYER2"),
+              .atctrl_m3 = IdOf(m_srcIds, "ATCTRL_M3"),
+              .wireshark_m3 = IdOf(m_srcIds, "WIRESHARK_M3")};
 }
 
 void CDecodeDict::LoadMiniEnumsLocked() {
@@ -204,16 +218,29 @@ std::string CDecodeDict::GetCommandName(int record_class, int id) const {
   return UnknownName("command", record_class, id);
 }
 
+void CDecodeDict::FormatLog(int id, std::span<const std::uint8_t> args, std::string& out) const {
+  std::shared_lock lock(mutex_);
+  const auto it = m_compiledFormats.find(id);
+  if (it == m_compiledFormats.end()) {
+    out.clear();
+    return;
+  }
+  it->second.FormatInto(args, out);
+}
+
+CDecodeDict::RowIds CDecodeDict::GetRowIds() const {
+  std::shared_lock lock(mutex_);
+  return m_rowIds;
+}
+
 int CDecodeDict::SrcId(std::string_view name) const {
   std::shared_lock lock(mutex_);
-  const auto it = m_srcIds.find(name);
-  return it == m_srcIds.end() ? 0 : it->second;
+  return IdOf(m_srcIds, name);
 }
 
 int CDecodeDict::LevId(std::string_view name) const {
   std::shared_lock lock(mutex_);
-  const auto it = m_levIds.find(name);
-  return it == m_levIds.end() ? 0 : it->second;
+  return IdOf(m_levIds, name);
 }
 
 std::string CDecodeDict::SrcName(int id) const {

@@ -7,6 +7,9 @@
 //       Lookups return copies, never references into the maps.
 //   (2) A load empties every map it fills first, so no name of an earlier release survives.
 //   (3) LoadLogInfo keeps the previous formats and version when the file cannot be opened.
+//   (4) Each format is taken apart once per load (CompiledFormat, cut as FormatFileText
+//       says); rows are formatted from it under the shared lock, into the caller's buffer.
+//   (5) The module ids that every decoded row takes are resolved once per load (RowIds).
 //
 // loginfo.info, read as 8-bit lines, each trimmed of blanks at both ends:
 //   "...softVer:<version>"          the version of the format file (text after the marker)
@@ -20,11 +23,13 @@
 #include <memory>
 #include <optional>
 #include <shared_mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tracelens/capture/decode/enum_xml_parser.h"
+#include "tracelens/capture/decode/string_log_format.h"
 
 namespace qn {
 
@@ -79,10 +84,20 @@ class CDecodeDict {
   std::filesystem::path ActiveLogInfoPath() const;
 
   std::string GetFormat(int id) const;
+  // Replaces `out` with string log `id` formatted with `args`; empty when `id` has no format.
+  void FormatLog(int id, std::span<const std::uint8_t> args, std::string& out) const;
   std::string GetPrimitiveName(int module, int primitive) const;
   bool HasPrimitive(int module, int primitive) const;
   std::string GetCommandName(int record_class, int id) const;
 
+  // The module ids decoded rows take, by name; 0 for a name the definitions lack.
+  struct RowIds {
+    int pctool = 0;        // "PCTOOL"
+    int layer2 = 0;        // "LAYER2"
+    int atctrl_m3 = 0;     // "ATCTRL_M3"
+    int wireshark_m3 = 0;  // "WIRESHARK_M3"
+  };
+  RowIds GetRowIds() const;
   // Module and level ids by name ("PCTOOL", "DEBUG_LOG"...); 0 for an unknown name.
   int SrcId(std::string_view name) const;
   int LevId(std::string_view name) const;
@@ -110,8 +125,10 @@ class CDecodeDict {
   DecodeDictSources sources_;
   std::string m_strLogInfoVer;
   std::map<int, std::string> m_formats;
+  std::map<int, CompiledFormat> m_compiledFormats;
   NameMap m_srcNames, m_levNames, m_cmd7Names, m_cmd9Names;
   std::map<std::string, int, std::less<>> m_srcIds, m_levIds;
+  RowIds m_rowIds;
   PrimitiveNames m_primNames, m_miniPrimNames;
   std::vector<MsgIdName> m_primList;
 };

@@ -38,6 +38,11 @@ std::string_view UpToNul(ByteSpan bytes) {
   return text.substr(0, strnlen(text.data(), text.size()));
 }
 
+// Device text kept as it is when it is UTF-8, else decoded (DisplayText) in its place.
+void MakeDisplayText(std::string& text) {
+  if (!IsValidUtf8(text)) text = DisplayText(text);
+}
+
 template <typename... Args>
 std::string Printf(const char* format, Args... args) {
   char text[160];
@@ -70,6 +75,8 @@ DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowS
   if (IsMarkerRecord(message)) return {.dispatch = true};
 
   Frame frame;
+  frame.row.Content.swap(content_buffer_);  // the last row's text capacity, reused
+  frame.row.Content.clear();
   const std::uint8_t record_class = message.RecordClass();
   frame.row.RecordClass = record_class;
   frame.row.TraceId = static_cast<int>(message.TraceId());
@@ -125,6 +132,7 @@ DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowS
     }
   }
   if (frame.check_sequence) CheckSequence(sink, frame.stream, message.SqeNum);
+  content_buffer_.swap(frame.row.Content);
   return {.dispatch = frame.dispatch};
 }
 
@@ -138,13 +146,13 @@ RecordStatus LogRecordDecoder::DecodeStringLog(ByteSpan payload, Frame& frame) {
       !in.ReadU16(total_len)) {
     return RecordStatus::kShort;
   }
-  const CDecodeDict& dict = services_.dict;
+  const CDecodeDict::RowIds ids = services_.dict.GetRowIds();
   frame.row.SrcId = src_id;
   frame.row.LogLev = log_lev;
-  frame.row.DstId = dict.SrcId("PCTOOL");
+  frame.row.DstId = ids.pctool;
   frame.row.TraceId = -1;
   if (arg_len >= kInvalidArgLen) return RecordStatus::kOk;  // stored without text
-  if (log_flags == 1 && src_id >= dict.SrcId("WIRESHARK_M3")) frame.stream = 1;
+  if (log_flags == 1 && src_id >= ids.wireshark_m3) frame.stream = 1;
   if (int{total_len} - arg_len >= int(kMaxFormatText)) {
     frame.row.Content = kMessageLenError;
     return RecordStatus::kOk;
@@ -154,8 +162,12 @@ RecordStatus LogRecordDecoder::DecodeStringLog(ByteSpan payload, Frame& frame) {
       status != RecordStatus::kOk) {
     return status;
   }
-  frame.row.Content = log.ArgLen == 0 ? DisplayText(log.format_text)
-                                      : DisplayText(FormatStringLog(log.format_text, log.args));
+  if (log.ArgLen == 0) {
+    frame.row.Content.assign(log.format_text);
+  } else {
+    FormatStringLogInto(log.format_text, log.args, frame.row.Content);
+  }
+  MakeDisplayText(frame.row.Content);
   return RecordStatus::kOk;
 }
 
@@ -173,17 +185,11 @@ RecordStatus LogRecordDecoder::DecodeFormatLog(ByteSpan payload, Frame& frame) {
   const CDecodeDict& dict = services_.dict;
   frame.row.SrcId = src_id;
   frame.row.LogLev = log_lev;
-  frame.row.DstId = dict.SrcId("PCTOOL");
+  frame.row.DstId = dict.GetRowIds().pctool;
   frame.row.TraceId = format_id;
-  std::string format = dict.GetFormat(format_id);
-  if (format.size() > kMaxFormatText) {
-    format.resize(TextCutLength(format, kFormatCut));
-    format += " ...";
-  }
-  if (!format.empty()) {
-    const ByteSpan args = in.Rest().first(std::min<std::size_t>(arg_len, in.Remaining()));
-    frame.row.Content = DisplayText(FormatStringLog(format, args));
-  }
+  const ByteSpan args = in.Rest().first(std::min<std::size_t>(arg_len, in.Remaining()));
+  dict.FormatLog(format_id, args, frame.row.Content);
+  MakeDisplayText(frame.row.Content);
   frame.keep_in_mini = !frame.row.Content.empty();
   return RecordStatus::kOk;
 }
@@ -223,9 +229,9 @@ RecordStatus LogRecordDecoder::DecodeAirMsg(ByteSpan payload, Frame& frame) {
   if (const RecordStatus status = ParseAirMsgPayload(payload, air); status != RecordStatus::kOk) {
     return status;
   }
-  const CDecodeDict& dict = services_.dict;
-  frame.row.SrcId = dict.SrcId("LAYER2");
-  frame.row.DstId = dict.SrcId("PCTOOL");
+  const CDecodeDict::RowIds ids = services_.dict.GetRowIds();
+  frame.row.SrcId = ids.layer2;
+  frame.row.DstId = ids.pctool;
   frame.row.LogLev = -1;
   frame.row.TraceId = static_cast<int>(AirMsgTraceId(kind, 0));
   const int length = static_cast<int>(air.message.size());
@@ -256,15 +262,16 @@ RecordStatus LogRecordDecoder::DecodeReport(const DeviceMessage& message, Frame&
   frame.dispatch = true;
   const ByteSpan payload = message.payload;
   const CDecodeDict& dict = services_.dict;
+  const CDecodeDict::RowIds ids = dict.GetRowIds();
   const std::uint32_t trace_id = message.TraceId();
-  frame.row.DstId = dict.SrcId("PCTOOL");
+  frame.row.DstId = ids.pctool;
   if (trace_id == AT_TEXT_UE || trace_id == AT_TEXT_BLE) {
     ByteReader in(payload);
     std::uint16_t text_len = 0, body_len = 0;
     if (!in.ReadU16(text_len) || !in.ReadU16(body_len)) return RecordStatus::kShort;
     const ByteSpan text = in.Rest().first(std::min<std::size_t>(text_len, in.Remaining()));
     frame.row.Content = DisplayText(UpToNul(text));
-    frame.row.SrcId = dict.SrcId("ATCTRL_M3");
+    frame.row.SrcId = ids.atctrl_m3;
     frame.payload = payload.first(std::min(payload.size(), 4 + std::size_t{body_len}));
     return RecordStatus::kOk;
   }

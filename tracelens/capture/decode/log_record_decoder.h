@@ -112,6 +112,8 @@ class LogRecordDecoder final : public RecordDecoder {
   int last_dump_block_ = 0;
   bool last_dump_block_valid_ = false;  // a block of the open dump arrived
 
+  std::string content_buffer_;  // a row text's capacity, kept from record to record
+
   std::mutex ue_version_mutex_;  // guards ue_version_
   std::string ue_version_;
 };

@@ -74,6 +74,27 @@ TEST_F(DecodeDictTest, LoadsFormatsAndVersion) {
   EXPECT_EQ(dict_.GetFormat(99), "");
 }
 
+// Rows are formatted from the formats of the file loaded last, into the caller's buffer.
+TEST_F(DecodeDictTest, FormatsRowsWithTheLoadedFormats) {
+  const std::vector<std::uint8_t> five = {5, 0, 0, 0};
+  std::string out = "text of an earlier row";
+  WriteLogInfo("$I:1,S:old %d\n$I:2,S:\n");
+  dict_.Init(sources_);
+  dict_.FormatLog(1, five, out);
+  EXPECT_EQ(out, "old 5");
+  dict_.FormatLog(2, five, out);
+  EXPECT_EQ(out, "");
+  WriteLogInfo("$I:1,S:new %04X\n");
+  ASSERT_EQ(dict_.LoadLogInfo(), 1);
+  dict_.FormatLog(1, five, out);
+  EXPECT_EQ(out, "new 0005");
+  dict_.FormatLog(1, {}, out);
+  EXPECT_EQ(out, "error format message");
+  out = "kept?";
+  dict_.FormatLog(3, five, out);
+  EXPECT_EQ(out, "") << "an id without a format gives no text";
+}
+
 TEST_F(DecodeDictTest, VersionKeepsALeadingBlank) {
   WriteLogInfo("$I:1,S:x softVer: V2\n");
   dict_.Init(sources_);
@@ -175,6 +196,8 @@ TEST_F(DecodeDictTest, ReloadForgetsTheOldRelease) {
   EXPECT_EQ(dict_.LevId("INFO_LOG"), 5);
   EXPECT_EQ(dict_.LevId("WARN_LOG"), 0);
   EXPECT_EQ(dict_.SrcId("PCTOOL"), 0);
+  EXPECT_EQ(dict_.GetRowIds().pctool, 0);
+  EXPECT_EQ(dict_.GetRowIds().layer2, 0);
   EXPECT_FALSE(dict_.HasPrimitive(3, 7));
   EXPECT_TRUE(dict_.PrimList().empty());
 }
@@ -182,9 +205,15 @@ TEST_F(DecodeDictTest, ReloadForgetsTheOldRelease) {
 TEST_F(DecodeDictTest, UnreadableDefinitionsLeaveNamesUnknown) {
   dict_.Init(sources_);
   ASSERT_EQ(dict_.SrcId("PCTOOL"), 9);
+  const CDecodeDict::RowIds ids = dict_.GetRowIds();
+  EXPECT_EQ(ids.pctool, 9);
+  EXPECT_EQ(ids.layer2, 4);
+  EXPECT_EQ(ids.atctrl_m3, 6);
   sources_.all_tmp_path = folder_.Path() / "absent.tmp";
   dict_.Init(sources_);
   EXPECT_EQ(dict_.SrcId("PCTOOL"), 0);
+  EXPECT_EQ(dict_.GetRowIds().pctool, 0);
+  EXPECT_EQ(dict_.GetRowIds().atctrl_m3, 0);
   EXPECT_EQ(dict_.GetPrimitiveName(3, 7), "unknow primitive class 3 Id 7");
   sources_.all_tmp_path.clear();
   dict_.Init(sources_);
@@ -204,6 +233,9 @@ TEST_F(DecodeDictTest, LookupsDuringReloadsAreSafe) {
         const std::string name = dict_.GetPrimitiveName(18, 52);
         EXPECT_TRUE(name == "RRC_CONN_REQ") << name;
         EXPECT_EQ(dict_.GetFormat(1), "one");
+        std::string out;
+        dict_.FormatLog(1, {}, out);
+        EXPECT_EQ(out, "one");
       }
     });
   }
