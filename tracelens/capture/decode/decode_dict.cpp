@@ -1,5 +1,6 @@
 #include "tracelens/capture/decode/decode_dict.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -18,10 +19,16 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-std::string UnknownName(const char* what, int a, int b) {
+void UnknownName(const char* what, int a, int b, std::string& out) {
   char text[80];
-  std::snprintf(text, sizeof text, "unknow %s class %d Id %d", what, a, b);
-  return text;
+  const int length = std::snprintf(text, sizeof text, "unknow %s class %d Id %d", what, a, b);
+  out.assign(text, static_cast<std::size_t>(std::clamp(length, 0, int(sizeof text) - 1)));
+}
+
+std::string UnknownName(const char* what, int a, int b) {
+  std::string out;
+  UnknownName(what, a, b, out);
+  return out;
 }
 
 // Module list and per-module primitive enumerations, as both the full and the mini
@@ -194,11 +201,20 @@ std::string CDecodeDict::GetFormat(int id) const {
 }
 
 std::string CDecodeDict::GetPrimitiveName(int module, int primitive) const {
+  std::string name;
+  PrimitiveName(module, primitive, name);
+  return name;
+}
+
+void CDecodeDict::PrimitiveName(int module, int primitive, std::string& out) const {
   std::shared_lock lock(mutex_);
   if (const auto m = m_primNames.find(module); m != m_primNames.end()) {
-    if (const auto p = m->second.find(primitive); p != m->second.end()) return p->second;
+    if (const auto p = m->second.find(primitive); p != m->second.end()) {
+      out.assign(p->second);
+      return;
+    }
   }
-  return UnknownName("primitive", module, primitive);
+  UnknownName("primitive", module, primitive, out);
 }
 
 bool CDecodeDict::HasPrimitive(int module, int primitive) const {

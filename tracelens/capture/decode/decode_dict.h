@@ -63,8 +63,7 @@ class CDecodeDict {
   using PrimitiveNames = std::map<int, NameMap>;  // module -> (primitive -> name)
 
   // Reads enumerations through `parser` (the process-wide one by default).
-  explicit CDecodeDict(CEnumXmlParser& parser = *CEnumXmlParser::GetInstance())
-      : parser_(parser) {}
+  explicit CDecodeDict(CEnumXmlParser& parser = *CEnumXmlParser::GetInstance()) : parser_(parser) {}
 
   // The process-wide dictionary, created empty on first use; the owner calls Init.
   static CDecodeDict* GetInstance();
@@ -87,6 +86,8 @@ class CDecodeDict {
   // Replaces `out` with string log `id` formatted with `args`; empty when `id` has no format.
   void FormatLog(int id, std::span<const std::uint8_t> args, std::string& out) const;
   std::string GetPrimitiveName(int module, int primitive) const;
+  // GetPrimitiveName into `out`, keeping its capacity.
+  void PrimitiveName(int module, int primitive, std::string& out) const;
   bool HasPrimitive(int module, int primitive) const;
   std::string GetCommandName(int record_class, int id) const;
 

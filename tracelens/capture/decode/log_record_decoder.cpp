@@ -209,7 +209,7 @@ RecordStatus LogRecordDecoder::DecodePrimitive(ByteSpan payload, RowSink& sink, 
   frame.row.DstId = primitive.DstId;
   frame.row.LogLev = 0;
   frame.row.TraceId = static_cast<int>(PrimitiveTraceId(primitive.ModuleId, primitive.PrimId));
-  frame.row.Content = services_.dict.GetPrimitiveName(module, prim);
+  services_.dict.PrimitiveName(module, prim, frame.row.Content);
   frame.payload = payload.first(12 + std::size_t{primitive.DataLen});
   frame.keep_in_mini = !sink.MiniMode() || services_.dict.HasPrimitive(module, prim);
   frame.dispatch = true;
@@ -243,8 +243,11 @@ RecordStatus LogRecordDecoder::DecodeAirMsg(ByteSpan payload, Frame& frame) {
       int msg_index = -1;
       const unsigned char result =
           services_.nas.Decode(air.message.data(), nullptr, length, &msg_index, air.ucPdu, 1);
-      frame.row.Content = result == kNasDecoded ? services_.nas.NasMsgName(msg_index, air.ucPdu)
-                                                : std::string(kUnknownNasMessage);
+      if (result == kNasDecoded) {
+        frame.row.Content.assign(services_.nas.NasMsgName(msg_index, air.ucPdu));
+      } else {
+        frame.row.Content.assign(kUnknownNasMessage);
+      }
       break;
     }
     default:

@@ -162,9 +162,8 @@ void AppendInteger(const FormatStep& step, bool negative, std::uint64_t magnitud
           ? std::size_t(step.precision) - digits.size()
           : 0;
   const std::size_t body = (negative ? 1 : 0) + precision_zeros + digits.size();
-  const std::size_t pad = step.width > 0 && std::size_t(step.width) > body
-                              ? std::size_t(step.width) - body
-                              : 0;
+  const std::size_t pad =
+      step.width > 0 && std::size_t(step.width) > body ? std::size_t(step.width) - body : 0;
   const bool zeros = step.zero_pad && step.precision < 0;
   if (!zeros) out.append(pad, ' ');
   if (negative) out += '-';

@@ -42,13 +42,22 @@ inline constexpr std::size_t kFormatCut = 1000;
 
 // One step of the walk over a format: a piece of its literal text, or one conversion.
 struct FormatStep {
-  enum class Kind : std::uint8_t { kLiteral, kChar, kInt32, kUInt32, kDouble, kInt64, kUInt64, kText };
+  enum class Kind : std::uint8_t {
+    kLiteral,
+    kChar,
+    kInt32,
+    kUInt32,
+    kDouble,
+    kInt64,
+    kUInt64,
+    kText
+  };
   Kind kind = Kind::kLiteral;
-  char letter = 'd';      // d u o x X c, or the double's letter
-  bool zero_pad = false;  // the width began with '0'
-  int width = -1;         // -1: none
-  int precision = -1;     // -1: none
-  std::uint32_t begin = 0;   // literal: its bytes in the format
+  char letter = 'd';        // d u o x X c, or the double's letter
+  bool zero_pad = false;    // the width began with '0'
+  int width = -1;           // -1: none
+  int precision = -1;       // -1: none
+  std::uint32_t begin = 0;  // literal: its bytes in the format
   std::uint32_t length = 0;
   std::array<char, 16> double_spec{};  // doubles: the snprintf conversion, our own characters
 };
