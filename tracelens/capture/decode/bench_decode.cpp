@@ -3,15 +3,23 @@
 // into SQLite that stores the same records undecoded (bench_support.h says how the runs are
 // kept fair). The same records through the store without decoding show what decoding itself
 // costs.
-//   bench_decode [records] [rounds]   (default 1,000,000 records, best of 3 rounds)
+//   bench_decode [records] [rounds]   (default 1,000,000 records, 7 rounds)
+// Each round runs the three modes in turn (decoded, undecoded, baseline); decoded/baseline and
+// decoded/undecoded store are the medians of the rounds' ratios, with their spread.
+// allocs/record: operator new calls per record, of the decoder alone (every record decoded
+// into a sink that keeps nothing, after a first pass) and of each mode's whole run.
 // Mix: 70 % string logs by format id with 1 to 4 arguments, 20 % primitives, 10 % air
 // messages (RRC, NAS and second-family kinds; no decoder library is loaded).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/byte_writer.h"
+#include "testkit/alloc_count.h"
+#include "testkit/bench_rounds.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/core/record_payloads.h"
 #include "tracelens/capture/core/trace_record.h"
@@ -98,11 +106,57 @@ void WriteDictionary(const fs::path& folder, qn::CDecodeDict& dict) {
   dict.Init(sources);
 }
 
+// Numbers the rows and keeps nothing: what the decoder alone allocates.
+class DiscardingSink : public qn::RowSink {
+ public:
+  int InsertRow(qn::LogRowInfo&, std::span<const std::uint8_t>) override { return ++rows_; }
+  bool InsertMiniRow(int) override { return true; }
+  bool MiniMode() const override { return false; }
+  bool Rebuilding() const override { return false; }
+  std::string CaptureDir() const override { return {}; }
+
+ private:
+  int rows_ = 0;
+};
+
+// Allocations per record of the decoder in its steady state: a first pass over the workload
+// warms its buffers, the second is counted.
+double DecoderAllocationsPerRecord(const qn::bench::Workload& w, qn::LogRecordDecoder& decoder) {
+  DiscardingSink sink;
+  std::vector<std::uint8_t> record;
+  record.reserve(qn::kMaxDiagItemSize);
+  std::uint64_t before = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    before = qn::bench::AllocationCount();
+    for (std::size_t i = 0; i < w.Count(); ++i) {
+      const auto bytes = w.RecordAt(i);
+      record.assign(bytes.begin(), bytes.end());
+      decoder.DecodeFrame(record, sink);
+    }
+  }
+  return double(qn::bench::AllocationCount() - before) / double(w.Count());
+}
+
+// `run` with the allocations of its last call per record in `per_record`.
+std::function<qn::bench::RunResult()> Counted(std::function<qn::bench::RunResult()> run,
+                                              std::size_t count, double& per_record) {
+  return [run = std::move(run), count, &per_record] {
+    const std::uint64_t before = qn::bench::AllocationCount();
+    const qn::bench::RunResult result = run();
+    per_record = double(qn::bench::AllocationCount() - before) / double(count);
+    return result;
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000000;
-  const int rounds = argc > 2 ? std::stoi(argv[2]) : 3;
+  const int rounds = qn::bench::RoundsArgument(argc > 2 ? argv[2] : nullptr);
+  if (count == 0 || rounds == 0) {
+    std::fprintf(stderr, "usage: bench_decode [records] [rounds]\n");
+    return 2;
+  }
   const qn::bench::BenchFolder folder("bench_decode");
 
   qn::CEnumXmlParser parser;
@@ -114,24 +168,38 @@ int main(int argc, char** argv) {
   qn::CSigunpackBinding binding;
   qn::CNasNames nas;
   qn::LogRecordDecoder decoder({dict, binding, nas, nullptr, nullptr});
-  const auto runs = qn::bench::BestOf(
+  const double decoder_allocs = DecoderAllocationsPerRecord(w, decoder);
+  double allocs[3] = {};
+  const auto runs = qn::bench::Interleaved(
       rounds,
-      {{"decoded", [&] { return qn::bench::RunStore(w, folder.path() / "decoded", &decoder); }},
-       {"undecoded", [&] { return qn::bench::RunStore(w, folder.path() / "undecoded", nullptr); }},
-       {"baseline", [&] { return qn::bench::RunBaseline(w, folder.path() / "baseline.qnl"); }}});
-  const qn::bench::RunResult& decoded = runs[0];
-  const qn::bench::RunResult& undecoded = runs[1];
-  const qn::bench::RunResult& base = runs[2];
-  if (decoded.rows != count || undecoded.rows != count || base.rows != count) {
+      {{"decoded",
+        Counted([&] { return qn::bench::RunStore(w, folder.path() / "decoded", &decoder); }, count,
+                allocs[0])},
+       {"undecoded",
+        Counted([&] { return qn::bench::RunStore(w, folder.path() / "undecoded", nullptr); }, count,
+                allocs[1])},
+       {"baseline",
+        Counted([&] { return qn::bench::RunBaseline(w, folder.path() / "baseline.qnl"); }, count,
+                allocs[2])}});
+  const std::size_t decoded_rows = qn::bench::FewestRows(runs[0]);
+  const std::size_t undecoded_rows = qn::bench::FewestRows(runs[1]);
+  const std::size_t base_rows = qn::bench::FewestRows(runs[2]);
+  if (decoded_rows != count || undecoded_rows != count || base_rows != count) {
     std::printf("decoded store kept %zu, undecoded store %zu and baseline %zu of %zu rows\n",
-                decoded.rows, undecoded.rows, base.rows, count);
+                decoded_rows, undecoded_rows, base_rows, count);
     return 1;
   }
-  std::printf("decoded rows/s: %.0f\n", decoded.RowsPerSecond());
-  std::printf("undecoded store rows/s: %.0f\n", undecoded.RowsPerSecond());
-  std::printf("sqlite baseline rows/s: %.0f\n", base.RowsPerSecond());
-  std::printf("decoded/baseline: %.2f\n", decoded.RowsPerSecond() / base.RowsPerSecond());
-  std::printf("decoded/undecoded store: %.2f\n",
-              decoded.RowsPerSecond() / undecoded.RowsPerSecond());
+  const std::vector<double> decoded = qn::bench::Rates(runs[0]);
+  const std::vector<double> undecoded = qn::bench::Rates(runs[1]);
+  const std::vector<double> base = qn::bench::Rates(runs[2]);
+  qn::bench::PrintMedian("decoded rows/s", decoded, 0);
+  qn::bench::PrintMedian("undecoded store rows/s", undecoded, 0);
+  qn::bench::PrintMedian("sqlite baseline rows/s", base, 0);
+  qn::bench::PrintMedian("decoded/baseline", qn::bench::RoundRatios(decoded, base));
+  qn::bench::PrintMedian("decoded/undecoded store", qn::bench::RoundRatios(decoded, undecoded));
+  std::printf(
+      "allocs/record: decoder %.2f, decoded store %.2f, undecoded store %.2f, "
+      "baseline %.2f\n",
+      decoder_allocs, allocs[0], allocs[1], allocs[2]);
   return 0;
 }

@@ -1,12 +1,15 @@
 // bench_store: rows per second from the receive queue into a fresh store file, against a
 // minimal prepared-statement writer straight into SQLite under the same pragma with the same
 // rows (bench_support.h says how the two are kept fair).
-//   bench_store [records] [rounds]   (default 1,000,000 records, best of 3 rounds)
+//   bench_store [records] [rounds]   (default 1,000,000 records, 7 rounds of both runs)
+// Prints store/baseline as the median of the rounds' ratios and their spread.
 // Records carry 20 to 300 payload bytes and the classes that make rows.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/byte_writer.h"
+#include "testkit/bench_rounds.h"
 #include "tracelens/capture/core/trace_record.h"
 #include "tracelens/capture/store/bench_support.h"
 
@@ -38,25 +41,31 @@ qn::bench::Workload MakeWorkload(std::size_t count) {
 
 int main(int argc, char** argv) {
   const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000000;
-  const int rounds = argc > 2 ? std::stoi(argv[2]) : 3;
+  const int rounds = qn::bench::RoundsArgument(argc > 2 ? argv[2] : nullptr);
+  if (count == 0 || rounds == 0) {
+    std::fprintf(stderr, "usage: bench_store [records] [rounds]\n");
+    return 2;
+  }
   const qn::bench::BenchFolder folder("bench_store");
 
   std::printf("making %zu records...\n", count);
   const qn::bench::Workload w = MakeWorkload(count);
   std::printf("payload bytes: %zu in %zu records\n", w.Bytes() - count * 32, count);
 
-  const auto runs = qn::bench::BestOf(
+  const auto runs = qn::bench::Interleaved(
       rounds,
       {{"store", [&] { return qn::bench::RunStore(w, folder.path() / "root", nullptr); }},
        {"baseline", [&] { return qn::bench::RunBaseline(w, folder.path() / "baseline.qnl"); }}});
-  const qn::bench::RunResult& store = runs[0];
-  const qn::bench::RunResult& base = runs[1];
-  if (store.rows != count || base.rows != count) {
-    std::printf("store kept %zu and the baseline %zu of %zu rows\n", store.rows, base.rows, count);
+  const std::size_t store_rows = qn::bench::FewestRows(runs[0]);
+  const std::size_t base_rows = qn::bench::FewestRows(runs[1]);
+  if (store_rows != count || base_rows != count) {
+    std::printf("store kept %zu and the baseline %zu of %zu rows\n", store_rows, base_rows, count);
     return 1;
   }
-  std::printf("store rows/s: %.0f\n", store.RowsPerSecond());
-  std::printf("sqlite baseline rows/s: %.0f\n", base.RowsPerSecond());
-  std::printf("store/baseline: %.2f\n", store.RowsPerSecond() / base.RowsPerSecond());
+  const std::vector<double> store = qn::bench::Rates(runs[0]);
+  const std::vector<double> base = qn::bench::Rates(runs[1]);
+  qn::bench::PrintMedian("store rows/s", store, 0);
+  qn::bench::PrintMedian("sqlite baseline rows/s", base, 0);
+  qn::bench::PrintMedian("store/baseline", qn::bench::RoundRatios(store, base));
   return 0;
 }

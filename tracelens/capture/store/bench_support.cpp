@@ -172,19 +172,29 @@ RunResult RunBaseline(const Workload& workload, const fs::path& file) {
   return result;
 }
 
-std::vector<RunResult> BestOf(int rounds, const std::vector<NamedRun>& runs) {
-  std::vector<RunResult> best(runs.size());
+std::vector<std::vector<RunResult>> Interleaved(int rounds, const std::vector<NamedRun>& runs) {
+  std::vector<std::vector<RunResult>> results(runs.size());
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
       const RunResult r = runs[i].run();
       std::printf("round %d %s rows/s: %.0f\n", round + 1, runs[i].name.c_str(), r.RowsPerSecond());
       std::fflush(stdout);
-      best[i] = round == 0 ? r
-                           : RunResult{std::min(best[i].seconds, r.seconds),
-                                       std::min(best[i].rows, r.rows)};
+      results[i].push_back(r);
     }
   }
-  return best;
+  return results;
+}
+
+std::vector<double> Rates(const std::vector<RunResult>& rounds) {
+  std::vector<double> rates;
+  for (const RunResult& r : rounds) rates.push_back(r.RowsPerSecond());
+  return rates;
+}
+
+std::size_t FewestRows(const std::vector<RunResult>& rounds) {
+  std::size_t fewest = rounds.empty() ? 0 : rounds.front().rows;
+  for (const RunResult& r : rounds) fewest = std::min(fewest, r.rows);
+  return fewest;
 }
 
 }  // namespace qn::bench

@@ -12,8 +12,9 @@
 //       statement (payload bound without a copy) in one transaction, checks every step and
 //       writes TotalCount. It neither decodes nor hands records between threads.
 //   (3) Runs alternate (store, baseline, store, ...) and each run's files are deleted before
-//       the next, so that neither inherits the other's dirty pages; each figure is the best
-//       of its rounds, as the machine is shared.
+//       the next, so that neither inherits the other's dirty pages; ratios are taken within
+//       each round and summarised by their median and spread (testkit/bench_rounds.h), as
+//       the machine is shared.
 #pragma once
 
 #include <cstddef>
@@ -76,9 +77,13 @@ struct NamedRun {
   std::function<RunResult()> run;
 };
 
-// Runs `runs` in turn, round after round, printing each run's rows/s; returns for each the
-// shortest time of its rounds with the fewest rows any round stored (one round's loss is
-// never hidden).
-std::vector<RunResult> BestOf(int rounds, const std::vector<NamedRun>& runs);
+// Runs `runs` in turn, round after round, printing each run's rows/s; returns for each run
+// its result of every round.
+std::vector<std::vector<RunResult>> Interleaved(int rounds, const std::vector<NamedRun>& runs);
+
+// The rows/s of each round.
+std::vector<double> Rates(const std::vector<RunResult>& rounds);
+// The fewest rows any round stored (one round's loss is never hidden).
+std::size_t FewestRows(const std::vector<RunResult>& rounds);
 
 }  // namespace qn::bench

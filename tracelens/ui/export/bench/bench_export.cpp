@@ -1,11 +1,14 @@
 // bench_export: the text and Wireshark exports of a generated store, beside the sqlite3
 // command-line program writing the same columns as CSV in the same run.
-//   bench_export [rows]   (default 1,000,000)
+//   bench_export [rows] [rounds]   (default 1,000,000 rows, 7 rounds)
 // export/text     ExportText of every row, all nine fields
 // export/pcap     ExportPcap in IP-report mode (every row holds a 20-byte IPv4 packet)
 // export/sqlite3  sqlite3 -csv: IndexId, TRaceId, SqeNum, TimeInfo, PCDate, PCTime, SrcId,
 //                 DstId, LogLev, Content of every row into a file (process start included)
-// The store and the files are written to a temporary folder and removed at the end.
+// Each round runs the three in turn; text/sqlite3 and pcap/sqlite3 (rows/s of the export over
+// rows/s of sqlite3, above 1 when the export is faster) are the medians of the rounds' ratios,
+// with their spread. The store and the files are written to a temporary folder and removed at
+// the end.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/bench_rounds.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/pc_time.h"
 #include "tracelens/capture/store/store_schema.h"
@@ -85,48 +89,51 @@ bool HaveSqlite3() {
   return false;
 }
 
-void Print(const char* name, std::int64_t rows, double seconds, double baseline_rate) {
-  const double rate = rows / seconds;
-  std::printf("%-15s %9lld rows  %8.3f s  %12.0f rows/s", name, static_cast<long long>(rows),
-              seconds, rate);
-  if (baseline_rate > 0) std::printf("  sqlite3/this %.2f", baseline_rate / rate);
-  std::printf("\n");
+// The sqlite3 command-line program writing the columns as CSV; seconds, or 0 when it failed.
+double RunSqlite3(const std::string& store, const fs::path& csv) {
+  const auto start = Clock::now();
+  const bool ok = Run({"sqlite3", "-csv", store, ".output " + csv.string(),
+                       "SELECT IndexId, TRaceId, SqeNum, TimeInfo, PCDate, PCTime, SrcId, "
+                       "DstId, LogLev, Content FROM Tracelens ORDER BY IndexId;"});
+  return ok ? SecondsSince(start) : 0;
+}
+
+// One export run: its seconds, or 0 when it did not finish.
+template <typename Export>
+double RunExport(const char* name, std::int64_t rows, Export&& run) {
+  const auto start = Clock::now();
+  const qn::ExportResult result = run();
+  const double seconds = SecondsSince(start);
+  if (result.status != qn::ExportStatus::kDone || result.rows != rows) {
+    std::fprintf(stderr, "%s failed after %lld rows: %s\n", name,
+                 static_cast<long long>(result.rows), result.detail.c_str());
+    return 0;
+  }
+  return seconds;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::int64_t rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
-  if (rows <= 0) {
-    std::fprintf(stderr, "usage: bench_export [rows]\n");
+  const int rounds = qn::bench::RoundsArgument(argc > 2 ? argv[2] : nullptr);
+  if (rows <= 0 || rounds == 0) {
+    std::fprintf(stderr, "usage: bench_export [rows] [rounds]\n");
     return 2;
   }
   char pattern[] = "/tmp/qn-bench-export-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const fs::path dir = pattern;
   const std::string store = (dir / "bench.qnl").string();
-  auto start = Clock::now();
+  const auto start = Clock::now();
   if (!Generate(store, rows)) {
     std::fprintf(stderr, "bench_export: cannot generate the store\n");
     fs::remove_all(dir);
     return 1;
   }
   std::printf("generated %lld rows in %.1f s\n", static_cast<long long>(rows), SecondsSince(start));
-
-  double sqlite_rate = 0;
-  if (HaveSqlite3()) {
-    start = Clock::now();
-    const bool ok = Run({"sqlite3", "-csv", store, ".output " + (dir / "rows.csv").string(),
-                         "SELECT IndexId, TRaceId, SqeNum, TimeInfo, PCDate, PCTime, SrcId, "
-                         "DstId, LogLev, Content FROM Tracelens ORDER BY IndexId;"});
-    const double seconds = SecondsSince(start);
-    if (ok) {
-      sqlite_rate = rows / seconds;
-      Print("export/sqlite3", rows, seconds, 0);
-    } else {
-      std::printf("export/sqlite3  failed to run\n");
-    }
-  } else {
+  const bool sqlite3 = HaveSqlite3();
+  if (!sqlite3) {
     std::printf(
         "export/sqlite3  MISSING: the sqlite3 command-line program is not installed "
         "(Debian package sqlite3, see scripts/install-deps); no baseline\n");
@@ -143,27 +150,47 @@ int main(int argc, char** argv) {
   qn::ListNames names;
   names.module_name = [](int id) { return id == 2 ? std::string("NAS") : std::string(); };
   names.level_name = [](int id) { return id == 1 ? std::string("INFO") : std::string(); };
-  start = Clock::now();
-  const qn::ExportResult text =
-      qn::ExportText(db, qn::ListTable::Main(), setting, names, cancel, {});
-  const double text_seconds = SecondsSince(start);
-  if (text.status != qn::ExportStatus::kDone) {
-    std::fprintf(stderr, "text export failed: %s\n", text.detail.c_str());
-  }
-  Print("export/text", text.rows, text_seconds, sqlite_rate);
 
-  start = Clock::now();
-  const qn::ExportResult pcap =
-      qn::ExportPcap(db, qn::PcapSource::kIpReport, (dir / "rows.pcap").string(), cancel, {});
-  const double pcap_seconds = SecondsSince(start);
-  if (pcap.status != qn::ExportStatus::kDone) {
-    std::fprintf(stderr, "pcap export failed: %s\n", pcap.detail.c_str());
+  std::vector<double> sqlite_rates, text_rates, pcap_rates;
+  bool ok = true;
+  for (int round = 1; round <= rounds && ok; ++round) {
+    if (sqlite3) {
+      const double seconds = RunSqlite3(store, dir / "rows.csv");
+      if (seconds <= 0) {
+        std::printf("export/sqlite3  failed to run\n");
+        ok = false;
+        break;
+      }
+      sqlite_rates.push_back(rows / seconds);
+    }
+    const double text = RunExport("text export", rows, [&] {
+      return qn::ExportText(db, qn::ListTable::Main(), setting, names, cancel, {});
+    });
+    const double pcap = RunExport("pcap export", rows, [&] {
+      return qn::ExportPcap(db, qn::PcapSource::kIpReport, (dir / "rows.pcap").string(), cancel,
+                            {});
+    });
+    ok = text > 0 && pcap > 0;
+    if (!ok) break;
+    text_rates.push_back(rows / text);
+    pcap_rates.push_back(rows / pcap);
+    std::printf("round %d rows/s: sqlite3 %.0f  text %.0f  pcap %.0f\n", round,
+                sqlite3 ? sqlite_rates.back() : 0.0, text_rates.back(), pcap_rates.back());
+    std::fflush(stdout);
   }
-  Print("export/pcap", pcap.rows, pcap_seconds, sqlite_rate);
-  std::printf("files: csv %.1f MB, text %.1f MB, pcap %.1f MB\n",
-              fs::exists(dir / "rows.csv") ? fs::file_size(dir / "rows.csv") / 1e6 : 0.0,
-              fs::file_size(dir / "rows.txt") / 1e6, fs::file_size(dir / "rows.pcap") / 1e6);
+  if (ok) {
+    if (sqlite3) qn::bench::PrintMedian("export/sqlite3 rows/s", sqlite_rates, 0);
+    qn::bench::PrintMedian("export/text rows/s", text_rates, 0);
+    qn::bench::PrintMedian("export/pcap rows/s", pcap_rates, 0);
+    if (sqlite3) {
+      qn::bench::PrintMedian("text/sqlite3", qn::bench::RoundRatios(text_rates, sqlite_rates));
+      qn::bench::PrintMedian("pcap/sqlite3", qn::bench::RoundRatios(pcap_rates, sqlite_rates));
+    }
+    std::printf("files: csv %.1f MB, text %.1f MB, pcap %.1f MB\n",
+                fs::exists(dir / "rows.csv") ? fs::file_size(dir / "rows.csv") / 1e6 : 0.0,
+                fs::file_size(dir / "rows.txt") / 1e6, fs::file_size(dir / "rows.pcap") / 1e6);
+  }
   db.Close();
   fs::remove_all(dir);
-  return text.status == qn::ExportStatus::kDone && pcap.status == qn::ExportStatus::kDone ? 0 : 1;
+  return ok ? 0 : 1;
 }
