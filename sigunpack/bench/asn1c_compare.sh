@@ -2,14 +2,18 @@
 # Times an independent unaligned-PER decoder on the corpus of `scripts/bench per`: asn1c (Debian
 # package asn1c, run as a black box) compiles the same 3GPP ASN.1 (../shared/asn1 beside the
 # repository, or $ASN1_DIR, amended in a temporary copy as the generator amends it) into C in a
-# temporary folder, which is built with -O2 and run on tests/data/library_encodings.txt. Prints
-# each message's rate and the "asn1c decodes/s" and "asn1c MB/s" totals over the corpus. Nothing
-# it generates is kept.
-# usage: sigunpack/bench/asn1c_compare.sh [seconds per message, default 1]
+# temporary folder, which is built with -O2 and run on tests/data/library_encodings.txt, round
+# after round in turn with `scripts/bench per` on the same messages. Prints per message the
+# median rates and "per/asn1c" (our decodes/s over asn1c's, taken within each round: the median
+# of the rounds and their spread), then the lowest message's "per/asn1c minimum" and the
+# "asn1c decodes/s" and "asn1c MB/s" totals over the corpus. Nothing it generates is kept.
+# usage: sigunpack/bench/asn1c_compare.sh [seconds per message, default 1] [rounds, default 5]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 asn1=${ASN1_DIR:-$here/../../../shared/asn1}
 seconds=${1:-1}
+rounds=${2:-5}
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "asn1c_compare: rounds must be a positive number" >&2; exit 1; }
 corpus=$here/../tests/data/library_encodings.txt
 for tool in asn1c patch cc python3; do
   command -v "$tool" >/dev/null || { echo "asn1c_compare: $tool is missing" >&2; exit 1; }
@@ -62,9 +66,42 @@ build rrc WITH_RRC "BCCH-BCH-Message-NB BCCH-DL-SCH-Message-NB PCCH-Message-NB D
   UE-Capability-NB-Ext-r14-IEs" -- ../eutra-rrc-r14.asn ../nbiot-rrc-r14.asn
 build lpp WITH_LPP "LPP-Message" -- ../lpp-r14.asn
 
-"$work/rrc-bench" "$corpus" "$seconds" > "$work/rrc.out"
-"$work/lpp-bench" "$corpus" "$seconds" > "$work/lpp.out"
-grep -hv '^totals' "$work/rrc.out" "$work/lpp.out"
-grep -h '^totals' "$work/rrc.out" "$work/lpp.out" | awk '
+# Our decoder, built in the optimised configuration by scripts/bench (a short first run builds it).
+"$here/../../scripts/bench" per 0.001 >/dev/null
+per_bench=$here/../../build/bin/bench_per
+
+for round in $(seq "$rounds"); do
+  "$work/rrc-bench" "$corpus" "$seconds" > "$work/asn1c.$round"
+  "$work/lpp-bench" "$corpus" "$seconds" >> "$work/asn1c.$round"
+  "$per_bench" "$seconds" > "$work/per.$round"
+done
+
+python3 - "$work" "$rounds" <<'PY'
+import re, statistics, sys
+work, rounds = sys.argv[1], int(sys.argv[2])
+line = re.compile(r"^(\S+)\s+(\d+) bytes\s+([0-9.]+) decodes/s$")
+def rates(path):
+    with open(path) as f:
+        return {m[1]: (int(m[2]), float(m[3])) for m in map(line.match, f) if m}
+asn1c = [rates(f"{work}/asn1c.{r}") for r in range(1, rounds + 1)]
+per = [rates(f"{work}/per.{r}") for r in range(1, rounds + 1)]
+lowest = None
+print(f"{'message':26} {'bytes':>5} {'per/s':>12} {'asn1c/s':>12}  "
+      f"per/asn1c (median of {rounds} rounds, spread)")
+for name, (size, _) in asn1c[0].items():
+    if not all(name in p and name in a for p, a in zip(per, asn1c)):
+        print(f"{name:26} missing from a round")
+        continue
+    ratios = [p[name][1] / a[name][1] for p, a in zip(per, asn1c)]
+    median = statistics.median(ratios)
+    print(f"{name:26} {size:5} {statistics.median(p[name][1] for p in per):12.0f} "
+          f"{statistics.median(a[name][1] for a in asn1c):12.0f}  {median:.2f} "
+          f"({min(ratios):.2f}-{max(ratios):.2f})")
+    if lowest is None or median < lowest[1]:
+        lowest = (name, median)
+if lowest:
+    print(f"per/asn1c minimum {lowest[1]:.2f} ({lowest[0]})")
+PY
+grep -h '^totals' "$work"/asn1c.* | awk '
   { decodes += $2; bytes += $3; seconds += $4 }
   END { printf "asn1c decodes/s %.0f\nasn1c MB/s %.2f\n", decodes / seconds, bytes / seconds / 1e6 }'
