@@ -25,7 +25,8 @@ namespace {
 
 TEST(LogTabLayout, PaneSizesAreFractionsOfThePage) {
   EXPECT_EQ(LogTabPaneSizes(3000, 600), (PaneSizes{2100, 900, 420, 180}));  // 0.3 W
-  EXPECT_EQ(LogTabPaneSizes(1276, 600), (PaneSizes{636, 640, 420, 180}));   // readable width
+  EXPECT_EQ(LogTabPaneSizes(1400, 600), (PaneSizes{760, 640, 420, 180}));   // readable width
+  EXPECT_EQ(LogTabPaneSizes(1276, 600), (PaneSizes{638, 638, 420, 180}));   // half the page
   EXPECT_EQ(LogTabPaneSizes(999, 99), (PaneSizes{500, 499, 69, 29}));       // half, truncated
   EXPECT_EQ(LogTabPaneSizes(0, 0), (PaneSizes{0, 0, 0, 0}));
 }
@@ -55,7 +56,7 @@ class LogTabTest : public ::testing::Test {
 TEST_F(LogTabTest, SplittersTakeTheirFractionsOfThePage) {
   LogTab tab(true, &decoders);
   tab.SetStructView(&views, new QWidget);
-  tab.resize(1000, 600);
+  tab.resize(3000, 600);  // wide enough for the detail column's 0.3
   tab.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
   const QList<int> outer = tab.OuterSplitter()->sizes();
@@ -63,15 +64,15 @@ TEST_F(LogTabTest, SplittersTakeTheirFractionsOfThePage) {
   ASSERT_EQ(outer.size(), 2);
   ASSERT_EQ(inner.size(), 2);
   // The splitter handle takes a few pixels; the fractions stay.
-  EXPECT_NEAR(outer[0], 700, 8);
-  EXPECT_NEAR(outer[1], 300, 8);
+  EXPECT_NEAR(outer[0], 2100, 8);
+  EXPECT_NEAR(outer[1], 900, 8);
   EXPECT_NEAR(inner[0], 420, 8);
   EXPECT_NEAR(inner[1], 180, 8);
 }
 
 TEST_F(LogTabTest, ClickOnARowFillsBothPanesAndAsksToLocateTheAirMessage) {
   LogTab tab(true, &decoders);
-  tab.resize(1000, 600);
+  tab.resize(3000, 600);  // wide enough for the detail column's 0.3
   tab.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
   ASSERT_EQ(tab.List()->ShowTable(db, ListTable::Main()), "");

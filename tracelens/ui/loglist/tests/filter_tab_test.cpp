@@ -152,7 +152,7 @@ TEST_F(FilterTabTest, WhileAFilterCopiesThePollingWindowRunsAndACancelStopsWithi
   QStringList words;                      // words no row holds: each page takes a while
   for (int i = 0; i < 40; ++i) words << QString("absent word %1").arg(i);
   view_->MainList()->ExtractFindWords(words);
-  QPointer<LogListView> list = qobject_cast<LogListView*>(view_->Tabs()->currentWidget());
+  QPointer<LogListView> list = ListOf(view_->Tabs()->currentWidget());
   ASSERT_TRUE(list && list != view_->MainList() && list->Filling());
   // Each turn of the window's event loop notes the filter's progress as the window shows it:
   // a window that waited on the store would see the pages' progress only in bursts.

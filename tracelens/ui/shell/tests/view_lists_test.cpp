@@ -149,15 +149,19 @@ TEST_F(ViewListsTest, SearchCommandsFindInTheLogItemViewAndItemScrollFollowsEver
   CFindCondition* find = ListDialogsOf(Main())->FindDialog();
   find->Combo()->setEditText("row 2");
   Main().GoToRow(0);
-  find->FindButton()->click();  // "row 2"
-  const int first = Main().Table()->currentIndex().row();
-  EXPECT_EQ(Cell(Main(), first, 9), "row 2");
+  // A find runs on the list's worker: the row found is current once it has ended.
+  const auto found_row = [&] {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Main().Finding(); }, 10000));
+    return Cell(Main(), Main().Table()->currentIndex().row(), 9);
+  };
+  find->FindButton()->click();
+  EXPECT_EQ(found_row(), "row 2");
   EXPECT_TRUE(frame.ExecuteCommand(cmd::kSearchDown));
-  EXPECT_EQ(Cell(Main(), Main().Table()->currentIndex().row(), 9), "row 20");
+  EXPECT_EQ(found_row(), "row 20");
   EXPECT_TRUE(frame.ExecuteCommand(cmd::kSearchDown));
-  EXPECT_EQ(Cell(Main(), Main().Table()->currentIndex().row(), 9), "row 21");
+  EXPECT_EQ(found_row(), "row 21");
   EXPECT_TRUE(frame.ExecuteCommand(cmd::kSearchUp));
-  EXPECT_EQ(Cell(Main(), Main().Table()->currentIndex().row(), 9), "row 20");
+  EXPECT_EQ(found_row(), "row 20");
 
   LogTab* filter = ExtractItem(3);
   ASSERT_NE(filter, nullptr);
