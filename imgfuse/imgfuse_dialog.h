@@ -8,7 +8,7 @@
 #include <QDialog>
 
 #include "imgfuse/merge_config.h"
-#include "tracelens/ui/shell/user_prompt.h"
+#include "tracelens/ui/user_prompt.h"
 
 class QTabWidget;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "imgfuse/imgfuse_exports.h"
-#include "tracelens/ui/shell/external_window.h"
+#include "tracelens/ui/external_window.h"
 
 namespace qn {
 

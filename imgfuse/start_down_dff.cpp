@@ -16,7 +16,7 @@
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
 #include "tracelens/ui/connect/scan_device_dialog.h"
-#include "tracelens/ui/shell/user_prompt.h"
+#include "tracelens/ui/user_prompt.h"
 
 namespace qn {
 namespace {

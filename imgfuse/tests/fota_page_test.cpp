@@ -24,7 +24,7 @@
 #include "tracelens/capture/devices/tests/bridge_emulator.h"
 #include "tracelens/capture/devices/tests/pty_pair.h"
 #include "tracelens/ui/connect/scan_device_dialog.h"
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

@@ -13,9 +13,9 @@
 #include "imgfuse/merge_config.h"
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/config/app_config.h"
-#include "tracelens/ui/shell/command_ids.h"
-#include "tracelens/ui/shell/main_frame.h"
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/command_ids.h"
+#include "tracelens/shell/main_frame.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

@@ -9,7 +9,7 @@
 #include <QToolTip>
 #include <QtTest/QTest>
 
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

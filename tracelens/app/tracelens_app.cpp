@@ -24,11 +24,11 @@
 #include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/ui/connect/port_choice.h"
 #include "tracelens/ui/settings/app_layout_file.h"
-#include "tracelens/ui/shell/app_look.h"
-#include "tracelens/ui/shell/app_values.h"
-#include "tracelens/ui/shell/command_ids.h"
-#include "tracelens/ui/shell/main_frame.h"
-#include "tracelens/ui/shell/main_view.h"
+#include "tracelens/shell/app_look.h"
+#include "tracelens/shell/app_values.h"
+#include "tracelens/shell/command_ids.h"
+#include "tracelens/shell/main_frame.h"
+#include "tracelens/shell/main_view.h"
 #include "tracelens/ui/tools/at_console.h"
 
 namespace qn {

@@ -10,8 +10,8 @@
 #include "tracelens/capture/decode/decode_settings.h"
 #include "tracelens/ui/export/export_progress.h"
 #include "tracelens/ui/loglist/log_list_view.h"
-#include "tracelens/ui/shell/capture_save.h"
-#include "tracelens/ui/shell/main_view.h"
+#include "tracelens/shell/capture_save.h"
+#include "tracelens/shell/main_view.h"
 
 namespace qn {
 

@@ -23,9 +23,9 @@
 #include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/capture/link/log_capture_store.h"
 #include "tracelens/capture/link/trace_work.h"
-#include "tracelens/ui/shell/record_dispatcher.h"
-#include "tracelens/ui/shell/shell_engine.h"
-#include "tracelens/ui/shell/user_prompt.h"
+#include "tracelens/capture/link/record_dispatcher.h"
+#include "tracelens/shell/shell_engine.h"
+#include "tracelens/ui/user_prompt.h"
 
 namespace qn {
 

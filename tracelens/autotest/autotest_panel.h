@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "tracelens/autotest/autotest_main_ctrl.h"
-#include "tracelens/ui/shell/record_dispatcher.h"
+#include "tracelens/capture/link/record_dispatcher.h"
 
 namespace qn {
 

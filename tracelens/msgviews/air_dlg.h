@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "tracelens/msgviews/air_decode_queue.h"
-#include "tracelens/ui/shell/record_dispatcher.h"
+#include "tracelens/capture/link/record_dispatcher.h"
 
 class QTableView;
 

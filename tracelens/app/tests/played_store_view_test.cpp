@@ -17,8 +17,8 @@
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/ui/export/text_export.h"
 #include "tracelens/ui/loglist/log_list_view.h"
-#include "tracelens/ui/shell/main_view.h"
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/main_view.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

@@ -40,12 +40,12 @@
 #include "tracelens/ui/connect/port_choice.h"
 #include "tracelens/ui/switch_db_dialog.h"
 #include "tracelens/ui/loglist/log_list_view.h"
-#include "tracelens/ui/shell/command_ids.h"
-#include "tracelens/ui/shell/companion_launcher.h"
-#include "tracelens/ui/shell/main_frame.h"
-#include "tracelens/ui/shell/main_view.h"
-#include "tracelens/ui/shell/tests/serve_until.h"
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/command_ids.h"
+#include "tracelens/shell/companion_launcher.h"
+#include "tracelens/shell/main_frame.h"
+#include "tracelens/shell/main_view.h"
+#include "tracelens/shell/tests/serve_until.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 extern char** environ;
 

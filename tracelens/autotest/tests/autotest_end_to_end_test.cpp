@@ -29,11 +29,11 @@
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/devices/tests/pty_pair.h"
 #include "tracelens/ui/connect/port_choice.h"
-#include "tracelens/ui/shell/command_ids.h"
-#include "tracelens/ui/shell/main_frame.h"
-#include "tracelens/ui/shell/main_view.h"
-#include "tracelens/ui/shell/tests/serve_until.h"
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/command_ids.h"
+#include "tracelens/shell/main_frame.h"
+#include "tracelens/shell/main_view.h"
+#include "tracelens/shell/tests/serve_until.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

@@ -12,10 +12,10 @@
 #include "tracelens/autotest/autotest_panel.h"
 #include "tracelens/autotest/result_panes.h"
 #include "tracelens/capture/config/app_config.h"
-#include "tracelens/ui/shell/command_ids.h"
-#include "tracelens/ui/shell/main_frame.h"
-#include "tracelens/ui/shell/main_view.h"
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/command_ids.h"
+#include "tracelens/shell/main_frame.h"
+#include "tracelens/shell/main_view.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

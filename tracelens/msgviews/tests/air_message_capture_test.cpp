@@ -30,11 +30,11 @@
 #include "tracelens/ui/details/hex_view.h"
 #include "tracelens/ui/details/log_tab.h"
 #include "tracelens/ui/loglist/log_list_view.h"
-#include "tracelens/ui/shell/app_values.h"
-#include "tracelens/ui/shell/command_ids.h"
-#include "tracelens/ui/shell/main_frame.h"
-#include "tracelens/ui/shell/main_view.h"
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/app_values.h"
+#include "tracelens/shell/command_ids.h"
+#include "tracelens/shell/main_frame.h"
+#include "tracelens/shell/main_view.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "tracelens/capture/link/ue_command.h"
 #include "tracelens/ui/dialog_prompt.h"
-#include "tracelens/ui/shell/record_dispatcher.h"
+#include "tracelens/capture/link/record_dispatcher.h"
 #include "tracelens/ui/tools/at_command.h"
 
 class QCheckBox;

@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "tracelens/ui/loglist/progress_rename_dialogs.h"
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

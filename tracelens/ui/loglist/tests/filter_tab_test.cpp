@@ -16,8 +16,8 @@
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/loglist/progress_rename_dialogs.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
-#include "tracelens/ui/shell/main_view.h"
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/main_view.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "tracelens/ui/loglist/colorref.h"
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

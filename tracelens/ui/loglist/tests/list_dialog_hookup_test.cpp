@@ -20,7 +20,7 @@
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/loglist/number_dialogs.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {

@@ -18,7 +18,7 @@
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/ui/loglist/progress_rename_dialogs.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
-#include "tracelens/ui/shell/tests/shell_test_support.h"
+#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {
