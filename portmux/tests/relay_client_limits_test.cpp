@@ -199,6 +199,9 @@ TEST_F(RelayClientLimitsTest, ControlCharactersOfAClientNameAreEscapedInTheLog) 
 // logs that once and waits between tries instead of polling again at once.
 TEST_F(RelayClientLimitsTest, OutOfDescriptorsTheListenerBacksOffAndLogsOnce) {
   Start();
+  // One line before the descriptors run out: the sanitizer checks a virtual call's object the
+  // first time it meets it through a pipe, which it cannot open once none are left.
+  log_.Line("descriptors run out next");
   const int waiting = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(waiting, 0);
   rlimit old{};

@@ -100,7 +100,7 @@ TEST_F(PlayedStoreViewTest, RowsAreListedCutToARecordAndFilteredWithoutWritingTh
   main->ExtractFindWords({"row"});
   QTabWidget* tabs = view_->Tabs();
   ASSERT_EQ(tabs->tabText(tabs->count() - 1), "Filter Table 1");
-  auto* filtered = qobject_cast<LogListView*>(tabs->widget(tabs->count() - 1));
+  LogListView* filtered = TracelensView::ListOfTab(tabs->widget(tabs->count() - 1));
   ASSERT_NE(filtered, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !filtered->Filling(); }, 5000));
   ASSERT_EQ(filtered->Model()->rowCount(), 2);

@@ -150,7 +150,7 @@ TEST_F(FilterTabTest, WhileAFilterCopiesThePollingWindowRunsAndACancelStopsWithi
   view_->ResetForNewStore();
   view_->MainList()->SetPollInterval(1);  // the main list polls the store all the while
   QStringList words;                      // words no row holds: each page takes a while
-  for (int i = 0; i < 40; ++i) words << QString("absent word %1").arg(i);
+  for (int i = 0; i < 120; ++i) words << QString("absent word %1").arg(i);
   view_->MainList()->ExtractFindWords(words);
   QPointer<LogListView> list = ListOf(view_->Tabs()->currentWidget());
   ASSERT_TRUE(list && list != view_->MainList() && list->Filling());
