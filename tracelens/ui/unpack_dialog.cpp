@@ -1,22 +1,24 @@
 #include "tracelens/ui/unpack_dialog.h"
 
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <filesystem>
 
-#include "platform/program_folder.h"
-#include "tracelens/capture/archive/zip_folder_helper.h"
+#include "platform/worker_thread.h"
 
 namespace qn {
 
-std::string UnpackArchiveInto(const UnpackDialogData& data) {
-  if (data.archive.empty() || data.target.empty() || !MakeDirPath(data.target)) {
-    return "uncompress fail";
-  }
-  return ZipFolderHelper().UnpackArchive(data.archive, data.target) ? "uncompress success"
-                                                                    : "uncompress fail";
+// The helper creates the missing levels of the target and removes them again when the unpack
+// fails or is cancelled.
+std::string UnpackArchiveInto(const UnpackDialogData& data, const UnpackControl& control) {
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(data.archive, data.target, control);
+  if (unpacked) return "uncompress success";
+  return "uncompress fail: " + std::string(ArchiveStatusText(unpacked.status));
 }
 
 UnCompressDlg::UnCompressDlg(QWidget* parent, DialogPrompt prompt)
@@ -68,6 +70,51 @@ void UnCompressDlg::BrowseFolder() {
 }
 
 // The dialog stays open after a run, so several archives can be unpacked in a row.
-void UnCompressDlg::Unpack() { prompt_(this, QString::fromStdString(UnpackArchiveInto(Data()))); }
+void UnCompressDlg::Unpack() {
+  ok_->setEnabled(false);
+  const std::string message = RunUnpack(Data());
+  ok_->setEnabled(true);
+  prompt_(this, QString::fromStdString(message));
+}
+
+// Runs the unpack on a worker and turns the event loop until it has ended; the worker reaches
+// the window only through queued calls, which go with the window.
+std::string UnCompressDlg::RunUnpack(const UnpackDialogData& data) {
+  QProgressDialog progress(
+      QString::fromStdString(std::filesystem::path(data.archive).filename().string()), "Cancel",
+      0, 100, this);
+  progress.setWindowTitle("UnCompress");
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setAutoReset(false);
+  progress.setAutoClose(false);
+  std::atomic<bool> cancel{false};
+  connect(&progress, &QProgressDialog::canceled, &progress, [&cancel] { cancel = true; });
+  connect(&progress, &QDialog::rejected, &progress, [&cancel] { cancel = true; });
+  const UnpackControl control{&cancel, [&progress](std::uint64_t done, std::uint64_t total) {
+                                const int percent = total ? int(done * 100 / total) : 0;
+                                QMetaObject::invokeMethod(
+                                    &progress, [&progress, percent] { progress.setValue(percent); },
+                                    Qt::QueuedConnection);
+                              }};
+  QEventLoop loop;
+  std::string message = "uncompress fail: the unpack worker did not start";
+  WorkerThread worker("unpack");
+  const bool started = worker.Start([&](WorkerThread&) {
+    const std::string result = UnpackArchiveInto(data, control);
+    QMetaObject::invokeMethod(
+        &progress,
+        [&message, &loop, result] {
+          message = result;
+          loop.quit();
+        },
+        Qt::QueuedConnection);
+  });
+  if (started) {
+    progress.show();
+    loop.exec();
+  }
+  worker.Stop();
+  return message;
+}
 
 }  // namespace qn

@@ -1,11 +1,14 @@
 // UnCompressDlg ("UnCompress"): unpacks a ".qnz" into a folder the user picks.
 // UnpackArchiveInto is its Qt-free step: it makes the target folder and unpacks, keeping every
-// item inside it.
+// item inside it and within the unpack bounds. OK runs it on a worker while a modal progress
+// window ("UnCompress", "Cancel") shows how far it got and the event loop keeps turning; Cancel
+// stops it between items and chunks, and a stopped or failed unpack leaves nothing behind.
 #pragma once
 
 #include <QDialog>
 #include <string>
 
+#include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/ui/dialog_prompt.h"
 
 class QLineEdit;
@@ -18,8 +21,8 @@ struct UnpackDialogData {
   std::string target;   // "DstFolder:"
 };
 
-// "uncompress success" when a store was unpacked, else "uncompress fail".
-std::string UnpackArchiveInto(const UnpackDialogData& data);
+// "uncompress success" when a store was unpacked, else "uncompress fail: <reason>".
+std::string UnpackArchiveInto(const UnpackDialogData& data, const UnpackControl& control = {});
 
 class UnCompressDlg : public QDialog {
   Q_OBJECT
@@ -34,6 +37,7 @@ class UnCompressDlg : public QDialog {
   void BrowseArchive();
   void BrowseFolder();
   void Unpack();
+  std::string RunUnpack(const UnpackDialogData& data);
 
   DialogPrompt prompt_;
   QLineEdit* archive_;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -19,12 +20,16 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "platform/ini_file.h"
 #include "platform/tests/test_support.h"
+#include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/msgviews/auto_parse_struct_view.h"
@@ -431,7 +436,75 @@ TEST_F(MainFrameTest, UnCompressTellsItsResultThroughThePrompt) {
     dialog->reject();
   });
   frame.ExecuteCommand(cmd::kUnCompress);
-  EXPECT_EQ(prompt_.told, Strings{"uncompress fail"});
+  EXPECT_EQ(prompt_.told, Strings{"uncompress fail: bad archive or folder argument"});
+}
+
+// The unpack dialog opened from the ribbon unpacks on a worker behind a progress window: the
+// window's event loop turns while the items are written and the bar moves; Cancel stops the
+// unpack and leaves no folder or file; a bomb is refused with its reason and writes nothing.
+TEST_F(MainFrameTest, UnCompressUnpacksBehindAProgressWindowWithCancel) {
+  const auto pack = [&](const std::string& name, const std::function<void(const fs::path&)>& add) {
+    const fs::path folder = dir_.Path() / "pack" / name;
+    fs::create_directories(folder);
+    ::qn::testing::WriteFile(folder / (name + ".qnl"), "store");
+    add(folder);
+    const fs::path archive = dir_.Path() / (name + ".qnz");
+    EXPECT_EQ(ZipFolderHelper().PackFolder(folder, archive), ArchiveStatus::kOk);
+    return archive.string();
+  };
+  const std::string many = pack("qnl1", [](const fs::path& folder) {
+    for (int i = 0; i < 200; ++i) {
+      ::qn::testing::WriteFile(folder / std::to_string(i), std::string(4 << 10, 'x'));
+    }
+  });
+  const std::string bomb = pack("qnl2", [](const fs::path& folder) {
+    ::qn::testing::WriteFile(folder / "zeros", std::string(2 << 20, '\0'));
+  });
+  const fs::path out = dir_.Path() / "out";
+
+  MainFrame& frame = Make();
+  int turns = 0;  // event-loop turns while the progress window is up
+  std::vector<int> bar;
+  bool cancel_once_moving = false;
+  QTimer ticker;
+  ticker.setInterval(0);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    auto* progress = frame.findChild<QProgressDialog*>();
+    if (!progress || !progress->isVisible()) return;
+    ++turns;
+    bar.push_back(progress->value());
+    if (cancel_once_moving && progress->value() > 0) {
+      QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    }
+  });
+  ticker.start();
+  int complete_turns = 0;
+  std::vector<int> complete_bar;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = frame.findChild<UnCompressDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetData({many, (out / "done").string()});
+    dialog->OkButton()->click();
+    complete_turns = std::exchange(turns, 0);
+    complete_bar = std::exchange(bar, {});
+    cancel_once_moving = true;
+    dialog->SetData({many, (out / "cancelled" / "deep").string()});
+    dialog->OkButton()->click();
+    cancel_once_moving = false;
+    dialog->SetData({bomb, (out / "bomb").string()});
+    dialog->OkButton()->click();
+    dialog->reject();
+  });
+  frame.ExecuteCommand(cmd::kUnCompress);
+
+  EXPECT_EQ(prompt_.told, (Strings{"uncompress success", "uncompress fail: unpacking cancelled",
+                                   "uncompress fail: archive item is too large"}));
+  EXPECT_GE(complete_turns, 2);
+  EXPECT_TRUE(std::any_of(complete_bar.begin(), complete_bar.end(),
+                          [](int percent) { return percent > 0 && percent < 100; }));
+  EXPECT_TRUE(fs::exists(out / "done" / "qnl1" / "199"));
+  EXPECT_FALSE(fs::exists(out / "cancelled"));
+  EXPECT_FALSE(fs::exists(out / "bomb"));
 }
 
 class FakeWindowKit final : public ExternalWindowKit {

@@ -81,7 +81,8 @@ TEST_F(CaptureDialogsTest, UnpackDialogUnpacksAStoreAndReportsFailures) {
   QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
   dialog.SetData({(dir_ / "missing.qnz").string(), (dir_ / "out").string()});
   QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
-  EXPECT_EQ(messages_, (std::vector<std::string>{"uncompress success", "uncompress fail"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"uncompress success",
+                                                "uncompress fail: bad archive or folder argument"}));
   const std::string stem = made.archive.stem().string();
   EXPECT_TRUE(fs::exists(dir_ / "out" / "deep" / stem / (stem + ".qnl")));
 }
