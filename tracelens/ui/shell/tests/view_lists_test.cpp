@@ -294,7 +294,7 @@ TEST_F(ViewListsTest, ItemConfigurationCarriesEveryListsBookmarks) {
   prompt_.files = {file};
   frame.ExecuteCommand(cmd::kLoadItemConfig);
   EXPECT_TRUE(prompt_.errors.empty()) << prompt_.errors[0];
-  EXPECT_EQ(Main().Bookmarks(), (std::map<int, std::string>{{5, "row 5"}, {18, "row 18"}}));
+  EXPECT_EQ(Main().Bookmarks(), (BookmarkMap{{5, "row 5"}, {18, "row 18"}}));
   frame.View()->Tabs()->setCurrentIndex(0);
   frame.ExecuteCommand(cmd::kBookMark);
   CBookMarkDlg* dialog = ListDialogsOf(Main())->BookmarkDialog();
