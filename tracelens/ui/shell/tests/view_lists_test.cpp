@@ -331,6 +331,19 @@ TEST_F(ViewListsTest, SplitCommandCopiesARangeOfTheViewedStore) {
   config_->m_bConnected = 0;
 }
 
+// "Split" without an open store says why, and opens no dialog.
+TEST_F(ViewListsTest, SplitWithoutAStoreSaysWhy) {
+  frame_ = std::make_unique<MainFrame>(ShellContext{app_, *config_, prompt_, engine_, dispatcher_});
+  bool opened = false;
+  WhenOpen<CSplitFileDlg>([&](CSplitFileDlg& d) {
+    opened = true;
+    d.CloseButton()->click();
+  });
+  EXPECT_TRUE(frame_->ExecuteCommand(cmd::kSplit));
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(prompt_.errors, Strings{"The store split is not available: no log store is open"});
+}
+
 // "SwitchDB" without a running log store says so.
 TEST_F(ViewListsTest, SwitchDbWithoutAStoreSaysWhy) {
   MainFrame& frame = MakeViewing();
