@@ -141,6 +141,20 @@ TEST_F(FotaPageTest, ButtonsFollowThePortAndTheConnection) {
   EXPECT_FALSE(page_->StartButton()->isEnabled());
 }
 
+// The bridge unplugged: the page is back in its port-closed state.
+TEST_F(FotaPageTest, LostPortShowsThePortClosed) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  ASSERT_TRUE(page_->StartButton()->isEnabled());
+  pty_.CloseMaster();
+  const QString closed = QString::fromUtf8(kOpenPortText);
+  QTest::qWaitFor([&] { return page_->OpenButton()->text() == closed; }, 3000);
+  EXPECT_EQ(page_->OpenButton()->text().toStdString(), kOpenPortText);
+  EXPECT_FALSE(page_->Engine().IsPortOpen());
+  EXPECT_FALSE(page_->ScanButton()->isEnabled());
+  EXPECT_FALSE(page_->DisconnectButton()->isEnabled());
+  EXPECT_FALSE(page_->StartButton()->isEnabled());
+}
+
 // The engine's reports, one by one, as its threads would send them.
 TEST_F(FotaPageTest, StartButtonFollowsEachReport) {
   ASSERT_NO_FATAL_FAILURE(OpenPort());
