@@ -191,6 +191,7 @@ void BleFotaEngine::State::OnPortLost() {
   EndWorker(LinkEnd::kPortLost);
   Log("serial port lost\r\n");
   if (ble_connected.exchange(false)) observer.OnBleEvent(BleEvent::kDisconnected);
+  observer.OnBleEvent(BleEvent::kPortLost);
 }
 
 void BleFotaEngine::State::EndWorker(LinkEnd end) {

@@ -23,7 +23,8 @@
 // the bridge took them before the port closes.
 //
 // A lost link: when the port goes away (the bridge unplugged), the I/O thread logs "serial
-// port lost", closes it, empties the link's queues and reports a disconnect; a Disconnection
+// port lost", closes it, empties the link's queues and reports a disconnect (when a device
+// was connected), then kPortLost; a Disconnection
 // Complete stops the packet stream. Either ends a running worker at once, without GIVEUP,
 // with the message "fota stopped: serial port lost" or "fota stopped: disconnected". Opening a
 // port also starts from empty queues, so nothing meant for one bridge reaches the next.
@@ -76,6 +77,7 @@ enum class BleEvent {
   kConnectionUpdate,    // LE Connection Update Complete
   kLinkReady,           // the bridge's own link-ready event: an update may start
   kDisconnected,        // Disconnection Complete
+  kPortLost,            // the serial port went away; the engine closed it
 };
 
 class FotaObserver {

@@ -160,6 +160,7 @@ void StartDownDff::OnStartFota() {
 void StartDownDff::ApplyBleEvent(BleEvent event) {
   if (event == BleEvent::kLinkReady) start_button_->setEnabled(true);
   if (event == BleEvent::kDisconnected) start_button_->setEnabled(false);
+  if (event == BleEvent::kPortLost) ShowPortState(engine_->IsPortOpen());
 }
 
 void StartDownDff::ShowProgress(const FotaProgress& progress) {

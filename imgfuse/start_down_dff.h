@@ -3,7 +3,8 @@
 // delta file, with its progress and log.
 //
 // Button states:
-//   port closed:  "打开串口"; scan, disconnect and start disabled;
+//   port closed:  "打开串口"; scan, disconnect and start disabled; also when the engine
+//                 reports the port lost (the bridge unplugged);
 //   port open:    "关闭串口"; scan and disconnect enabled;
 //   start:        enabled by the bridge's link-ready event and when an update ends; disabled
 //                 by Disconnection Complete, by closing the port and while an update runs.

@@ -239,6 +239,7 @@ TEST_F(FotaDialogue, ALostPortEndsTheWorkerAndTheNextBridgeGetsNothingOfIt) {
   EXPECT_EQ(observer_.Get(observer_.messages_), Texts{"fota stopped: serial port lost"});
   EXPECT_EQ(LineCount("serial port lost\r\n"), 1);
   EXPECT_TRUE(observer_.WaitFor([&] { return HasEvent(BleEvent::kDisconnected); }));
+  EXPECT_TRUE(observer_.WaitFor([&] { return HasEvent(BleEvent::kPortLost); }));
   EXPECT_FALSE(engine_->IsBleConnected());
   EXPECT_FALSE(engine_->IsPortOpen());
 

@@ -45,6 +45,11 @@ bool Got(const FotaDevice& device, const std::string& text, std::size_t from = 0
                                               commands.end(), text) != commands.end();
 }
 
+// Runs the event loop until `condition` holds, at most `ms`; a fatal failure when it never does.
+// (Qt's QTRY macros only return from the function on a timeout: a gtest run would not see it.)
+#define WAIT_UNTIL(condition, ms) \
+  ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, ms)) << #condition
+
 class FotaPageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { testing::EnsureApplication(); }
@@ -77,13 +82,13 @@ class FotaPageTest : public ::testing::Test {
     CScanDeviceDlg* scan = page_->ScanDialog();
     ASSERT_TRUE(scan->isVisible());
     bridge_.SendAdvReport(0, kDevice, "QN7300-FOTA", -60);
-    QTRY_COMPARE_WITH_TIMEOUT(scan->List()->rowCount(), 1, 3000);
+    WAIT_UNTIL(scan->List()->rowCount() == 1, 3000);
     QTest::mouseClick(scan->List()->viewport(), Qt::LeftButton, {},
                       scan->List()->visualItemRect(scan->List()->item(0, 2)).center());
     scan->accept();  // "连接"
     EXPECT_FALSE(scan->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(page_->Engine().IsBleConnected(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(page_->StartButton()->isEnabled(), 3000);
+    WAIT_UNTIL(page_->Engine().IsBleConnected(), 3000);
+    WAIT_UNTIL(page_->StartButton()->isEnabled(), 3000);
   }
   std::string Log() const { return page_->LogEdit()->toPlainText().toStdString(); }
 
@@ -130,12 +135,25 @@ TEST_F(FotaPageTest, ButtonsFollowThePortAndTheConnection) {
   EXPECT_TRUE(bridge_.Connected());
 
   QTest::mouseClick(page_->DisconnectButton(), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(!page_->StartButton()->isEnabled(), 3000);
+  WAIT_UNTIL(!page_->StartButton()->isEnabled(), 3000);
   EXPECT_TRUE(page_->ScanButton()->isEnabled());  // the port stays open
   EXPECT_EQ(page_->OpenButton()->text().toStdString(), kClosePortText);
 
   QTest::mouseClick(page_->OpenButton(), Qt::LeftButton);  // close
   EXPECT_EQ(page_->OpenButton()->text().toStdString(), kOpenPortText);
+  EXPECT_FALSE(page_->ScanButton()->isEnabled());
+  EXPECT_FALSE(page_->DisconnectButton()->isEnabled());
+  EXPECT_FALSE(page_->StartButton()->isEnabled());
+}
+
+// The bridge unplugged: the page is back in its port-closed state.
+TEST_F(FotaPageTest, LostPortShowsThePortClosed) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  pty_.CloseMaster();
+  const QString closed = QString::fromUtf8(kOpenPortText);
+  QTest::qWaitFor([&] { return page_->OpenButton()->text() == closed; }, 3000);
+  EXPECT_EQ(page_->OpenButton()->text().toStdString(), kOpenPortText);
+  EXPECT_FALSE(page_->Engine().IsPortOpen());
   EXPECT_FALSE(page_->ScanButton()->isEnabled());
   EXPECT_FALSE(page_->DisconnectButton()->isEnabled());
   EXPECT_FALSE(page_->StartButton()->isEnabled());
@@ -194,7 +212,7 @@ TEST_F(FotaPageTest, PortThatCannotOpenKeepsTheButton) {
   QTest::mouseClick(page_->OpenButton(), Qt::LeftButton);
   EXPECT_EQ(page_->OpenButton()->text().toStdString(), kOpenPortText);
   EXPECT_FALSE(page_->ScanButton()->isEnabled());
-  QTRY_VERIFY_WITH_TIMEOUT(Log().find("open /dev/null failed") != std::string::npos, 3000);
+  WAIT_UNTIL(Log().find("open /dev/null failed") != std::string::npos, 3000);
 }
 
 TEST_F(FotaPageTest, LogLinesReachTheBoxByTheTimerAlsoAfterTheSecondOpen) {
@@ -205,7 +223,7 @@ TEST_F(FotaPageTest, LogLinesReachTheBoxByTheTimerAlsoAfterTheSecondOpen) {
   page_->OnLogLine("10:00:00  Send pkt index:     1\r\n");
   page_->OnLogLine("10:00:00  Send pkt index:     2\r\n");
   QCoreApplication::processEvents();
-  QTRY_VERIFY_WITH_TIMEOUT(Log().find("Send pkt index:     2") != std::string::npos, 3000);
+  WAIT_UNTIL(Log().find("Send pkt index:     2") != std::string::npos, 3000);
   EXPECT_NE(Log().find("10:00:00  Send pkt index:     1\n10:00:00  Send pkt index:     2"),
             std::string::npos)
       << Log();
@@ -217,12 +235,12 @@ TEST_F(FotaPageTest, StartTellsWhatIsMissing) {
   page_->OnBleEvent(BleEvent::kLinkReady);  // enabled without a device: the engine refuses
   QCoreApplication::processEvents();
   QTest::mouseClick(page_->StartButton(), Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(prompt_.told.size(), std::size_t{1}, 3000);
+  WAIT_UNTIL(prompt_.told.size() == 1u, 3000);
   EXPECT_EQ(prompt_.told[0], "NO BLE");
 
   ASSERT_NO_FATAL_FAILURE(Connect());
   QTest::mouseClick(page_->StartButton(), Qt::LeftButton);
-  QTRY_COMPARE_WITH_TIMEOUT(prompt_.told.size(), std::size_t{2}, 3000);
+  WAIT_UNTIL(prompt_.told.size() == 2u, 3000);
   EXPECT_EQ(prompt_.told[1], "fota file empty");
 }
 
@@ -273,16 +291,15 @@ TEST_F(FotaPageTest, FailedStatusQuestionIsAnsweredFromThePage) {
     QTest::mouseClick(page_->StartButton(), Qt::LeftButton);
     EXPECT_FALSE(page_->StartButton()->isEnabled());
 
-    QTRY_VERIFY_WITH_TIMEOUT(Got(device_, c.must_send, sent), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(page_->StartButton()->isEnabled(), 10000);  // the update ended
+    WAIT_UNTIL(Got(device_, c.must_send, sent), 10000);
+    WAIT_UNTIL(page_->StartButton()->isEnabled(), 10000);  // the update ended
     ASSERT_EQ(prompt_.questions.size(), asked + 1);
     EXPECT_EQ(prompt_.questions.back(), "fota fail, fota again");
     EXPECT_FALSE(Got(device_, c.must_not_send, sent));
     EXPECT_EQ(page_->ProgressBar()->value(), 100);
     EXPECT_TRUE(page_->ProgressText()->text().startsWith("100%    130/130"))
         << page_->ProgressText()->text().toStdString();
-    QTRY_VERIFY_WITH_TIMEOUT(page_->LogEdit()->toPlainText().contains("Translate Successful"),
-                             3000);
+    WAIT_UNTIL(page_->LogEdit()->toPlainText().contains("Translate Successful"), 3000);
   }
 }
 
@@ -328,10 +345,10 @@ TEST_F(FotaPageTest, PageReleasedWhileItsQuestionIsOpen) {
   WriteFile(file, std::string(130, '\x01'));
   page_->PathEdit()->setText(QString::fromStdString(file.string()));
   QTest::mouseClick(page_->StartButton(), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(page_ == nullptr, 10000);
+  WAIT_UNTIL(page_ == nullptr, 10000);
   EXPECT_EQ(prompt.asked, 1);
   // The worker stopped with the dialogue open: the device leaves its update mode.
-  QTRY_VERIFY_WITH_TIMEOUT(Got(device_, "AT+QNBLE=SET,FOTA,GIVEUP\r\n"), 3000);
+  WAIT_UNTIL(Got(device_, "AT+QNBLE=SET,FOTA,GIVEUP\r\n"), 3000);
   EXPECT_FALSE(Got(device_, "AT+QNBLE=SET,FOTA,AGAIN\r\n"));
 }
 
@@ -348,15 +365,15 @@ TEST_F(FotaPageTest, ClosingDuringATransferStopsItCleanly) {
   QTest::mouseClick(page_->BrowseButton(), Qt::LeftButton);
   QTest::mouseClick(page_->StartButton(), Qt::LeftButton);
   EXPECT_FALSE(page_->StartButton()->isEnabled());
-  QTRY_VERIFY_WITH_TIMEOUT(Got(device_, "AT+QNBLE=SET,FOTA,25600\r\n"), 3000);
+  WAIT_UNTIL(Got(device_, "AT+QNBLE=SET,FOTA,25600\r\n"), 3000);
   // Data packets (kind 01 to handle 0x0028) are flowing.
-  QTRY_VERIFY_WITH_TIMEOUT(page_->ProgressBar()->value() > 0, 5000);
+  WAIT_UNTIL(page_->ProgressBar()->value() > 0, 5000);
   EXPECT_TRUE(page_->Engine().IsFotaRunning());
 
   const auto before = std::chrono::steady_clock::now();
   page_.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
-  QTRY_VERIFY_WITH_TIMEOUT(Got(device_, "AT+QNBLE=SET,FOTA,GIVEUP\r\n"), 3000);
+  WAIT_UNTIL(Got(device_, "AT+QNBLE=SET,FOTA,GIVEUP\r\n"), 3000);
 }
 
 }  // namespace

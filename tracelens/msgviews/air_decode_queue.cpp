@@ -24,7 +24,12 @@ T ReadLe(std::span<const std::uint8_t> bytes, std::size_t offset) {
   return value;
 }
 
-std::string PcTimeOf(int index_id, const MeasurementStore& times) {
+// The IndexId the record's header carries (32 bits).
+std::int64_t RecordIndexId(std::span<const std::uint8_t> record) {
+  return ReadLe<std::uint32_t>(record, 0);
+}
+
+std::string PcTimeOf(std::int64_t index_id, const MeasurementStore& times) {
   PcStamp stamp;
   if (!times.LookupIndexTime(index_id, stamp)) return {};
   return FormatPcDate(stamp.PCDate, stamp.PCTime) + FormatPcTime(stamp.PCDate, stamp.PCTime);
@@ -105,7 +110,7 @@ AirMsgRow NameAirRecord(std::span<const std::uint8_t> record, AirNameSource& nam
       record.subspan(kAirMessageOffset, std::min(msg_len, record.size() - kAirMessageOffset));
   if (kind == kRrcKind) NameRrc(row, names, pdu, msg);
   if (kind == kNasKind) NameNas(row, names, pdu, msg);
-  row.strPcTime = PcTimeOf(static_cast<int>(ReadLe<std::uint32_t>(record, 0)), times);
+  row.strPcTime = PcTimeOf(RecordIndexId(record), times);
   return row;
 }
 
@@ -151,7 +156,7 @@ void AirDecodeQueue::Run(std::stop_token stop) {
     AirMsgRow row = NameAirRecord(record, names_, times_);
     std::lock_guard lock(mutex_);
     if (generation != generation_) continue;  // cleared meanwhile (invariant 3)
-    index_ids_.push_back(static_cast<int>(ReadLe<std::uint32_t>(record, 0)));
+    index_ids_.push_back(RecordIndexId(record));
     rows_.push_back(std::move(row));
   }
 }
@@ -183,16 +188,16 @@ std::string AirDecodeQueue::Text(std::size_t row, int column) const {
   }
 }
 
-int AirDecodeQueue::IndexIdAt(std::size_t row) const {
+std::int64_t AirDecodeQueue::IndexIdAt(std::size_t row) const {
   std::lock_guard lock(mutex_);
   return row < index_ids_.size() ? index_ids_[row] : -1;
 }
 
-int AirDecodeQueue::RowAtOrAfter(int index_id) const {
+int AirDecodeQueue::RowAtOrAfter(std::int64_t index_id) const {
   std::lock_guard lock(mutex_);
   if (index_ids_.empty()) return -1;
   const auto it = std::find_if(index_ids_.begin(), index_ids_.end(),
-                               [index_id](int id) { return id >= index_id; });
+                               [index_id](std::int64_t id) { return id >= index_id; });
   return it == index_ids_.end() ? static_cast<int>(index_ids_.size()) - 1
                                 : static_cast<int>(it - index_ids_.begin());
 }

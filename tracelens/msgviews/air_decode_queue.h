@@ -106,9 +106,9 @@ class AirDecodeQueue {
   // 5 structure; "" outside the rows.
   std::string Text(std::size_t row, int column) const;
   // -1 outside the rows.
-  int IndexIdAt(std::size_t row) const;
+  std::int64_t IndexIdAt(std::size_t row) const;
   // The first row whose IndexId is at least `index_id`, else the last row; -1 without rows.
-  int RowAtOrAfter(int index_id) const;
+  int RowAtOrAfter(std::int64_t index_id) const;
 
  private:
   void Run(std::stop_token stop);
@@ -118,7 +118,7 @@ class AirDecodeQueue {
   mutable std::mutex mutex_;
   std::condition_variable_any wake_;
   std::deque<std::vector<std::uint8_t>> queue_;
-  std::vector<int> index_ids_;
+  std::vector<std::int64_t> index_ids_;
   std::vector<AirMsgRow> rows_;
   std::uint64_t generation_ = 0;
   std::jthread thread_;  // last: started once everything it uses exists

@@ -165,11 +165,11 @@ void CAirDlg::OnTimer() {
 
 void CAirDlg::OnRowClicked(int row) {
   if (row < 0 || row >= model_->rowCount()) return;
-  const int index_id = queue_->IndexIdAt(row);
+  const std::int64_t index_id = queue_->IndexIdAt(row);
   if (index_id >= 0) emit LocateRequested(index_id);
 }
 
-void CAirDlg::LocateRow(int index_id) {
+void CAirDlg::LocateRow(qint64 index_id) {
   const int row = queue_->RowAtOrAfter(index_id);
   if (row < 0) return;
   model_->SetCount(static_cast<int>(queue_->RowCount()));

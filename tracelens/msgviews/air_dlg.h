@@ -55,12 +55,12 @@ class CAirDlg final : public QWidget, public RecordSubscriber {
 
  public slots:
   // Marks the row of `index_id` (or the next after it, else the last) and shows it.
-  void LocateRow(int index_id);
+  void LocateRow(qint64 index_id);
   void ClearRows();
 
  signals:
   // One per click on a row: the log lists should locate this IndexId (and remember it).
-  void LocateRequested(int index_id);
+  void LocateRequested(qint64 index_id);
 
  private:
   void OnRowClicked(int row);

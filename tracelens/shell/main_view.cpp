@@ -224,7 +224,7 @@ void TracelensView::ShowAirMessagePane() {
   air_pane_->raise();
 }
 
-void TracelensView::LocateIndex(int index_id) {
+void TracelensView::LocateIndex(qint64 index_id) {
   for (int i = 0; i < tabs_->count(); ++i) {
     if (tabs_->tabText(i) != kLayerCaptions[0]) continue;
     if (LogListView* ps_list = ListOfTab(tabs_->widget(i))) ps_list->LocateIndexId(index_id);
@@ -326,7 +326,7 @@ LogTab* TracelensView::MakeLogTab(bool detail_panes) {
     view->SetPlacesSource([this] { return places_ ? places_() : DefaultStructViewPlaces(); });
     tab->SetStructView(view, view);
   }
-  connect(tab, &LogTab::AirLocateRequested, this, [this](int index_id) {
+  connect(tab, &LogTab::AirLocateRequested, this, [this](qint64 index_id) {
     if (air_window_) air_window_->LocateRow(index_id);
   });
   return tab;

@@ -75,7 +75,7 @@ class TracelensView final : public QWidget {
   void ShowAirMessagePane();
   // A row of the air-message window was clicked: the main list and the "PS Log" tab's list
   // go to that IndexId, and the "Log Item View" shows the located row's details.
-  void LocateIndex(int index_id);
+  void LocateIndex(qint64 index_id);
   // Writes the store's IP packets to a pcap file the user chooses (`air`: ESM data transport).
   void ExportWireshark(bool air);
 

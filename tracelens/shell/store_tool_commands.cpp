@@ -12,6 +12,10 @@ DialogPrompt TellingPrompt(UserPrompt& prompt) {
 }
 
 void RunSplitFileDialog(UserPrompt& prompt) {
+  if (!GetLogDb()->IsOpen()) {
+    prompt.TellError("The store split is not available: no log store is open");
+    return;
+  }
   CSplitFileDlg dialog(*GetLogDb(), nullptr, TellingPrompt(prompt));
   dialog.exec();
 }

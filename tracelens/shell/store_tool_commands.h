@@ -13,7 +13,8 @@ class TracelensView;
 // A dialog's messages, told through `prompt`.
 DialogPrompt TellingPrompt(UserPrompt& prompt);
 
-// "Split": the split dialog over the store open for viewing, without a parent.
+// "Split": the split dialog over the store open for viewing, without a parent; without an
+// open store it is not available, which is told.
 void RunSplitFileDialog(UserPrompt& prompt);
 
 // "SwitchDB": the store rebuild dialog with `view` as its parent, over the engine's `host`

@@ -4,27 +4,27 @@
 
 namespace qn {
 
-MeasurementStore::DenseTime* MeasurementStore::DenseEntry(int index_id, bool grow) {
+MeasurementStore::DenseTime* MeasurementStore::DenseEntry(std::int64_t index_id, bool grow) {
   if (index_id <= 0) return nullptr;
   const std::size_t slot = static_cast<std::size_t>(index_id) - 1;
   const std::size_t block = slot / kDenseBlock;
   if (block >= dense_blocks_.size()) {
-    if (!grow || slot >= dense_blocks_.size() * kDenseBlock + kDenseReach) return nullptr;
-    while (dense_blocks_.size() <= block) {
-      dense_blocks_.push_back(std::make_unique<DenseTime[]>(kDenseBlock));
-    }
+    const bool half_full = dense_count_ * 2 >= dense_blocks_.size() * kDenseBlock;
+    if (!grow || block != dense_blocks_.size() || !half_full) return nullptr;
+    dense_blocks_.push_back(std::make_unique<DenseTime[]>(kDenseBlock));
   }
   return &dense_blocks_[block][slot % kDenseBlock];
 }
 
-const MeasurementStore::DenseTime* MeasurementStore::DenseEntry(int index_id) const {
+const MeasurementStore::DenseTime* MeasurementStore::DenseEntry(std::int64_t index_id) const {
   if (index_id <= 0) return nullptr;
   const std::size_t slot = static_cast<std::size_t>(index_id) - 1;
   if (slot / kDenseBlock >= dense_blocks_.size()) return nullptr;
   return &dense_blocks_[slot / kDenseBlock][slot % kDenseBlock];
 }
 
-void MeasurementStore::RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, int index_id) {
+void MeasurementStore::RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time,
+                                       std::int64_t index_id) {
   if (index_id == 0) return;
   std::lock_guard lock(mutex_);
   DenseTime* entry = DenseEntry(index_id, /*grow=*/true);
@@ -40,7 +40,7 @@ void MeasurementStore::RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_t
   entry->stamp = {pc_date, pc_time};
 }
 
-bool MeasurementStore::LookupIndexTime(int index_id, PcStamp& out) const {
+bool MeasurementStore::LookupIndexTime(std::int64_t index_id, PcStamp& out) const {
   std::lock_guard lock(mutex_);
   if (const DenseTime* entry = DenseEntry(index_id); entry && entry->present) {
     out = entry->stamp;
@@ -54,7 +54,7 @@ bool MeasurementStore::LookupIndexTime(int index_id, PcStamp& out) const {
 
 void MeasurementStore::ClearIndexTimeMap() {
   std::vector<DenseBlock> old_dense;
-  std::unordered_map<int, PcStamp> old;
+  std::unordered_map<std::int64_t, PcStamp> old;
   std::lock_guard lock(mutex_);
   old_dense.swap(dense_blocks_);
   dense_count_ = 0;
@@ -66,7 +66,13 @@ std::size_t MeasurementStore::IndexTimeCount() const {
   return dense_count_ + index_time_.size();
 }
 
-bool MeasurementStore::PushCellMeas(std::span<const std::uint8_t> cell_block, int index_id) {
+std::size_t MeasurementStore::IndexTimeCapacity() const {
+  std::lock_guard lock(mutex_);
+  return dense_blocks_.size() * kDenseBlock + index_time_.size();
+}
+
+bool MeasurementStore::PushCellMeas(std::span<const std::uint8_t> cell_block,
+                                    std::int64_t index_id) {
   CellMeasPayload report;
   if (ParseCellBlock(cell_block, report) != RecordStatus::kOk) return false;
   CellMeasSnapshot snapshot;
@@ -113,11 +119,11 @@ MeasurementStore& GetMeasurementStore() {
 
 void ClearIndexTimeMap() { GetMeasurementStore().ClearIndexTimeMap(); }
 
-void RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, int index_id) {
+void RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, std::int64_t index_id) {
   GetMeasurementStore().RecordIndexTime(pc_date, pc_time, index_id);
 }
 
-bool PushCellMeas(std::span<const std::uint8_t> cell_block, int index_id) {
+bool PushCellMeas(std::span<const std::uint8_t> cell_block, std::int64_t index_id) {
   return GetMeasurementStore().PushCellMeas(cell_block, index_id);
 }
 

@@ -12,8 +12,11 @@
 //   (3) A snapshot is built only from a cell block whose length covers its CellCount cells.
 //   (4) Row numbers of a file run 1, 2, 3 ..., so index times are kept in blocks of
 //       kDenseBlock entries indexed by IndexId (no allocation per row, nothing moved as they
-//       grow); an IndexId far beyond them (a record that kept the server's number) goes to a
-//       map instead. An IndexId is in one of the two, never both.
+//       grow); an IndexId beyond them (a record that kept the server's number, a store's
+//       scattered keys) goes to a map instead. An IndexId is in one of the two, never both.
+//   (5) Memory follows the entries, never the key range: a block is added only for an
+//       IndexId in the block right after the last, and only while the blocks present are at
+//       least half full.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +34,7 @@ namespace qn {
 struct CellMeasSnapshot {
   int nCellCountMinus1 = 0;
   int bCellIdChanged = 0;  // 1: serving cell id differs from the previous snapshot's
-  int nIndexId = 0;
+  std::int64_t nIndexId = 0;
   std::vector<CellMeasCell> cells;  // in the report's order; the first is the serving cell
 };
 
@@ -39,14 +42,16 @@ class MeasurementStore {
  public:
   // Keeps {pc_date, pc_time} for `index_id`, replacing an earlier pair. IndexId 0 (records
   // without a row, such as markers) is not kept: it names no row.
-  void RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, int index_id);
-  bool LookupIndexTime(int index_id, PcStamp& out) const;
+  void RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, std::int64_t index_id);
+  bool LookupIndexTime(std::int64_t index_id, PcStamp& out) const;
   void ClearIndexTimeMap();
   std::size_t IndexTimeCount() const;
+  // The entries the index times take room for: the blocks' entries and the map's.
+  std::size_t IndexTimeCapacity() const;
 
   // `cell_block`: the CellCount field of a CellMeasPayload and the cells behind it. False
   // (nothing stored) when CellCount is outside 1..4 or the block is shorter than its cells.
-  bool PushCellMeas(std::span<const std::uint8_t> cell_block, int index_id);
+  bool PushCellMeas(std::span<const std::uint8_t> cell_block, std::int64_t index_id);
   void ClearCellMeas();
   std::vector<CellMeasSnapshot> CopyCellMeas() const;
   std::size_t CellMeasCount() const;
@@ -59,27 +64,25 @@ class MeasurementStore {
     bool present = false;
   };
   static constexpr std::size_t kDenseBlock = 4096;
-  // How far past the last block an IndexId may lie and still add blocks up to it.
-  static constexpr std::size_t kDenseReach = 1 << 16;
   using DenseBlock = std::unique_ptr<DenseTime[]>;
 
   // The entry of `index_id` when it lies in the blocks' range; null otherwise. `grow` adds
-  // blocks up to an IndexId within kDenseReach of their end.
-  DenseTime* DenseEntry(int index_id, bool grow);
-  const DenseTime* DenseEntry(int index_id) const;
+  // the next block by rule 5.
+  DenseTime* DenseEntry(std::int64_t index_id, bool grow);
+  const DenseTime* DenseEntry(std::int64_t index_id) const;
 
   mutable std::mutex mutex_;  // guards the index times and cell_meas_
   // IndexId i is entry (i - 1) % kDenseBlock of block (i - 1) / kDenseBlock.
   std::vector<DenseBlock> dense_blocks_;
   std::size_t dense_count_ = 0;  // entries of the blocks present
-  std::unordered_map<int, PcStamp> index_time_;
+  std::unordered_map<std::int64_t, PcStamp> index_time_;
   std::vector<CellMeasSnapshot> cell_meas_;
 };
 
 // The process-wide instance, and the calls the engine makes on it.
 MeasurementStore& GetMeasurementStore();
-void RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, int index_id);
-bool PushCellMeas(std::span<const std::uint8_t> cell_block, int index_id);
+void RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, std::int64_t index_id);
+bool PushCellMeas(std::span<const std::uint8_t> cell_block, std::int64_t index_id);
 void ClearCellMeas();
 // IndexIds restart in every store file: the store clears the map when it makes a file, the
 // replay when it opens one.

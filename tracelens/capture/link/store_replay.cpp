@@ -143,7 +143,7 @@ void CStoreReplay::ReplayLoop(WorkerThread& self) {
     }
     if (rows_read == 0) break;
     for (const ReplayRow& row : page) {
-      RecordIndexTime(row.pc_date, row.pc_time, static_cast<int>(row.index_id));
+      RecordIndexTime(row.pc_date, row.pc_time, row.index_id);
       if (!PushBlocking(self, row.record)) return;
       ++rows_dispatched_;
     }

@@ -174,7 +174,7 @@ void CTraceWork::OnMeasurement(const DiagItem& item) {
   if (item.message.TraceId() != UE_RPT_CELL_MEAS) return;
   const auto payload = item.message.payload;
   if (payload.size() < 4) return;
-  PushCellMeas(payload.subspan(4), static_cast<int>(item.header.IndexId));
+  PushCellMeas(payload.subspan(4), item.header.IndexId);
 }
 
 // ---- stored captures ------------------------------------------------------------------

@@ -263,7 +263,7 @@ void CLogStore::Dispatch(std::span<std::uint8_t> record, const DecodeVerdict& ve
   if (!verdict.dispatch || rebuilding_) return;
   DiagItem item;
   if (ParseDiagItem(record, item) == RecordStatus::kOk) {
-    RecordIndexTime(item.header.PCDate, item.header.PCTime, static_cast<int>(item.header.IndexId));
+    RecordIndexTime(item.header.PCDate, item.header.PCTime, item.header.IndexId);
   }
   if (m_pDispatchQueue) m_pDispatchQueue->Push(record, FullMode::kDropOldestHalf);
 }

@@ -29,7 +29,7 @@ void PutLe(Bytes& out, std::size_t at, std::uint64_t value, int size) {
 // A DiagItem laid out by hand: IndexId 0, Length 4, PCDate 8, PCTime 12, device message from
 // 16 (sync 16, length 20, SqeNum 22, TraceWord 24, TimeInfo 28), AirMsgPayload from 32: kind
 // 32, usLen 34, ucPdu 36, usMsgLen 38, message from 40.
-Bytes AirRecord(int index_id, std::uint8_t kind, std::uint8_t pdu, const Bytes& msg,
+Bytes AirRecord(std::int64_t index_id, std::uint8_t kind, std::uint8_t pdu, const Bytes& msg,
                 int msg_len_field = -1) {
   Bytes r(40 + msg.size(), 0);
   PutLe(r, 0, index_id, 4);
@@ -205,6 +205,28 @@ TEST_F(AirPaneTest, AClickLocatesItsRowOnceAndLocateRequestsMarkRows) {
     }
   }
   EXPECT_EQ(locate.size(), 3);  // marking rows sends no locate back
+}
+
+// A store's keys past 31 bits: the row shows its PC time, a click locates its own key and a
+// locate of that key marks that row.
+TEST_F(AirPaneTest, KeysPastThirtyOneBitsLocateTheirOwnRow) {
+  constexpr std::int64_t kKey = 2147483648;
+  times_.RecordIndexTime(PackPcDate(2026, 12, 17), PackPcTime(9, 5, 7, 42), kKey);
+  FeedFromThread({AirRecord(10, 0, 1, {1}), AirRecord(20, 0, 1, {2}), AirRecord(kKey, 0, 1, {3}),
+                  AirRecord(kKey + 1, 0, 1, {4})});
+  ASSERT_TRUE(WaitRows(4));
+  pane_->OnTimer();
+  EXPECT_EQ(Cell(2, 2), "2026-12-17 09:05:07.042");
+  QSignalSpy locate(pane_.get(), &CAirDlg::LocateRequested);
+  QTableView* table = pane_->Table();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                    table->visualRect(table->model()->index(2, 1)).center());
+  ASSERT_EQ(locate.size(), 1);
+  EXPECT_EQ(locate[0][0].toLongLong(), kKey);
+  pane_->LocateRow(kKey);
+  EXPECT_EQ(pane_->LocatedRow(), 2);
+  EXPECT_TRUE(table->model()->index(2, 0).data(Qt::DecorationRole).isValid());
+  EXPECT_EQ(Cell(2, 1), "rrc1 len1 first3");
 }
 
 TEST_F(AirPaneTest, ANewStoreEmptiesThePaneAndNumberingRestarts) {

@@ -298,7 +298,7 @@ TEST_F(ViewListsTest, ItemConfigurationCarriesEveryListsBookmarks) {
   prompt_.files = {file};
   frame.ExecuteCommand(cmd::kLoadItemConfig);
   EXPECT_TRUE(prompt_.errors.empty()) << prompt_.errors[0];
-  EXPECT_EQ(Main().Bookmarks(), (std::map<int, std::string>{{5, "row 5"}, {18, "row 18"}}));
+  EXPECT_EQ(Main().Bookmarks(), (BookmarkMap{{5, "row 5"}, {18, "row 18"}}));
   frame.View()->Tabs()->setCurrentIndex(0);
   frame.ExecuteCommand(cmd::kBookMark);
   CBookMarkDlg* dialog = ListDialogsOf(Main())->BookmarkDialog();
@@ -333,6 +333,19 @@ TEST_F(ViewListsTest, SplitCommandCopiesARangeOfTheViewedStore) {
   frame.UpdateCommandStates();
   EXPECT_FALSE(frame.Action(cmd::kSplit)->isEnabled());
   config_->m_bConnected = 0;
+}
+
+// "Split" without an open store says why, and opens no dialog.
+TEST_F(ViewListsTest, SplitWithoutAStoreSaysWhy) {
+  frame_ = std::make_unique<MainFrame>(ShellContext{app_, *config_, prompt_, engine_, dispatcher_});
+  bool opened = false;
+  WhenOpen<CSplitFileDlg>([&](CSplitFileDlg& d) {
+    opened = true;
+    d.CloseButton()->click();
+  });
+  EXPECT_TRUE(frame_->ExecuteCommand(cmd::kSplit));
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(prompt_.errors, Strings{"The store split is not available: no log store is open"});
 }
 
 // "SwitchDB" without a running log store says so.

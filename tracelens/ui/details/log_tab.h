@@ -68,7 +68,7 @@ class LogTab final : public QWidget {
 
  signals:
   // The air-message window selects the message at or after this IndexId.
-  void AirLocateRequested(int index_id);
+  void AirLocateRequested(qint64 index_id);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

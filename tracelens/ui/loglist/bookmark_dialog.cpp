@@ -48,18 +48,18 @@ void CBookMarkDlg::Fill() {
   for (const auto& [index_id, caption] : bookmarks_) {
     table_->insertRow(row);
     auto* number = new QTableWidgetItem(QString::number(row + 1));
-    number->setData(Qt::UserRole, index_id);
+    number->setData(Qt::UserRole, QVariant::fromValue<qint64>(index_id));
     table_->setItem(row, 0, number);
     table_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(caption)));
     ++row;
   }
 }
 
-std::optional<int> CBookMarkDlg::SelectedIndexId() const {
+std::optional<std::int64_t> CBookMarkDlg::SelectedIndexId() const {
   const QList<QTableWidgetItem*> selected = table_->selectedItems();
   if (selected.isEmpty()) return std::nullopt;
   const QTableWidgetItem* number = table_->item(selected.first()->row(), 0);
-  return number->data(Qt::UserRole).toInt();
+  return number->data(Qt::UserRole).toLongLong();
 }
 
 void CBookMarkDlg::OnLocation() {

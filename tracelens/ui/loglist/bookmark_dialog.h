@@ -6,17 +6,14 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <string>
+
+#include "tracelens/ui/loglist/list_columns.h"
 
 class QPushButton;
 class QTableWidget;
 
 namespace qn {
-
-// IndexId -> caption (the row's Content when it was bookmarked), as the list keeps them.
-using BookmarkMap = std::map<int, std::string>;
 
 class CBookMarkDlg : public QDialog {
   Q_OBJECT
@@ -41,7 +38,7 @@ class CBookMarkDlg : public QDialog {
 
  private:
   // The IndexId of the selected row; nullopt when none is selected.
-  std::optional<int> SelectedIndexId() const;
+  std::optional<std::int64_t> SelectedIndexId() const;
   void OnLocation();
   void OnRename();
   void OnRemoveSel();

@@ -1,7 +1,6 @@
 #include "tracelens/ui/loglist/list_columns.h"
 
 #include <array>
-#include <climits>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -89,16 +88,10 @@ std::string CellText(const ListRow& list_row, int column, const ListNames& names
   }
 }
 
-std::optional<int> BookmarkKeyOf(std::int64_t index_id) {
-  if (index_id < INT_MIN || index_id > INT_MAX) return std::nullopt;
-  return static_cast<int>(index_id);
-}
-
-RowImage RowImageOf(std::int64_t index_id, const std::map<int, std::string>& bookmarks,
+RowImage RowImageOf(std::int64_t index_id, const BookmarkMap& bookmarks,
                     std::int64_t located_index_id) {
   if (index_id == located_index_id) return RowImage::kLocated;
-  const std::optional<int> key = BookmarkKeyOf(index_id);
-  return key && bookmarks.contains(*key) ? RowImage::kBookmark : RowImage::kPlain;
+  return bookmarks.contains(index_id) ? RowImage::kBookmark : RowImage::kPlain;
 }
 
 bool ShowsPrimitiveName(const LogRowInfo& row) {

@@ -27,13 +27,13 @@ struct ListNames {
   std::function<std::string(std::uint32_t module, std::uint32_t primitive)> primitive_name;
 };
 
-// The image in a row's Index cell: a located row's mark wins over a bookmark's. Bookmarks are
-// kept (and saved in item files) by 32-bit IndexId: a row beyond that range has none.
+// A log list's bookmarks: IndexId -> caption (the row's Content when it was bookmarked).
+using BookmarkMap = std::map<std::int64_t, std::string>;
+
+// The image in a row's Index cell: a located row's mark wins over a bookmark's.
 enum class RowImage { kPlain = 0, kBookmark = 1, kLocated = 2 };
-RowImage RowImageOf(std::int64_t index_id, const std::map<int, std::string>& bookmarks,
+RowImage RowImageOf(std::int64_t index_id, const BookmarkMap& bookmarks,
                     std::int64_t located_index_id);
-// The bookmark key of the row `index_id`; nullopt beyond the 32-bit range.
-std::optional<int> BookmarkKeyOf(std::int64_t index_id);
 
 // A primitive row (record class 4) stored without text shows its primitive's name.
 bool ShowsPrimitiveName(const LogRowInfo& row);

@@ -87,9 +87,8 @@ void LogListView::MarkLocated(int row) {
 
 void LogListView::BookmarkRow(int row) {
   const ListRow* found = RowAtPosition(row);
-  const std::optional<int> key = found ? BookmarkKeyOf(found->Row.IndexId) : std::nullopt;
-  if (!key) return;
-  model_->Bookmarks().try_emplace(*key, found->Row.Content);
+  if (!found) return;
+  model_->Bookmarks().try_emplace(found->Row.IndexId, found->Row.Content);
   model_->RefreshMarks();
 }
 

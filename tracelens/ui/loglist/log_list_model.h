@@ -42,7 +42,7 @@ class LogListModel : public QAbstractTableModel {
   RowPager* Pager() const { return pager_.get(); }
 
   // Bookmarks (IndexId -> caption) and the located row get their images in the Index column.
-  std::map<int, std::string>& Bookmarks() { return bookmarks_; }
+  BookmarkMap& Bookmarks() { return bookmarks_; }
   void SetLocatedIndexId(std::int64_t index_id);
   std::int64_t LocatedIndexId() const { return located_index_id_; }
   // Repaints every row (marks or colours changed).
@@ -65,7 +65,7 @@ class LogListModel : public QAbstractTableModel {
 
   ListNames names_;
   std::map<int, int> colours_;
-  std::map<int, std::string> bookmarks_;
+  BookmarkMap bookmarks_;
   std::int64_t located_index_id_ = -1;
   // Primitive names read from payload heads, by IndexId; the payload bytes land in the list's
   // own buffer, never in one another view shows.

@@ -89,7 +89,7 @@ class LogListView : public QWidget {
   // The settings' connected flag: the viewer is capturing from a trace server.
   bool Connected() const;
   // IndexId -> caption; the bookmark dialog edits it and calls RefreshMarks.
-  std::map<int, std::string>& Bookmarks() { return model_->Bookmarks(); }
+  BookmarkMap& Bookmarks() { return model_->Bookmarks(); }
   // Width per column (0 hides it), as the settings keep them.
   void ApplyColumnWidths(const std::vector<int>& widths);
   std::vector<int> ColumnWidths() const;

@@ -25,7 +25,8 @@ void WriteFields(pugi::xml_node entry, const ColorInfo& c) {
 }
 
 // The name of the first integer attribute that is present but not a number, or empty.
-std::string_view ReadInt(const pugi::xml_node& entry, std::string_view name, int& value) {
+template <class Int>
+std::string_view ReadInt(const pugi::xml_node& entry, std::string_view name, Int& value) {
   return GetXmlAttrInt(entry, name, value) == kXmlAttrNotANumber ? name : std::string_view();
 }
 std::string_view ReadFields(const pugi::xml_node& entry, Bookmark& b) {

@@ -13,6 +13,7 @@
 // name; an empty list is written as its list element without children.
 #pragma once
 
+#include <cstdint>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@
 namespace qn {
 
 struct Bookmark {
-  int IndexId = 0;
+  std::int64_t IndexId = 0;
   std::string Caption;
 };
 

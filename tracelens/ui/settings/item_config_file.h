@@ -10,6 +10,7 @@
 //   (4) Column widths are taken in file order, and only when the file has one per column.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,7 +26,7 @@ namespace qn {
 inline constexpr char kItemConfigFileName[] = "ItemConfig.xml";
 
 // A log list's bookmarks: IndexId -> caption.
-using BookmarkMap = std::map<int, std::string>;
+using BookmarkMap = std::map<std::int64_t, std::string>;
 
 // The record to save: colours in ascending trace id, widths in column order, the bookmarks of
 // every open list merged by ascending IndexId (the list met first wins a shared IndexId), and

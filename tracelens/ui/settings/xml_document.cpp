@@ -16,8 +16,9 @@ constexpr char kListClass[] = "Vector";
 
 std::error_code LastError() { return {errno ? errno : EIO, std::generic_category()}; }
 
-// `text` as a decimal 32-bit signed integer with optional blanks around it.
-bool ParseDecimal(std::string_view text, int& value) {
+// `text` as a decimal integer of `value`'s type with optional blanks around it.
+template <class Int>
+bool ParseDecimal(std::string_view text, Int& value) {
   const auto first = text.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return false;
   text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
@@ -25,6 +26,18 @@ bool ParseDecimal(std::string_view text, int& value) {
   if (text.empty()) return false;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size();
+}
+
+template <class Int>
+int ReadXmlAttrInt(const pugi::xml_node& element, std::string_view name, Int& value) {
+  value = 0;
+  const pugi::xml_attribute attribute = element.attribute(std::string(name).c_str());
+  if (!attribute) return kXmlAttrMissing;
+  if (!ParseDecimal(attribute.value(), value)) {
+    value = 0;
+    return kXmlAttrNotANumber;
+  }
+  return kXmlAttrRead;
 }
 
 }  // namespace
@@ -66,14 +79,11 @@ int LoadXmlDocument(const std::filesystem::path& path, pugi::xml_document& docum
 }
 
 int GetXmlAttrInt(const pugi::xml_node& element, std::string_view name, int& value) {
-  value = 0;
-  const pugi::xml_attribute attribute = element.attribute(std::string(name).c_str());
-  if (!attribute) return kXmlAttrMissing;
-  if (!ParseDecimal(attribute.value(), value)) {
-    value = 0;
-    return kXmlAttrNotANumber;
-  }
-  return kXmlAttrRead;
+  return ReadXmlAttrInt(element, name, value);
+}
+
+int GetXmlAttrInt(const pugi::xml_node& element, std::string_view name, std::int64_t& value) {
+  return ReadXmlAttrInt(element, name, value);
 }
 
 int GetXmlAttrText(const pugi::xml_node& element, std::string_view name, std::string& text) {

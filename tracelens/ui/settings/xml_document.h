@@ -8,6 +8,7 @@
 //   (3) Files are written as UTF-8 without an XML declaration; a file read may carry one.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <pugixml.hpp>
@@ -33,12 +34,13 @@ int LoadXmlDocument(const std::filesystem::path& path, pugi::xml_document& docum
 // Results of GetXmlAttrInt.
 inline constexpr int kXmlAttrMissing = 0;
 inline constexpr int kXmlAttrRead = 1;
-inline constexpr int kXmlAttrNotANumber = -1;  // not a decimal 32-bit signed integer
+inline constexpr int kXmlAttrNotANumber = -1;  // not a decimal integer of the value's type
 
 // Reads the integer attribute `name` of `element` into `value`, which is always written: the
 // number, or 0 when the attribute is missing or is not a number. Blanks around the digits and a
-// sign are allowed; anything else, or a value outside 32 bits, is not a number.
+// sign are allowed; anything else, or a value outside the value's type, is not a number.
 int GetXmlAttrInt(const pugi::xml_node& element, std::string_view name, int& value);
+int GetXmlAttrInt(const pugi::xml_node& element, std::string_view name, std::int64_t& value);
 
 // 1 and `text` set to the attribute's value when it exists; 0 and `text` unchanged when not.
 int GetXmlAttrText(const pugi::xml_node& element, std::string_view name, std::string& text);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace qn {
 namespace {
 
@@ -98,6 +100,36 @@ TEST(IndexTimeMap, KeepsIndexesFarBeyondTheRowsAndNegativeOnes) {
   EXPECT_EQ(stamp.PCTime, 10u);
   EXPECT_FALSE(store.LookupIndexTime(70001, stamp));
   EXPECT_EQ(store.IndexTimeCount(), 70002u);  // 1 .. 70000, 0x7FFFFFFF and -5
+}
+
+// A store's keys are 64-bit: each key keeps its own time, also the keys that share their low
+// 32 bits with another.
+TEST(IndexTimeMap, KeepsSixtyFourBitKeysApartFromTheirLowBits) {
+  constexpr std::int64_t kTop = INT64_MAX;
+  const std::int64_t keys[] = {
+      5, (std::int64_t{1} << 32) + 5, std::int64_t{1} << 31, -(std::int64_t{1} << 31), kTop, -1};
+  MeasurementStore store;
+  for (std::uint32_t i = 0; i < std::size(keys); ++i) store.RecordIndexTime(1, 100 + i, keys[i]);
+  for (std::uint32_t i = 0; i < std::size(keys); ++i) {
+    PcStamp stamp;
+    ASSERT_TRUE(store.LookupIndexTime(keys[i], stamp)) << keys[i];
+    EXPECT_EQ(stamp.PCTime, 100 + i) << keys[i];
+  }
+  EXPECT_EQ(store.IndexTimeCount(), std::size(keys));
+}
+
+// Scattered keys (a hostile or filtered store replayed) take room per key, never per key range.
+TEST(IndexTimeMap, RoomFollowsTheKeysNotTheirRange) {
+  MeasurementStore store;
+  for (std::int64_t id = 1; id < 50 * 60000; id += 60000) store.RecordIndexTime(1, 2, id);
+  store.RecordIndexTime(1, 3, INT64_MAX);
+  PcStamp stamp;
+  ASSERT_TRUE(store.LookupIndexTime(INT64_MAX, stamp));
+  EXPECT_EQ(stamp.PCTime, 3u);
+  ASSERT_TRUE(store.LookupIndexTime(60001, stamp));
+  EXPECT_EQ(stamp.PCTime, 2u);
+  EXPECT_EQ(store.IndexTimeCount(), 51u);
+  EXPECT_LE(store.IndexTimeCapacity(), 51u + 4096u);
 }
 
 TEST(IndexTimeMap, ClearingForANewStoreForgetsTheOldFilesIndexes) {

@@ -75,6 +75,9 @@ TEST_F(LogTabTest, ClickOnARowFillsBothPanesAndAsksToLocateTheAirMessage) {
   tab.resize(3000, 600);  // wide enough for the detail column's 0.3
   tab.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+  // Row 3: a string log whose key is past 31 bits.
+  db.ExecDML(
+      "insert into Tracelens(IndexId, TRaceId, ClassId, Content) values(2147483648, 1, 0, 'x')");
   ASSERT_EQ(tab.List()->ShowTable(db, ListTable::Main()), "");
   QSignalSpy locate(&tab, &LogTab::AirLocateRequested);
 
@@ -99,6 +102,9 @@ TEST_F(LogTabTest, ClickOnARowFillsBothPanesAndAsksToLocateTheAirMessage) {
   EXPECT_EQ(views.calls.back(), "clear struct");
   tab.OnRowClicked(7);  // past the rows: nothing
   EXPECT_EQ(locate.count(), 3);
+  tab.OnRowClicked(2);
+  ASSERT_EQ(locate.count(), 4);
+  EXPECT_EQ(locate.at(3).at(0).toLongLong(), 2147483648);
 
   tab.OnRowClicked(1);
   tab.ResetPanes();

@@ -114,7 +114,7 @@ TEST_F(LogListMenuTest, MenuCommandsColourMarkAndExtractRows) {
   // Bookmark row 3, locate row 5 and then the bookmarked row: the located image wins.
   const QImage plain = ImageOf(model, 0);
   ActionOf(*view.MakeContextMenu(3), "&Bookmark Item")->trigger();
-  EXPECT_EQ(view.Bookmarks(), (std::map<int, std::string>{{4, "row 4"}}));
+  EXPECT_EQ(view.Bookmarks(), (BookmarkMap{{4, "row 4"}}));
   const QImage bookmark = ImageOf(model, 3);
   EXPECT_NE(bookmark, plain);
   ASSERT_TRUE(view.GoToRow(5));

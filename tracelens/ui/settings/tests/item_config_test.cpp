@@ -232,6 +232,22 @@ TEST_F(ApplyItemCfgTest, SaveTakesSettingsAndMergedBookmarks) {
   EXPECT_EQ(MakeItemCfg(settings_, {}, "plain.qnl").PlayFile, "plain.qnl");
 }
 
+// Bookmarks on 64-bit keys go to the file and come back to the list as they were.
+TEST_F(ApplyItemCfgTest, BookmarksOnSixtyFourBitKeysRoundTrip) {
+  const BookmarkMap marks = {{2147483648, "past 31 bits"}, {9223372036854775807, "last key"}};
+  const fs::path path = temp_.Path() / "wide.xml";
+  ASSERT_FALSE(WriteItemConfigFile(path, MakeItemCfg(settings_, {&marks}, "wide.qnl")));
+  EXPECT_NE(testing::ReadFile(path).find(
+                R"(<Bookmark IndexId="9223372036854775807" Caption="last key" />)"),
+            std::string::npos);
+  ItemCfg back;
+  ItemCfgLoaded loaded;
+  ASSERT_EQ(ReadItemConfigFile(path, back, loaded), kItemConfigRead);
+  EXPECT_EQ(loaded.skipped_entries, 0);
+  EXPECT_TRUE(ApplyItemCfg(back, loaded, "wide.qnl", settings_, &bookmarks_).bookmarks);
+  EXPECT_EQ(bookmarks_, marks);
+}
+
 // Damaged files never crash the load and never leave the column layout with a wrong count.
 TEST_F(ApplyItemCfgTest, FuzzedFilesKeepTheColumnCount) {
   const std::string base = kExampleFile;
