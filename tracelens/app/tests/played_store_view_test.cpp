@@ -15,10 +15,11 @@
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/store/store_schema.h"
-#include "tracelens/ui/export/text_export.h"
-#include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/shell/main_view.h"
 #include "tracelens/shell/tests/shell_test_support.h"
+#include "tracelens/ui/details/log_tab.h"
+#include "tracelens/ui/export/text_export.h"
+#include "tracelens/ui/loglist/log_list_view.h"
 
 namespace qn {
 namespace {
@@ -100,7 +101,8 @@ TEST_F(PlayedStoreViewTest, RowsAreListedCutToARecordAndFilteredWithoutWritingTh
   main->ExtractFindWords({"row"});
   QTabWidget* tabs = view_->Tabs();
   ASSERT_EQ(tabs->tabText(tabs->count() - 1), "Filter Table 1");
-  LogListView* filtered = TracelensView::ListOfTab(tabs->widget(tabs->count() - 1));
+  auto* filter_tab = qobject_cast<LogTab*>(tabs->widget(tabs->count() - 1));
+  LogListView* filtered = filter_tab ? filter_tab->List() : nullptr;
   ASSERT_NE(filtered, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !filtered->Filling(); }, 5000));
   ASSERT_EQ(filtered->Model()->rowCount(), 2);
