@@ -1,8 +1,10 @@
 #include "testkit/bench_rounds.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace qn::bench {
 
@@ -39,6 +41,14 @@ int RoundsArgument(const char* text) {
   char* end = nullptr;
   const long rounds = std::strtol(text, &end, 10);
   return *text && *end == '\0' && rounds > 0 && rounds <= 1000 ? static_cast<int>(rounds) : 0;
+}
+
+std::int64_t CountArgument(const char* text, std::int64_t fallback, std::int64_t minimum) {
+  if (!text) return fallback;
+  std::int64_t count = 0;
+  const char* end = text + std::strlen(text);
+  const auto [rest, error] = std::from_chars(text, end, count);
+  return *text && error == std::errc() && rest == end && count >= minimum ? count : 0;
 }
 
 }  // namespace qn::bench

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,5 +35,8 @@ void PrintMedian(std::string_view name, const std::vector<double>& values, int d
 // The rounds count of a benchmark's command line: `text` when given, else kDefaultRounds;
 // 0 when `text` is not a positive number.
 int RoundsArgument(const char* text);
+// A count of a benchmark's command line (rows, records): `text` when given, else `fallback`;
+// 0 when `text` is not a whole number of at least `minimum`.
+std::int64_t CountArgument(const char* text, std::int64_t fallback, std::int64_t minimum);
 
 }  // namespace qn::bench

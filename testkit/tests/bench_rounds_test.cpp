@@ -29,5 +29,14 @@ TEST(BenchRounds, RoundsArgument) {
   for (const char* bad : {"", "0", "-3", "7x", "many"}) EXPECT_EQ(RoundsArgument(bad), 0) << bad;
 }
 
+TEST(BenchRounds, CountArgument) {
+  EXPECT_EQ(CountArgument(nullptr, 10000000, 64), 10000000);
+  EXPECT_EQ(CountArgument("100000000", 10000000, 64), 100000000);
+  EXPECT_EQ(CountArgument("64", 10000000, 64), 64);
+  for (const char* bad : {"", "63", "0", "-5", "1e8", "10M", " 5000", "99999999999999999999"}) {
+    EXPECT_EQ(CountArgument(bad, 10000000, 64), 0) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace qn::bench
