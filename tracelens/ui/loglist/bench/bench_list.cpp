@@ -503,8 +503,9 @@ int RunMeasure(int argc, char** argv) {
 
 // Runs this program with --measure `mode`; false when it failed (it said why).
 bool Measure(const char* mode, const std::string& store, std::int64_t rows, Measured& out) {
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::vector<std::string> args = {self, "--measure", mode, store, std::to_string(rows)};
+  // The running program's file, even when a build replaced it since.
+  const char* self = "/proc/self/exe";
+  std::vector<std::string> args = {"bench_list", "--measure", mode, store, std::to_string(rows)};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -515,7 +516,7 @@ bool Measure(const char* mode, const std::string& store, std::int64_t rows, Meas
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_fds[1]);
   std::string text;
