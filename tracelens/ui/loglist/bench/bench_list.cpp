@@ -4,7 +4,7 @@
 // The store has [rows] rows; 1 in 100 of them are rows the viewer replays into its panes: every
 // 1,000th row a cell measurement (class 9), the other 100th rows air messages (class 5, RRC and
 // NAS in turn). The filter runs over a second, smaller store of the same rows (1,000,000, or
-// [rows] when fewer), as a filter over the whole big store would take minutes a round.
+// [rows] when fewer), so that a round stays short: a filter reads every row.
 // Each round runs every pair below once, in turn; each ratio is our time over the baseline's
 // (below 1: faster), printed as the median of the rounds' ratios with their spread.
 // open/baseline         RowPager::Open | SELECT MAX(IndexId), each on a connection just opened
@@ -19,6 +19,9 @@
 // rss/10M-rows air      the same while the store is open as the viewer opens it: the replay
 //                       runs to its end through the work object's control thread, the record
 //                       dispatcher, the Air Message pane and the cell-measurement view
+// "... at the end": the resident growth once done, beside the peak.
+// The rss figures hold the fixed cost of a shown list too (2-3 MB: the rounds' "rss MB" of
+// bench_list 10000), which only weighs at small row counts.
 // The memory figures and open-viewer are taken in a child process of this program (started
 // with --measure), so that each round starts from a fresh heap; Qt runs with the offscreen
 // platform unless QT_QPA_PLATFORM says otherwise. The store files are written to a temporary
