@@ -423,7 +423,8 @@ std::string MeasureList(const std::string& store, std::int64_t rows, Measured& o
 }
 
 // The viewer: a played store opened by the work object, whose replay runs through its control
-// thread into the record dispatcher and the measurement store, read by the panes.
+// thread into the record dispatcher and the measurement store, read by the panes. The panes
+// are new, so nothing clears them after the open (the view's ResetForNewStore does).
 std::string MeasureViewer(const std::string& store, std::int64_t rows, Measured& out) {
   const fs::path folder = fs::path(store).parent_path();
   qn::CSigunpackBinding::GetInstance()->Load(qn::SigunpackLibraryPath(qn::GetExeDir()));
@@ -462,7 +463,8 @@ std::string MeasureViewer(const std::string& store, std::int64_t rows, Measured&
   const auto give_up =
       Clock::now() + std::chrono::seconds(120) + std::chrono::milliseconds(rows / 1000);
   auto done = [&] {
-    return air.ShownCount() == expected.air &&
+    return work.Replay().WaitFinished(std::chrono::milliseconds(0)) &&
+           air.ShownCount() == expected.air &&
            qn::GetMeasurementStore().CellMeasCount() == std::size_t(expected.cell_meas);
   };
   while (!done() && Clock::now() < give_up) Settle(50);
@@ -471,8 +473,9 @@ std::string MeasureViewer(const std::string& store, std::int64_t rows, Measured&
   TakeGrowth(start, out);
   list.Clear();
   if (done()) return {};
-  return "the panes showed " + std::to_string(out.air_rows) + " air messages and " +
-         std::to_string(out.cell_meas) + " cell measurements in time, the replay " +
+  return "in time the panes showed " + std::to_string(out.air_rows) + " of " +
+         std::to_string(expected.air) + " air messages and " + std::to_string(out.cell_meas) +
+         " of " + std::to_string(expected.cell_meas) + " cell measurements; the replay " +
          std::to_string(work.Replay().RowsDispatched()) + " rows";
 }
 
