@@ -1,5 +1,6 @@
 #include "tracelens/capture/link/store_replay.h"
 
+#include <cstdint>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -11,10 +12,8 @@
 namespace qn {
 namespace {
 
-// The IndexId that ends one step: the last of the kReplayStepRows rows after ?1 (NULL: none).
-constexpr const char* kStepEndSql =
-    "select max(IndexId) from (select IndexId from Tracelens where IndexId > ?1 "
-    "order by IndexId limit ?2);";
+// The IndexId that starts the next step: the first after ?1 (NULL: none), found by key.
+constexpr const char* kStepStartSql = "select min(IndexId) from Tracelens where IndexId > ?1;";
 // The rows of the classes the views replay in one step, (?1, ?2], in IndexId order.
 constexpr const char* kStepSql =
     "select IndexId, TRaceId, ClassId, PCDate, PCTime, Payload from Tracelens "
@@ -22,18 +21,22 @@ constexpr const char* kStepSql =
 constexpr const char* kAutoTestSizeSql = "select length(Payload) from AutoTestTable limit 1;";
 constexpr const char* kAutoTestSql = "select Payload from AutoTestTable limit 1;";
 
-// The last IndexId of the step after `last`; 0 when no rows are left or the read failed.
+// The last IndexId of the step after `last`: kReplayStepRows keys from the first row after
+// it, so that a step goes through that many rows at most; 0 when no rows are left or the
+// read failed.
 std::int64_t StepEnd(CppSQLite3DB& db, std::int64_t last) {
-  CppSQLite3Statement query = db.Compile(kStepEndSql);
+  CppSQLite3Statement query = db.Compile(kStepStartSql);
   query.BindInt(1, last);
-  query.BindInt(2, static_cast<std::int64_t>(kReplayStepRows));
   CppSQLite3Query rows = query.ExecQuery();
   if (rows.Failed()) {
     WriteJotline("replay of the store stopped after IndexId %lld: %s",
                  static_cast<long long>(last), rows.Error().ErrorMessage().c_str());
     return 0;
   }
-  return rows.IsEof() ? 0 : rows.GetFieldInt64(0);
+  const std::int64_t first = rows.IsEof() ? 0 : rows.GetFieldInt64(0);
+  if (first <= 0) return 0;
+  constexpr auto kSpan = static_cast<std::int64_t>(kReplayStepRows) - 1;
+  return first > INT64_MAX - kSpan ? INT64_MAX : first + kSpan;
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 // views see them as if they had just arrived.
 //
 // Invariants:
-//   (1) Rows are read by key in steps: a step covers the next kReplayStepRows rows of the
-//       table ("IndexId > last ORDER BY IndexId LIMIT kReplayStepRows", whatever their class)
-//       and replays those of classes 5 and 9 among them. Ids need not run 1..n: gaps and ids
-//       above the row count are replayed like any other, and every row is dispatched once.
+//   (1) Rows are read by key in steps: a step covers the kReplayStepRows keys from the first
+//       row after the last step (found by key, so a gap costs one step) and replays the rows
+//       of classes 5 and 9 among them. Ids need not run 1..n: gaps and ids above the row
+//       count are replayed like any other, and every row is dispatched once.
 //   (2) The connection lock is held while one step is read, never during a push: however
-//       sparse the replayed rows are, a step scans at most kReplayStepRows rows, so the list
-//       that pages the same connection never waits behind a scan of the table.
+//       sparse the replayed rows are, a step goes through kReplayStepRows rows at most, so
+//       the list that pages the same connection never waits behind a scan of the table.
 //   (3) Open and Close stop and join a running worker before they touch the connection, so a
 //       second file never mixes with the first. The worker's pushes wait at most kReplayPoll at a
 //       time and give up when asked to stop: Close never waits behind a full queue.

@@ -104,13 +104,17 @@ TEST_F(StoreReplayTest, ReplaysAirAndMeasurementRowsWhateverTheirIds) {
                                                   {250000, 5, 0x50002, 9},
                                                   {250001, 5, 0x50001, 0},
                                                   {900000, 4, 0x40101, 16},
-                                                  {900001, 9, 0x80001, 28}});
+                                                  {900001, 9, 0x80001, 28},
+                                                  {INT64_MAX - 1, 1, 0x10001, 8},
+                                                  {INT64_MAX, 5, 0x50001, 12}});
   CStoreReplay replay(&db_);
   replay.SetDispatchQueue(&queue_);
   ASSERT_TRUE(replay.Open(path));
   ASSERT_TRUE(replay.WaitFinished(kWait));
-  EXPECT_EQ(DispatchedIds(queue_), (std::vector<std::uint32_t>{1, 7, 100000, 250000, 900001}));
-  EXPECT_EQ(replay.RowsDispatched(), 5u);
+  // The record's IndexId holds the key's low 32 bits.
+  EXPECT_EQ(DispatchedIds(queue_),
+            (std::vector<std::uint32_t>{1, 7, 100000, 250000, 900001, 0xFFFFFFFF}));
+  EXPECT_EQ(replay.RowsDispatched(), 6u);
 }
 
 TEST_F(StoreReplayTest, RebuildsTheRecordFromTheRow) {
