@@ -143,7 +143,6 @@ bool AirDecodeQueue::Push(std::span<const std::uint8_t> record) {
 void AirDecodeQueue::Clear() {
   std::lock_guard lock(mutex_);
   queue_.clear();
-  index_ids_.clear();
   rows_.clear();
   texts_.clear();
   ++generation_;
@@ -163,17 +162,18 @@ void AirDecodeQueue::Run(std::stop_token stop) {
     AirMsgRow row = NameAirRecord(record, names_);
     std::lock_guard lock(mutex_);
     if (generation != generation_) continue;  // cleared meanwhile (invariant 3)
-    index_ids_.push_back(RecordIndexId(record));
-    rows_.push_back(Keep(std::move(row), AirRecordStamp(record)));
+    rows_.push_back(Keep(std::move(row), record));
   }
 }
 
-AirDecodeQueue::KeptRow AirDecodeQueue::Keep(AirMsgRow&& row, const PcStamp& stamp) {
+AirDecodeQueue::KeptRow AirDecodeQueue::Keep(AirMsgRow&& row,
+                                             std::span<const std::uint8_t> record) {
   const auto intern = [this](std::string&& text) {
     return &*texts_.insert(std::move(text)).first;
   };
   return {intern(std::move(row.strMsgName)), intern(std::move(row.strDirection)),
-          intern(std::move(row.strMsgType)), intern(std::move(row.strStructName)), stamp};
+          intern(std::move(row.strMsgType)), intern(std::move(row.strStructName)),
+          AirRecordStamp(record), RecordIndexId(record)};
 }
 
 std::size_t AirDecodeQueue::RowCount() const {
@@ -205,16 +205,16 @@ std::string AirDecodeQueue::Text(std::size_t row, int column) const {
 
 std::int64_t AirDecodeQueue::IndexIdAt(std::size_t row) const {
   std::lock_guard lock(mutex_);
-  return row < index_ids_.size() ? index_ids_[row] : -1;
+  return row < rows_.size() ? rows_[row].index_id : -1;
 }
 
 int AirDecodeQueue::RowAtOrAfter(std::int64_t index_id) const {
   std::lock_guard lock(mutex_);
-  if (index_ids_.empty()) return -1;
-  const auto it = std::find_if(index_ids_.begin(), index_ids_.end(),
-                               [index_id](std::int64_t id) { return id >= index_id; });
-  return it == index_ids_.end() ? static_cast<int>(index_ids_.size()) - 1
-                                : static_cast<int>(it - index_ids_.begin());
+  if (rows_.empty()) return -1;
+  const auto it = std::find_if(rows_.begin(), rows_.end(),
+                               [index_id](const KeptRow& r) { return r.index_id >= index_id; });
+  return it == rows_.end() ? static_cast<int>(rows_.size()) - 1
+                           : static_cast<int>(it - rows_.begin());
 }
 
 }  // namespace qn

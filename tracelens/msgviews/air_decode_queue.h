@@ -11,7 +11,7 @@
 // Invariants:
 //   (1) A record is kept only when 40 <= Length + 16 <= 4095 (computed in 64 bits) and the
 //       bytes handed in hold all of it; the message is cut to the record's end.
-//   (2) mutex_ guards queue_, index_ids_, rows_, texts_ and generation_. The decode thread
+//   (2) mutex_ guards queue_, rows_, texts_ and generation_. The decode thread
 //       pops under it, names outside it (the binding and the NAS codec take locks of their
 //       own, never while mutex_ is held) and appends under it.
 //   (3) Clear drops queued records and rows and counts a generation: a record popped before
@@ -20,7 +20,7 @@
 //       destructor asks it to stop and joins it.
 //   (5) A kept row takes the same room whatever its texts: its names point into texts_, where
 //       each distinct text is kept once, and its PC stamp is kept packed and formatted when
-//       shown.
+//       shown. Rows are kept in blocks that never move, so adding one copies none.
 #pragma once
 
 #include <condition_variable>
@@ -127,18 +127,18 @@ class AirDecodeQueue {
     const std::string* type;
     const std::string* struct_name;
     PcStamp stamp;
+    std::int64_t index_id;
   };
 
   void Run(std::stop_token stop);
-  // `row` as kept, its texts interned in texts_; under mutex_.
-  KeptRow Keep(AirMsgRow&& row, const PcStamp& stamp);
+  // `row`, named from `record`, as kept: its texts interned in texts_. Under mutex_.
+  KeptRow Keep(AirMsgRow&& row, std::span<const std::uint8_t> record);
 
   AirNameSource& names_;
   mutable std::mutex mutex_;
   std::condition_variable_any wake_;
   std::deque<std::vector<std::uint8_t>> queue_;
-  std::vector<std::int64_t> index_ids_;
-  std::vector<KeptRow> rows_;
+  std::deque<KeptRow> rows_;
   std::unordered_set<std::string> texts_;  // elements never move: rows_ point into it
   std::uint64_t generation_ = 0;
   std::jthread thread_;  // last: started once everything it uses exists
