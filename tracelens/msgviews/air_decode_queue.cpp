@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/capture/decode/nas_names.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
 
@@ -13,6 +12,8 @@ namespace qn {
 namespace {
 
 constexpr std::size_t kLengthOffset = 4;
+constexpr std::size_t kPcDateOffset = 8;
+constexpr std::size_t kPcTimeOffset = 12;
 constexpr std::size_t kPayloadOffset = 32;
 constexpr std::uint8_t kRrcKind = 0;
 constexpr std::uint8_t kNasKind = 1;
@@ -27,12 +28,6 @@ T ReadLe(std::span<const std::uint8_t> bytes, std::size_t offset) {
 // The IndexId the record's header carries (32 bits).
 std::int64_t RecordIndexId(std::span<const std::uint8_t> record) {
   return ReadLe<std::uint32_t>(record, 0);
-}
-
-std::string PcTimeOf(std::int64_t index_id, const MeasurementStore& times) {
-  PcStamp stamp;
-  if (!times.LookupIndexTime(index_id, stamp)) return {};
-  return FormatPcDate(stamp.PCDate, stamp.PCTime) + FormatPcTime(stamp.PCDate, stamp.PCTime);
 }
 
 void NameRrc(AirMsgRow& row, AirNameSource& names, unsigned short pdu,
@@ -97,8 +92,19 @@ std::size_t AirRecordSize(std::span<const std::uint8_t> record) {
   return static_cast<std::size_t>(n);
 }
 
-AirMsgRow NameAirRecord(std::span<const std::uint8_t> record, AirNameSource& names,
-                        const MeasurementStore& times) {
+PcStamp AirRecordStamp(std::span<const std::uint8_t> record) {
+  if (AirRecordSize(record) == 0 || RecordIndexId(record) == 0) return {};
+  const PcStamp stamp{ReadLe<std::uint32_t>(record, kPcDateOffset),
+                      ReadLe<std::uint32_t>(record, kPcTimeOffset)};
+  return stamp.PCDate == 0 ? PcStamp{} : stamp;
+}
+
+std::string FormatAirPcTime(const PcStamp& stamp) {
+  if (stamp.PCDate == 0) return {};
+  return FormatPcDate(stamp.PCDate, stamp.PCTime) + FormatPcTime(stamp.PCDate, stamp.PCTime);
+}
+
+AirMsgRow NameAirRecord(std::span<const std::uint8_t> record, AirNameSource& names) {
   AirMsgRow row;
   const std::size_t size = AirRecordSize(record);
   if (size == 0) return row;
@@ -110,12 +116,12 @@ AirMsgRow NameAirRecord(std::span<const std::uint8_t> record, AirNameSource& nam
       record.subspan(kAirMessageOffset, std::min(msg_len, record.size() - kAirMessageOffset));
   if (kind == kRrcKind) NameRrc(row, names, pdu, msg);
   if (kind == kNasKind) NameNas(row, names, pdu, msg);
-  row.strPcTime = PcTimeOf(RecordIndexId(record), times);
+  row.strPcTime = FormatAirPcTime(AirRecordStamp(record));
   return row;
 }
 
-AirDecodeQueue::AirDecodeQueue(AirNameSource& names, const MeasurementStore& times)
-    : names_(names), times_(times), thread_([this](std::stop_token stop) { Run(stop); }) {}
+AirDecodeQueue::AirDecodeQueue(AirNameSource& names)
+    : names_(names), thread_([this](std::stop_token stop) { Run(stop); }) {}
 
 AirDecodeQueue::~AirDecodeQueue() {
   thread_.request_stop();  // wakes the wait (condition_variable_any with the stop token)
@@ -137,8 +143,8 @@ bool AirDecodeQueue::Push(std::span<const std::uint8_t> record) {
 void AirDecodeQueue::Clear() {
   std::lock_guard lock(mutex_);
   queue_.clear();
-  index_ids_.clear();
   rows_.clear();
+  texts_.clear();
   ++generation_;
 }
 
@@ -153,12 +159,21 @@ void AirDecodeQueue::Run(std::stop_token stop) {
       queue_.pop_front();
       generation = generation_;
     }
-    AirMsgRow row = NameAirRecord(record, names_, times_);
+    AirMsgRow row = NameAirRecord(record, names_);
     std::lock_guard lock(mutex_);
     if (generation != generation_) continue;  // cleared meanwhile (invariant 3)
-    index_ids_.push_back(RecordIndexId(record));
-    rows_.push_back(std::move(row));
+    rows_.push_back(Keep(std::move(row), record));
   }
+}
+
+AirDecodeQueue::KeptRow AirDecodeQueue::Keep(AirMsgRow&& row,
+                                             std::span<const std::uint8_t> record) {
+  const auto intern = [this](std::string&& text) {
+    return &*texts_.insert(std::move(text)).first;
+  };
+  return {intern(std::move(row.strMsgName)), intern(std::move(row.strDirection)),
+          intern(std::move(row.strMsgType)), intern(std::move(row.strStructName)),
+          AirRecordStamp(record), RecordIndexId(record)};
 }
 
 std::size_t AirDecodeQueue::RowCount() const {
@@ -169,20 +184,20 @@ std::size_t AirDecodeQueue::RowCount() const {
 std::string AirDecodeQueue::Text(std::size_t row, int column) const {
   std::lock_guard lock(mutex_);
   if (row >= rows_.size()) return {};
-  const AirMsgRow& r = rows_[row];
+  const KeptRow& r = rows_[row];
   switch (column) {
     case 0:
       return std::to_string(row + 1);
     case 1:
-      return r.strMsgName;
+      return *r.name;
     case 2:
-      return r.strPcTime;
+      return FormatAirPcTime(r.stamp);
     case 3:
-      return r.strDirection;
+      return *r.direction;
     case 4:
-      return r.strMsgType;
+      return *r.type;
     case 5:
-      return r.strStructName;
+      return *r.struct_name;
     default:
       return {};
   }
@@ -190,16 +205,16 @@ std::string AirDecodeQueue::Text(std::size_t row, int column) const {
 
 std::int64_t AirDecodeQueue::IndexIdAt(std::size_t row) const {
   std::lock_guard lock(mutex_);
-  return row < index_ids_.size() ? index_ids_[row] : -1;
+  return row < rows_.size() ? rows_[row].index_id : -1;
 }
 
 int AirDecodeQueue::RowAtOrAfter(std::int64_t index_id) const {
   std::lock_guard lock(mutex_);
-  if (index_ids_.empty()) return -1;
-  const auto it = std::find_if(index_ids_.begin(), index_ids_.end(),
-                               [index_id](std::int64_t id) { return id >= index_id; });
-  return it == index_ids_.end() ? static_cast<int>(index_ids_.size()) - 1
-                                : static_cast<int>(it - index_ids_.begin());
+  if (rows_.empty()) return -1;
+  const auto it = std::find_if(rows_.begin(), rows_.end(),
+                               [index_id](const KeptRow& r) { return r.index_id >= index_id; });
+  return it == rows_.end() ? static_cast<int>(rows_.size()) - 1
+                           : static_cast<int>(it - rows_.begin());
 }
 
 }  // namespace qn

@@ -1,7 +1,8 @@
 // The air-message pane's records and their naming, without windows.
 //
 // A record is a DiagItem as the trace work dispatches it (trace_record.h): IndexId at 0,
-// Length at 4 (the record is Length + 16 bytes), the device message from 16 and its payload
+// Length at 4 (the record is Length + 16 bytes), the row's PCDate at 8 and PCTime at 12 (live
+// and replayed records alike), the device message from 16 and its payload
 // from 32, an AirMsgPayload (record_payloads.h): ucMsgKind at +0, ucPdu at +4, usMsgLen at +6,
 // the encoded message from +8, that is from record offset 40.
 //
@@ -10,13 +11,16 @@
 // Invariants:
 //   (1) A record is kept only when 40 <= Length + 16 <= 4095 (computed in 64 bits) and the
 //       bytes handed in hold all of it; the message is cut to the record's end.
-//   (2) mutex_ guards queue_, index_ids_, rows_ and generation_. The decode thread pops under
-//       it, names outside it (the binding, the NAS codec and the index-time lookup take locks
-//       of their own, never while mutex_ is held) and appends under it.
+//   (2) mutex_ guards queue_, rows_, texts_ and generation_. The decode thread
+//       pops under it, names outside it (the binding and the NAS codec take locks of their
+//       own, never while mutex_ is held) and appends under it.
 //   (3) Clear drops queued records and rows and counts a generation: a record popped before
 //       the Clear is not appended after it, so a new store never shows rows of the old one.
 //   (4) The decode thread waits on a condition variable and stops cooperatively; the
 //       destructor asks it to stop and joins it.
+//   (5) A kept row takes the same room whatever its texts: its names point into texts_, where
+//       each distinct text is kept once, and its PC stamp is kept packed and formatted when
+//       shown. Rows are kept in blocks that never move, so adding one copies none.
 #pragma once
 
 #include <condition_variable>
@@ -27,11 +31,12 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
-namespace qn {
+#include "tracelens/capture/core/pc_time.h"
 
-class MeasurementStore;
+namespace qn {
 
 // One named message: the texts of the columns after "No.".
 struct AirMsgRow {
@@ -84,14 +89,18 @@ class ProcessAirNames final : public AirNameSource {
 // The number of bytes of a record worth keeping (Length + 16); 0 when it is to be dropped
 // (invariant 1).
 std::size_t AirRecordSize(std::span<const std::uint8_t> record);
-// The row of a kept record: RRC (kind 0) or NAS (kind 1) names, and the PC time of its
-// IndexId from `times` ("" when it has none). Other kinds get the PC time only.
-AirMsgRow NameAirRecord(std::span<const std::uint8_t> record, AirNameSource& names,
-                        const MeasurementStore& times);
+// The PC stamp a kept record's header carries; {0, 0} (shown as "") for a record without a
+// row (IndexId 0) or without a stamp (PCDate 0).
+PcStamp AirRecordStamp(std::span<const std::uint8_t> record);
+// "2026-12-17 09:05:07.042" of a stamp; "" for {0, 0}.
+std::string FormatAirPcTime(const PcStamp& stamp);
+// The row of a kept record: RRC (kind 0) or NAS (kind 1) names, and the PC time its header
+// carries. Other kinds get the PC time only.
+AirMsgRow NameAirRecord(std::span<const std::uint8_t> record, AirNameSource& names);
 
 class AirDecodeQueue {
  public:
-  AirDecodeQueue(AirNameSource& names, const MeasurementStore& times);
+  explicit AirDecodeQueue(AirNameSource& names);
   ~AirDecodeQueue();
   AirDecodeQueue(const AirDecodeQueue&) = delete;
   AirDecodeQueue& operator=(const AirDecodeQueue&) = delete;
@@ -111,15 +120,26 @@ class AirDecodeQueue {
   int RowAtOrAfter(std::int64_t index_id) const;
 
  private:
+  // A row as kept (invariant 5).
+  struct KeptRow {
+    const std::string* name;
+    const std::string* direction;
+    const std::string* type;
+    const std::string* struct_name;
+    PcStamp stamp;
+    std::int64_t index_id;
+  };
+
   void Run(std::stop_token stop);
+  // `row`, named from `record`, as kept: its texts interned in texts_. Under mutex_.
+  KeptRow Keep(AirMsgRow&& row, std::span<const std::uint8_t> record);
 
   AirNameSource& names_;
-  const MeasurementStore& times_;
   mutable std::mutex mutex_;
   std::condition_variable_any wake_;
   std::deque<std::vector<std::uint8_t>> queue_;
-  std::vector<std::int64_t> index_ids_;
-  std::vector<AirMsgRow> rows_;
+  std::deque<KeptRow> rows_;
+  std::unordered_set<std::string> texts_;  // elements never move: rows_ point into it
   std::uint64_t generation_ = 0;
   std::jthread thread_;  // last: started once everything it uses exists
 };

@@ -9,7 +9,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/msgviews/report_table_look.h"
 
 namespace qn {
@@ -94,11 +93,10 @@ QIcon LocatedRowIcon() {
   return icon;
 }
 
-CAirDlg::CAirDlg(QWidget* parent, std::unique_ptr<AirNameSource> names,
-                 const MeasurementStore* times)
+CAirDlg::CAirDlg(QWidget* parent, std::unique_ptr<AirNameSource> names)
     : QWidget(parent),
       names_(names ? std::move(names) : std::make_unique<ProcessAirNames>()),
-      queue_(std::make_unique<AirDecodeQueue>(*names_, times ? *times : GetMeasurementStore())),
+      queue_(std::make_unique<AirDecodeQueue>(*names_)),
       model_(new AirMsgTableModel(*queue_, this)),
       table_(new QTableView(this)) {
   auto* layout = new QVBoxLayout(this);

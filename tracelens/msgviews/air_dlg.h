@@ -32,9 +32,8 @@ inline constexpr int kAutoScrollSlack = 10;  // p + page + 10 >= count - 2: with
 class CAirDlg final : public QWidget, public RecordSubscriber {
   Q_OBJECT
  public:
-  // `names` and `times` null: the process's binding, NAS names and index-time map.
-  explicit CAirDlg(QWidget* parent = nullptr, std::unique_ptr<AirNameSource> names = nullptr,
-                   const MeasurementStore* times = nullptr);
+  // `names` null: the process's binding and NAS names.
+  explicit CAirDlg(QWidget* parent = nullptr, std::unique_ptr<AirNameSource> names = nullptr);
   ~CAirDlg() override;  // unsubscribes, then stops and joins the decode thread
 
   // Subscribes both air TraceWords; the pane unsubscribes itself when it is destroyed.

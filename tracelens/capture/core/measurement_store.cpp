@@ -4,73 +4,6 @@
 
 namespace qn {
 
-MeasurementStore::DenseTime* MeasurementStore::DenseEntry(std::int64_t index_id, bool grow) {
-  if (index_id <= 0) return nullptr;
-  const std::size_t slot = static_cast<std::size_t>(index_id) - 1;
-  const std::size_t block = slot / kDenseBlock;
-  if (block >= dense_blocks_.size()) {
-    const bool half_full = dense_count_ * 2 >= dense_blocks_.size() * kDenseBlock;
-    if (!grow || block != dense_blocks_.size() || !half_full) return nullptr;
-    dense_blocks_.push_back(std::make_unique<DenseTime[]>(kDenseBlock));
-  }
-  return &dense_blocks_[block][slot % kDenseBlock];
-}
-
-const MeasurementStore::DenseTime* MeasurementStore::DenseEntry(std::int64_t index_id) const {
-  if (index_id <= 0) return nullptr;
-  const std::size_t slot = static_cast<std::size_t>(index_id) - 1;
-  if (slot / kDenseBlock >= dense_blocks_.size()) return nullptr;
-  return &dense_blocks_[slot / kDenseBlock][slot % kDenseBlock];
-}
-
-void MeasurementStore::RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time,
-                                       std::int64_t index_id) {
-  if (index_id == 0) return;
-  std::lock_guard lock(mutex_);
-  DenseTime* entry = DenseEntry(index_id, /*grow=*/true);
-  if (!entry) {
-    index_time_[index_id] = {pc_date, pc_time};
-    return;
-  }
-  if (!entry->present) {
-    entry->present = true;
-    ++dense_count_;
-    if (!index_time_.empty()) index_time_.erase(index_id);
-  }
-  entry->stamp = {pc_date, pc_time};
-}
-
-bool MeasurementStore::LookupIndexTime(std::int64_t index_id, PcStamp& out) const {
-  std::lock_guard lock(mutex_);
-  if (const DenseTime* entry = DenseEntry(index_id); entry && entry->present) {
-    out = entry->stamp;
-    return true;
-  }
-  const auto found = index_time_.find(index_id);
-  if (found == index_time_.end()) return false;
-  out = found->second;
-  return true;
-}
-
-void MeasurementStore::ClearIndexTimeMap() {
-  std::vector<DenseBlock> old_dense;
-  std::unordered_map<std::int64_t, PcStamp> old;
-  std::lock_guard lock(mutex_);
-  old_dense.swap(dense_blocks_);
-  dense_count_ = 0;
-  old.swap(index_time_);
-}
-
-std::size_t MeasurementStore::IndexTimeCount() const {
-  std::lock_guard lock(mutex_);
-  return dense_count_ + index_time_.size();
-}
-
-std::size_t MeasurementStore::IndexTimeCapacity() const {
-  std::lock_guard lock(mutex_);
-  return dense_blocks_.size() * kDenseBlock + index_time_.size();
-}
-
 bool MeasurementStore::PushCellMeas(std::span<const std::uint8_t> cell_block,
                                     std::int64_t index_id) {
   CellMeasPayload report;
@@ -115,12 +48,6 @@ std::vector<CellMeasSnapshot> MeasurementStore::CopyCellMeas(std::size_t first,
 MeasurementStore& GetMeasurementStore() {
   static MeasurementStore store;
   return store;
-}
-
-void ClearIndexTimeMap() { GetMeasurementStore().ClearIndexTimeMap(); }
-
-void RecordIndexTime(std::uint32_t pc_date, std::uint32_t pc_time, std::int64_t index_id) {
-  GetMeasurementStore().RecordIndexTime(pc_date, pc_time, index_id);
 }
 
 bool PushCellMeas(std::span<const std::uint8_t> cell_block, std::int64_t index_id) {

@@ -1,5 +1,6 @@
 #include "tracelens/capture/link/store_replay.h"
 
+#include <cstdint>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -11,18 +12,32 @@
 namespace qn {
 namespace {
 
-// Rows of the classes the views replay, after `last`, in IndexId order.
-constexpr const char* kPageSql =
+// The IndexId that starts the next step: the first after ?1 (NULL: none), found by key.
+constexpr const char* kStepStartSql = "select min(IndexId) from Tracelens where IndexId > ?1;";
+// The rows of the classes the views replay in one step, (?1, ?2], in IndexId order.
+constexpr const char* kStepSql =
     "select IndexId, TRaceId, ClassId, PCDate, PCTime, Payload from Tracelens "
-    "where IndexId > ?1 and TRaceId in (5, 9) order by IndexId limit ?2;";
+    "where IndexId > ?1 and IndexId <= ?2 and TRaceId in (5, 9) order by IndexId;";
 constexpr const char* kAutoTestSizeSql = "select length(Payload) from AutoTestTable limit 1;";
 constexpr const char* kAutoTestSql = "select Payload from AutoTestTable limit 1;";
 
-struct ReplayRow {
-  std::int64_t index_id;
-  std::uint32_t pc_date, pc_time;
-  Bytes record;
-};
+// The last IndexId of the step after `last`: kReplayStepRows keys from the first row after
+// it, so that a step goes through that many rows at most; 0 when no rows are left or the
+// read failed.
+std::int64_t StepEnd(CppSQLite3DB& db, std::int64_t last) {
+  CppSQLite3Statement query = db.Compile(kStepStartSql);
+  query.BindInt(1, last);
+  CppSQLite3Query rows = query.ExecQuery();
+  if (rows.Failed()) {
+    WriteJotline("replay of the store stopped after IndexId %lld: %s",
+                 static_cast<long long>(last), rows.Error().ErrorMessage().c_str());
+    return 0;
+  }
+  const std::int64_t first = rows.IsEof() ? 0 : rows.GetFieldInt64(0);
+  if (first <= 0) return 0;
+  constexpr auto kSpan = static_cast<std::int64_t>(kReplayStepRows) - 1;
+  return first > INT64_MAX - kSpan ? INT64_MAX : first + kSpan;
+}
 
 }  // namespace
 
@@ -41,7 +56,6 @@ bool CStoreReplay::Open(const std::string& path) {
     return false;
   }
   ExtractAutoTestFile();
-  ClearIndexTimeMap();  // the opened file's IndexIds start again at 1
   rows_dispatched_.store(0);
   rows_too_long_.store(0);
   finished_.store(false);
@@ -103,51 +117,54 @@ bool CStoreReplay::PushBlocking(WorkerThread& self, std::span<const std::uint8_t
   return false;
 }
 
+// Reads the replayed rows of (last, end] into `page` as records that carry their row's PC
+// date and time. False when the store is damaged: the rows read before stay in `page`.
+bool CStoreReplay::ReadStep(std::int64_t last, std::int64_t end, std::vector<Bytes>& page) {
+  CppSQLite3Statement query = db_->Compile(kStepSql);
+  query.BindInt(1, last);
+  query.BindInt(2, end);
+  CppSQLite3Query rows = query.ExecQuery();
+  for (; !rows.IsEof(); rows.NextRow()) {
+    last = rows.GetFieldInt64(0);
+    std::size_t size = 0;
+    if (!rows.GetFieldBlob(5, payload_.data(), payload_.size(), &size)) {
+      if (size > payload_.size()) ++rows_too_long_;
+      continue;
+    }
+    if (size == 0) continue;
+    const auto trace_word = static_cast<std::uint32_t>((rows.GetFieldInt64(1) & 0xF) |
+                                                       (rows.GetFieldInt64(2) << 4));
+    const DeviceMessageFields fields{.TraceWord = trace_word};
+    page.push_back(BuildDiagItem(BuildDeviceMessage(fields, {payload_.data(), size}),
+                                 static_cast<std::uint32_t>(rows.GetFieldInt64(3)),
+                                 static_cast<std::uint32_t>(rows.GetFieldInt64(4)),
+                                 static_cast<std::uint32_t>(last)));
+  }
+  if (!rows.Failed()) return true;
+  // A damaged store: the replay ends at the last row read, and says where.
+  WriteJotline("replay of the store stopped after IndexId %lld: %s", static_cast<long long>(last),
+               rows.Error().ErrorMessage().c_str());
+  return false;
+}
+
 void CStoreReplay::ReplayLoop(WorkerThread& self) {
   std::int64_t last = 0;
-  std::vector<ReplayRow> page;
-  std::vector<std::uint8_t> payload(kMaxReplayPayload);
-  while (self.Running() && m_pDispatchQueue) {
+  std::vector<Bytes> page;
+  payload_.resize(kMaxReplayPayload);
+  bool readable = true;
+  while (readable && self.Running() && m_pDispatchQueue) {
     page.clear();
-    std::size_t rows_read = 0;
-    bool read_failed = false;
     {
       DbLock lock(*db_);
-      CppSQLite3Statement query = db_->Compile(kPageSql);
-      query.BindInt(1, last);
-      query.BindInt(2, static_cast<std::int64_t>(kReplayPageRows));
-      CppSQLite3Query rows = query.ExecQuery();
-      for (; !rows.IsEof(); rows.NextRow()) {
-        ++rows_read;
-        last = rows.GetFieldInt64(0);
-        std::size_t size = 0;
-        if (!rows.GetFieldBlob(5, payload.data(), payload.size(), &size)) {
-          if (size > payload.size()) ++rows_too_long_;
-          continue;
-        }
-        if (size == 0) continue;
-        const auto trace_word = static_cast<std::uint32_t>((rows.GetFieldInt64(1) & 0xF) |
-                                                           (rows.GetFieldInt64(2) << 4));
-        const DeviceMessageFields fields{.TraceWord = trace_word};
-        page.push_back({last, static_cast<std::uint32_t>(rows.GetFieldInt64(3)),
-                        static_cast<std::uint32_t>(rows.GetFieldInt64(4)),
-                        BuildDiagItem(BuildDeviceMessage(fields, {payload.data(), size}), 0, 0,
-                                      static_cast<std::uint32_t>(last))});
-      }
-      if (rows.Failed()) {
-        // A damaged store: the replay ends at the last row read, and says where.
-        WriteJotline("replay of the store stopped after IndexId %lld: %s",
-                     static_cast<long long>(last), rows.Error().ErrorMessage().c_str());
-        read_failed = true;
-      }
+      const std::int64_t end = StepEnd(*db_, last);
+      if (end <= last) break;
+      readable = ReadStep(last, end, page);
+      last = end;
     }
-    if (rows_read == 0) break;
-    for (const ReplayRow& row : page) {
-      RecordIndexTime(row.pc_date, row.pc_time, row.index_id);
-      if (!PushBlocking(self, row.record)) return;
+    for (const Bytes& record : page) {
+      if (!PushBlocking(self, record)) return;
       ++rows_dispatched_;
     }
-    if (read_failed) break;
   }
   finished_.store(true);
 }

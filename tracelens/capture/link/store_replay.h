@@ -1,13 +1,15 @@
 // CStoreReplay: opens a stored ".qnl" capture for viewing and feeds its air-message (class 5)
 // and measurement (class 9) rows back into the dispatch queue as trace records, so that the
-// views and the index-to-time map see them as if they had just arrived.
+// views see them as if they had just arrived.
 //
 // Invariants:
-//   (1) Rows are paged by key: "IndexId > last ORDER BY IndexId LIMIT kReplayPageRows". Ids
-//       need not run 1..n: gaps and ids above the row count are replayed like any other, and
-//       every row is dispatched once.
-//   (2) The connection lock is held while one page is read, never during a push: the list
-//       keeps paging the same connection meanwhile.
+//   (1) Rows are read by key in steps: a step covers the kReplayStepRows keys from the first
+//       row after the last step (found by key, so a gap costs one step) and replays the rows
+//       of classes 5 and 9 among them. Ids need not run 1..n: gaps and ids above the row
+//       count are replayed like any other, and every row is dispatched once.
+//   (2) The connection lock is held while one step is read, never during a push: however
+//       sparse the replayed rows are, a step goes through kReplayStepRows rows at most, so
+//       the list that pages the same connection never waits behind a scan of the table.
 //   (3) Open and Close stop and join a running worker before they touch the connection, so a
 //       second file never mixes with the first. The worker's pushes wait at most kReplayPoll at a
 //       time and give up when asked to stop: Close never waits behind a full queue.
@@ -15,6 +17,8 @@
 //       payload a record can carry are skipped and counted.
 //   (5) The AutoTest file stored in the capture is written out only when its size is at most
 //       kMaxAutoTestBlob; a larger one is refused and logged.
+//   (6) A replayed record carries its row's PCDate and PCTime in its header, as a live one
+//       does: the views read a row's PC time there.
 #pragma once
 
 #include <atomic>
@@ -23,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/worker_thread.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
@@ -31,7 +36,7 @@
 
 namespace qn {
 
-inline constexpr std::size_t kReplayPageRows = 1000;
+inline constexpr std::size_t kReplayStepRows = 2000;
 inline constexpr std::chrono::milliseconds kReplayPoll{50};
 inline constexpr std::size_t kMaxAutoTestBlob = kPlayedValueLimit;
 // A stored payload is at most what the largest record carries; a replayed record takes that.
@@ -65,12 +70,14 @@ class CStoreReplay {
   void ExtractAutoTestFile();
   void ReplayLoop(WorkerThread& self);
   bool PushBlocking(WorkerThread& self, std::span<const std::uint8_t> record);
+  bool ReadStep(std::int64_t last, std::int64_t end, std::vector<Bytes>& page);
 
   CppSQLite3DB* db_override_;
   CppSQLite3DB* db_ = nullptr;  // the connection taken at Open
   MsgQueue* m_pDispatchQueue = nullptr;
   std::unique_ptr<WorkerThread> worker_;
   std::string open_error_;
+  std::vector<std::uint8_t> payload_;  // the worker's buffer for one row's payload
   std::atomic<bool> finished_{false};
   std::atomic<std::uint64_t> rows_dispatched_{0};
   std::atomic<std::uint64_t> rows_too_long_{0};

@@ -13,7 +13,6 @@
 #include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
-#include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/capture/store/default_record_decoder.h"
 #include "tracelens/capture/store/folder_tree.h"
 #include "tracelens/capture/store/store_names.h"
@@ -260,11 +259,8 @@ void CLogStore::LogQueueLoss(bool now_anyway) {
 }
 
 void CLogStore::Dispatch(std::span<std::uint8_t> record, const DecodeVerdict& verdict) {
+  // The record carries its row's PC date and time in its header: the views read them there.
   if (!verdict.dispatch || rebuilding_) return;
-  DiagItem item;
-  if (ParseDiagItem(record, item) == RecordStatus::kOk) {
-    RecordIndexTime(item.header.PCDate, item.header.PCTime, item.header.IndexId);
-  }
   if (m_pDispatchQueue) m_pDispatchQueue->Push(record, FullMode::kDropOldestHalf);
 }
 
@@ -373,9 +369,6 @@ bool CLogStore::CreateStore() {
   m_nFirstIndexId = -1;
   m_nLastIndexId = -1;
   uncommitted_rows_ = 0;
-  // The rows of the new file are numbered from 1 again: earlier times would name them. A
-  // rebuild dispatches nothing and leaves what the views show alone.
-  if (!rebuilding_) ClearIndexTimeMap();
 
   const std::string folder = CaptureDir();
   // Names in a capture folder only grow (NextStoreTime): two files made within one second, or

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/program_folder.h"
-#include "tracelens/capture/core/measurement_store.h"
+#include "tracelens/capture/core/pc_time.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/msgviews/air_decode_queue.h"
 
@@ -39,6 +39,8 @@ Bytes Record(int index_id, std::uint8_t kind, std::uint8_t pdu, const Bytes& msg
   };
   put(0, index_id, 4);
   put(4, static_cast<std::uint32_t>(r.size() - 16), 4);
+  put(8, qn::PackPcDate(2026, 12, 17), 4);
+  put(12, qn::PackPcTime(11, 0, 0, index_id % 1000), 4);
   r[32] = kind;
   put(34, static_cast<std::uint32_t>(4 + msg.size()), 2);
   r[36] = pdu;
@@ -58,15 +60,13 @@ int main(int argc, char** argv) {
   const Bytes nas = {0x07, 0x41, 0x71, 0x08, 0x09, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98,
                      0x10, 0x02, 0xE0, 0xE0, 0x00, 0x04, 0x02, 0x01, 0xD0, 0x11};
   std::vector<Bytes> records;
-  qn::MeasurementStore times;
   for (int id = 1; id <= count; ++id) {
     records.push_back(id % 2 ? Record(id, 0, 5, rrc) : Record(id, 1, 0, nas));
-    times.RecordIndexTime(qn::PackPcDate(2026, 12, 17), qn::PackPcTime(11, 0, 0, id % 1000), id);
   }
   std::vector<double> push_ms, name_ms;
   for (int s = 0; s < samples; ++s) {
     qn::ProcessAirNames names;
-    qn::AirDecodeQueue queue(names, times);
+    qn::AirDecodeQueue queue(names);
     const auto start = Clock::now();
     for (const Bytes& r : records) queue.Push(r);
     push_ms.push_back(MsSince(start));

@@ -1,5 +1,6 @@
-// The "Air Message" pane: records handed in on another thread become named rows with PC
-// times; short, long and truncated records are dropped; clicks locate; a new store empties it.
+// The "Air Message" pane: records handed in on another thread become named rows with the PC
+// times their headers carry; short, long and truncated records are dropped; clicks locate; a
+// new store empties it; a replayed store shows its air rows with their PC times.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +13,9 @@
 #include <chrono>
 #include <thread>
 
-#include "tracelens/capture/core/measurement_store.h"
+#include "platform/tests/test_support.h"
+#include "tracelens/capture/core/pc_time.h"
+#include "tracelens/capture/link/store_replay.h"
 #include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/ui/details/tests/view_test_app.h"
 
@@ -26,14 +29,19 @@ void PutLe(Bytes& out, std::size_t at, std::uint64_t value, int size) {
   for (int i = 0; i < size; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+const PcStamp kMorning{PackPcDate(2026, 12, 17), PackPcTime(9, 5, 7, 42)};
+const PcStamp kAfternoon{PackPcDate(2026, 1, 2), PackPcTime(15, 30, 0, 999)};
+
 // A DiagItem laid out by hand: IndexId 0, Length 4, PCDate 8, PCTime 12, device message from
 // 16 (sync 16, length 20, SqeNum 22, TraceWord 24, TimeInfo 28), AirMsgPayload from 32: kind
 // 32, usLen 34, ucPdu 36, usMsgLen 38, message from 40.
 Bytes AirRecord(std::int64_t index_id, std::uint8_t kind, std::uint8_t pdu, const Bytes& msg,
-                int msg_len_field = -1) {
+                int msg_len_field = -1, PcStamp stamp = {}) {
   Bytes r(40 + msg.size(), 0);
   PutLe(r, 0, index_id, 4);
   PutLe(r, 4, r.size() - 16, 4);
+  PutLe(r, 8, stamp.PCDate, 4);
+  PutLe(r, 12, stamp.PCTime, 4);
   PutLe(r, 20, r.size() - 16 - 6, 2);
   PutLe(r, 24, kind == 1 ? 0x500015 : 0x500005, 4);
   r[32] = kind;
@@ -80,7 +88,7 @@ class AirPaneTest : public ::testing::Test {
     test::EnsureApplication();
     auto names = std::make_unique<FakeNames>();
     names_ = names.get();
-    pane_ = std::make_unique<CAirDlg>(nullptr, std::move(names), &times_);
+    pane_ = std::make_unique<CAirDlg>(nullptr, std::move(names));
     pane_->Timer().stop();  // the tests tick it themselves
     pane_->resize(900, 300);
     pane_->show();
@@ -106,31 +114,30 @@ class AirPaneTest : public ::testing::Test {
   }
   int Rows() const { return pane_->Table()->model()->rowCount(); }
 
-  MeasurementStore times_;
   FakeNames* names_ = nullptr;
   std::unique_ptr<CAirDlg> pane_;
 };
 
 TEST_F(AirPaneTest, RecordsFromAnotherThreadBecomeNamedRowsWithPcTimes) {
-  times_.RecordIndexTime(PackPcDate(2026, 12, 17), PackPcTime(9, 5, 7, 42), 5);
-  times_.RecordIndexTime(PackPcDate(2026, 1, 2), PackPcTime(15, 30, 0, 999), 6);
   FeedFromThread({
-      AirRecord(5, 0, 3, {0x20, 0x10, 0x08}),
-      AirRecord(6, 1, 1, {0x07, 0x42}),                   // NAS, downlink, index 1
-      AirRecord(7, 1, 0, {0x07, 0xEE}),                   // NAS the codec does not know
+      AirRecord(5, 0, 3, {0x20, 0x10, 0x08}, -1, kMorning),
+      AirRecord(6, 1, 1, {0x07, 0x42}, -1, kAfternoon),   // NAS, downlink, index 1
+      AirRecord(7, 1, 0, {0x07, 0xEE}),                   // NAS the codec does not know; no stamp
       AirRecord(8, 0, 4, {0x31, 0x32}, /*msg_len=*/200),  // message cut at the record's end
+      AirRecord(0, 0, 4, {0x31}, -1, kMorning),           // no row: no PC time
   });
-  ASSERT_TRUE(WaitRows(4));
+  ASSERT_TRUE(WaitRows(5));
   EXPECT_EQ(Rows(), 0);  // nothing shows before the timer publishes
   pane_->OnTimer();
-  ASSERT_EQ(Rows(), 4);
+  ASSERT_EQ(Rows(), 5);
   const std::vector<std::vector<QString>> expected = {
       {"1", "rrc3 len3 first32", "2026-12-17 09:05:07.042", "dir3", "pdu3", "ST_3"},
       {"2", "nas1/1", "2026-01-02 15:30:00.999", "DL", "NAS_DL_AIR_MSG", "ST_LTE_1"},
       {"3", "unknown nas message 3", "", "UL", "NAS_UL_AIR_MSG", ""},
       {"4", "rrc4 len2 first49", "", "dir4", "pdu4", "ST_4"},
+      {"5", "rrc4 len1 first49", "", "dir4", "pdu4", "ST_4"},
   };
-  for (int row = 0; row < 4; ++row) {
+  for (int row = 0; row < 5; ++row) {
     for (int column = 0; column < 6; ++column) {
       EXPECT_EQ(Cell(row, column), expected[row][column]) << row << "," << column;
     }
@@ -211,9 +218,8 @@ TEST_F(AirPaneTest, AClickLocatesItsRowOnceAndLocateRequestsMarkRows) {
 // locate of that key marks that row.
 TEST_F(AirPaneTest, KeysPastThirtyOneBitsLocateTheirOwnRow) {
   constexpr std::int64_t kKey = 2147483648;
-  times_.RecordIndexTime(PackPcDate(2026, 12, 17), PackPcTime(9, 5, 7, 42), kKey);
-  FeedFromThread({AirRecord(10, 0, 1, {1}), AirRecord(20, 0, 1, {2}), AirRecord(kKey, 0, 1, {3}),
-                  AirRecord(kKey + 1, 0, 1, {4})});
+  FeedFromThread({AirRecord(10, 0, 1, {1}), AirRecord(20, 0, 1, {2}),
+                  AirRecord(kKey, 0, 1, {3}, -1, kMorning), AirRecord(kKey + 1, 0, 1, {4})});
   ASSERT_TRUE(WaitRows(4));
   pane_->OnTimer();
   EXPECT_EQ(Cell(2, 2), "2026-12-17 09:05:07.042");
@@ -295,6 +301,63 @@ TEST_F(AirPaneTest, DestroyedWhileNamingStopsItsThreadAndUnsubscribes) {
   EXPECT_EQ(dispatcher.SubscriptionCount(), 0u);
   // The dispatch goes on: nothing reaches the destroyed pane (ASan would tell).
   control.join();
+}
+
+// A store opened for viewing: its few air messages among many rows of other classes reach the
+// pane with the PC date and time of their rows.
+TEST_F(AirPaneTest, AReplayedStoreShowsItsAirRowsWithTheirPcTimes) {
+  testing::TempDir temp;
+  const std::string path = (temp.Path() / "sparse.qnl").string();
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(path, true));
+    ASSERT_EQ(db.ExecDML(
+                  "create table Tracelens(IndexId INTEGER PRIMARY KEY, TRaceId INTEGER, "
+                  "ClassId INTEGER, SqeNum INTEGER, TimeInfo INTEGER, LogLev INTEGER, SrcId "
+                  "INTEGER, DstId INTEGER, PCDate INTEGER, PCTime INTEGER, Content "
+                  "varchar(256), Payload Blob);"
+                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < 50000)"
+                  " insert into Tracelens(IndexId, TRaceId, ClassId, Payload) "
+                  "select i, 1, 7, x'01020304' from n where i not in (3, 40000);"),
+              49998);
+    CppSQLite3Statement insert = db.Compile(
+        "insert into Tracelens(IndexId, TRaceId, ClassId, PCDate, PCTime, Payload) "
+        "values(?1, 5, ?2, ?3, ?4, ?5);");
+    const auto add = [&](std::int64_t id, const Bytes& record, const PcStamp& stamp) {
+      insert.BindInt(1, id);
+      insert.BindInt(2, record[32] == 1 ? 0x50001 : 0x50000);
+      insert.BindInt(3, stamp.PCDate);
+      insert.BindInt(4, stamp.PCTime);
+      insert.BindBlob(5, Bytes(record.begin() + 32, record.end()));  // the AirMsgPayload
+      ASSERT_EQ(insert.ExecDML(), 1);
+    };
+    add(3, AirRecord(0, 0, 3, {0x20, 0x10, 0x08}), kMorning);
+    add(40000, AirRecord(0, 1, 1, {0x07, 0x42}), kAfternoon);
+    db.Close();
+  }
+  CppSQLite3DB played;
+  MsgQueue queue;
+  CStoreReplay replay(&played);
+  replay.SetDispatchQueue(&queue);
+  ASSERT_TRUE(replay.Open(path));
+  ASSERT_TRUE(replay.WaitFinished(10s));
+  std::vector<Bytes> records;
+  Bytes buffer(kMaxDiagItemSize);
+  while (const std::size_t n = queue.Pop(buffer)) records.emplace_back(buffer.begin(), buffer.begin() + n);
+  FeedFromThread(records);
+  ASSERT_TRUE(WaitRows(2));
+  pane_->OnTimer();
+  ASSERT_EQ(Rows(), 2);
+  const std::vector<std::vector<QString>> expected = {
+      {"1", "rrc3 len3 first32", "2026-12-17 09:05:07.042", "dir3", "pdu3", "ST_3"},
+      {"2", "nas1/1", "2026-01-02 15:30:00.999", "DL", "NAS_DL_AIR_MSG", "ST_LTE_1"},
+  };
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 6; ++column) {
+      EXPECT_EQ(Cell(row, column), expected[row][column]) << row << "," << column;
+    }
+  }
+  EXPECT_EQ(pane_->Queue().IndexIdAt(1), 40000);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <filesystem>
 #include <set>
 
 #include "platform/byte_reader.h"
 #include "platform/tests/test_support.h"
-#include "tracelens/capture/core/measurement_store.h"
 
 namespace qn {
 namespace {
@@ -16,6 +18,24 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr auto kWait = 10000ms;
+
+// The most virtual-machine steps one statement run took on a connection opened while
+// TraceVmSteps is an automatic extension: a measure of the rows it went through.
+std::atomic<int> most_vm_steps{0};
+
+int NoteVmSteps(unsigned, void*, void* statement, void*) {
+  const int steps =
+      sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 1);
+  int seen = most_vm_steps.load();
+  while (steps > seen && !most_vm_steps.compare_exchange_weak(seen, steps)) {
+  }
+  return 0;
+}
+
+int TraceVmSteps(sqlite3* db, const char**, const sqlite3_api_routines*) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, NoteVmSteps, nullptr);
+  return SQLITE_OK;
+}
 
 struct Row {
   std::int64_t index_id;
@@ -84,13 +104,17 @@ TEST_F(StoreReplayTest, ReplaysAirAndMeasurementRowsWhateverTheirIds) {
                                                   {250000, 5, 0x50002, 9},
                                                   {250001, 5, 0x50001, 0},
                                                   {900000, 4, 0x40101, 16},
-                                                  {900001, 9, 0x80001, 28}});
+                                                  {900001, 9, 0x80001, 28},
+                                                  {INT64_MAX - 1, 1, 0x10001, 8},
+                                                  {INT64_MAX, 5, 0x50001, 12}});
   CStoreReplay replay(&db_);
   replay.SetDispatchQueue(&queue_);
   ASSERT_TRUE(replay.Open(path));
   ASSERT_TRUE(replay.WaitFinished(kWait));
-  EXPECT_EQ(DispatchedIds(queue_), (std::vector<std::uint32_t>{1, 7, 100000, 250000, 900001}));
-  EXPECT_EQ(replay.RowsDispatched(), 5u);
+  // The record's IndexId holds the key's low 32 bits.
+  EXPECT_EQ(DispatchedIds(queue_),
+            (std::vector<std::uint32_t>{1, 7, 100000, 250000, 900001, 0xFFFFFFFF}));
+  EXPECT_EQ(replay.RowsDispatched(), 6u);
 }
 
 TEST_F(StoreReplayTest, RebuildsTheRecordFromTheRow) {
@@ -101,8 +125,10 @@ TEST_F(StoreReplayTest, RebuildsTheRecordFromTheRow) {
   ASSERT_TRUE(replay.WaitFinished(kWait));
   std::vector<std::uint8_t> buffer(8192);
   const std::size_t length = queue_.Pop(buffer);
-  const Bytes expected = {42,   0,    0,    0,    19, 0, 0, 0, 0,    0,    0,   0,
-                          0,    0,    0,    0,    0,  0, 0, 0, 13,   0,    0,   0,
+  // IndexId, Length, the row's PCDate (2021-03-05) and PCTime (42 in these files), the
+  // device message.
+  const Bytes expected = {42,   0,    0,    0,    19, 0, 0, 0, 5,    3,    0xE5, 7,
+                          42,   0,    0,    0,    0,  0, 0, 0, 13,   0,    0,    0,
                           0x15, 0x00, 0x50, 0x00, 0,  0, 0, 0, 0x33, 0x33, 0x33};
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), expected);
 }
@@ -147,19 +173,30 @@ TEST_F(StoreReplayTest, OpeningAnotherFileStopsTheRunningReplay) {
   EXPECT_EQ(DispatchedIds(small), std::vector<std::uint32_t>{1000});
 }
 
-// The opened file's rows are numbered from 1 again: times of the file seen before are gone,
-// and the file's own rows bring theirs (PCTime is the IndexId in these files).
-TEST_F(StoreReplayTest, OpeningAFileClearsTheIndexTimesOfTheOneBefore) {
-  RecordIndexTime(1, 0xDEAD, 3);
-  const std::string path = MakeStore("times.qnl", {{1, 5, 0x50001, 4}});
+// A replay over many rows of other classes and few replayed ones: every statement it runs
+// covers a few thousand rows at most, so the list paging the same connection takes the lock
+// between them instead of waiting behind a scan of the whole table.
+TEST_F(StoreReplayTest, SparseRowsAreReadInStepsOfAFewThousandRows) {
+  std::vector<Row> rows = {{1, 5, 0x50001, 4}, {123457, 9, 0x80001, 28}, {200003, 5, 0x50000, 4}};
+  const std::string path = MakeStore("sparse.qnl", rows);
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(path, true));
+    ASSERT_EQ(db.ExecDML("with recursive n(i) as (select 2 union all select i + 1 from n "
+                         "where i < 200001) insert into Tracelens(IndexId, TRaceId, ClassId, "
+                         "Payload) select i, 1, 7, x'0102' from n where i <> 123457;"),
+              199999);
+  }
+  most_vm_steps = 0;
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(TraceVmSteps));
   CStoreReplay replay(&db_);
   replay.SetDispatchQueue(&queue_);
   ASSERT_TRUE(replay.Open(path));
   ASSERT_TRUE(replay.WaitFinished(kWait));
-  PcStamp stamp;
-  EXPECT_FALSE(GetMeasurementStore().LookupIndexTime(3, stamp));
-  ASSERT_TRUE(GetMeasurementStore().LookupIndexTime(1, stamp));
-  EXPECT_EQ(stamp.PCTime, 1u);
+  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(TraceVmSteps));
+  EXPECT_EQ(DispatchedIds(queue_), (std::vector<std::uint32_t>{1, 123457, 200003}));
+  // About nine steps per row: one statement over the whole table took 800,000.
+  EXPECT_LT(most_vm_steps.load(), 20 * static_cast<int>(kReplayStepRows));
 }
 
 TEST_F(StoreReplayTest, FileWithoutTheTableIsRefused) {

@@ -19,7 +19,6 @@
 #include "platform/byte_writer.h"
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
-#include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/capture/core/msg_queue.h"
 #include "tracelens/capture/core/tests/full_disk_vfs.h"
 #include "tracelens/capture/core/trace_record.h"
@@ -396,19 +395,6 @@ TEST_F(LogStoreTest, MarkersAndRowlessClassesTakeNoNumber) {
   out.resize(n);
   EXPECT_EQ(out, expected);
   EXPECT_EQ(dispatch_.Count(), 0u);
-}
-
-// Rows of every store file are numbered from 1: the time of row 1 of the file before never
-// names row 1 of the next one.
-TEST_F(LogStoreTest, NewStoreFileClearsTheIndexTimes) {
-  MakeStore().Start(&recv_, "COM3");
-  PushAndWait({Record(4, 0x40102, 1)}, 1);  // a dispatched primitive: row 1 gets its time
-  PcStamp stamp;
-  ASSERT_TRUE(GetMeasurementStore().LookupIndexTime(1, stamp));
-  EXPECT_EQ(stamp.PCTime, kPcTime);
-  ASSERT_TRUE(store_->RequestFileSwitch(FileRequest::kSplit).executed);
-  EXPECT_FALSE(GetMeasurementStore().LookupIndexTime(1, stamp));
-  store_->Stop();
 }
 
 // ---- mini mode ---------------------------------------------------------------------------
