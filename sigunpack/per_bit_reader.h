@@ -73,12 +73,12 @@ inline unsigned BitsFor(std::uint64_t range) { return 64 - std::countl_zero(rang
 // input has them; near its end only the bytes that hold the bits are read.
 inline std::uint64_t LoadBits(const PerCursor& c, std::uint32_t index, unsigned bits) {
   const std::uint8_t* p = c.input + index;
-  std::uint64_t word = 0;
   if (c.input_length - index >= 8) {  // one load and a byte swap where the host is little-endian
     return std::uint64_t{p[0]} << 56 | std::uint64_t{p[1]} << 48 | std::uint64_t{p[2]} << 40 |
            std::uint64_t{p[3]} << 32 | std::uint64_t{p[4]} << 24 | std::uint64_t{p[5]} << 16 |
            std::uint64_t{p[6]} << 8 | std::uint64_t{p[7]};
   }
+  std::uint64_t word = 0;
   for (unsigned i = 0; 8 * i < bits; ++i) word |= std::uint64_t{p[i]} << (56 - 8 * i);
   return word;
 }
