@@ -24,13 +24,16 @@ void* AllocDecodeBlock(DecodeBlocks& chain, std::size_t size, int align) {
       static_cast<std::size_t>(chain.end - chain.cursor) >= size) {
     std::byte* result = chain.cursor;
     chain.cursor = RoundUp(result + size, kBlockGranule);  // blocks are granule multiples
+    std::memset(result, 0, static_cast<std::size_t>(chain.cursor - result));
     return result;
   }
   if (size > SIZE_MAX / 2) return nullptr;
   const std::size_t used = RoundUp(kBlockLink + size, kBlockGranule);
   const std::size_t block_size = RoundUp(used, kBlockUnit);
-  auto* block = static_cast<std::byte*>(std::calloc(1, block_size));
+  // Bytes are cleared as they are handed out: the rest of a block is never read.
+  auto* block = static_cast<std::byte*>(std::malloc(block_size));
   if (!block) return nullptr;
+  std::memset(block, 0, used);
   if (chain.tail) {
     std::memcpy(chain.tail, &block, sizeof block);
   } else {

@@ -1,10 +1,11 @@
 // The block chain that holds one decode result. The root structure is the first request, so
 // the root address identifies the chain: FreeDecodeBlocks(root) releases every block of it.
 //
-// Each block is a zero-filled heap allocation of a multiple of kBlockUnit bytes whose first
-// kBlockLink bytes link to the next block. Requests are carved from the most recent block only
-// and are rounded to kBlockGranule, so every address handed out is aligned for any value a
-// decoded structure holds (pointers and 64-bit numbers).
+// Each block is a heap allocation of a multiple of kBlockUnit bytes whose first kBlockLink bytes
+// link to the next block. Requests are carved from the most recent block only and are rounded
+// to kBlockGranule, so every address handed out is aligned for any value a decoded structure
+// holds (pointers and 64-bit numbers). A request is zero-filled up to that rounding when it is
+// handed out; the rest of a block is never cleared (nothing reads it).
 #pragma once
 
 #include <cstddef>

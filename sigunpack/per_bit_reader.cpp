@@ -1,56 +1,10 @@
 #include "sigunpack/per_bit_reader.h"
 
-#include <bit>
 #include <cstring>
 
 #include "sigunpack/per_result_codes.h"
 
 namespace sigunpack {
-namespace {
-
-void MoveTo(PerCursor& c, std::uint64_t bit_position) {
-  c.byte_index = static_cast<std::uint32_t>(bit_position / 8);
-  c.bit_index = static_cast<std::uint8_t>(7 - bit_position % 8);
-}
-
-// Bits needed to hold every value 0..range (1 + floor(log2 range)); 0 for a range of 0.
-unsigned BitsFor(std::uint64_t range) { return 64 - std::countl_zero(range); }
-
-}  // namespace
-
-int ReadPerBits64(PerCursor& c, unsigned n, std::uint64_t* value) {
-  if (n == 0) return ASN_OK;
-  if (n > 64) return ASN_ERR_INVALID;
-  if (c.BitsLeft() < n) return ASN_ERR_END_OF_DATA;
-  std::uint64_t position = c.BitsConsumed();
-  std::uint64_t result = 0;
-  while (n > 0) {
-    const unsigned available = 8 - position % 8;
-    const unsigned take = n < available ? n : available;
-    const unsigned byte = c.input[position / 8];
-    const unsigned bits = (byte >> (available - take)) & ((1u << take) - 1);
-    result = (result << take) | bits;
-    position += take;
-    n -= take;
-  }
-  MoveTo(c, position);
-  *value = result;
-  return ASN_OK;
-}
-
-int ReadPerBits(PerCursor& c, unsigned n, std::uint32_t* value) {
-  if (n > 32) return ASN_ERR_INVALID;
-  std::uint64_t wide = *value;
-  const int code = ReadPerBits64(c, n, &wide);
-  if (code == ASN_OK) *value = static_cast<std::uint32_t>(wide);
-  return code;
-}
-
-int ReadPerBit(PerCursor& c, std::uint32_t* bit) {
-  if (c.byte_index >= c.input_length) return ASN_ERR_END_OF_DATA;
-  *bit = 0;
-  return ReadPerBits(c, 1, bit);
-}
 
 int ReadPerOctets(PerCursor& c, std::uint32_t n, std::uint8_t* out) {
   if (c.BitsLeft() < 8ull * n) return ASN_ERR_END_OF_DATA;
@@ -59,11 +13,14 @@ int ReadPerOctets(PerCursor& c, std::uint32_t n, std::uint8_t* out) {
     c.byte_index += n;
     return ASN_OK;
   }
+  // Off the byte boundary each octet joins the low bits of one byte with the high bits of the
+  // next; byte n holds the last `shift` bits of the last octet, so it lies inside the input.
+  const unsigned shift = 7u - c.bit_index;
+  const std::uint8_t* in = c.input + c.byte_index;
   for (std::uint32_t i = 0; i < n; ++i) {
-    std::uint32_t octet = 0;
-    ReadPerBits(c, 8, &octet);  // inside the input: checked above
-    out[i] = static_cast<std::uint8_t>(octet);
+    out[i] = static_cast<std::uint8_t>(in[i] << shift | in[i + 1] >> (8 - shift));
   }
+  c.byte_index += n;
   return ASN_OK;
 }
 
@@ -74,38 +31,6 @@ int ReadPerChars7(PerCursor& c, std::uint32_t n, std::uint8_t* out) {
     ReadPerBits(c, 7, &character);  // inside the input: checked above
     out[i] = static_cast<std::uint8_t>(character);
   }
-  return ASN_OK;
-}
-
-int SkipPerBits(PerCursor& c, std::uint64_t n) {
-  if (c.BitsLeft() < n) return ASN_ERR_END_OF_DATA;
-  MoveTo(c, c.BitsConsumed() + n);
-  return ASN_OK;
-}
-
-PerSavedPosition SavePosition(const PerCursor& c) { return {c.byte_index, c.bit_index}; }
-
-int ReadSavedBit(const PerCursor& c, PerSavedPosition& saved, std::uint32_t* bit) {
-  PerCursor second = c;
-  second.byte_index = saved.byte_index;
-  second.bit_index = saved.bit_index;
-  const int code = ReadPerBit(second, bit);
-  saved = SavePosition(second);
-  return code;
-}
-
-int ReadConstrainedWhole64(PerCursor& c, std::uint64_t lower, std::uint64_t upper,
-                           std::uint64_t* value) {
-  if (upper == lower) {
-    *value = lower;
-    return ASN_OK;
-  }
-  if (upper < lower) return ASN_ERR_INVALID;
-  const std::uint64_t range = upper - lower;
-  std::uint64_t v = 0;
-  if (const int code = ReadPerBits64(c, BitsFor(range), &v); code != ASN_OK) return code;
-  if (v > range) return ASN_ERR_INVALID;
-  *value = lower + v;
   return ASN_OK;
 }
 
@@ -124,17 +49,9 @@ int ReadConstrainedWholeSigned64(PerCursor& c, std::int64_t lower, std::int64_t 
   }
   const std::uint64_t range = static_cast<std::uint64_t>(upper) - static_cast<std::uint64_t>(lower);
   std::uint64_t v = 0;
-  if (const int code = ReadPerBits64(c, BitsFor(range), &v); code != ASN_OK) return code;
+  if (const int code = ReadPerBits64(c, per_bits::BitsFor(range), &v); code != ASN_OK) return code;
   *value = static_cast<std::int64_t>(static_cast<std::uint64_t>(lower) + v);
   return ASN_OK;
-}
-
-int ReadConstrainedWhole(PerCursor& c, std::uint32_t lower, std::uint32_t upper,
-                         std::uint32_t* value) {
-  std::uint64_t wide = 0;
-  const int code = ReadConstrainedWhole64(c, lower, upper, &wide);
-  if (code == ASN_OK) *value = static_cast<std::uint32_t>(wide);
-  return code;
 }
 
 int ReadConstrainedWholeSigned(PerCursor& c, std::int32_t lower, std::int32_t upper,

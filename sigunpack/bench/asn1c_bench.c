@@ -3,7 +3,8 @@
  * figures for bench_per. Built by asn1c_compare.sh, once with -DWITH_RRC (PDUs 0-8, the RRC
  * modules) and once with -DWITH_LPP (PDUs 9 and 10), since asn1c cannot take the RRC and LPP
  * modules in one run (they define the same value names).
- * usage: asn1c_bench <library_encodings.txt> <seconds per message> */
+ * With a message name, only that message is timed.
+ * usage: asn1c_bench <library_encodings.txt> <seconds per message> [message] */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -65,8 +66,9 @@ static double Now(void) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: asn1c_bench <library_encodings.txt> <seconds per message>\n");
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr,
+            "usage: asn1c_bench <library_encodings.txt> <seconds per message> [message]\n");
     return 1;
   }
   FILE* file = fopen(argv[1], "r");
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
   int pdu;
   while (fgets(line, sizeof line, file)) {
     if (line[0] == '#' || sscanf(line, "%255s %d %2047s", name, &pdu, hex) != 3) continue;
+    if (argc == 4 && strcmp(name, argv[3]) != 0) continue;
     asn_TYPE_descriptor_t* type = PduType(pdu);
     if (!type) continue;
     unsigned char bytes[1024];
@@ -106,6 +109,10 @@ int main(int argc, char** argv) {
     total_decodes += decodes;
     total_bytes += decodes * size;
     total_seconds += elapsed;
+  }
+  if (argc == 4 && total_decodes == 0) {
+    fprintf(stderr, "asn1c_bench: no message %s for this build in %s\n", argv[3], argv[1]);
+    return 1;
   }
   printf("totals %llu %llu %.6f\n", total_decodes, total_bytes, total_seconds);
   return 0;

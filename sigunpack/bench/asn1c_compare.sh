@@ -2,11 +2,13 @@
 # Times an independent unaligned-PER decoder on the corpus of `scripts/bench per`: asn1c (Debian
 # package asn1c, run as a black box) compiles the same 3GPP ASN.1 (../shared/asn1 beside the
 # repository, or $ASN1_DIR, amended in a temporary copy as the generator amends it) into C in a
-# temporary folder, which is built with -O2 and run on tests/data/library_encodings.txt, round
-# after round in turn with `scripts/bench per` on the same messages. Prints per message the
-# median rates and "per/asn1c" (our decodes/s over asn1c's, taken within each round: the median
-# of the rounds and their spread), then the lowest message's "per/asn1c minimum" and the
-# "asn1c decodes/s" and "asn1c MB/s" totals over the corpus. Nothing it generates is kept.
+# temporary folder, which is built with -O3 (as `scripts/bench` builds ours) and run on
+# tests/data/library_encodings.txt, round after round, message by message in turn with
+# `scripts/bench per` on the same message. Both sides decode the octets into C structures and
+# release them; neither builds text. Prints per message the median rates and "per/asn1c" (our
+# decodes/s over asn1c's, taken within each round: the median of the rounds and their spread),
+# then the lowest message's "per/asn1c minimum" and the "asn1c decodes/s" and "asn1c MB/s"
+# totals over the corpus. Nothing it generates is kept.
 # usage: sigunpack/bench/asn1c_compare.sh [seconds per message, default 1] [rounds, default 5]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,8 +57,8 @@ build() {
   (cd "$work/$name" && asn1c -fcompound-names -fno-include-deps -gen-PER "$@" >/dev/null 2>&1)
   # shellcheck disable=SC2086
   sources_for "$work/$name" $roots asn_application per_decoder > "$work/$name.sources"
-  xargs -P 4 -I{} cc -O2 -w -I"$work/$name" -c {} -o {}.o < "$work/$name.sources"
-  cc -O2 -w -D"$define" -I"$work/$name" -o "$work/$name-bench" "$here/asn1c_bench.c" \
+  xargs -P 4 -I{} cc -O3 -w -I"$work/$name" -c {} -o {}.o < "$work/$name.sources"
+  cc -O3 -w -D"$define" -I"$work/$name" -o "$work/$name-bench" "$here/asn1c_bench.c" \
     "$work/$name"/*.c.o -lm
 }
 
@@ -70,10 +72,23 @@ build lpp WITH_LPP "LPP-Message" -- ../lpp-r14.asn
 "$here/../../scripts/bench" per 0.001 >/dev/null
 per_bench=$here/../../build/bin/bench_per
 
+# Message by message, the two decoders right after each other (which goes first alternates by
+# round), so that both see the same load.
+messages=$(awk '!/^#/ && NF >= 3 { print $1, $2 }' "$corpus")
 for round in $(seq "$rounds"); do
-  "$work/rrc-bench" "$corpus" "$seconds" > "$work/asn1c.$round"
-  "$work/lpp-bench" "$corpus" "$seconds" >> "$work/asn1c.$round"
-  "$per_bench" "$seconds" > "$work/per.$round"
+  : > "$work/asn1c.$round"
+  : > "$work/per.$round"
+  while read -r name pdu; do
+    side=rrc
+    [ "$pdu" -ge 9 ] && side=lpp  # PDUs 9 and 10 are LPP messages
+    for turn in $(( round % 2 )) $(( (round + 1) % 2 )); do
+      if [ "$turn" = 1 ]; then
+        "$work/$side-bench" "$corpus" "$seconds" "$name" >> "$work/asn1c.$round"
+      else
+        "$per_bench" "$seconds" "$name" >> "$work/per.$round"
+      fi
+    done
+  done <<< "$messages"
 done
 
 python3 - "$work" "$rounds" <<'PY'

@@ -1,8 +1,9 @@
 // Decode throughput of the unaligned-PER engine: the hand-written test modules, the A-GNSS
 // message in the static and the dynamic LPP form (and the ratio of the two, round by round), then
 // the generated RRC and LPP tables on the independently encoded corpus of tests/data (whose totals
-// are the "per" figures):
-//   scripts/bench per [seconds per message, default 1]
+// are the "per" figures). With a message name, only that message of the corpus is timed (the
+// form that sigunpack/bench/asn1c_compare.sh runs, message by message, beside asn1c's decoder):
+//   scripts/bench per [seconds per message, default 1] [message]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
   using namespace sigunpack::testing;
   const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
   if (seconds <= 0) {
-    std::fprintf(stderr, "usage: bench_per [seconds per message]\n");
+    std::fprintf(stderr, "usage: bench_per [seconds per message] [message]\n");
     return 1;
   }
   const std::vector<Message> test_modules = {
@@ -116,6 +117,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no messages in %s\n", SIGUNPACK_TEST_DATA "/library_encodings.txt");
     return 1;
   }
+  Totals totals;
+  if (argc > 2) {
+    const auto one = encodings.find(argv[2]);
+    if (one == encodings.end()) {
+      std::fprintf(stderr, "bench_per: no message %s in library_encodings.txt\n", argv[2]);
+      return 1;
+    }
+    return Run({{one->first, one->second.pdu, one->second.bytes, PerPduTable()}}, seconds, totals)
+               ? 0
+               : 1;
+  }
   // The A-GNSS message in both forms: the static one reads past two pruned members.
   const auto gnss = encodings.find("provide_location_gnss");
   if (gnss == encodings.end()) {
@@ -126,7 +138,7 @@ int main(int argc, char** argv) {
       {"A-GNSS, static (PDU 9)", 9, gnss->second.bytes, PerPduTable()},
       {"A-GNSS, dynamic (PDU 10)", 10, gnss->second.bytes, PerPduTable()},
   };
-  Totals ignored, totals;
+  Totals ignored;
   if (!Run(test_modules, seconds, ignored) || !Run(forms, seconds, ignored) ||
       !CompareRates(forms[0], forms[1], seconds) || !Run(library, seconds, totals)) {
     return 1;

@@ -85,6 +85,66 @@ TEST(PerBitReader, SavedPositionReadsBehindTheMainCursor) {
   EXPECT_EQ(c.BitsConsumed(), 3u);
 }
 
+// Bit `i` of `bytes`, most significant first: the reference the word-wise readers must match.
+unsigned BitAt(const std::vector<std::uint8_t>& bytes, std::uint64_t i) {
+  return bytes[i / 8] >> (7 - i % 8) & 1u;
+}
+
+// Inputs of 1 to 10 bytes (so that reads meet the end of the input before, at and after one
+// eight-byte word), every start bit and every width 0-64: the value and the cursor's move match
+// the bit-by-bit reading, and a read past the end fails without moving a byte beyond it
+// (AddressSanitizer checks the vector's end).
+TEST(PerBitReader, WordReadsMatchBitByBitReadingUpToTheInputsEnd) {
+  for (std::uint32_t length = 1; length <= 10; ++length) {
+    std::vector<std::uint8_t> bytes(length);
+    for (std::uint32_t i = 0; i < length; ++i)
+      bytes[i] = static_cast<std::uint8_t>(0x9D * i + 0xA7);
+    for (std::uint64_t start = 0; start <= 8ull * length; ++start) {
+      for (unsigned n = 0; n <= 64; ++n) {
+        SCOPED_TRACE(::testing::Message() << length << " bytes, bit " << start << ", " << n);
+        PerCursor c = Over(bytes);
+        ASSERT_EQ(SkipPerBits(c, start), ASN_OK);
+        std::uint64_t value = 0;
+        const int code = ReadPerBits64(c, n, &value);
+        if (start + n > 8ull * length) {
+          EXPECT_EQ(code, ASN_ERR_END_OF_DATA);
+          continue;
+        }
+        std::uint64_t expected = 0;
+        for (unsigned k = 0; k < n; ++k) expected = expected << 1 | BitAt(bytes, start + k);
+        ASSERT_EQ(code, ASN_OK);
+        EXPECT_EQ(value, expected);
+        EXPECT_EQ(c.BitsConsumed(), start + n);
+      }
+    }
+  }
+}
+
+// Octets off the byte boundary, up to the last bit of the input and one octet past it.
+TEST(PerBitReader, UnalignedOctetsMatchBitByBitReadingUpToTheInputsEnd) {
+  const std::vector<std::uint8_t> bytes = {0x5A, 0xC3, 0x0F, 0xF0, 0x96, 0x69, 0x81, 0x7E, 0xE7};
+  for (unsigned skip = 1; skip < 8; ++skip) {
+    const std::uint32_t fit = (8 * 9 - skip) / 8;
+    for (std::uint32_t n = 0; n <= fit + 1; ++n) {
+      SCOPED_TRACE(::testing::Message() << "bit " << skip << ", " << n << " octets");
+      PerCursor c = Over(bytes, 0, static_cast<std::uint8_t>(7 - skip));
+      std::vector<std::uint8_t> out(n);
+      const int code = ReadPerOctets(c, n, out.data());
+      if (n > fit) {
+        EXPECT_EQ(code, ASN_ERR_END_OF_DATA);
+        continue;
+      }
+      ASSERT_EQ(code, ASN_OK);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        unsigned expected = 0;
+        for (unsigned k = 0; k < 8; ++k) expected = expected << 1 | BitAt(bytes, skip + 8 * i + k);
+        EXPECT_EQ(out[i], expected) << "octet " << i;
+      }
+      EXPECT_EQ(c.BitsConsumed(), skip + 8ull * n);
+    }
+  }
+}
+
 struct NumberCase {
   const char* name;
   std::function<int(PerCursor&, std::int64_t*)> read;
