@@ -89,13 +89,15 @@ void ViewerEngine::SetView(TracelensView* view) {
 // An archive is unpacked on a worker while a progress window shows how far it got; its
 // "Cancel" stops the unpack between chunks (and nothing of it stays).
 OpenLogResult ViewerEngine::OpenWithProgress(const std::string& path) {
-  if (std::filesystem::path(path).extension() != ".qnz") return work_->OpenLogFile(path);
+  if (std::filesystem::path(path).extension() != ".qnz") {
+    return work_->OpenLogFile(path, {}, ReplayStart::kLater);
+  }
   OpenLogResult opened{OpenLogStatus::kUnpackFailed, {}, "the unpack worker did not start"};
   RunExport(view_, "UnCompress", [&](const ExportCancel& cancel, const ExportProgress& progress) {
     const UnpackControl control{&cancel, [&progress](std::uint64_t done, std::uint64_t total) {
                                   progress(std::int64_t(done), std::int64_t(total));
                                 }};
-    opened = work_->OpenLogFile(path, control);
+    opened = work_->OpenLogFile(path, control, ReplayStart::kLater);
     return ExportResult{};
   });
   return opened;
@@ -110,6 +112,9 @@ std::string ViewerEngine::OpenLogFile(const std::string& path) {
   }
   switch (opened.status) {
     case OpenLogStatus::kOpened:
+      // The views let go of the last store before the replay feeds them the new one's rows.
+      if (view_) view_->ResetForNewStore();
+      work_->Replay().Start();
       return {};
     case OpenLogStatus::kWorking:
       return "Disconnect before opening a log file";

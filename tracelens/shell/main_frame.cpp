@@ -476,7 +476,6 @@ void MainFrame::OpenStorePath(const std::string& path) {
   }
   context_.app.m_strOpenedStore = path;
   context_.config.m_bPlayback = 1;
-  view_->ResetForNewStore();
   view_->ReloadAutoTestFile();
   SetStatusPaneText(0, FileNamePart(path).toStdString());
 }

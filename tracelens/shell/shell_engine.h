@@ -38,7 +38,8 @@ class ShellEngine {
   // Loads the decode library the ini names now and rereads the dictionary; false on failure.
   virtual bool ReloadDecodeLibrary() = 0;
   virtual bool MiniDecodeLib() const = 0;
-  // Opens a ".qnl" or ".qnz" for viewing; empty on success, else the text to show.
+  // Opens a ".qnl" or ".qnz" for viewing, the view reset to it before its replay starts; empty
+  // on success, else the text to show.
   virtual std::string OpenLogFile(const std::string& path) = 0;
   // Root of the capture folders from the next capture on.
   virtual void SetStoreRoot(const std::string& root) = 0;

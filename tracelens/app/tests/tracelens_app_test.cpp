@@ -424,6 +424,76 @@ TEST_F(TracelensProgramTest, OpenedStoreReplaysAirMessagesToTheAirPane) {
   ReleaseLogDb();
 }
 
+// A store opened from the frame reaches the Air Message pane whole, and once only when a switch
+// of the parsing library opens it again: the view lets go of the last store's rows before the
+// replay starts, never after it has fed the pane the first rows.
+TEST_F(TracelensProgramTest, StoreOpenedFromTheFrameReplaysEveryAirMessageOnce) {
+  testing::EnsureApplication();
+  constexpr int kAirRows = 10000;
+  const std::string store = home_.Dir() + "many.qnl";
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(store, true));
+    db.ExecDML(std::string(schema::kCreateTracelens));
+    db.BeginTransaction();
+    CppSQLite3Statement insert = db.Compile(std::string(schema::kInsertRow));
+    // An RRC AirMsgPayload without message (usLen 4, ucPdu 1), then a string log, in turn.
+    const std::uint8_t payload[] = {0, 0, 4, 0, 1, 0, 0, 0};
+    for (int index_id = 1; index_id <= 2 * kAirRows; ++index_id) {
+      const bool air = index_id % 2 == 1;
+      insert.BindInt(1, index_id);
+      insert.BindInt(2, air ? 5 : 1);
+      insert.BindInt(3, air ? 0x50000 : 77);
+      for (int column = 4; column <= 10; ++column) insert.BindInt(column, 0);
+      insert.BindText(11, "");
+      insert.BindBlob(12, payload);
+      ASSERT_EQ(insert.ExecDML(), 1);
+    }
+    db.CommitTransaction();
+  }
+  testing::ScriptedPrompt prompt;
+  RecordDispatcher dispatcher;
+  CAppConfig config;
+  AppValues app;
+  std::size_t shown = 0;
+  std::size_t shown_again = 0;
+  {
+    ViewerEngine engine(prompt, dispatcher, config);
+    ASSERT_TRUE(engine.LoadDecodeLibrary());
+    engine.StartEngine(xdg_.Dir() + "Documents", "");
+    MainFrame frame(ShellContext{app, config, prompt, engine, dispatcher});
+    engine.SetView(frame.View());
+    const AirDecodeQueue& rows = frame.View()->AirWindow()->Queue();
+    // Waits for the replay's rows, then a little longer for any row shown twice.
+    const auto replayed = [&rows] {
+      QElapsedTimer timer;
+      timer.start();
+      while (rows.RowCount() < kAirRows && timer.elapsed() < 30000) {
+        QCoreApplication::processEvents();
+      }
+      QTest::qWait(500);
+      return rows.RowCount();
+    };
+    frame.OpenStorePath(store);
+    shown = replayed();
+    EXPECT_EQ(rows.IndexIdAt(0), 1);
+
+    // Release 13: the same store is opened again and replayed through the new library.
+    fs::create_directories(home_.Path() / "DecodeLibrary/R13");
+    fs::copy_file(home_.Path() / "DecodeLibrary/R14/qnDecode",
+                  home_.Path() / "DecodeLibrary/R13/qnDecode");
+    prompt.answers = {PromptAnswer::kOk};
+    frame.OnParsingLibrary(0);
+    ASSERT_EQ(app.m_nReleaseVer3GPP, 0);
+    shown_again = replayed();
+    frame.QuitNow();
+  }
+  EXPECT_EQ(shown, std::size_t{kAirRows});
+  EXPECT_EQ(shown_again, std::size_t{kAirRows});
+  EXPECT_TRUE(prompt.errors.empty());
+  ReleaseLogDb();
+}
+
 // "SwitchDB" rebuilds a mini-mode capture from the raw records it kept, decoding them with a
 // chosen loginfo.info for that rebuild only: the rebuilt rows read with the chosen formats,
 // the viewer's own formats and the program folder's file stay as they were.

@@ -41,7 +41,7 @@ std::int64_t StepEnd(CppSQLite3DB& db, std::int64_t last) {
 
 }  // namespace
 
-bool CStoreReplay::Open(const std::string& path) {
+bool CStoreReplay::Open(const std::string& path, ReplayStart start) {
   StopWorker();
   db_ = db_override_ ? db_override_ : GetLogDb();
   bool opened = false;
@@ -59,9 +59,16 @@ bool CStoreReplay::Open(const std::string& path) {
   rows_dispatched_.store(0);
   rows_too_long_.store(0);
   finished_.store(false);
+  waiting_ = true;
+  if (start == ReplayStart::kNow) Start();
+  return true;
+}
+
+void CStoreReplay::Start() {
+  if (!waiting_) return;
+  waiting_ = false;
   worker_ = std::make_unique<WorkerThread>("store replay");
   worker_->Start([this](WorkerThread& self) { ReplayLoop(self); });
-  return true;
 }
 
 void CStoreReplay::Close() {
@@ -74,6 +81,7 @@ void CStoreReplay::Close() {
 }
 
 void CStoreReplay::StopWorker() {
+  waiting_ = false;
   if (worker_) worker_->Stop();
   worker_.reset();
 }

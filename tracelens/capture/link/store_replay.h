@@ -42,6 +42,9 @@ inline constexpr std::size_t kMaxAutoTestBlob = kPlayedValueLimit;
 // A stored payload is at most what the largest record carries; a replayed record takes that.
 inline constexpr std::size_t kMaxReplayPayload = kMaxPayloadSize;
 
+// Whether Open starts the replay itself or leaves it to Start (once the views are reset).
+enum class ReplayStart { kNow, kLater };
+
 class CStoreReplay {
  public:
   // `db` null: the process-wide connection (GetLogDb) at Open.
@@ -53,9 +56,12 @@ class CStoreReplay {
   void SetDispatchQueue(MsgQueue* queue) { m_pDispatchQueue = queue; }
 
   // Stops a running replay, opens `path` for playback (read-only, checked: see
-  // CppSQLite3DB::OpenForPlayback) and starts replaying it. False when the file does not open,
-  // lacks the table Tracelens or its schema is refused; OpenError() tells why.
-  bool Open(const std::string& path);
+  // CppSQLite3DB::OpenForPlayback) and starts replaying it, or with kLater waits for Start.
+  // False when the file does not open, lacks the table Tracelens or its schema is refused;
+  // OpenError() tells why.
+  bool Open(const std::string& path, ReplayStart start = ReplayStart::kNow);
+  // Starts the replay of the file Open left waiting; nothing when none waits.
+  void Start();
   const std::string& OpenError() const { return open_error_; }
   // Stops the replay (joined) and closes the file.
   void Close();
@@ -76,6 +82,7 @@ class CStoreReplay {
   CppSQLite3DB* db_ = nullptr;  // the connection taken at Open
   MsgQueue* m_pDispatchQueue = nullptr;
   std::unique_ptr<WorkerThread> worker_;
+  bool waiting_ = false;  // a file is open and its replay not started
   std::string open_error_;
   std::vector<std::uint8_t> payload_;  // the worker's buffer for one row's payload
   std::atomic<bool> finished_{false};

@@ -118,7 +118,9 @@ class CTraceLink {
   }
 
   // Opens a stored capture for viewing and replays it into the dispatch queue.
-  bool OpenStore(const std::string& path) { return replay_.Open(path); }
+  bool OpenStore(const std::string& path, ReplayStart start = ReplayStart::kNow) {
+    return replay_.Open(path, start);
+  }
   const std::string& OpenStoreError() const { return replay_.OpenError(); }
   CStoreReplay& Replay() { return replay_; }
 

@@ -211,7 +211,8 @@ std::string CTraceWork::UnpackForPlay(const std::filesystem::path& archive,
   return unpacked.store.string();
 }
 
-OpenLogResult CTraceWork::OpenLogFile(const std::string& path, const UnpackControl& control) {
+OpenLogResult CTraceWork::OpenLogFile(const std::string& path, const UnpackControl& control,
+                                      ReplayStart start) {
   if (working_.load()) return {OpenLogStatus::kWorking, {}};
   if (Store().HasOpenCapture()) return {OpenLogStatus::kCaptureOpen, {}};
   Replay().Close();  // the file in the play folder is let go before the folder goes
@@ -222,7 +223,7 @@ OpenLogResult CTraceWork::OpenLogFile(const std::string& path, const UnpackContr
     store = UnpackForPlay(path, control, why);
     if (store.empty()) return {OpenLogStatus::kUnpackFailed, {}, why};
   }
-  if (!OpenStore(store)) return {OpenLogStatus::kOpenFailed, store, OpenStoreError()};
+  if (!OpenStore(store, start)) return {OpenLogStatus::kOpenFailed, store, OpenStoreError()};
   opened_store_ = path;
   return {OpenLogStatus::kOpened, store};
 }

@@ -105,9 +105,10 @@ class CTraceWork final : public CTraceLink, public UeCommandTarget {
   // empty on failure with the reason in `why`. `control` follows and may cancel the unpack.
   std::string UnpackForPlay(const std::filesystem::path& archive, const UnpackControl& control,
                             std::string& why);
-  // Opens a ".qnl", or a ".qnz" unpacked, for viewing, and starts its replay. Callable from a
-  // worker that shows the unpack's progress.
-  OpenLogResult OpenLogFile(const std::string& path, const UnpackControl& control = {});
+  // Opens a ".qnl", or a ".qnz" unpacked, for viewing, and starts its replay (with kLater:
+  // Replay().Start() does). Callable from a worker that shows the unpack's progress.
+  OpenLogResult OpenLogFile(const std::string& path, const UnpackControl& control = {},
+                            ReplayStart start = ReplayStart::kNow);
   // The path last opened for viewing.
   std::string OpenedStore() const { return opened_store_; }
 

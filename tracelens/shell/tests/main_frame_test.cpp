@@ -299,6 +299,7 @@ TEST_F(MainFrameTest, OpenFileOpensTheChosenStore) {
 
 TEST_F(MainFrameTest, ADroppedStoreOpensAndTheLogListShowsIt) {
   MainFrame& frame = Make();
+  engine_.view = frame.View();
   LogListView* list = frame.View()->MainList();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->Model()->rowCount(), 0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tracelens/shell/main_view.h"
 #include "tracelens/shell/shell_engine.h"
 #include "tracelens/ui/user_prompt.h"
 
@@ -80,6 +81,7 @@ class ScriptedEngine final : public ShellEngine {
   int reloads = 0, save_prompts = 0, shutdowns = 0;
   std::vector<std::string> opened;
   std::string open_failure;
+  TracelensView* view = nullptr;  // reset by a successful open
   std::string store_root;
 
   bool ReloadDecodeLibrary() override {
@@ -90,8 +92,10 @@ class ScriptedEngine final : public ShellEngine {
     return result;
   }
   bool MiniDecodeLib() const override { return mini; }
+  // Like the viewer's engine, an open that succeeds resets `view` (when set) to the store.
   std::string OpenLogFile(const std::string& path) override {
     opened.push_back(path);
+    if (open_failure.empty() && view) view->ResetForNewStore();
     return open_failure;
   }
   void SetStoreRoot(const std::string& root) override { store_root = root; }
