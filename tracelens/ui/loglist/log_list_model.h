@@ -15,7 +15,6 @@
 #include <string>
 
 #include "platform/worker_thread.h"
-
 #include "tracelens/ui/loglist/list_columns.h"
 #include "tracelens/ui/loglist/row_pager.h"
 
