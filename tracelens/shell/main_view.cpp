@@ -230,7 +230,7 @@ void TracelensView::LocateIndex(qint64 index_id) {
     if (LogListView* ps_list = ListOfTab(tabs_->widget(i))) ps_list->LocateIndexId(index_id);
   }
   if (!main_list_ || !main_list_->LocateIndexId(index_id)) return;
-  if (log_tab_) log_tab_->OnRowClicked(main_list_->Table()->currentIndex().row());
+  if (log_tab_) log_tab_->OnRowClicked(main_list_->CurrentPosition());
 }
 
 void TracelensView::ShowAirPane(bool show) {

@@ -42,7 +42,9 @@ LogTab::LogTab(bool detail_panes, DetailDecoders* decoders, QWidget* parent)
   inner_->addWidget(hex_);
   layout->addWidget(outer_);
   connect(list_->Table(), &QTableView::clicked, this,
-          [this](const QModelIndex& index) { OnRowClicked(index.row()); });
+          [this](const QModelIndex& index) {
+            OnRowClicked(list_->Model()->PositionOf(index.row()));
+          });
 }
 
 LogTab::~LogTab() = default;
@@ -62,7 +64,7 @@ void LogTab::ResetPanes() {
   if (hex_) hex_->ClearHexView();
 }
 
-void LogTab::OnRowClicked(int position) {
+void LogTab::OnRowClicked(std::int64_t position) {
   RowPager* pager = list_->Model()->Pager();
   const ListRow* row = pager ? pager->RowAt(position) : nullptr;
   if (!row) return;

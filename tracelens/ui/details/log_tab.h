@@ -56,7 +56,7 @@ class LogTab final : public QWidget {
   // A new store: both detail panes show nothing.
   void ResetPanes();
   // What a click on the list's row at `position` does.
-  void OnRowClicked(int position);
+  void OnRowClicked(std::int64_t position);
 
   // The list's exports, over the table it shows: the text and raw-data dialogs, and the
   // Wireshark file of the store's IP packets (`air`: ESM data transport, else IP reports).

@@ -1,6 +1,8 @@
 #include "tracelens/ui/loglist/list_dialog_hookup.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <climits>
 
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/decode/decode_dict.h"
@@ -77,7 +79,8 @@ bool ListDialogHookup::FindFromDialog(bool up) {
 }
 
 void ListDialogHookup::GotoLine() {
-  const int rows = list_.Model()->rowCount();
+  // The dialog takes an int: lines beyond INT_MAX are reached by the scroll bar.
+  const int rows = static_cast<int>(std::min<std::int64_t>(list_.Model()->RowCount(), INT_MAX));
   if (rows <= 0) return;
   // Lines count from 1 in the list's numbering (IndexId, or Id in a filter or mini list), whose
   // keys run 1..row count: line n is the row at position n - 1.

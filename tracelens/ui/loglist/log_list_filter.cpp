@@ -110,17 +110,23 @@ bool LogListView::LocateIndexId(std::int64_t index_id) {
   return position && GoToRow(*position);
 }
 
-void LogListView::RequestFilterFromRow(int row, FilterTabRequest (*build)(const ListTable&,
-                                                                          const LogRowInfo&)) {
-  RowPager* pager = model_->Pager();
-  const ListRow* found =
-      pager && row >= 0 && row < model_->rowCount() ? pager->RowAt(row) : nullptr;
-  if (found) emit FilterTabRequested(build(pager->Table(), found->Row));
+void LogListView::RequestFilterFromRow(std::int64_t row,
+                                       FilterTabRequest (*build)(const ListTable&,
+                                                                 const LogRowInfo&)) {
+  if (const ListRow* found = RowAtPosition(row)) {
+    emit FilterTabRequested(build(model_->Pager()->Table(), found->Row));
+  }
 }
 
-void LogListView::ExtractByItem(int row) { RequestFilterFromRow(row, &SameTraceIdRequest); }
-void LogListView::ExtractByType(int row) { RequestFilterFromRow(row, &SameRecordClassRequest); }
-void LogListView::ExtractBySource(int row) { RequestFilterFromRow(row, &SameSourceRequest); }
+void LogListView::ExtractByItem(std::int64_t row) {
+  RequestFilterFromRow(row, &SameTraceIdRequest);
+}
+void LogListView::ExtractByType(std::int64_t row) {
+  RequestFilterFromRow(row, &SameRecordClassRequest);
+}
+void LogListView::ExtractBySource(std::int64_t row) {
+  RequestFilterFromRow(row, &SameSourceRequest);
+}
 
 void LogListView::ExtractFindWords(const QStringList& words) {
   RowPager* pager = model_->Pager();
@@ -142,7 +148,9 @@ void LogListView::ExtractLayer(int kind) {
 void LogListView::OnDoubleClicked(const QModelIndex& index) {
   RowPager* pager = model_->Pager();
   if (!filter_list_ || !pager || !index.isValid()) return;
-  if (const ListRow* row = pager->RowAt(index.row())) emit SourceRowRequested(row->Row.IndexId);
+  if (const ListRow* row = pager->RowAt(model_->PositionOf(index.row()))) {
+    emit SourceRowRequested(row->Row.IndexId);
+  }
 }
 
 }  // namespace qn

@@ -12,8 +12,7 @@ namespace qn {
 bool LogListView::Find(const std::vector<std::string>& words, FindDirection direction, bool wrap) {
   RowPager* pager = model_->Pager();
   if (!pager || finder_ || filling_) return false;
-  const QModelIndex current = table_->currentIndex();
-  const ListRow* row = current.isValid() ? pager->RowAt(current.row()) : nullptr;
+  const ListRow* row = current_position_ >= 0 ? pager->RowAt(current_position_) : nullptr;
   // Without a current row a search down starts before the first row, a search up after the last.
   const std::int64_t from =
       row ? row->Key : (direction == FindDirection::kDown ? 0 : pager->RowCount() + 1);

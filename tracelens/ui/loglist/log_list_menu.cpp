@@ -23,22 +23,23 @@ QIcon Swatch(std::uint32_t colorref) {
 
 }  // namespace
 
-const ListRow* LogListView::RowAtPosition(int row) const {
+const ListRow* LogListView::RowAtPosition(std::int64_t row) const {
   RowPager* pager = model_->Pager();
-  return pager && row >= 0 && row < model_->rowCount() ? pager->RowAt(row) : nullptr;
+  return pager && row >= 0 && row < model_->RowCount() ? pager->RowAt(row) : nullptr;
 }
 
 void LogListView::ShowContextMenu(const QPoint& pos) {
   const QModelIndex index = table_->indexAt(pos);
   if (index.isValid()) table_->setCurrentIndex(index);
-  const std::unique_ptr<QMenu> menu = MakeContextMenu(index.isValid() ? index.row() : -1);
+  const std::unique_ptr<QMenu> menu =
+      MakeContextMenu(index.isValid() ? model_->PositionOf(index.row()) : -1);
   menu->exec(table_->viewport()->mapToGlobal(pos));
   table_->setFocus();
 }
 
 bool LogListView::Connected() const { return CAppConfig::GetInstance()->m_bConnected.load() != 0; }
 
-std::unique_ptr<QMenu> LogListView::MakeContextMenu(int row) {
+std::unique_ptr<QMenu> LogListView::MakeContextMenu(std::int64_t row) {
   auto menu = std::make_unique<QMenu>(this);
   QAction* scroll = menu->addAction(tr("&Scroll"), this, [this] { SetFollow(!follow_); });
   scroll->setCheckable(true);
@@ -67,7 +68,7 @@ std::unique_ptr<QMenu> LogListView::MakeContextMenu(int row) {
   return menu;
 }
 
-void LogListView::AddColourMenu(QMenu& menu, int row) {
+void LogListView::AddColourMenu(QMenu& menu, std::int64_t row) {
   QMenu* colours = menu.addMenu(tr("Color"));
   for (std::uint32_t colour : kRowPalette) {
     QAction* action = colours->addAction(Swatch(colour), QString(), this,
@@ -81,18 +82,18 @@ void LogListView::AddColourMenu(QMenu& menu, int row) {
 }
 
 // The located row keeps its image across page loads until another row is located.
-void LogListView::MarkLocated(int row) {
+void LogListView::MarkLocated(std::int64_t row) {
   if (const ListRow* found = RowAtPosition(row)) model_->SetLocatedIndexId(found->Row.IndexId);
 }
 
-void LogListView::BookmarkRow(int row) {
+void LogListView::BookmarkRow(std::int64_t row) {
   const ListRow* found = RowAtPosition(row);
   if (!found) return;
   model_->Bookmarks().try_emplace(found->Row.IndexId, found->Row.Content);
   model_->RefreshMarks();
 }
 
-void LogListView::SetRowColour(int row, std::uint32_t colour) {
+void LogListView::SetRowColour(std::int64_t row, std::uint32_t colour) {
   const ListRow* found = RowAtPosition(row);
   if (!found || found->Row.TraceId == -1) return;
   std::map<int, int> colours = model_->TraceColours();
@@ -102,7 +103,7 @@ void LogListView::SetRowColour(int row, std::uint32_t colour) {
   emit TraceColourChanged(trace_id, colour);
 }
 
-void LogListView::ClearRowColour(int row) {
+void LogListView::ClearRowColour(std::int64_t row) {
   const ListRow* found = RowAtPosition(row);
   if (!found || found->Row.TraceId == -1) return;
   std::map<int, int> colours = model_->TraceColours();

@@ -22,37 +22,41 @@ constexpr int kPageStep = 50;
 
 }  // namespace
 
-void LogListView::SetUpScrollBar() {
+void LogListView::SetUpScrollBar(QBoxLayout* row) {
   scroll_bar_ = new QScrollBar(Qt::Vertical, this);
-  layout()->addWidget(scroll_bar_);
+  row->addWidget(scroll_bar_);
   // The table's own bar stays hidden; it still tracks the view for SyncScrollBar.
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_bar_->setSingleStep(3);
   scroll_bar_->setPageStep(kPageStep);
   connect(scroll_bar_, &QScrollBar::actionTriggered, this,
           [this] { ScrollToPos(scroll_bar_->sliderPosition()); });
-  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          &LogListView::SyncScrollBar);
+  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    SyncScrollBar();
+    // Once the view has settled: a reset or a layout passes the bar through other values.
+    QMetaObject::invokeMethod(this, &LogListView::KeepWindowAroundView, Qt::QueuedConnection);
+  });
   connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, this,
           &LogListView::SyncScrollBar);
-  connect(model_, &QAbstractItemModel::rowsInserted, this, &LogListView::UpdateScrollRange);
-  connect(model_, &QAbstractItemModel::modelReset, this, &LogListView::UpdateScrollRange);
+  connect(model_, &LogListModel::CountChanged, this, &LogListView::OnCountChanged);
   UpdateScrollRange();
 }
 
+// The bar counts rows in the list's numbering while they fit an int, in proportion beyond.
 void LogListView::UpdateScrollRange() {
-  scroll_bar_->setRange(-1, model_->rowCount());
+  const std::int64_t rows = model_->RowCount();
+  scroll_bar_->setRange(-1, ScrollValueOfNumber(rows, rows));
   SyncScrollBar();
 }
 
 // The bar shows the number of the row in the middle of the page (the last row while following).
 void LogListView::SyncScrollBar() {
   if (scroll_bar_->isSliderDown()) return;
-  const int rows = model_->rowCount();
-  int middle = table_->rowAt(table_->viewport()->height() / 2);
-  if (middle < 0) middle = rows - 1;
+  const std::int64_t rows = model_->RowCount();
+  const int middle_row = table_->rowAt(table_->viewport()->height() / 2);
+  const std::int64_t middle = middle_row < 0 ? rows - 1 : model_->PositionOf(middle_row);
   const QSignalBlocker block(scroll_bar_);
-  scroll_bar_->setValue(follow_ ? rows : middle + 1);
+  scroll_bar_->setValue(ScrollValueOfNumber(follow_ ? rows : middle + 1, rows));
 }
 
 int LogListView::VisibleRows() const {
@@ -60,39 +64,74 @@ int LogListView::VisibleRows() const {
   return std::max(1, table_->viewport()->height() / std::max(1, height));
 }
 
+std::int64_t LogListView::TopPosition() const {
+  return model_->PositionOf(table_->verticalScrollBar()->value());
+}
+
+// The window moves first (the view's rows then stand for other positions), the view next.
+void LogListView::ShowTop(std::int64_t position) {
+  scrolling_ = true;
+  MoveWindowTo(position);
+  if (const auto row = model_->RowOf(position)) table_->verticalScrollBar()->setValue(*row);
+  scrolling_ = false;
+  SyncScrollBar();
+}
+
+void LogListView::ShowCentred(std::int64_t position) {
+  scrolling_ = true;
+  MoveWindowTo(position);
+  if (const auto row = model_->RowOf(position)) {
+    table_->scrollTo(model_->index(*row, 0), QAbstractItemView::PositionAtCenter);
+  }
+  scrolling_ = false;
+  SyncScrollBar();
+}
+
+// The view lays its rows out at once after a move, so that its bar spans the new window.
+void LogListView::MoveWindowTo(std::int64_t position) {
+  if (model_->Holds(position)) return;
+  model_->ShowAround(position);
+  table_->doItemsLayout();
+}
+
+// The view scrolled by itself (a drag selecting rows, keys the table handles): the window
+// moves on before the view reaches its edge.
+void LogListView::KeepWindowAroundView() {
+  if (scrolling_ || window_moving_ || model_->RowCount() == 0) return;
+  const std::int64_t top = TopPosition();
+  if (!model_->Holds(top)) ShowTop(top);
+}
+
 void LogListView::ScrollToPos(int pos) {
-  const int rows = model_->rowCount();
+  const std::int64_t rows = model_->RowCount();
   if (rows == 0) return;
-  pos = std::max(pos, 1);
-  if (pos + VisibleRows() >= rows - 1) {
+  const std::int64_t number = std::max<std::int64_t>(NumberOfScrollValue(pos, rows), 1);
+  if (number + VisibleRows() >= rows - 1) {
     SetFollow(true);
     return;
   }
   follow_ = false;
-  table_->scrollTo(model_->index(pos - 1, 0), QAbstractItemView::PositionAtCenter);
+  ShowCentred(number - 1);
 }
 
 void LogListView::PageForward(int step) {
-  const int rows = model_->rowCount();
+  const std::int64_t rows = model_->RowCount();
   if (rows == 0) return;
-  const int page = VisibleRows();
-  QScrollBar* view_bar = table_->verticalScrollBar();
-  const int first = view_bar->value() + step;
-  if (first + page >= rows) {
+  const std::int64_t first = TopPosition() + step;
+  if (first + VisibleRows() >= rows) {
     SetFollow(true);  // the page reaches the last row
     return;
   }
-  view_bar->setValue(first);
+  ShowTop(first);
 }
 
 void LogListView::PageBack(int step) {
-  if (model_->rowCount() == 0) return;
-  QScrollBar* view_bar = table_->verticalScrollBar();
-  view_bar->setValue(std::max(0, view_bar->value() - step));
+  if (model_->RowCount() == 0) return;
+  ShowTop(std::max<std::int64_t>(0, TopPosition() - step));
 }
 
 bool LogListView::HandleListKey(QKeyEvent* event) {
-  if (model_->rowCount() == 0) return false;
+  if (model_->RowCount() == 0) return false;
   const bool ctrl = event->modifiers() & Qt::ControlModifier;
   switch (event->key()) {
     case Qt::Key_PageUp:
@@ -127,7 +166,7 @@ bool LogListView::HandleListKey(QKeyEvent* event) {
 // A wheel turn towards the user shows newer rows; any turn ends following unless it reaches
 // the end.
 void LogListView::HandleWheel(QWheelEvent* event) {
-  if (model_->rowCount() == 0) return;
+  if (model_->RowCount() == 0) return;
   follow_ = false;
   if (event->angleDelta().y() <= 0) {
     PageForward(kWheelStep);

@@ -8,10 +8,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTableView>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "tracelens/ui/loglist/filter_job.h"
 #include "tracelens/ui/loglist/list_dialog_hookup.h"
@@ -30,10 +32,18 @@ QString DroppedStorePath(const QList<QUrl>& urls) {
 }
 
 LogListView::LogListView(QWidget* parent)
-    : QWidget(parent), model_(new LogListModel(this)), table_(new QTableView(this)) {
+    : QWidget(parent),
+      model_(new LogListModel(this)),
+      table_(new QTableView(this)),
+      notice_(new QLabel(this)) {
   AttachListDialogs(*this);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  notice_->hide();
+  column->addWidget(notice_);
+  auto* layout = new QHBoxLayout;
+  column->addLayout(layout);
   layout->addWidget(table_);
   table_->setModel(model_);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -61,7 +71,9 @@ LogListView::LogListView(QWidget* parent)
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(table_, &QWidget::customContextMenuRequested, this, &LogListView::ShowContextMenu);
   table_->viewport()->installEventFilter(this);
-  SetUpScrollBar();
+  connect(model_, &LogListModel::NoticeRaised, this, &LogListView::ShowNotice);
+  WatchWindowMoves();
+  SetUpScrollBar(layout);
 }
 
 // Announcements stop first, and the copy worker is joined before the table it fills and the
@@ -75,6 +87,7 @@ LogListView::~LogListView() {
   disconnect(table_->verticalScrollBar(), nullptr, this, nullptr);
   disconnect(table_, nullptr, this, nullptr);
   disconnect(model_, nullptr, this, nullptr);
+  disconnect(table_->selectionModel(), nullptr, this, nullptr);
 }
 
 std::function<void(const std::string&, int)> LogListView::RowsCommittedObserver() const {
@@ -84,10 +97,11 @@ std::function<void(const std::string&, int)> LogListView::RowsCommittedObserver(
 std::string LogListView::ShowTable(CppSQLite3DB& db, ListTable table) {
   CancelFind();  // its key would be looked up in the new table
   poll_.stop();
+  current_position_ = -1;
+  notice_->hide();
   std::string error = model_->Open(db, std::move(table));
   if (!error.empty()) return error;
-  follow_ = true;
-  table_->scrollToBottom();
+  SetFollow(true);
   poll_.start();
   return {};
 }
@@ -95,32 +109,80 @@ std::string LogListView::ShowTable(CppSQLite3DB& db, ListTable table) {
 void LogListView::Clear() {
   CancelFind();
   poll_.stop();
+  current_position_ = -1;
+  notice_->hide();
   model_->Close();
 }
 
 void LogListView::SetFollow(bool follow) {
   follow_ = follow;
-  if (follow_) table_->scrollToBottom();
+  if (!follow_) return;
+  scrolling_ = true;
+  const std::int64_t first = model_->WindowFirst();
+  model_->ShowEnd();
+  if (model_->WindowFirst() != first) table_->doItemsLayout();
+  table_->scrollToBottom();
+  scrolling_ = false;
 }
 
 bool LogListView::GoToRow(std::int64_t position) {
-  if (position < 0 || position >= model_->rowCount()) return false;
+  if (position < 0 || position >= model_->RowCount()) return false;
   follow_ = false;
-  const QModelIndex index = model_->index(static_cast<int>(position), 0);
-  table_->setCurrentIndex(index);
-  table_->scrollTo(index, QAbstractItemView::PositionAtCenter);
-  MarkLocated(static_cast<int>(position));
+  ShowCentred(position);
+  table_->setCurrentIndex(model_->index(*model_->RowOf(position), 0));
+  MarkLocated(position);
   return true;
 }
 
 void LogListView::PollNow() {
   CopyNewSourceRows();
-  if (model_->Poll() && follow_) table_->scrollToBottom();
+  model_->Poll();
+}
+
+// Rows appended or counted: the bar spans them, and a following list shows the new end.
+void LogListView::OnCountChanged() {
+  UpdateScrollRange();
+  if (follow_) SetFollow(true);
 }
 
 void LogListView::CopyCurrentCell() const {
-  const QModelIndex index = table_->currentIndex();
-  if (index.isValid()) QApplication::clipboard()->setText(index.data().toString());
+  if (current_position_ < 0) return;
+  QApplication::clipboard()->setText(
+      model_->CellData(current_position_, current_column_).toString());
+}
+
+// The model's window moves under the view: Qt then moves or drops the view's current index,
+// which is not the user's choice; the list's own current row is put back where it shows.
+void LogListView::WatchWindowMoves() {
+  connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { TrackCurrent(current); });
+  connect(model_, &LogListModel::WindowAboutToMove, this, [this] { window_moving_ = true; });
+  connect(model_, &LogListModel::WindowMoved, this, &LogListView::RestoreCurrent);
+}
+
+void LogListView::TrackCurrent(const QModelIndex& current) {
+  if (window_moving_ || !current.isValid()) return;
+  current_position_ = model_->PositionOf(current.row());
+  current_column_ = current.column();
+}
+
+void LogListView::RestoreCurrent() {
+  window_moving_ = false;
+  if (current_position_ >= model_->RowCount()) current_position_ = -1;
+  const std::optional<int> row =
+      current_position_ >= 0 ? model_->RowOf(current_position_) : std::nullopt;
+  const QModelIndex index = row ? model_->index(*row, current_column_) : QModelIndex();
+  if (table_->currentIndex() == index) return;
+  window_moving_ = true;  // the view's current follows the list's, not the other way
+  table_->selectionModel()->setCurrentIndex(
+      index, index.isValid() ? QItemSelectionModel::Select | QItemSelectionModel::Rows
+                             : QItemSelectionModel::NoUpdate);
+  window_moving_ = false;
+}
+
+void LogListView::ShowNotice(const QString& text) {
+  notice_->setText(text);
+  notice_->show();
 }
 
 bool LogListView::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,9 @@
 // (once a second by default) and follow mode, which keeps the newest row in sight while rows
 // arrive. Scrolling away from the end stops following; ScrollToEnd / SetFollow(true) resume it.
 // Ctrl+C copies the current cell; dropping a ".qnl" or ".qnz" file asks to open it.
+// The table view sees a window of the list's rows (LogListModel); positions in the list are
+// int64 and the list keeps its current row by position while the window moves. A line about the
+// table (its keys skip values) shows above the rows.
 // A filter list (StartFilter) and the mini mode's list (StartMiniTable) first fill a table of
 // their own on a worker, the progress dialog showing, then show it; each poll copies the rows
 // their source gained since, before the row count is reread.
@@ -20,6 +23,8 @@
 #include "tracelens/ui/loglist/log_list_model.h"
 #include "tracelens/ui/loglist/log_search.h"
 
+class QBoxLayout;
+class QLabel;
 class QMenu;
 class QScrollBar;
 class QTableView;
@@ -40,7 +45,8 @@ class LogListView : public QWidget {
   explicit LogListView(QWidget* parent = nullptr);
   ~LogListView() override;
 
-  // Shows `table` of `db` (the list follows from its end); "" or the reason it cannot.
+  // Shows `table` of `db` (the list follows from its end); "" or the reason it cannot. Reads
+  // no rows and never counts them: the window fills as its first page is read.
   std::string ShowTable(CppSQLite3DB& db, ListTable table);
   void Clear();
 
@@ -57,6 +63,10 @@ class LogListView : public QWidget {
   // Stops a running search and waits for its worker; its FindEnded says kCancelled.
   void CancelFind();
   bool Finding() const { return finder_ != nullptr; }
+  // The current row's position; -1 when there is none.
+  std::int64_t CurrentPosition() const { return current_position_; }
+  // The line shown above the rows (hidden while there is nothing to tell).
+  QLabel* Notice() const { return notice_; }
   // Runs one poll now (the timer's work).
   void PollNow();
   // For the capture engine's commit notice (store file, last IndexId), callable from any
@@ -85,7 +95,7 @@ class LogListView : public QWidget {
 
   // The context menu for the row at `row` (-1 when none is selected: the entries that need a
   // row do nothing). While connected it leaves out what needs a finished store.
-  std::unique_ptr<QMenu> MakeContextMenu(int row);
+  std::unique_ptr<QMenu> MakeContextMenu(std::int64_t row);
   // The settings' connected flag: the viewer is capturing from a trace server.
   bool Connected() const;
   // IndexId -> caption; the bookmark dialog edits it and calls RefreshMarks.
@@ -99,20 +109,20 @@ class LogListView : public QWidget {
  public slots:
   // A filter tab of the rows like the one at `row` (0-based): same trace id, record class or
   // source module. Rows outside the list are ignored.
-  void ExtractByItem(int row);
-  void ExtractByType(int row);
-  void ExtractBySource(int row);
+  void ExtractByItem(std::int64_t row);
+  void ExtractByType(std::int64_t row);
+  void ExtractBySource(std::int64_t row);
   // A filter tab of the rows whose Content holds one of `words` (none: nothing happens).
   void ExtractFindWords(const QStringList& words);
   // PS (0), Phy (1) or M3 (2) tab; a filter list ignores it.
   void ExtractLayer(int kind);
   void CopyContent() { CopyCurrentCell(); }
   // Marks the row at `row`; its caption is the row's Content. Known rows keep their caption.
-  void BookmarkRow(int row);
+  void BookmarkRow(std::int64_t row);
   // The colour (COLORREF) of every row with the trace id of the row at `row`; rows without a
   // trace id (-1) keep theirs. Row 0 is a row like any other.
-  void SetRowColour(int row, std::uint32_t colour);
-  void ClearRowColour(int row);
+  void SetRowColour(std::int64_t row, std::uint32_t colour);
+  void ClearRowColour(std::int64_t row);
   // Repaints the rows' images and colours.
   void RefreshMarks() { model_->RefreshMarks(); }
   // Moves the page `step` rows towards newer rows (reaching the end resumes following) or older
@@ -162,24 +172,40 @@ class LogListView : public QWidget {
   void OnFindDone(unsigned run, const FindResult& result);
   void OnFillDone(CopyStatus status, const std::string& error);
   void CopyNewSourceRows();
-  void RequestFilterFromRow(int row,
+  void RequestFilterFromRow(std::int64_t row,
                             FilterTabRequest (*build)(const ListTable&, const LogRowInfo&));
   void OnDoubleClicked(const QModelIndex& index);
-  void SetUpScrollBar();
+  void SetUpScrollBar(QBoxLayout* row);
   void UpdateScrollRange();
   void SyncScrollBar();
   void ScrollToPos(int pos);
   void ShowContextMenu(const QPoint& pos);
-  void AddColourMenu(QMenu& menu, int row);
-  const ListRow* RowAtPosition(int row) const;
+  void AddColourMenu(QMenu& menu, std::int64_t row);
+  const ListRow* RowAtPosition(std::int64_t row) const;
   bool HandleListKey(QKeyEvent* event);
   void HandleWheel(QWheelEvent* event);
   int VisibleRows() const;
-  void MarkLocated(int row);
+  void MarkLocated(std::int64_t row);
+  // The window follows the view: positions shown at the top or in the middle of the page.
+  std::int64_t TopPosition() const;
+  void ShowTop(std::int64_t position);
+  void ShowCentred(std::int64_t position);
+  void MoveWindowTo(std::int64_t position);
+  void KeepWindowAroundView();
+  void OnCountChanged();
+  void WatchWindowMoves();
+  void TrackCurrent(const QModelIndex& current);
+  void RestoreCurrent();
+  void ShowNotice(const QString& text);
 
   LogListModel* model_;
   QTableView* table_;
+  QLabel* notice_;
   QTimer poll_;
+  std::int64_t current_position_ = -1;
+  int current_column_ = 0;
+  bool window_moving_ = false;  // the model moves its window: the view's current is not the user's
+  bool scrolling_ = false;      // the list scrolls the view itself
   bool follow_ = true;
   // Filter and mini lists: the job that fills the table, kept for the copies at each poll.
   CppSQLite3DB* copy_db_ = nullptr;

@@ -1,6 +1,7 @@
 #include "tracelens/ui/loglist/row_pager.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace qn {
@@ -29,6 +30,33 @@ LogRowInfo RowOf(const CppSQLite3Query& q) {
   return row;
 }
 
+// The rows of `table` after the key `after` (all without one), `limit` of them at most when it
+// is not 0, read by the key index. The caller holds the lock.
+std::optional<ListCount> CountRowsAfter(CppSQLite3DB& db, const ListTable& table,
+                                        std::optional<std::int64_t> after, std::int64_t limit,
+                                        std::string* error) {
+  const std::string key = QuoteIdentifier(table.key);
+  CppSQLite3Statement stmt = db.Compile(
+      "SELECT COUNT(*), MAX(k) FROM (SELECT " + key + " AS k FROM " + QuoteIdentifier(table.name) +
+      (after ? " WHERE " + key + " > ?1" : std::string()) + " ORDER BY " + key +
+      (limit > 0 ? " LIMIT ?2)" : ")"));
+  bool bound = stmt.IsValid();
+  if (bound && after) bound = stmt.BindInt(1, *after);
+  if (bound && limit > 0) bound = stmt.BindInt(2, limit);
+  if (!bound) {
+    *error = "cannot count the rows of " + table.name + ": " + db.LastError().ErrorMessage();
+    return std::nullopt;
+  }
+  CppSQLite3Query q = stmt.ExecQuery();
+  if (q.IsEof()) {
+    *error = "cannot count the rows of " + table.name + ": " + q.Error().ErrorMessage();
+    return std::nullopt;
+  }
+  ListCount counted{q.GetFieldInt64(0), std::nullopt};
+  if (!q.IsFieldNull(1)) counted.last_key = q.GetFieldInt64(1);
+  return counted;
+}
+
 }  // namespace
 
 RowPager::RowPager(CppSQLite3DB& db, ListTable table, int page_rows, int max_pages)
@@ -48,42 +76,66 @@ bool RowPager::Open() {
   select_ = {};
   error_.clear();
   gaps_ = false;
+  count_pending_ = false;
+  counted_key_.reset();
+  gap_notice_.clear();
   count_ = 0;
   DbLock lock(db_);
   if (!db_.Compile(SelectSql()).IsValid()) {
     error_ = "cannot read table " + table_.name + ": " + db_.LastError().ErrorMessage();
     return false;
   }
-  // The key's first and last values against the count: a table that skips keys is read by a
-  // keyset walk from then on (a foreign or damaged file; the store writes no gaps).
+  // The store numbers its rows 1..N, so the last key is the count: two index lookups, where
+  // COUNT(*) would read the whole table. A table whose first key is not 1 (a file another
+  // program wrote) is walked by key and counted on a worker (CountListRows); until then its
+  // count is the span of its keys. Gaps further in show on the first page that holds one.
   const std::string key = QuoteIdentifier(table_.key);
   const std::string table = QuoteIdentifier(table_.name);
-  // Three queries: MIN and MAX alone are one index lookup each, together they scan.
-  CppSQLite3Query count = db_.ExecQuery("SELECT COUNT(*) FROM " + table);
+  // Two queries: MIN and MAX alone are one index lookup each, together they scan.
   CppSQLite3Query min = db_.ExecQuery("SELECT MIN(" + key + ") FROM " + table);
   CppSQLite3Query max = db_.ExecQuery("SELECT MAX(" + key + ") FROM " + table);
-  if (count.IsEof() || min.IsEof() || max.IsEof()) {
+  if (min.IsEof() || max.IsEof()) {
     error_ = "cannot count the rows of " + table_.name + ": " + db_.LastError().ErrorMessage();
     return false;
   }
-  count_ = count.GetFieldInt64(0);
-  gaps_ = count_ > 0 && (min.GetFieldInt64(0) != 1 || max.GetFieldInt64(0) != count_);
+  if (max.IsFieldNull(0)) return true;  // an empty table
+  const std::int64_t first = min.GetFieldInt64(0);
+  const auto span = static_cast<__int128>(max.GetFieldInt64(0)) - first + 1;
+  count_ = static_cast<std::int64_t>(
+      std::min<__int128>(span, std::numeric_limits<std::int64_t>::max()));
+  if (first != 1) {
+    gaps_ = true;
+    count_pending_ = true;
+  }
   return true;
 }
 
 bool RowPager::ReadCount() {
-  const std::string key = QuoteIdentifier(table_.key);
-  const std::string table = QuoteIdentifier(table_.name);
-  // Without gaps the last key is the count and costs one index lookup; COUNT(*) walks the
-  // whole table, which is only needed once the keys are known to skip.
-  CppSQLite3Query q = db_.ExecQuery(gaps_ ? "SELECT COUNT(*) FROM " + table
-                                          : "SELECT COALESCE(MAX(" + key + "), 0) FROM " + table);
+  if (gaps_) {
+    if (count_pending_) return true;  // the worker's count comes first
+    // The rows after the last one counted: an index range of the new rows only.
+    const std::optional<ListCount> more = CountRowsAfter(db_, table_, counted_key_, 0, &error_);
+    if (!more) return false;
+    count_ += more->rows;
+    if (more->last_key) counted_key_ = more->last_key;
+    return true;
+  }
+  // Without gaps the last key is the count: one index lookup.
+  CppSQLite3Query q = db_.ExecQuery("SELECT COALESCE(MAX(" + QuoteIdentifier(table_.key) +
+                                    "), 0) FROM " + QuoteIdentifier(table_.name));
   if (q.IsEof()) {
     error_ = "cannot count the rows of " + table_.name + ": " + db_.LastError().ErrorMessage();
     return false;
   }
   count_ = q.GetFieldInt64(0);
   return true;
+}
+
+void RowPager::SetCounted(const ListCount& counted) {
+  count_pending_ = false;
+  count_ = counted.rows;
+  counted_key_ = counted.last_key;
+  Clear();  // rows past the count are gone
 }
 
 bool RowPager::PollRowCount() {
@@ -104,6 +156,7 @@ bool RowPager::PollRowCount() {
 }
 
 void RowPager::DropTailPages() {
+  past_end_page_.reset();
   for (auto it = pages_.begin(); it != pages_.end();) {
     if (it->second.first.was_tail) {
       lru_.erase(it->second.second);
@@ -118,6 +171,7 @@ void RowPager::Clear() {
   pages_.clear();
   lru_.clear();
   page_first_keys_.clear();
+  past_end_page_.reset();
 }
 
 const ListRow* RowPager::RowAt(std::int64_t position) {
@@ -137,7 +191,12 @@ const RowPager::Page* RowPager::PageOf(std::int64_t page_no) {
   const std::optional<std::int64_t> first_key = FirstKeyOfPage(page_no);
   if (!first_key) return nullptr;
   Page page;
+  const bool walked = gaps_;
   if (!ReadPage(*first_key, page_no, page)) return nullptr;
+  if (gaps_ && !walked) {
+    Clear();  // the page was read where the dense numbering put it: read it by the walk
+    return PageOf(page_no);
+  }
   Store(page_no, std::move(page));
   return &pages_.at(page_no).first;
 }
@@ -145,6 +204,7 @@ const RowPager::Page* RowPager::PageOf(std::int64_t page_no) {
 std::optional<std::int64_t> RowPager::FirstKeyOfPage(std::int64_t page_no) {
   if (!gaps_) return page_no * page_rows_ + 1;
   if (auto it = page_first_keys_.find(page_no); it != page_first_keys_.end()) return it->second;
+  if (past_end_page_ && page_no >= *past_end_page_) return std::nullopt;
   // Walk from the nearest known page start below (or the table's start): skip the rows between
   // by their keys only, which reads the key index and no row.
   std::int64_t from_key = 0;
@@ -164,7 +224,11 @@ std::optional<std::int64_t> RowPager::FirstKeyOfPage(std::int64_t page_no) {
     return std::nullopt;
   }
   CppSQLite3Query q = walk.ExecQuery();
-  if (q.IsEof()) return std::nullopt;
+  if (q.IsEof()) {
+    // Past the table's end (its count may still be the span of its keys): not walked again.
+    past_end_page_ = std::min(past_end_page_.value_or(page_no), page_no);
+    return std::nullopt;
+  }
   const std::int64_t first = q.GetFieldInt64(0);
   page_first_keys_[page_no] = first;
   return first;
@@ -194,7 +258,26 @@ bool RowPager::ReadPage(std::int64_t first_key, std::int64_t page_no, Page& page
     return false;
   }
   page.was_tail = (page_no + 1) * page_rows_ >= count_;
+  if (!gaps_ && !KeysRunOn(page, first_key, page_no)) SwitchToWalk();
   return true;
+}
+
+// Without gaps a page holds the keys first_key, first_key + 1 ... and is full unless it is
+// the table's last (which may hold rows appended since the count was read).
+bool RowPager::KeysRunOn(const Page& page, std::int64_t first_key, std::int64_t page_no) const {
+  const std::int64_t expected = std::min<std::int64_t>(page_rows_, count_ - page_no * page_rows_);
+  if (static_cast<std::int64_t>(page.rows.size()) < expected) return false;
+  for (std::size_t i = 0; i < page.rows.size(); ++i) {
+    if (page.rows[i].Key != first_key + static_cast<std::int64_t>(i)) return false;
+  }
+  return true;
+}
+
+void RowPager::SwitchToWalk() {
+  gaps_ = true;
+  count_pending_ = true;
+  gap_notice_ = "the row numbers of " + table_.name +
+                " skip values: the list reads its rows in key order and counts them again";
 }
 
 void RowPager::Store(std::int64_t page_no, Page page) {
@@ -242,6 +325,24 @@ bool ReadPageEnd(CppSQLite3DB& db, const ListTable& table, std::int64_t from, st
   }
   *end = q.IsFieldNull(0) ? std::nullopt : std::optional<std::int64_t>(q.GetFieldInt64(0));
   return true;
+}
+
+std::optional<ListCount> CountListRows(CppSQLite3DB& db, const ListTable& table,
+                                      const std::atomic<bool>& cancel, std::string* error) {
+  // Chunks of rows by the key index, the lock taken per chunk: the list's own page reads wait
+  // for one chunk at most.
+  constexpr std::int64_t kChunkRows = 1 << 20;
+  ListCount counted;
+  while (!cancel.load()) {
+    DbLock lock(db);
+    const std::optional<ListCount> chunk =
+        CountRowsAfter(db, table, counted.last_key, kChunkRows, error);
+    if (!chunk) return std::nullopt;
+    counted.rows += chunk->rows;
+    if (chunk->last_key) counted.last_key = chunk->last_key;
+    if (chunk->rows < kChunkRows) return counted;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::int64_t> RowPager::PositionOfKey(std::int64_t key) {

@@ -5,9 +5,11 @@
 // p + 1 and a page is one bound range query on the key:
 //   SELECT ... FROM <table> WHERE <key> >= ?1 ORDER BY <key> LIMIT ?2
 // which costs the same anywhere in a table of millions of rows. A table whose keys do not run
-// 1..COUNT(*) (a damaged or foreign file) is reported by HasGaps() and read by a keyset walk
-// instead (the first key of a page found from the nearest page start already known), so no row
-// is lost or shown twice.
+// 1..N (a damaged or foreign file) is read by a keyset walk instead (the first key of a page
+// found from the nearest page start already known), so no row is lost or shown twice. Opening
+// never counts: the count is the last key, and a page whose keys do not run on from its first
+// switches the pager to the walk (HasGaps(), TakeGapNotice()); such a table, and one whose first
+// key is not 1, is then counted by CountListRows on a worker (CountPending(), SetCounted()).
 //
 // Only a few pages are kept (least recently used dropped first): memory does not grow with the
 // table. A page read while it was the table's last one is dropped when the count grows, so a
@@ -20,11 +22,13 @@
 // last statement goes); the list opens a new pager for the new store.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tracelens/capture/core/cpp_sqlite3.h"
@@ -68,6 +72,17 @@ bool ReadPayloadHead(CppSQLite3DB& db, std::int64_t index_id, std::size_t size,
 bool ReadPageEnd(CppSQLite3DB& db, const ListTable& table, std::int64_t from, std::int64_t rows,
                  bool descending, std::optional<std::int64_t>* end, std::string* error);
 
+// The rows of a table and its last key, as a count found them.
+struct ListCount {
+  std::int64_t rows = 0;
+  std::optional<std::int64_t> last_key;  // none in an empty table
+};
+
+// Counts the rows of `table` by its key index, a chunk of rows per lock of the connection, for
+// a worker: nullopt when cancelled or when the read failed (then with the reason in *error).
+std::optional<ListCount> CountListRows(CppSQLite3DB& db, const ListTable& table,
+                                      const std::atomic<bool>& cancel, std::string* error);
+
 class RowPager {
  public:
   static constexpr int kDefaultPageRows = 64;
@@ -76,15 +91,23 @@ class RowPager {
   RowPager(CppSQLite3DB& db, ListTable table, int page_rows = kDefaultPageRows,
            int max_pages = kDefaultPages);
 
-  // Reads the count and the key range; false (with Error()) when the table cannot be read.
+  // Reads the key range (two index lookups, no count); false (with Error()) when the table
+  // cannot be read.
   bool Open();
   // Rereads the row count; true when it changed. Rows are only appended while a list follows a
   // capture, so a grown count keeps the full pages and drops the tail page. Never waits for
   // the store's lock: while another thread holds it, nothing is read (false).
   bool PollRowCount();
   std::int64_t RowCount() const { return count_; }
-  // True when the keys do not run 1..COUNT(*): paging is then a keyset walk.
+  // True when the keys are known not to run 1..N: paging is then a keyset walk.
   bool HasGaps() const { return gaps_; }
+  // True while a walked table waits for its count (RowCount() is then the span of its keys).
+  bool CountPending() const { return count_pending_; }
+  // The count a worker found (CountListRows); later polls add the rows after its last key.
+  void SetCounted(const ListCount& counted);
+  // Once, after a page read found the keys skipping: the line that tells the user; else "".
+  std::string TakeGapNotice() { return std::exchange(gap_notice_, {}); }
+  const std::string& GapNotice() const { return gap_notice_; }
   const std::string& Error() const { return error_; }
   const ListTable& Table() const { return table_; }
   CppSQLite3DB& Db() const { return db_; }
@@ -113,6 +136,8 @@ class RowPager {
   const Page* PageOf(std::int64_t page_no);
   std::optional<std::int64_t> FirstKeyOfPage(std::int64_t page_no);
   bool ReadPage(std::int64_t first_key, std::int64_t page_no, Page& page);
+  bool KeysRunOn(const Page& page, std::int64_t first_key, std::int64_t page_no) const;
+  void SwitchToWalk();
   void Store(std::int64_t page_no, Page page);
   void DropTailPages();
   std::string SelectSql() const;
@@ -124,11 +149,15 @@ class RowPager {
   std::size_t max_pages_;
   std::int64_t count_ = 0;
   bool gaps_ = false;
+  bool count_pending_ = false;
+  std::optional<std::int64_t> counted_key_;  // the last key the count of a walked table took in
+  std::string gap_notice_;
   std::string error_;
   std::map<std::int64_t, std::pair<Page, Lru::iterator>> pages_;
   Lru lru_;  // most recent first
   // Keyset walk: first key of each page seen so far (only used when the keys have gaps).
   std::map<std::int64_t, std::int64_t> page_first_keys_;
+  std::optional<std::int64_t> past_end_page_;  // the walk found no row from this page on
   std::uint64_t page_reads_ = 0;
   CppSQLite3Statement select_;  // the page query, prepared by the first read after Open
 };

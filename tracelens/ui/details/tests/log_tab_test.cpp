@@ -79,6 +79,8 @@ TEST_F(LogTabTest, ClickOnARowFillsBothPanesAndAsksToLocateTheAirMessage) {
   db.ExecDML(
       "insert into Tracelens(IndexId, TRaceId, ClassId, Content) values(2147483648, 1, 0, 'x')");
   ASSERT_EQ(tab.List()->ShowTable(db, ListTable::Main()), "");
+  // The keys skip from 2 to 2147483648: the first page shown tells, and the list counts its rows.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tab.List()->Model()->RowCount() == 3; }, 5000));
   QSignalSpy locate(&tab, &LogTab::AirLocateRequested);
 
   // Without a structure view the hex view alone shows the row.

@@ -5,12 +5,15 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QUrl>
 #include <atomic>
+#include <climits>
 #include <optional>
 #include <thread>
 
@@ -324,6 +327,135 @@ TEST_F(LogListViewTest, MiniModeShowsTheRowsMiniLogNamesByTheirOwnNumbers) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Filling(); }, 5000));
   ASSERT_EQ(view.Model()->rowCount(), 3);
   EXPECT_EQ(Cell(*view.Model(), 0, 9), QString::fromStdString(FixtureContent(9)));
+}
+
+
+// The number of the row in the middle of the page, read from its Content cell ("row <n>"), and
+// the Index cell of the current row.
+std::int64_t MiddleNumber(const LogListView& view) {
+  const QTableView& table = *view.Table();
+  const int row = table.rowAt(table.viewport()->height() / 2);
+  return view.Model()->index(row, 9).data().toString().mid(4).toLongLong();
+}
+
+std::string CurrentIndexCell(const LogListView& view) {
+  return view.Table()->currentIndex().siblingAtColumn(0).data().toString().toStdString();
+}
+
+// The table view sees a window of a few thousand rows wherever the list goes in a million:
+// what it keeps per row stays bounded, and each move shows the rows of its positions.
+TEST_F(LogListViewTest, AMillionRowsAreShownThroughAWindowOfAFewThousand) {
+  LogListStore store;
+  store.AddRows(1, 1'000'000);
+  LogListView view;
+  QAbstractItemModelTester tester(view.Model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+  view.resize(600, 300);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");
+  QCoreApplication::processEvents();
+  QTableView* table = view.Table();
+  const auto bounded = [&] {  // a few thousand rows, whatever the table's size
+    return table->model()->rowCount() <= 5000 && table->verticalHeader()->count() <= 5000;
+  };
+  EXPECT_EQ(view.Model()->RowCount(), 1'000'000);
+  EXPECT_TRUE(bounded());
+  EXPECT_EQ(view.ListScrollBar()->maximum(), 1'000'000);
+  EXPECT_EQ(view.ListScrollBar()->value(), 1'000'000);  // following: the last row
+  const QModelIndex last = view.Model()->index(table->model()->rowCount() - 1, 9);
+  EXPECT_EQ(last.data().toString(), "row 1000000");
+  EXPECT_TRUE(table->viewport()->rect().intersects(table->visualRect(last.siblingAtColumn(0))));
+
+  ASSERT_TRUE(view.GoToRow(999'999));
+  EXPECT_EQ(CurrentIndexCell(view), "1000000");
+  ASSERT_TRUE(view.GoToRow(500'000));  // line 500001, in the middle of the page
+  EXPECT_EQ(CurrentIndexCell(view), "500001");
+  EXPECT_TRUE(table->viewport()->rect().intersects(table->visualRect(table->currentIndex())));
+  const std::int64_t middle = MiddleNumber(view);
+  EXPECT_NEAR(middle, 500'001, 1);
+  EXPECT_EQ(view.ListScrollBar()->value(), middle);
+  EXPECT_TRUE(bounded());
+
+  QTest::keyClick(table, Qt::Key_PageDown);
+  EXPECT_EQ(MiddleNumber(view), middle + 50);
+  QTest::keyClick(table, Qt::Key_Up);
+  EXPECT_EQ(MiddleNumber(view), middle + 49);
+  view.PageBack(3);
+  EXPECT_EQ(MiddleNumber(view), middle + 46);
+  // Paging on over the window's edge moves the window, not the rows' numbering.
+  for (int i = 0; i < 60; ++i) QTest::keyClick(table, Qt::Key_PageDown);
+  EXPECT_EQ(MiddleNumber(view), middle + 3046);
+  EXPECT_EQ(view.ListScrollBar()->value(), middle + 3046);
+  EXPECT_EQ(CurrentIndexCell(view), "");  // the current row left the window
+  EXPECT_EQ(view.CurrentPosition(), 500'000);
+
+  // The own bar: a drag to row 250000 shows it; the current row stays the one chosen.
+  view.ListScrollBar()->setSliderPosition(250'000);
+  view.ListScrollBar()->triggerAction(QAbstractSlider::SliderMove);
+  EXPECT_NEAR(MiddleNumber(view), 250'000, 2);
+  QApplication::clipboard()->clear();
+  QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), "500001");
+  view.ListScrollBar()->setSliderPosition(500'100);
+  view.ListScrollBar()->triggerAction(QAbstractSlider::SliderMove);
+  EXPECT_EQ(CurrentIndexCell(view), "500001");  // back in the window, the row is current again
+  EXPECT_TRUE(bounded());
+}
+
+// A table whose keys skip shows it on the first page painted: the list says so once above its
+// rows, counts them on its worker and then shows each row once.
+TEST_F(LogListViewTest, ATableWhoseKeysSkipIsToldOnceAndShowsEveryRowOnce) {
+  LogListStore store;
+  store.AddRows(1, 3000);
+  store.db.ExecDML("delete from Tracelens where IndexId = 2990");
+  LogListView view;
+  QSignalSpy told(view.Model(), &LogListModel::NoticeRaised);
+  view.resize(600, 300);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_EQ(view.ShowTable(store.db, ListTable::Main()), "");
+  EXPECT_EQ(view.Model()->RowCount(), 3000);  // the last key, until a page shows the skip
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.Model()->RowCount() == 2999; }, 10000));
+  QTest::qWait(50);
+  EXPECT_TRUE(view.Notice()->isVisible());
+  EXPECT_EQ(view.Notice()->text(),
+            "the row numbers of Tracelens skip values: the list reads its rows in key order and "
+            "counts them again");
+  EXPECT_EQ(told.count(), 1);
+  const LogListModel& model = *view.Model();
+  EXPECT_EQ(model.CellData(2998, 0).toString(), "3000");
+  EXPECT_EQ(model.CellData(2989, 9).toString(), QString::fromStdString(FixtureContent(2991)));
+  EXPECT_EQ(model.CellData(2988, 9).toString(), QString::fromStdString(FixtureContent(2989)));
+  ASSERT_TRUE(view.GoToRow(10));
+  EXPECT_EQ(CurrentIndexCell(view), "11");
+  ASSERT_TRUE(view.LocateIndexId(2991));
+  EXPECT_EQ(view.CurrentPosition(), 2989);
+  view.PollNow();
+  EXPECT_EQ(told.count(), 1);
+  EXPECT_EQ(view.Model()->RowCount(), 2999);
+  view.Clear();
+  EXPECT_FALSE(view.Notice()->isVisible());
+}
+
+TEST(ListScrollValues, RowNumbersBeyondIntMaxAreMappedInProportion) {
+  constexpr std::int64_t kBig = 3'000'000'000;
+  constexpr int kTop = INT_MAX - 1;
+  struct Case {
+    std::int64_t number, rows;
+    int value;
+  };
+  for (const Case c : {Case{0, 1000, 0}, Case{1000, 1000, 1000}, Case{kTop, kTop, kTop},
+                       Case{kBig, kBig, kTop}, Case{kBig / 2, kBig, kTop / 2}, Case{0, kBig, 0}}) {
+    EXPECT_EQ(ScrollValueOfNumber(c.number, c.rows), c.value) << c.number << " of " << c.rows;
+  }
+  EXPECT_EQ(NumberOfScrollValue(kTop, kBig), kBig);
+  EXPECT_EQ(NumberOfScrollValue(500, 1000), 500);
+  for (std::int64_t number : {std::int64_t{1}, kBig / 3, kBig - 7}) {
+    const std::int64_t back = NumberOfScrollValue(ScrollValueOfNumber(number, kBig), kBig);
+    EXPECT_LE(number - back, kBig / kTop + 1) << number;  // within one step of the bar
+    EXPECT_GE(number - back, 0) << number;
+  }
 }
 
 }  // namespace

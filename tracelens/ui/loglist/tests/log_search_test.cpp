@@ -253,6 +253,9 @@ TEST(LogKeys, KeysBeyondThirtyTwoBitsAreShownFoundAndFilteredByTheirRows) {
                                        INT64_MAX};
   RowPager pager(store.db, ListTable::Main());
   ASSERT_TRUE(pager.Open()) << pager.Error();
+  ASSERT_NE(pager.RowAt(0), nullptr);  // the first page shows the keys skipping
+  ASSERT_TRUE(pager.HasGaps());
+  ASSERT_TRUE(test::CountPagerRows(pager));
   ASSERT_EQ(pager.RowCount(), 7);
   for (std::int64_t position = 0; position < 7; ++position) {
     const ListRow* row = pager.RowAt(position);

@@ -1,12 +1,15 @@
 // A small store for the list tests: Tracelens rows with known content, made in a temp folder.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/store/store_schema.h"
+#include "tracelens/ui/loglist/row_pager.h"
 
 namespace qn::test {
 
@@ -29,6 +32,16 @@ inline void AddFixtureRows(CppSQLite3DB& db, std::int64_t first, std::int64_t la
     if (i == last) break;  // the largest key has no next one
   }
   db.CommitTransaction();
+}
+
+// Runs the count a list runs on its worker for a pager whose keys skip, here and now.
+inline bool CountPagerRows(RowPager& pager) {
+  const std::atomic<bool> no_cancel{false};
+  std::string error;
+  const std::optional<ListCount> counted =
+      CountListRows(pager.Db(), pager.Table(), no_cancel, &error);
+  if (counted) pager.SetCounted(*counted);
+  return counted.has_value();
 }
 
 class LogListStore {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <thread>
 #include <vector>
@@ -70,7 +71,9 @@ TEST(RowPager, KeysWithGapsAreReportedAndEveryRowShownOnce) {
   store.AddRows(5000, 5010);  // 248 + 11 rows
   RowPager pager(store.db, ListTable::Main(), 16, 2);
   ASSERT_TRUE(pager.Open());
-  EXPECT_TRUE(pager.HasGaps());
+  EXPECT_TRUE(pager.HasGaps());  // the first key is not 1: the list counts on its worker
+  EXPECT_TRUE(pager.CountPending());
+  ASSERT_TRUE(test::CountPagerRows(pager));
   ASSERT_EQ(pager.RowCount(), 259);
 
   std::vector<std::int64_t> expected;
@@ -208,6 +211,72 @@ TEST(RowPager, APageTheStoreCannotReadIsAFailureWithItsReason) {
   // The rows before the damage still read, and their read clears the failure.
   ASSERT_NE(pager.RowAt(0), nullptr);
   EXPECT_EQ(pager.Error(), "");
+}
+
+
+// Opening reads the first and last keys only: a file whose middle page cannot be walked (as
+// COUNT(*) walks every page) still opens, counted by its last key, and shows its last rows.
+TEST(RowPager, OpensWithoutCountingTheRows) {
+  LogListStore store;
+  store.AddRows(1, 3000);
+  store.db.Close();
+  {
+    // The page type of the file's middle page (a leaf of Tracelens) made unreadable.
+    const std::string path = store.dir.Dir() + "list.qnl";
+    const std::uint64_t page = testing::DamageMiddlePage(path);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    char size[2] = {};
+    file.seekg(16);
+    file.read(size, 2);
+    const std::uint64_t page_size =
+        static_cast<unsigned char>(size[0]) << 8 | static_cast<unsigned char>(size[1]);
+    file.seekp(static_cast<std::streamoff>((page - 1) * page_size));
+    file.put('\xEE');
+  }
+  ASSERT_TRUE(store.db.Open(store.dir.Dir() + "list.qnl", true));
+  RowPager pager(store.db, ListTable::Main(), 64, 4);
+  ASSERT_TRUE(pager.Open()) << pager.Error();
+  EXPECT_EQ(pager.RowCount(), 3000);
+  EXPECT_FALSE(pager.HasGaps());
+  ASSERT_NE(pager.RowAt(2999), nullptr);
+  EXPECT_EQ(pager.RowAt(2999)->Row.Content, FixtureContent(3000));
+}
+
+// Keys that skip inside the table show on the first page read that holds the skip: the pager
+// walks by key from then on, tells it once, and counts the rows when asked.
+TEST(RowPager, AGapFoundByAPageReadSwitchesToTheWalkAndIsToldOnce) {
+  LogListStore store;
+  store.AddRows(1, 300);
+  store.db.ExecDML("delete from Tracelens where IndexId = 150");
+  RowPager pager(store.db, ListTable::Main(), 16, 4);
+  ASSERT_TRUE(pager.Open());
+  EXPECT_FALSE(pager.HasGaps());
+  EXPECT_EQ(pager.RowCount(), 300);  // the last key, until the count
+  ASSERT_NE(pager.RowAt(10), nullptr);
+  EXPECT_EQ(pager.GapNotice(), "");  // a page without the skip
+
+  ASSERT_NE(pager.RowAt(148), nullptr);  // its page holds keys 145..161 less 150
+  EXPECT_TRUE(pager.HasGaps());
+  EXPECT_TRUE(pager.CountPending());
+  EXPECT_EQ(pager.TakeGapNotice(),
+            "the row numbers of Tracelens skip values: the list reads its rows in key order and "
+            "counts them again");
+  EXPECT_EQ(pager.TakeGapNotice(), "");
+  EXPECT_EQ(pager.RowAt(149)->Row.Content, FixtureContent(151));
+
+  ASSERT_TRUE(test::CountPagerRows(pager));
+  ASSERT_EQ(pager.RowCount(), 299);
+  for (std::int64_t p = 0; p < 299; ++p) {
+    ASSERT_NE(pager.RowAt(p), nullptr) << p;
+    EXPECT_EQ(pager.RowAt(p)->Key, p < 149 ? p + 1 : p + 2) << p;
+  }
+  EXPECT_EQ(pager.RowAt(299), nullptr);
+  // Rows appended later are counted from the last key counted on.
+  store.AddRows(301, 310);
+  EXPECT_TRUE(pager.PollRowCount());
+  EXPECT_EQ(pager.RowCount(), 309);
+  EXPECT_EQ(pager.RowAt(308)->Row.Content, FixtureContent(310));
+  EXPECT_EQ(pager.TakeGapNotice(), "");
 }
 
 }  // namespace
