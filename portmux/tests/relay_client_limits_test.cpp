@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +31,23 @@ namespace qn::portmux {
 namespace {
 
 using testkit::RelayClient;
+
+// True once every thread of the process has blocked at least once, that is has entered the
+// loop it runs: a thread that first runs later (the machine is busy) is checked by the
+// sanitizer through a pipe, which cannot be opened while the descriptors are all taken.
+bool EveryThreadHasRun() {
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream status(task.path() / "status");
+    bool blocked = false;
+    for (std::string line; std::getline(status, line);) {
+      constexpr std::string_view kKey = "voluntary_ctxt_switches:";
+      if (line.starts_with(kKey)) blocked = std::stoull(line.substr(kKey.size())) > 0;
+    }
+    if (status.is_open() && !blocked) return false;
+  }
+  return !error;
+}
 
 // A device message of `total` bytes whose L says `total` - 6.
 Bytes Message(std::size_t total, std::uint8_t fill) {
@@ -199,9 +219,15 @@ TEST_F(RelayClientLimitsTest, ControlCharactersOfAClientNameAreEscapedInTheLog) 
 // logs that once and waits between tries instead of polling again at once.
 TEST_F(RelayClientLimitsTest, OutOfDescriptorsTheListenerBacksOffAndLogsOnce) {
   Start();
-  // One line before the descriptors run out: the sanitizer checks a virtual call's object the
-  // first time it meets it through a pipe, which it cannot open once none are left.
+  // One line before the descriptors run out, and every thread in its loop: the sanitizer checks
+  // a virtual call's object the first time it meets it through a pipe, which it cannot open
+  // once none are left.
   log_.Line("descriptors run out next");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!EveryThreadHasRun() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(EveryThreadHasRun());
   const int waiting = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(waiting, 0);
   rlimit old{};
