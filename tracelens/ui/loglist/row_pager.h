@@ -75,6 +75,9 @@ class RowPager {
 
   RowPager(CppSQLite3DB& db, ListTable table, int page_rows = kDefaultPageRows,
            int max_pages = kDefaultPages);
+  ~RowPager();
+  RowPager(const RowPager&) = delete;
+  RowPager& operator=(const RowPager&) = delete;
 
   // Reads the count and the key range; false (with Error()) when the table cannot be read.
   bool Open();
