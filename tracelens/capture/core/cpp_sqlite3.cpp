@@ -151,9 +151,7 @@ bool CppSQLite3Query::GetBlobByName(std::string_view name, void* dst, std::size_
 CppSQLite3Statement::CppSQLite3Statement(const CppSQLite3DB* owner, sqlite3* db,
                                          sqlite3_stmt* stmt)
     : owner_(owner), db_(db), stmt_(stmt) {
-  const auto params = static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt)) + 1;
-  bound_ints_.assign(params, 0);
-  known_.assign(params, false);
+  bound_ints_.resize(static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt)) + 1);
 }
 
 CppSQLite3Statement::CppSQLite3Statement(CppSQLite3Statement&& other) noexcept {
@@ -168,7 +166,6 @@ CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other)
     stmt_ = std::exchange(other.stmt_, nullptr);
     last_error_ = std::move(other.last_error_);
     bound_ints_ = std::move(other.bound_ints_);
-    known_ = std::move(other.known_);
   }
   return *this;
 }
@@ -181,21 +178,13 @@ void CppSQLite3Statement::FinalizeStatement() {
   sqlite3_finalize(std::exchange(stmt_, nullptr));
 }
 
-bool CppSQLite3Statement::BoundAlready(int param, std::int64_t value) const {
+CppSQLite3Statement::BoundInt* CppSQLite3Statement::BoundSlot(int param) {
   const auto i = static_cast<std::size_t>(param);
-  return param > 0 && i < known_.size() && known_[i] && bound_ints_[i] == value;
-}
-
-void CppSQLite3Statement::NoteBound(int param, std::int64_t value) {
-  const auto i = static_cast<std::size_t>(param);
-  if (param <= 0 || i >= known_.size()) return;
-  bound_ints_[i] = value;
-  known_[i] = true;
+  return param > 0 && i < bound_ints_.size() ? &bound_ints_[i] : nullptr;
 }
 
 void CppSQLite3Statement::ForgetBound(int param) {
-  const auto i = static_cast<std::size_t>(param);
-  if (param > 0 && i < known_.size()) known_[i] = false;
+  if (BoundInt* slot = BoundSlot(param)) slot->known = false;
 }
 
 bool CppSQLite3Statement::Check(int rc) {
@@ -207,9 +196,10 @@ bool CppSQLite3Statement::Check(int rc) {
 bool CppSQLite3Statement::BindInt(int param, std::int64_t value) {
   if (!stmt_) return Check(SQLITE_MISUSE);
   RequireLock(owner_, "bind");
-  if (BoundAlready(param, value)) return true;
+  BoundInt* slot = BoundSlot(param);
+  if (slot && slot->known && slot->value == value) return true;
   if (!Check(sqlite3_bind_int64(stmt_, param, value))) return false;
-  NoteBound(param, value);
+  if (slot) *slot = {value, true};
   return true;
 }
 

@@ -173,9 +173,12 @@ class CppSQLite3Statement {
   CppSQLite3Statement(const CppSQLite3DB* owner, sqlite3* db, sqlite3_stmt* stmt);
   bool Check(int rc);
   void FinalizeStatement();
-  // The value of integer parameter `param` is bound already (invariant of Bind*).
-  bool BoundAlready(int param, std::int64_t value) const;
-  void NoteBound(int param, std::int64_t value);
+  struct BoundInt {
+    std::int64_t value = 0;
+    bool known = false;
+  };
+  // The integer parameter `param`'s entry in bound_ints_; null outside 1..n.
+  BoundInt* BoundSlot(int param);
   void ForgetBound(int param);
 
   const CppSQLite3DB* owner_ = nullptr;
@@ -183,9 +186,8 @@ class CppSQLite3Statement {
   sqlite3_stmt* stmt_ = nullptr;
   CppSQLite3Exception last_error_;
   // Integers bound to parameters 1..n (SQLite keeps bindings across resets, so an unchanged
-  // value is not bound again); known_[i] false where the parameter holds something else.
-  std::vector<std::int64_t> bound_ints_;
-  std::vector<bool> known_;
+  // value is not bound again); `known` false where the parameter holds something else.
+  std::vector<BoundInt> bound_ints_;
 };
 
 class CppSQLite3DB {
