@@ -268,7 +268,7 @@ CppSQLite3Query CppSQLite3Statement::ExecQuery() {
 // ---- CppSQLite3DB ----
 
 CppSQLite3DB::~CppSQLite3DB() {
-  DbLock lock(*this);  // no other thread may use it any more; its last uses hold the lock
+  DbLock lock(*this);  // no other thread uses it any more; the lock is for Close's check
   Close();
 }
 

@@ -34,9 +34,9 @@
 #include <functional>
 #include <mutex>
 #include <span>
-#include <thread>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tracelens/capture/core/trace_record.h"
@@ -275,8 +275,8 @@ class CppSQLite3DB {
     return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
   }
   // Marks a connection that several threads use: invariant 9 holds for it.
-  void SetShared(bool shared) { shared_ = shared; }
-  bool IsShared() const { return shared_; }
+  void SetShared(bool shared) { shared_.store(shared, std::memory_order_relaxed); }
+  bool IsShared() const { return shared_.load(std::memory_order_relaxed); }
 
   const CppSQLite3Exception& LastError() const { return last_error_; }
 
@@ -298,7 +298,7 @@ class CppSQLite3DB {
   std::recursive_mutex lock_;  // the global database lock for the process-wide connection
   int lock_depth_ = 0;         // guarded by lock_
   std::atomic<std::thread::id> owner_{};  // the thread holding lock_, for LockHeldHere
-  bool shared_ = false;
+  std::atomic<bool> shared_{false};
   int depth_ = 0;
   std::vector<std::string> temp_tables_;
   bool mini_mode_ = false;
