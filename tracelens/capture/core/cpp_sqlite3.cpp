@@ -5,6 +5,7 @@
 #include "tracelens/capture/core/played_schema_check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -12,6 +13,22 @@
 namespace qn {
 
 namespace {
+
+void ReportUnlockedUse(const char* what) {
+  static std::atomic<bool> reported{false};
+  if (reported.exchange(true)) return;
+  std::fprintf(stderr, "shared SQLite connection used without its lock: %s (reported once)\n",
+               what);
+}
+
+std::atomic<UnlockedUseHandler> g_unlocked_use{&ReportUnlockedUse};
+
+// Invariant 9, checked in debug builds.
+void RequireLock(const CppSQLite3DB* owner, const char* what) {
+  if constexpr (kLockChecks) {
+    if (owner && owner->IsShared() && !owner->LockHeldHere()) g_unlocked_use.load()(what);
+  }
+}
 
 sqlite3_destructor_type DestructorFor(CppSQLite3Statement::Lifetime lifetime) {
   return lifetime == CppSQLite3Statement::Lifetime::kCopy ? SQLITE_TRANSIENT : SQLITE_STATIC;
@@ -29,16 +46,22 @@ bool CopyBlob(sqlite3_stmt* stmt, int col, void* dst, std::size_t capacity, std:
 
 }  // namespace
 
+UnlockedUseHandler SetUnlockedUseHandler(UnlockedUseHandler handler) {
+  return g_unlocked_use.exchange(handler ? handler : &ReportUnlockedUse);
+}
+
 // ---- CppSQLite3Query ----
 
-CppSQLite3Query::CppSQLite3Query(sqlite3_stmt* stmt, bool owns, bool eof)
-    : stmt_(stmt), eof_(eof), columns_(sqlite3_column_count(stmt)), owns_(owns) {}
+CppSQLite3Query::CppSQLite3Query(const CppSQLite3DB* owner, sqlite3_stmt* stmt, bool owns,
+                                 bool eof)
+    : owner_(owner), stmt_(stmt), eof_(eof), columns_(sqlite3_column_count(stmt)), owns_(owns) {}
 
 CppSQLite3Query::CppSQLite3Query(CppSQLite3Query&& other) noexcept { *this = std::move(other); }
 
 CppSQLite3Query& CppSQLite3Query::operator=(CppSQLite3Query&& other) noexcept {
   if (this != &other) {
     Finalize();
+    owner_ = std::exchange(other.owner_, nullptr);
     stmt_ = std::exchange(other.stmt_, nullptr);
     eof_ = std::exchange(other.eof_, true);
     columns_ = std::exchange(other.columns_, 0);
@@ -51,6 +74,7 @@ CppSQLite3Query& CppSQLite3Query::operator=(CppSQLite3Query&& other) noexcept {
 CppSQLite3Query::~CppSQLite3Query() { Finalize(); }
 
 void CppSQLite3Query::Finalize() {
+  if (stmt_) RequireLock(owner_, owns_ ? "finalize" : "reset");
   if (stmt_ && owns_) {
     sqlite3_finalize(stmt_);
   } else if (stmt_) {
@@ -63,6 +87,7 @@ void CppSQLite3Query::Finalize() {
 
 void CppSQLite3Query::NextRow() {
   if (!stmt_ || eof_) return;
+  RequireLock(owner_, "step");
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return;
   if (rc == SQLITE_DONE) {
@@ -74,6 +99,7 @@ void CppSQLite3Query::NextRow() {
 }
 
 int CppSQLite3Query::GetFieldIndex(std::string_view name) const {
+  if (stmt_) RequireLock(owner_, "column name");
   for (int col = 0; col < GetFieldCount(); ++col) {
     const char* column_name = sqlite3_column_name(stmt_, col);
     if (column_name && name == column_name) return col;
@@ -82,7 +108,9 @@ int CppSQLite3Query::GetFieldIndex(std::string_view name) const {
 }
 
 bool CppSQLite3Query::HasValue(int col) const {
-  return stmt_ && !eof_ && col >= 0 && col < columns_;
+  if (!stmt_ || eof_ || col < 0 || col >= columns_) return false;
+  RequireLock(owner_, "column read");
+  return true;
 }
 
 bool CppSQLite3Query::IsFieldNull(int col) const {
@@ -120,22 +148,43 @@ bool CppSQLite3Query::GetBlobByName(std::string_view name, void* dst, std::size_
 
 // ---- CppSQLite3Statement ----
 
+CppSQLite3Statement::CppSQLite3Statement(const CppSQLite3DB* owner, sqlite3* db,
+                                         sqlite3_stmt* stmt)
+    : owner_(owner), db_(db), stmt_(stmt) {
+  bound_ints_.resize(static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt)) + 1);
+}
+
 CppSQLite3Statement::CppSQLite3Statement(CppSQLite3Statement&& other) noexcept {
   *this = std::move(other);
 }
 
 CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other) noexcept {
   if (this != &other) {
-    if (stmt_) sqlite3_finalize(stmt_);
+    FinalizeStatement();
+    owner_ = std::exchange(other.owner_, nullptr);
     db_ = std::exchange(other.db_, nullptr);
     stmt_ = std::exchange(other.stmt_, nullptr);
     last_error_ = std::move(other.last_error_);
+    bound_ints_ = std::move(other.bound_ints_);
   }
   return *this;
 }
 
-CppSQLite3Statement::~CppSQLite3Statement() {
-  if (stmt_) sqlite3_finalize(stmt_);
+CppSQLite3Statement::~CppSQLite3Statement() { FinalizeStatement(); }
+
+void CppSQLite3Statement::FinalizeStatement() {
+  if (!stmt_) return;
+  RequireLock(owner_, "finalize");
+  sqlite3_finalize(std::exchange(stmt_, nullptr));
+}
+
+CppSQLite3Statement::BoundInt* CppSQLite3Statement::BoundSlot(int param) {
+  const auto i = static_cast<std::size_t>(param);
+  return param > 0 && i < bound_ints_.size() ? &bound_ints_[i] : nullptr;
+}
+
+void CppSQLite3Statement::ForgetBound(int param) {
+  if (BoundInt* slot = BoundSlot(param)) slot->known = false;
 }
 
 bool CppSQLite3Statement::Check(int rc) {
@@ -145,10 +194,18 @@ bool CppSQLite3Statement::Check(int rc) {
 }
 
 bool CppSQLite3Statement::BindInt(int param, std::int64_t value) {
-  return Check(stmt_ ? sqlite3_bind_int64(stmt_, param, value) : SQLITE_MISUSE);
+  if (!stmt_) return Check(SQLITE_MISUSE);
+  RequireLock(owner_, "bind");
+  BoundInt* slot = BoundSlot(param);
+  if (slot && slot->known && slot->value == value) return true;
+  if (!Check(sqlite3_bind_int64(stmt_, param, value))) return false;
+  if (slot) *slot = {value, true};
+  return true;
 }
 
 bool CppSQLite3Statement::BindText(int param, std::string_view text, Lifetime lifetime) {
+  RequireLock(owner_, "bind");
+  ForgetBound(param);
   return Check(stmt_ ? sqlite3_bind_text64(stmt_, param, text.data(), text.size(),
                                            DestructorFor(lifetime), SQLITE_UTF8)
                      : SQLITE_MISUSE);
@@ -157,6 +214,8 @@ bool CppSQLite3Statement::BindText(int param, std::string_view text, Lifetime li
 bool CppSQLite3Statement::BindBlob(int param, std::span<const std::uint8_t> bytes,
                                    Lifetime lifetime) {
   if (!stmt_) return Check(SQLITE_MISUSE);
+  RequireLock(owner_, "bind");
+  ForgetBound(param);
   // A zero-length blob is still a blob, not NULL; SQLite needs a non-null pointer for that.
   static const std::uint8_t kEmpty = 0;
   const void* data = bytes.empty() ? &kEmpty : bytes.data();
@@ -164,6 +223,8 @@ bool CppSQLite3Statement::BindBlob(int param, std::span<const std::uint8_t> byte
 }
 
 bool CppSQLite3Statement::BindNull(int param) {
+  RequireLock(owner_, "bind");
+  ForgetBound(param);
   return Check(stmt_ ? sqlite3_bind_null(stmt_, param) : SQLITE_MISUSE);
 }
 
@@ -172,6 +233,7 @@ int CppSQLite3Statement::ExecDML() {
     Check(SQLITE_MISUSE);
     return -1;
   }
+  RequireLock(owner_, "step");
   int rc = sqlite3_step(stmt_);
   while (rc == SQLITE_ROW) rc = sqlite3_step(stmt_);
   const bool ok = rc == SQLITE_DONE;
@@ -181,8 +243,18 @@ int CppSQLite3Statement::ExecDML() {
   return sqlite3_stmt_readonly(stmt_) ? 0 : sqlite3_changes(db_);
 }
 
+bool CppSQLite3Statement::ExecInsert() {
+  if (!stmt_) return Check(SQLITE_MISUSE);
+  RequireLock(owner_, "step");
+  const int rc = sqlite3_step(stmt_);
+  const bool ok = rc == SQLITE_DONE || Check(rc);
+  sqlite3_reset(stmt_);
+  return ok;
+}
+
 CppSQLite3Query CppSQLite3Statement::ExecQuery() {
   if (!stmt_) return {};
+  RequireLock(owner_, "step");
   sqlite3_reset(stmt_);
   const int rc = sqlite3_step(stmt_);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -190,12 +262,15 @@ CppSQLite3Query CppSQLite3Statement::ExecQuery() {
     sqlite3_reset(stmt_);
     return CppSQLite3Query(last_error_);
   }
-  return CppSQLite3Query(stmt_, /*owns=*/false, /*eof=*/rc == SQLITE_DONE);
+  return CppSQLite3Query(owner_, stmt_, /*owns=*/false, /*eof=*/rc == SQLITE_DONE);
 }
 
 // ---- CppSQLite3DB ----
 
-CppSQLite3DB::~CppSQLite3DB() { Close(); }
+CppSQLite3DB::~CppSQLite3DB() {
+  DbLock lock(*this);  // no other thread uses it any more; the lock is for Close's check
+  Close();
+}
 
 bool CppSQLite3DB::Fail(int code, std::string message) {
   last_error_ = CppSQLite3Exception(code, std::move(message));
@@ -239,13 +314,15 @@ bool CppSQLite3DB::CheckTables() {
 }
 
 bool CppSQLite3DB::Open(const std::string& path, bool skip_check) {
-  if (!OpenHandle(SqliteFileUri(path, {}), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI))
+  if (!OpenHandle(SqliteFileUri(path, {}),
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX))
     return false;
   return skip_check || CheckTables();
 }
 
 bool CppSQLite3DB::OpenForPlayback(const std::string& path) {
-  if (!OpenHandle(SqliteFileUri(path, "mode=ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI))
+  if (!OpenHandle(SqliteFileUri(path, "mode=ro"),
+                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX))
     return false;
   sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kPlayedValueLimit);
   if (!CheckTables()) return false;
@@ -257,6 +334,7 @@ bool CppSQLite3DB::OpenForPlayback(const std::string& path) {
 
 void CppSQLite3DB::Close() {
   if (!db_) return;
+  RequireLock(this, "close");
   for (const std::string& name : temp_tables_) {
     if (!name.empty() && TempTableExists(name)) ExecDML("drop table " + QuoteIdentifier(name));
   }
@@ -289,6 +367,7 @@ int CppSQLite3DB::ExecDML(const std::string& sql) {
     Fail(SQLITE_MISUSE, "not open");
     return -1;
   }
+  RequireLock(this, "exec");
   // Counted by the total, as sqlite3_changes keeps the last INSERT/UPDATE/DELETE's count
   // across statements that change no rows (CREATE, BEGIN).
   const long long before = sqlite3_total_changes64(db_);
@@ -308,6 +387,7 @@ CppSQLite3Statement CppSQLite3DB::Compile(const std::string& sql) {
     Fail(SQLITE_MISUSE, "not open");
     return {};
   }
+  RequireLock(this, "prepare");
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()) + 1, &stmt, nullptr) !=
           SQLITE_OK ||
@@ -316,7 +396,7 @@ CppSQLite3Statement CppSQLite3DB::Compile(const std::string& sql) {
     sqlite3_finalize(stmt);
     return {};
   }
-  return CppSQLite3Statement(db_, stmt);
+  return CppSQLite3Statement(this, db_, stmt);
 }
 
 int CppSQLite3DB::InsertBlob(const std::string& sql, const void* data, int len) {
@@ -342,7 +422,7 @@ CppSQLite3Query CppSQLite3DB::ExecQuery(const std::string& sql) {
     sqlite3_finalize(stmt);
     return CppSQLite3Query(last_error_);
   }
-  return CppSQLite3Query(stmt, /*owns=*/true, /*eof=*/rc == SQLITE_DONE);
+  return CppSQLite3Query(this, stmt, /*owns=*/true, /*eof=*/rc == SQLITE_DONE);
 }
 
 int CppSQLite3DB::ExecScalar(const std::string& sql) {
@@ -451,7 +531,10 @@ std::unique_ptr<CppSQLite3DB> g_log_db;
 
 CppSQLite3DB* GetLogDb() {
   std::lock_guard lock(g_log_db_mutex);
-  if (!g_log_db) g_log_db = std::make_unique<CppSQLite3DB>();
+  if (!g_log_db) {
+    g_log_db = std::make_unique<CppSQLite3DB>();
+    g_log_db->SetShared(true);
+  }
   return g_log_db.get();
 }
 

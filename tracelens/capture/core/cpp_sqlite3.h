@@ -20,9 +20,15 @@
 //       a "-wal" beside it is read but never merged. A value longer than kPlayedValueLimit
 //       fails its statement, and a schema whose tables the viewer reads carry triggers,
 //       views, virtual tables or generated/hidden columns is refused with a message naming it.
+//   (9) Connections are opened without SQLite's own mutex (SQLITE_OPEN_NOMUTEX): a connection
+//       is used by one thread at a time. One that several threads use (SetShared: the log
+//       store's) is used only under its lock: every SQL run, bind, step, column read, reset
+//       and finalize of it, its statements and queries. Debug builds check that
+//       (SetUnlockedUseHandler); Interrupt alone is called without the lock.
 // Text is UTF-8 throughout (SQL, paths, values).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,6 +36,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tracelens/capture/core/trace_record.h"
@@ -48,6 +55,19 @@ inline constexpr int kPlayedValueLimit = 10485760;
 // Characters of a stored text (Content) that a view reads: text made from one record is never
 // longer than the record, so a longer value is cut there ("substr(Content, 1, n)").
 inline constexpr std::size_t kMaxReadTextChars = kMaxDiagItemSize;
+
+class CppSQLite3DB;
+
+// Debug builds check invariant 9: a use of a shared connection without its lock calls the
+// handler with what was done ("step", "finalize", ...). The default handler writes the first
+// such use to stderr. Returns the handler it replaces (null restores the default).
+#ifdef NDEBUG
+inline constexpr bool kLockChecks = false;
+#else
+inline constexpr bool kLockChecks = true;
+#endif
+using UnlockedUseHandler = void (*)(const char* what);
+UnlockedUseHandler SetUnlockedUseHandler(UnlockedUseHandler handler);
 
 // The last failure of a connection or statement: SQLite's result code and message.
 // Code 0 means no failure. Never thrown.
@@ -105,10 +125,11 @@ class CppSQLite3Query {
  private:
   friend class CppSQLite3DB;
   friend class CppSQLite3Statement;
-  CppSQLite3Query(sqlite3_stmt* stmt, bool owns, bool eof);
+  CppSQLite3Query(const CppSQLite3DB* owner, sqlite3_stmt* stmt, bool owns, bool eof);
   explicit CppSQLite3Query(CppSQLite3Exception error) : error_(std::move(error)) {}
   bool HasValue(int col) const;
 
+  const CppSQLite3DB* owner_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   bool eof_ = true;
   int columns_ = 0;
@@ -118,6 +139,9 @@ class CppSQLite3Query {
 
 // One prepared statement with parameters bound by 1-based index. Reused row after row:
 // bind, ExecDML (which resets it and keeps the bindings), bind again.
+//
+// BindInt binds a value only when the parameter does not hold it already: a row that repeats
+// most of the last one's integers binds only those that changed.
 class CppSQLite3Statement {
  public:
   // kCopy: SQLite copies the value. kUntilReset: the bytes must stay valid until the next
@@ -137,18 +161,33 @@ class CppSQLite3Statement {
   bool BindNull(int param);
   // Runs the statement to its end; rows changed, or -1 on failure. Resets it afterwards.
   int ExecDML();
+  // Runs an INSERT of one row, without ExecDML's checks for rows and changes: true when it
+  // was stored. Resets it afterwards.
+  bool ExecInsert();
   // Rows of the statement with the current bindings (reset first); a borrowing query.
   CppSQLite3Query ExecQuery();
   const CppSQLite3Exception& LastError() const { return last_error_; }
 
  private:
   friend class CppSQLite3DB;
-  CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  CppSQLite3Statement(const CppSQLite3DB* owner, sqlite3* db, sqlite3_stmt* stmt);
   bool Check(int rc);
+  void FinalizeStatement();
+  struct BoundInt {
+    std::int64_t value = 0;
+    bool known = false;
+  };
+  // The integer parameter `param`'s entry in bound_ints_; null outside 1..n.
+  BoundInt* BoundSlot(int param);
+  void ForgetBound(int param);
 
+  const CppSQLite3DB* owner_ = nullptr;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   CppSQLite3Exception last_error_;
+  // Integers bound to parameters 1..n (SQLite keeps bindings across resets, so an unchanged
+  // value is not bound again); `known` false where the parameter holds something else.
+  std::vector<BoundInt> bound_ints_;
 };
 
 class CppSQLite3DB {
@@ -218,11 +257,26 @@ class CppSQLite3DB {
 
   int LockDb() {
     lock_.lock();
+    NoteLocked();
     return 1;
   }
   // Takes the lock only when no other thread holds it; false (nothing taken) when one does.
-  bool TryLockDb() { return lock_.try_lock(); }
-  void UnlockDb() { lock_.unlock(); }
+  bool TryLockDb() {
+    if (!lock_.try_lock()) return false;
+    NoteLocked();
+    return true;
+  }
+  void UnlockDb() {
+    if (--lock_depth_ == 0) owner_.store(std::thread::id(), std::memory_order_relaxed);
+    lock_.unlock();
+  }
+  // True when the calling thread holds the lock.
+  bool LockHeldHere() const {
+    return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  }
+  // Marks a connection that several threads use: invariant 9 holds for it.
+  void SetShared(bool shared) { shared_.store(shared, std::memory_order_relaxed); }
+  bool IsShared() const { return shared_.load(std::memory_order_relaxed); }
 
   const CppSQLite3Exception& LastError() const { return last_error_; }
 
@@ -234,11 +288,17 @@ class CppSQLite3DB {
   // Open's table check; closes the file again when it fails.
   bool CheckTables();
   bool CountOf(const char* sql, std::string_view name);
+  void NoteLocked() {
+    if (lock_depth_++ == 0) owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  }
 
   sqlite3* db_ = nullptr;
   std::mutex handle_mutex_;  // guards db_ between Open/Close and Interrupt from another thread
   int busy_timeout_ms_ = kDefaultBusyTimeoutMs;
   std::recursive_mutex lock_;  // the global database lock for the process-wide connection
+  int lock_depth_ = 0;         // guarded by lock_
+  std::atomic<std::thread::id> owner_{};  // the thread holding lock_, for LockHeldHere
+  std::atomic<bool> shared_{false};
   int depth_ = 0;
   std::vector<std::string> temp_tables_;
   bool mini_mode_ = false;

@@ -44,7 +44,11 @@ void RemoveAll(const fs::path& path) {
 class BaselineWriter {
  public:
   explicit BaselineWriter(const fs::path& file) {
-    ok_ = sqlite3_open(file.c_str(), &db_) == SQLITE_OK && Exec(schema::kPragmaSynchronousOff) &&
+    // Opened as the store opens its files: one thread uses it, so without SQLite's mutex.
+    ok_ = sqlite3_open_v2(file.c_str(), &db_,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                          nullptr) == SQLITE_OK &&
+          Exec(schema::kPragmaSynchronousOff) &&
           Exec(schema::kCreateTracelens) && Exec(schema::kCreateTotalCount) &&
           Exec(schema::kInsertTotalCountRows) && Prepare(schema::kInsertRow, insert_) &&
           Prepare(schema::kUpdateTotalCount, update_total_) && Exec("BEGIN;");

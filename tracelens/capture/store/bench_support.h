@@ -7,10 +7,11 @@
 //       folder, file, tables) to the end of Stop (TotalCount written, committed); the
 //       baseline from opening the file to its COMMIT.
 //   (2) The baseline does what a minimal correct writer of a store file must: it opens the
-//       file with the same pragma, creates Tracelens and TotalCount, parses every record
-//       with the bounds-checked reader, inserts the same twelve columns through one prepared
-//       statement (payload bound without a copy) in one transaction, checks every step and
-//       writes TotalCount. It neither decodes nor hands records between threads.
+//       file with the same open flags (no SQLite mutex: one thread uses it) and pragma,
+//       creates Tracelens and TotalCount, parses every record with the bounds-checked
+//       reader, inserts the same twelve columns through one prepared statement (payload
+//       bound without a copy) in one transaction, checks every step and writes TotalCount.
+//       It neither decodes nor hands records between threads.
 //   (3) Runs alternate (store, baseline, store, ...) and each run's files are deleted before
 //       the next, so that neither inherits the other's dirty pages; ratios are taken within
 //       each round and summarised by their median and spread (testkit/bench_rounds.h), as

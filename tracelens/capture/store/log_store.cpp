@@ -76,7 +76,9 @@ CLogStore::CLogStore(StoreHost& host, CppSQLite3DB& db, RecordDecoder* decoder, 
       db_(db),
       default_decoder_(decoder ? nullptr : std::make_unique<DefaultRecordDecoder>()),
       decoder_(decoder ? *decoder : *default_decoder_),
-      config_(config) {}
+      config_(config) {
+  db_.SetShared(true);  // the writer thread and the views use it
+}
 
 CLogStore::~CLogStore() {
   Stop();
@@ -627,7 +629,7 @@ int CLogStore::InsertRow(LogRowInfo& row, std::span<const std::uint8_t> payload)
   insert.BindInt(10, row.PCTime);
   insert.BindText(11, row.Content, Lifetime::kUntilReset);
   BindPayload(insert, 12, payload);
-  if (insert.ExecDML() != 1) {
+  if (!insert.ExecInsert()) {
     StopStoring(insert.LastError().ErrorMessage(), 1);
     return -1;
   }

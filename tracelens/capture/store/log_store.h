@@ -9,8 +9,9 @@
 //   (3) A row's IndexId is taken and the row inserted in one step under the connection lock
 //       (LockDb): rows of a file are numbered 1, 2, 3 ... without gaps or repeats; a row that
 //       SQLite refuses takes no number.
-//   (4) Each store file has one prepared statement per insert kind, reset and rebound per row;
-//       the statements live and die with the file, under the connection lock.
+//   (4) Each store file has one prepared statement per insert kind, reset per row; a row
+//       binds the integers that differ from the last row's, its text and its payload. The
+//       statements live and die with the file, under the connection lock.
 //   (5) Stop lets the writer drain the receive queue (bounded), joins it cooperatively, then
 //       writes TotalCount and commits: nothing taken from the queue stays uncommitted.
 //   (6) A store file or capture folder that cannot be made is reported to the host once

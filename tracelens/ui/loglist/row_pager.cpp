@@ -71,9 +71,13 @@ std::string RowPager::SelectSql() const {
          " WHERE " + key + " >= ?1 ORDER BY " + key + " LIMIT ?2";
 }
 
+RowPager::~RowPager() {
+  DbLock lock(db_);  // the page statement is finalized under the lock, as it is used
+  select_ = {};
+}
+
 bool RowPager::Open() {
   Clear();
-  select_ = {};
   error_.clear();
   gaps_ = false;
   count_pending_ = false;
@@ -81,6 +85,7 @@ bool RowPager::Open() {
   gap_notice_.clear();
   count_ = 0;
   DbLock lock(db_);
+  select_ = {};
   if (!db_.Compile(SelectSql()).IsValid()) {
     error_ = "cannot read table " + table_.name + ": " + db_.LastError().ErrorMessage();
     return false;

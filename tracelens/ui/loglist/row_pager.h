@@ -90,6 +90,9 @@ class RowPager {
 
   RowPager(CppSQLite3DB& db, ListTable table, int page_rows = kDefaultPageRows,
            int max_pages = kDefaultPages);
+  ~RowPager();
+  RowPager(const RowPager&) = delete;
+  RowPager& operator=(const RowPager&) = delete;
 
   // Reads the key range (two index lookups, no count); false (with Error()) when the table
   // cannot be read.

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/core/tests/damaged_file.h"
+#include "tracelens/capture/core/tests/unlocked_use_recorder.h"
 
 namespace qn {
 namespace {
@@ -232,6 +235,85 @@ TEST_F(SqliteLayer, PreparedStatementBindsIntegersTextAndBlobsRowAfterRow) {
   EXPECT_TRUE(rows.IsFieldNull(1));
   rows.NextRow();
   EXPECT_TRUE(rows.IsEof());
+}
+
+// A statement binds an integer only when its parameter holds another value: whatever a row
+// binds (integer, NULL, text, blob) after rows that bound something else, every column stores
+// exactly that row's value.
+TEST_F(SqliteLayer, RowsThatChangeSomeColumnsStoreEveryColumnAsBound) {
+  using Blob = std::vector<std::uint8_t>;
+  using Value = std::variant<std::nullptr_t, std::int64_t, std::string, Blob>;
+  struct Row {
+    Value values[4];
+    const char* stored;  // quote() of the four columns as SQLite keeps them
+  };
+  const Row rows[] = {
+      {{1, 10, std::string("text"), Blob{1, 2}}, "1|10|'text'|X'0102'"},
+      {{2, 11, nullptr, nullptr}, "2|11|NULL|NULL"},  // every column differs
+      {{3, 11, 10, std::string("x")}, "3|11|10|'x'"},  // 11 kept; int after NULL, text after NULL
+      {{4, nullptr, 10, Blob{}}, "4|NULL|10|X''"},     // NULL after 11; 10 kept; blob after text
+      {{5, 11, std::string("10"), 7}, "5|11|'10'|7"},  // 11 after NULL; text after 10
+      {{6, 11, 10, 7}, "6|11|10|7"},                   // 10 after text "10"; 7 kept
+  };
+  CppSQLite3DB db;
+  OpenFresh(db);
+  ASSERT_EQ(db.ExecDML("create table r(a INTEGER PRIMARY KEY, b, c, d)"), 0);
+  CppSQLite3Statement insert = db.Compile("insert into r values(?1, ?2, ?3, ?4)");
+  for (const Row& row : rows) {
+    for (int i = 0; i < 4; ++i) {
+      const Value& v = row.values[i];
+      if (const auto* n = std::get_if<std::int64_t>(&v)) ASSERT_TRUE(insert.BindInt(i + 1, *n));
+      if (const auto* t = std::get_if<std::string>(&v)) ASSERT_TRUE(insert.BindText(i + 1, *t));
+      if (const auto* b = std::get_if<Blob>(&v)) ASSERT_TRUE(insert.BindBlob(i + 1, *b));
+      if (std::holds_alternative<std::nullptr_t>(v)) ASSERT_TRUE(insert.BindNull(i + 1));
+    }
+    ASSERT_TRUE(insert.ExecInsert()) << row.stored;
+  }
+  std::vector<std::string> stored;
+  for (auto q = db.ExecQuery("select quote(a)||'|'||quote(b)||'|'||quote(c)||'|'||quote(d) "
+                             "from r order by a");
+       !q.IsEof(); q.NextRow()) {
+    stored.push_back(q.GetFieldText(0));
+  }
+  std::vector<std::string> expected;
+  for (const Row& row : rows) expected.push_back(row.stored);
+  EXPECT_EQ(stored, expected);
+
+  ASSERT_TRUE(insert.BindInt(1, 6));  // the key again: refused, with SQLite's reason
+  EXPECT_FALSE(insert.ExecInsert());
+  EXPECT_EQ(insert.LastError().ErrorMessage(), "UNIQUE constraint failed: r.a");
+}
+
+// A shared connection is used under its lock; debug builds report every use without it.
+TEST_F(SqliteLayer, SharedConnectionReportsUsesWithoutItsLock) {
+  if (!kLockChecks) GTEST_SKIP() << "the lock is checked in debug builds only";
+  test::UnlockedUseRecorder recorder;
+  CppSQLite3DB db;
+  db.SetShared(true);
+  std::optional<CppSQLite3Statement> kept;
+  {
+    DbLock lock(db);
+    OpenFresh(db);
+    ASSERT_EQ(db.ExecDML("create table t(v)"), 0);
+    kept = db.Compile("select v from t");
+    CppSQLite3Statement insert = db.Compile("insert into t values(?1)");
+    ASSERT_TRUE(insert.BindInt(1, 1));
+    ASSERT_TRUE(insert.ExecInsert());
+    CppSQLite3Query rows = kept->ExecQuery();
+    EXPECT_EQ(rows.GetFieldInt64(0), 1);
+  }
+  EXPECT_TRUE(recorder.Uses().empty());
+  db.ExecDML("insert into t values(2)");
+  CppSQLite3Query rows = kept->ExecQuery();
+  rows.NextRow();
+  rows.Finalize();
+  kept.reset();
+  EXPECT_EQ(recorder.Uses(),
+            (std::vector<std::string>{"exec", "step", "step", "reset", "finalize"}));
+  TryDbLock held(db);
+  ASSERT_TRUE(held.Held());
+  db.Close();
+  EXPECT_EQ(recorder.Uses().size(), 5u);
 }
 
 TEST_F(SqliteLayer, StatementTakesNewBindingsOnceItsQueryIsFinished) {

@@ -50,6 +50,7 @@ class StoreDecodeTest : public ::testing::Test {
   }
   void TearDown() override {
     store_.Stop();
+    DbLock lock(db_);
     db_.Close();
   }
   void PushAndWait(const std::vector<Bytes>& records, int last_index_id) {

@@ -122,6 +122,7 @@ class LogStoreTest : public ::testing::Test {
  protected:
   void TearDown() override {
     store_.reset();
+    DbLock lock(db_);
     db_.Close();
   }
 
@@ -554,6 +555,49 @@ TEST_F(LogStoreTest, FileRequestsWithoutWriterRunOnTheCaller) {
             (std::vector<std::vector<std::int64_t>>{{1}, {2}}));
 }
 
+// The insert binds only the integers that changed since the last row: rows that differ from
+// the one before in every column, in some, or in none store exactly their own values.
+TEST_F(LogStoreTest, RowsThatRepeatSomeColumnsStoreEveryColumnAsGiven) {
+  struct Case {
+    LogRowInfo row;
+    Bytes payload;
+    const char* stored;
+  };
+  auto row = [](int cls, int trace, int sqe, std::uint32_t time, int lev, int src, int dst,
+                std::uint32_t date, std::uint32_t pc_time, std::string content) {
+    LogRowInfo r;
+    r.RecordClass = cls;
+    r.TraceId = trace;
+    r.SqeNum = sqe;
+    r.TimeInfo = time;
+    r.LogLev = lev;
+    r.SrcId = src;
+    r.DstId = dst;
+    r.PCDate = date;
+    r.PCTime = pc_time;
+    r.Content = std::move(content);
+    return r;
+  };
+  const Case cases[] = {
+      {row(1, 2, 3, 4, 5, 6, 7, 8, 9, "first"), {1, 2}, "1|1|2|3|4|5|6|7|8|9|'first'|X'0102'"},
+      {row(9, 8, 7, 6, 4, 3, 2, 1, 0xFFFFFFFF, ""), {}, "2|9|8|7|6|4|3|2|1|4294967295|''|NULL"},
+      {row(9, 8, 7, 6, 4, 3, 2, 1, 0xFFFFFFFF, ""), {}, "3|9|8|7|6|4|3|2|1|4294967295|''|NULL"},
+      {row(1, 8, 3, 6, 5, 3, 7, 1, 9, "first"), {3}, "4|1|8|3|6|5|3|7|1|9|'first'|X'03'"},
+      {row(-1, -1, -1, 0, -1, -1, -1, 8, 9, "x"), {1, 2}, "5|-1|-1|-1|0|-1|-1|-1|8|9|'x'|X'0102'"},
+  };
+  MakeStore();
+  ASSERT_TRUE(store_->RequestFileSwitch(FileRequest::kRenew).executed);
+  for (Case c : cases) ASSERT_GT(store_->InsertRow(c.row, c.payload), 0) << c.stored;
+  const FileSwitchResult detached = store_->RequestFileSwitch(FileRequest::kDetach);
+  std::vector<std::string> expected;
+  for (const Case& c : cases) expected.push_back(c.stored);
+  EXPECT_EQ(TextColumn(detached.store_path,
+                       "select IndexId||'|'||TRaceId||'|'||ClassId||'|'||SqeNum||'|'||TimeInfo"
+                       "||'|'||LogLev||'|'||SrcId||'|'||DstId||'|'||PCDate||'|'||PCTime||'|'||"
+                       "quote(Content)||'|'||quote(Payload) from Tracelens order by IndexId"),
+            expected);
+}
+
 TEST_F(LogStoreTest, RefusedMiniRowIsCountedAndLogged) {
   MakeStore().SetMiniMode(true);
   ASSERT_TRUE(store_->RequestFileSwitch(FileRequest::kRenew).executed);
@@ -561,7 +605,10 @@ TEST_F(LogStoreTest, RefusedMiniRowIsCountedAndLogged) {
   row.RecordClass = 11;
   ASSERT_EQ(store_->InsertRow(row, {}), 1);
   EXPECT_TRUE(store_->InsertMiniRow(1));
-  ASSERT_GE(db_.ExecDML("drop table miniLog;"), 0);  // the index goes; the rows stay
+  {
+    DbLock lock(db_);
+    ASSERT_GE(db_.ExecDML("drop table miniLog;"), 0);  // the index goes; the rows stay
+  }
   ASSERT_EQ(store_->InsertRow(row, {}), 2);
   EXPECT_FALSE(store_->InsertMiniRow(2));
   EXPECT_FALSE(store_->InsertMiniRow(2));

@@ -32,7 +32,10 @@ class StoreMaintenanceTest : public StoreLifeTest {
   void TearDown() override {
     maintenance_.reset();
     store_.reset();
-    db_.Close();
+    {
+      DbLock lock(db_);
+      db_.Close();
+    }
     StoreLifeTest::TearDown();
   }
   void Feed(int n) {

@@ -17,8 +17,9 @@ namespace qn::test {
 inline std::string FixtureContent(std::int64_t index) { return "row " + std::to_string(index); }
 
 // Appends rows first..last to db's Tracelens with content "row <IndexId>", TRaceId 4,
-// ClassId = IndexId % 7, SrcId 2, DstId 3.
+// ClassId = IndexId % 7, SrcId 2, DstId 3. Holds the lock, as the store's writer does.
 inline void AddFixtureRows(CppSQLite3DB& db, std::int64_t first, std::int64_t last) {
+  DbLock lock(db);
   db.BeginTransaction();
   CppSQLite3Statement insert = db.Compile(
       "insert into Tracelens(IndexId, TRaceId, ClassId, SqeNum, TimeInfo, LogLev, "

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tracelens/capture/core/tests/damaged_file.h"
+#include "tracelens/capture/core/tests/unlocked_use_recorder.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
 
 namespace qn {
@@ -44,6 +45,24 @@ TEST(RowPager, PositionsLandOnTheirRowsAcrossPageEdges) {
   EXPECT_EQ(pager.PositionOfKey(1000), 999);
   EXPECT_EQ(pager.PositionOfKey(1001), std::nullopt);
   EXPECT_EQ(pager.PositionOfKey(0), std::nullopt);
+}
+
+// The page statement kept between reads is finalized under the connection's lock, on a reopen
+// and when the pager goes, as the store's writer may be using the connection meanwhile.
+TEST(RowPager, DropsItsPageStatementUnderTheLock) {
+  if (!kLockChecks) GTEST_SKIP() << "the lock is checked in debug builds only";
+  LogListStore store;
+  store.AddRows(1, 100);
+  store.db.SetShared(true);
+  test::UnlockedUseRecorder recorder;
+  {
+    RowPager pager(store.db, ListTable::Main(), 10, 2);
+    ASSERT_TRUE(pager.Open());
+    ASSERT_NE(pager.RowAt(5), nullptr);
+    ASSERT_TRUE(pager.Open());
+    ASSERT_NE(pager.RowAt(5), nullptr);
+  }
+  EXPECT_EQ(recorder.Uses(), std::vector<std::string>{});
 }
 
 TEST(RowPager, KeepsAFewPagesAndReadsEachPageOnceWhileCached) {
