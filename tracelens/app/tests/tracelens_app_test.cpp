@@ -399,28 +399,32 @@ TEST_F(TracelensProgramTest, OpenedStoreReplaysAirMessagesToTheAirPane) {
   testing::ScriptedPrompt prompt;
   RecordDispatcher dispatcher;
   CAppConfig config;
-  QMainWindow frame;
-  auto* view = new TracelensView(frame, dispatcher);
-  frame.setCentralWidget(view);
   {
-    ViewerEngine engine(prompt, dispatcher, config);
-    ASSERT_TRUE(engine.LoadDecodeLibrary());
-    engine.StartEngine(xdg_.Dir() + "Documents", "");
-    engine.SetView(view);
-    EXPECT_EQ(engine.OpenLogFile(store), "");
-    QElapsedTimer timer;
-    timer.start();
-    while (view->AirWindow()->Queue().RowCount() < 2 && timer.elapsed() < 10000) {
-      QCoreApplication::processEvents();
+    // The window goes before the store's connection, as in the program.
+    QMainWindow frame;
+    auto* view = new TracelensView(frame, dispatcher);
+    frame.setCentralWidget(view);
+    {
+      ViewerEngine engine(prompt, dispatcher, config);
+      ASSERT_TRUE(engine.LoadDecodeLibrary());
+      engine.StartEngine(xdg_.Dir() + "Documents", "");
+      engine.SetView(view);
+      EXPECT_EQ(engine.OpenLogFile(store), "");
+      QElapsedTimer timer;
+      timer.start();
+      while (view->AirWindow()->Queue().RowCount() < 2 && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+      }
+      engine.Shutdown();
     }
-    engine.Shutdown();
+    const AirDecodeQueue& rows = view->AirWindow()->Queue();
+    ASSERT_EQ(rows.RowCount(), 2u);
+    EXPECT_EQ(rows.IndexIdAt(0), 1);
+    EXPECT_EQ(rows.IndexIdAt(1), 3);
+    EXPECT_EQ(rows.Text(1, 4), "NAS_DL_AIR_MSG");
+    EXPECT_TRUE(prompt.errors.empty());
+    view->Shutdown();
   }
-  const AirDecodeQueue& rows = view->AirWindow()->Queue();
-  ASSERT_EQ(rows.RowCount(), 2u);
-  EXPECT_EQ(rows.IndexIdAt(0), 1);
-  EXPECT_EQ(rows.IndexIdAt(1), 3);
-  EXPECT_EQ(rows.Text(1, 4), "NAS_DL_AIR_MSG");
-  EXPECT_TRUE(prompt.errors.empty());
   ReleaseLogDb();
 }
 
