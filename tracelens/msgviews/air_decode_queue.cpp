@@ -144,7 +144,7 @@ void AirDecodeQueue::Clear() {
   std::lock_guard lock(mutex_);
   queue_.clear();
   rows_.clear();
-  texts_.clear();
+  names_kept_.clear();
   ++generation_;
 }
 
@@ -168,12 +168,10 @@ void AirDecodeQueue::Run(std::stop_token stop) {
 
 AirDecodeQueue::KeptRow AirDecodeQueue::Keep(AirMsgRow&& row,
                                              std::span<const std::uint8_t> record) {
-  const auto intern = [this](std::string&& text) {
-    return &*texts_.insert(std::move(text)).first;
-  };
-  return {intern(std::move(row.strMsgName)), intern(std::move(row.strDirection)),
-          intern(std::move(row.strMsgType)), intern(std::move(row.strStructName)),
-          AirRecordStamp(record), RecordIndexId(record)};
+  Names names{std::move(row.strMsgName), std::move(row.strDirection), std::move(row.strMsgType),
+              std::move(row.strStructName)};
+  return {&*names_kept_.insert(std::move(names)).first, AirRecordStamp(record),
+          RecordIndexId(record)};
 }
 
 std::size_t AirDecodeQueue::RowCount() const {
@@ -189,15 +187,15 @@ std::string AirDecodeQueue::Text(std::size_t row, int column) const {
     case 0:
       return std::to_string(row + 1);
     case 1:
-      return *r.name;
+      return (*r.names)[0];
     case 2:
       return FormatAirPcTime(r.stamp);
     case 3:
-      return *r.direction;
+      return (*r.names)[1];
     case 4:
-      return *r.type;
+      return (*r.names)[2];
     case 5:
-      return *r.struct_name;
+      return (*r.names)[3];
     default:
       return {};
   }

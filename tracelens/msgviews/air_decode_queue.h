@@ -11,27 +11,28 @@
 // Invariants:
 //   (1) A record is kept only when 40 <= Length + 16 <= 4095 (computed in 64 bits) and the
 //       bytes handed in hold all of it; the message is cut to the record's end.
-//   (2) mutex_ guards queue_, rows_, texts_ and generation_. The decode thread
+//   (2) mutex_ guards queue_, rows_, names_kept_ and generation_. The decode thread
 //       pops under it, names outside it (the binding and the NAS codec take locks of their
 //       own, never while mutex_ is held) and appends under it.
 //   (3) Clear drops queued records and rows and counts a generation: a record popped before
 //       the Clear is not appended after it, so a new store never shows rows of the old one.
 //   (4) The decode thread waits on a condition variable and stops cooperatively; the
 //       destructor asks it to stop and joins it.
-//   (5) A kept row takes the same room whatever its texts: its names point into texts_, where
-//       each distinct text is kept once, and its PC stamp is kept packed and formatted when
-//       shown. Rows are kept in blocks that never move, so adding one copies none.
+//   (5) A kept row takes the same room whatever its texts: it points into names_kept_, where
+//       each distinct set of names is kept once, and its PC stamp is kept packed and formatted
+//       when shown. Rows are kept in blocks that never move, so adding one copies none.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <span>
 #include <stop_token>
 #include <string>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "tracelens/capture/core/pc_time.h"
@@ -121,17 +122,16 @@ class AirDecodeQueue {
 
  private:
   // A row as kept (invariant 5).
+  // The texts of columns 1, 3, 4 and 5: a handful of combinations, kept once each.
+  using Names = std::array<std::string, 4>;
   struct KeptRow {
-    const std::string* name;
-    const std::string* direction;
-    const std::string* type;
-    const std::string* struct_name;
+    const Names* names;
     PcStamp stamp;
     std::int64_t index_id;
   };
 
   void Run(std::stop_token stop);
-  // `row`, named from `record`, as kept: its texts interned in texts_. Under mutex_.
+  // `row`, named from `record`, as kept: its names kept once in names_kept_. Under mutex_.
   KeptRow Keep(AirMsgRow&& row, std::span<const std::uint8_t> record);
 
   AirNameSource& names_;
@@ -139,7 +139,7 @@ class AirDecodeQueue {
   std::condition_variable_any wake_;
   std::deque<std::vector<std::uint8_t>> queue_;
   std::deque<KeptRow> rows_;
-  std::unordered_set<std::string> texts_;  // elements never move: rows_ point into it
+  std::set<Names> names_kept_;  // elements never move: rows_ point into it
   std::uint64_t generation_ = 0;
   std::jthread thread_;  // last: started once everything it uses exists
 };
