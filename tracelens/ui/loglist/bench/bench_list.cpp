@@ -293,8 +293,9 @@ struct PageTimes {
   double median = 0, p99 = 0, base_median = 0, base_p99 = 0;
 };
 
-// Pages at random positions, the two readers alternating on the same positions; false when the
-// pager read a wrong row.
+// Pages at random positions, the two readers on the same positions, the first of each pair
+// alternating (the first may find the page outside the system's cache, the second never does);
+// false when the pager read a wrong row.
 bool ReadPages(const std::string& path, std::int64_t rows, std::mt19937_64& random,
                PageTimes& out) {
   qn::CppSQLite3DB db;
@@ -307,16 +308,20 @@ bool ReadPages(const std::string& path, std::int64_t rows, std::mt19937_64& rand
   for (int i = 0; i < kPageSamples; ++i) {
     const std::int64_t first = static_cast<std::int64_t>(random() % rows) / kPageRows * kPageRows;
     pager.Clear();  // an uncached page each time
-    auto start = Clock::now();
+    const auto read_baseline = [&] {
+      const auto start = Clock::now();
+      sink += baseline.Read(first + 1);
+      base_ms.push_back(MsSince(start));
+    };
+    if (i % 2 == 1) read_baseline();
+    const auto start = Clock::now();
     const qn::ListRow* row = pager.RowAt(first);
     list_ms.push_back(MsSince(start));
     if (!row || row->Key != first + 1) {
       std::fprintf(stderr, "bench_list: wrong row at %lld\n", static_cast<long long>(first));
       return false;
     }
-    start = Clock::now();
-    sink += baseline.Read(first + 1);
-    base_ms.push_back(MsSince(start));
+    if (i % 2 == 0) read_baseline();
   }
   out = {Percentile(list_ms, 0.5), Percentile(list_ms, 0.99), Percentile(base_ms, 0.5),
          Percentile(base_ms, 0.99)};
