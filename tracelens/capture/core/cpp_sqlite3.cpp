@@ -193,7 +193,7 @@ bool CppSQLite3Statement::Check(int rc) {
   return false;
 }
 
-bool CppSQLite3Statement::BindInt(int param, std::int64_t value) {
+bool CppSQLite3Statement::BindIntValue(int param, std::int64_t value) {
   if (!stmt_) return Check(SQLITE_MISUSE);
   RequireLock(owner_, "bind");
   BoundInt* slot = BoundSlot(param);

@@ -154,15 +154,25 @@ class CppSQLite3Statement {
   virtual ~CppSQLite3Statement();
 
   bool IsValid() const { return stmt_ != nullptr; }
-  bool BindInt(int param, std::int64_t value);
+  bool BindInt(int param, std::int64_t value) {
+    // A value the parameter holds already is skipped here, without a call (the lock check of
+    // debug builds goes through the call).
+    if constexpr (!kLockChecks) {
+      const auto i = static_cast<std::size_t>(param);
+      if (i < bound_ints_.size() && bound_ints_[i].known && bound_ints_[i].value == value) {
+        return true;
+      }
+    }
+    return BindIntValue(param, value);
+  }
   bool BindText(int param, std::string_view text, Lifetime lifetime = Lifetime::kCopy);
   bool BindBlob(int param, std::span<const std::uint8_t> bytes,
                 Lifetime lifetime = Lifetime::kCopy);
   bool BindNull(int param);
   // Runs the statement to its end; rows changed, or -1 on failure. Resets it afterwards.
   int ExecDML();
-  // Runs an INSERT of one row, without ExecDML's checks for rows and changes: true when it
-  // was stored. Resets it afterwards.
+  // Runs an INSERT (of one row or several), without ExecDML's checks for rows and changes:
+  // true when it was stored. Resets it afterwards.
   bool ExecInsert();
   // Rows of the statement with the current bindings (reset first); a borrowing query.
   CppSQLite3Query ExecQuery();
@@ -172,6 +182,7 @@ class CppSQLite3Statement {
   friend class CppSQLite3DB;
   CppSQLite3Statement(const CppSQLite3DB* owner, sqlite3* db, sqlite3_stmt* stmt);
   bool Check(int rc);
+  bool BindIntValue(int param, std::int64_t value);
   void FinalizeStatement();
   struct BoundInt {
     std::int64_t value = 0;

@@ -7,6 +7,7 @@
 #include "platform/byte_reader.h"
 #include "platform/display_text.h"
 #include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/core/cache_lines.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/core/record_payloads.h"
 #include "tracelens/capture/decode/string_log_format.h"
@@ -43,6 +44,9 @@ void MakeDisplayText(std::string& text) {
   if (!IsValidUtf8(text)) text = DisplayText(text);
 }
 
+// How many records ahead the writer fetches a prepared frame.
+constexpr std::size_t kFetchFramesAhead = 8;
+
 template <typename... Args>
 std::string Printf(const char* format, Args... args) {
   char text[160];
@@ -52,8 +56,11 @@ std::string Printf(const char* format, Args... args) {
 
 }  // namespace
 
-// The decoding state of one record.
+// One record as the first half leaves it for the second.
 struct LogRecordDecoder::Frame {
+  RecordStatus read = RecordStatus::kOk;  // the record's length fields
+  DiagItem item;
+  bool marker = false;
   LogRowInfo row;
   ByteSpan payload;  // bytes stored with the row
   bool makes_row = false;
@@ -61,29 +68,59 @@ struct LogRecordDecoder::Frame {
   bool keep_in_mini = true;
   bool check_sequence = true;
   int stream = 0;
+  bool dump_block = false;  // a readable memory-dump block, in `dump`
+  MemoryDumpPayload dump;
+
+  // As a new frame, but the row text keeps its capacity.
+  void Reset() {
+    std::string text = std::move(row.Content);
+    text.clear();
+    *this = Frame{};
+    row.Content = std::move(text);
+  }
 };
 
-DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) {
-  DiagItem item;
-  if (reader_.Read(record, item) != RecordStatus::kOk) {
-    // Its fields cannot be trusted, but its bytes are kept for whoever looks into it.
-    InsertOwnRow(sink, std::string(kMalformedContent), services_.dict.LevId("WARN_LOG"),
-                 record.first(std::min(record.size(), kMaxDiagItemSize)));
-    return {};
-  }
-  const DeviceMessage& message = item.message;
-  if (IsMarkerRecord(message)) return {.dispatch = true};
+LogRecordDecoder::LogRecordDecoder(const RecordDecodeServices& services)
+    : services_(services), whole_(std::make_unique<Frame>()) {}
 
-  Frame frame;
-  frame.row.Content.swap(content_buffer_);  // the last row's text capacity, reused
-  frame.row.Content.clear();
+LogRecordDecoder::~LogRecordDecoder() = default;
+
+DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) {
+  PrepareFrame(record, *whole_);
+  return FinishFrame(record, *whole_, sink);
+}
+
+void LogRecordDecoder::ReserveSlots(std::size_t count) { slots_.resize(count); }
+
+void LogRecordDecoder::Prepare(std::span<const std::uint8_t> record, std::size_t slot) {
+  PrepareFrame(record, slots_.at(slot));
+}
+
+// The preparing thread wrote the slots: asking for the lines of the frames a few records ahead
+// lets their transfer to this thread's core overlap the rows before them.
+DecodeVerdict LogRecordDecoder::DecodePrepared(std::span<std::uint8_t> record, std::size_t slot,
+                                               RowSink& sink) {
+  if (slot + kFetchFramesAhead < slots_.size()) {
+    FetchLinesForWrite(&slots_[slot + kFetchFramesAhead], sizeof(Frame));
+  }
+  return FinishFrame(record, slots_.at(slot), sink);
+}
+
+void LogRecordDecoder::PrepareFrame(std::span<const std::uint8_t> record, Frame& frame) {
+  frame.Reset();
+  frame.read = reader_.Read(record, frame.item);
+  if (frame.read != RecordStatus::kOk) return;
+  const DeviceMessage& message = frame.item.message;
+  frame.marker = IsMarkerRecord(message);
+  if (frame.marker) return;
+
   const std::uint8_t record_class = message.RecordClass();
   frame.row.RecordClass = record_class;
   frame.row.TraceId = static_cast<int>(message.TraceId());
   frame.row.SqeNum = message.SqeNum;
   frame.row.TimeInfo = message.TimeInfo;
-  frame.row.PCDate = item.header.PCDate;
-  frame.row.PCTime = item.header.PCTime;
+  frame.row.PCDate = frame.item.header.PCDate;
+  frame.row.PCTime = frame.item.header.PCTime;
 
   const LogRowInfo received = frame.row;
   RecordStatus status = RecordStatus::kOk;
@@ -95,7 +132,7 @@ DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowS
       status = DecodeFormatLog(message.payload, frame);
       break;
     case kClassPrimitive:
-      status = DecodePrimitive(message.payload, sink, frame);
+      status = DecodePrimitive(message.payload, frame);
       break;
     case kClassProtocol:
       status = DecodeAirMsg(message.payload, frame);
@@ -106,7 +143,8 @@ DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowS
       break;
     case kClassMemoryDump:
       frame.check_sequence = false;
-      status = DecodeMemoryDump(message.payload, sink);
+      status = ParseMemoryDumpPayload(message.payload, frame.dump);
+      frame.dump_block = status == RecordStatus::kOk;
       break;
     default:
       break;
@@ -118,10 +156,23 @@ DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowS
     frame.payload = message.payload;  // and the payload as it came, for the hex view
     frame.dispatch = false;
   }
+}
+
+DecodeVerdict LogRecordDecoder::FinishFrame(std::span<std::uint8_t> record, Frame& frame,
+                                            RowSink& sink) {
+  if (frame.read != RecordStatus::kOk) {
+    // Its fields cannot be trusted, but its bytes are kept for whoever looks into it.
+    InsertOwnRow(sink, std::string(kMalformedContent), services_.dict.LevId("WARN_LOG"),
+                 record.first(std::min(record.size(), kMaxDiagItemSize)));
+    return {};
+  }
+  if (frame.marker) return {.dispatch = true};
+  if (frame.dump_block) DecodeMemoryDump(frame.dump, sink);
   if (services_.config) services_.config->m_bStoreDirty = 1;
 
   PatchU32(record, kTraceWordOffset,
-           (static_cast<std::uint32_t>(frame.row.TraceId) & kTraceIdMask) << 4 | record_class);
+           (static_cast<std::uint32_t>(frame.row.TraceId) & kTraceIdMask) << 4 |
+               frame.item.message.RecordClass());
   if (frame.makes_row) {
     const int index_id = sink.InsertRow(frame.row, frame.payload);
     if (index_id > 0) {
@@ -131,8 +182,7 @@ DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowS
       }
     }
   }
-  if (frame.check_sequence) CheckSequence(sink, frame.stream, message.SqeNum);
-  content_buffer_.swap(frame.row.Content);
+  if (frame.check_sequence) CheckSequence(sink, frame.stream, frame.item.message.SqeNum);
   return {.dispatch = frame.dispatch};
 }
 
@@ -194,7 +244,7 @@ RecordStatus LogRecordDecoder::DecodeFormatLog(ByteSpan payload, Frame& frame) {
   return RecordStatus::kOk;
 }
 
-RecordStatus LogRecordDecoder::DecodePrimitive(ByteSpan payload, RowSink& sink, Frame& frame) {
+RecordStatus LogRecordDecoder::DecodePrimitive(ByteSpan payload, Frame& frame) {
   frame.makes_row = true;
   PrimitivePayload primitive;
   if (const RecordStatus status = ParsePrimitivePayload(payload, primitive);
@@ -211,7 +261,8 @@ RecordStatus LogRecordDecoder::DecodePrimitive(ByteSpan payload, RowSink& sink, 
   frame.row.TraceId = static_cast<int>(PrimitiveTraceId(primitive.ModuleId, primitive.PrimId));
   services_.dict.PrimitiveName(module, prim, frame.row.Content);
   frame.payload = payload.first(12 + std::size_t{primitive.DataLen});
-  frame.keep_in_mini = !sink.MiniMode() || services_.dict.HasPrimitive(module, prim);
+  // Only the mini index asks: a primitive without a name stays out of it.
+  frame.keep_in_mini = services_.dict.HasPrimitive(module, prim);
   frame.dispatch = true;
   return RecordStatus::kOk;
 }
@@ -290,17 +341,12 @@ RecordStatus LogRecordDecoder::DecodeReport(const DeviceMessage& message, Frame&
 }
 
 // Class 10. Blocks of one dump arrive numbered 0, 1, 2 ...; the last has bit 15 set.
-RecordStatus LogRecordDecoder::DecodeMemoryDump(ByteSpan payload, RowSink& sink) {
-  MemoryDumpPayload dump;
-  if (const RecordStatus status = ParseMemoryDumpPayload(payload, dump);
-      status != RecordStatus::kOk) {
-    return status;
-  }
+void LogRecordDecoder::DecodeMemoryDump(const MemoryDumpPayload& dump, RowSink& sink) {
   const CDecodeDict& dict = services_.dict;
   const int block = dump.BlockNumber();
   if (block != 0 && !m_bDumping) {
     InsertOwnRow(sink, std::string(kDumpWithoutStart), dict.LevId("DEBUG_LOG"));
-    return RecordStatus::kOk;
+    return;
   }
   if (block == 0) {
     StartDump(dump.body, sink);
@@ -330,7 +376,6 @@ RecordStatus LogRecordDecoder::DecodeMemoryDump(ByteSpan payload, RowSink& sink)
   }
   last_dump_block_ = block;
   last_dump_block_valid_ = m_bDumping;
-  return RecordStatus::kOk;
 }
 
 // First block: the dump's name up to its NUL, then data. A dump still open lost its last

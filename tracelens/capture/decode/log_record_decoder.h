@@ -25,17 +25,24 @@
 //   (2) Device and format-file text never reaches printf as a format (FormatStringLog).
 //   (3) Text is stored as the modem sent it (quotes included), made valid UTF-8.
 //   (4) The decoder numbers no rows itself: the sink does (RowSink).
-// Threads: DecodeFrame, OnNewCapture and OnStoreCreated run on the store's writer thread;
-// SetUeVersion may be called from any thread.
+// Steps 1 to 3 (reading the record and naming it) are the decoder's first half (Prepare),
+// which the store may run ahead of the writer on a thread of its own; memory-dump state, the
+// rewrite, the rows and the sequence check are the second (DecodePrepared).
+// Threads: DecodeFrame, DecodePrepared, OnNewCapture and OnStoreCreated run on the store's
+// writer thread, Prepare on the writer thread or the store's preparing thread; SetUeVersion
+// may be called from any thread.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "tracelens/capture/core/record_payloads.h"
 #include "tracelens/capture/core/trace_record.h"
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/capture/decode/dump_recorder.h"
@@ -68,11 +75,13 @@ struct RecordDecodeServices {
   CAppConfig* config = nullptr;      // gets m_bStoreDirty set; may be null
 };
 
-class LogRecordDecoder final : public RecordDecoder {
+class LogRecordDecoder final : public RecordDecoder, private AheadDecoder {
  public:
-  explicit LogRecordDecoder(const RecordDecodeServices& services) : services_(services) {}
+  explicit LogRecordDecoder(const RecordDecodeServices& services);
+  ~LogRecordDecoder() override;
 
   DecodeVerdict DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) override;
+  AheadDecoder* Ahead() override { return this; }
   // The sequence streams start afresh.
   void OnNewCapture() override;
   // Writes the modem's version text, when known, as the new file's first own row.
@@ -97,12 +106,22 @@ class LogRecordDecoder final : public RecordDecoder {
  private:
   struct Frame;
 
+  void ReserveSlots(std::size_t count) override;
+  void Prepare(std::span<const std::uint8_t> record, std::size_t slot) override;
+  DecodeVerdict DecodePrepared(std::span<std::uint8_t> record, std::size_t slot,
+                               RowSink& sink) override;
+
+  // The first half: reads and names the record into `frame`.
+  void PrepareFrame(std::span<const std::uint8_t> record, Frame& frame);
+  // The second half, on the writer thread.
+  DecodeVerdict FinishFrame(std::span<std::uint8_t> record, Frame& frame, RowSink& sink);
+
   RecordStatus DecodeStringLog(std::span<const std::uint8_t> payload, Frame& frame);
   RecordStatus DecodeFormatLog(std::span<const std::uint8_t> payload, Frame& frame);
-  RecordStatus DecodePrimitive(std::span<const std::uint8_t> payload, RowSink& sink, Frame& frame);
+  RecordStatus DecodePrimitive(std::span<const std::uint8_t> payload, Frame& frame);
   RecordStatus DecodeAirMsg(std::span<const std::uint8_t> payload, Frame& frame);
   RecordStatus DecodeReport(const DeviceMessage& message, Frame& frame);
-  RecordStatus DecodeMemoryDump(std::span<const std::uint8_t> payload, RowSink& sink);
+  void DecodeMemoryDump(const MemoryDumpPayload& dump, RowSink& sink);
   void StartDump(std::span<const std::uint8_t> body, RowSink& sink);
 
   RecordDecodeServices services_;
@@ -112,7 +131,9 @@ class LogRecordDecoder final : public RecordDecoder {
   int last_dump_block_ = 0;
   bool last_dump_block_valid_ = false;  // a block of the open dump arrived
 
-  std::string content_buffer_;  // a row text's capacity, kept from record to record
+  // Frames keep their row text's capacity from record to record.
+  std::unique_ptr<Frame> whole_;  // DecodeFrame's
+  std::vector<Frame> slots_;      // prepared records (AheadDecoder)
 
   std::mutex ue_version_mutex_;  // guards ue_version_
   std::string ue_version_;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -10,11 +11,13 @@
 #include <system_error>
 
 #include "jotline/jotline.h"
+#include "tracelens/capture/core/cache_lines.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/store/default_record_decoder.h"
 #include "tracelens/capture/store/folder_tree.h"
+#include "tracelens/capture/store/row_group.h"
 #include "tracelens/capture/store/store_names.h"
 #include "tracelens/capture/store/store_schema.h"
 
@@ -27,6 +30,9 @@ constexpr std::string_view kPendingErrorSuffix = "_err";
 constexpr std::string_view kQueueLossRow = " records lost (receive queue full)";
 
 using Lifetime = CppSQLite3Statement::Lifetime;
+
+// How many records ahead the writer fetches a prepared record's header.
+constexpr std::size_t kFetchRecordsAhead = 8;
 
 // A payload of no bytes is stored as NULL, as a row without payload.
 void BindPayload(CppSQLite3Statement& stmt, int param, std::span<const std::uint8_t> bytes) {
@@ -43,13 +49,17 @@ void BindPayload(CppSQLite3Statement& stmt, int param, std::span<const std::uint
 struct CLogStore::Statements {
   Statements(CppSQLite3DB& db, bool mini, bool source)
       : insert_row(db.Compile(std::string(schema::kInsertRow))),
+        insert_rows(db.Compile(RowsInsertSql(kRowsPerInsert))),
         update_total(db.Compile(std::string(schema::kUpdateTotalCount))) {
     if (mini) insert_mini = db.Compile(std::string(schema::kInsertMiniRow));
     if (source) insert_source = db.Compile(std::string(schema::kInsertSourcePayLog));
   }
-  bool Valid() const { return insert_row.IsValid() && update_total.IsValid(); }
+  bool Valid() const {
+    return insert_row.IsValid() && insert_rows.IsValid() && update_total.IsValid();
+  }
 
   CppSQLite3Statement insert_row;
+  CppSQLite3Statement insert_rows;  // kRowsPerInsert rows
   CppSQLite3Statement update_total;
   CppSQLite3Statement insert_mini;    // invalid outside mini mode
   CppSQLite3Statement insert_source;  // invalid outside mini mode and in a rebuild
@@ -71,6 +81,13 @@ std::size_t PendingHexText(const std::uint8_t* bytes, std::size_t length, char* 
   return n;
 }
 
+void PendingRecordBuffer::Set(std::span<const std::uint8_t> record) {
+  const std::size_t size = std::min(record.size(), bytes.size());
+  length.store(0, std::memory_order_relaxed);
+  std::copy_n(record.begin(), size, bytes.begin());
+  length.store(size, std::memory_order_release);
+}
+
 CLogStore::CLogStore(StoreHost& host, CppSQLite3DB& db, RecordDecoder* decoder, CAppConfig* config)
     : host_(host),
       db_(db),
@@ -78,6 +95,9 @@ CLogStore::CLogStore(StoreHost& host, CppSQLite3DB& db, RecordDecoder* decoder, 
       decoder_(decoder ? *decoder : *default_decoder_),
       config_(config) {
   db_.SetShared(true);  // the writer thread and the views use it
+  if (AheadDecoder* ahead = decoder_.Ahead()) {
+    preparer_ = std::make_unique<RecordPreparer>(*ahead, pending_, kWriterBatch);
+  }
 }
 
 CLogStore::~CLogStore() {
@@ -215,32 +235,99 @@ void CLogStore::WriterThread() {
   writer_done_cv_.notify_all();
 }
 
-// Drops counted before the pop lost records older than the batch: their row goes first.
+// Drops counted before a pop lost records older than its batch: their row goes first.
 bool CLogStore::TakeRecords() {
-  const std::uint64_t dropped = m_pRecvQueue->Dropped();
-  const std::size_t taken =
-      m_pRecvQueue->PopBatch(m_recvBatch, kWriterBatch, kRecordPopBufferSize, kWriterPoll);
-  NoteQueueDrops(dropped);
-  if (taken == 0) return false;
-  // Every record taken is stored before the writer looks at its run flag or a file request
+  std::uint64_t dropped = m_pRecvQueue->Dropped();
+  MsgBatch* batch = &batches_[0];
+  if (m_pRecvQueue->PopBatch(*batch, kWriterBatch, kRecordPopBufferSize, kWriterPoll) == 0) {
+    NoteQueueDrops(dropped);
+    return false;
+  }
+  if (!preparer_ || batch->Size() < kPrepareAheadFrom) {
+    StoreBatch(*batch, dropped, false);
+    return true;
+  }
+  // While records keep coming, the next batch is taken and prepared as this one is stored.
+  // Every batch taken is stored before the writer looks at its run flag or a file request
   // again: nothing taken from the queue is left behind.
-  for (std::size_t i = 0; i < m_recvBatch.Size(); ++i) StoreRecord(m_recvBatch[i]);
-  return true;
+  preparer_->Begin(*batch);
+  for (;;) {
+    MsgBatch* next = batch == &batches_[0] ? &batches_[1] : &batches_[0];
+    const std::uint64_t next_dropped = m_pRecvQueue->Dropped();
+    const std::size_t more =
+        KeepTaking() ? m_pRecvQueue->PopBatch(*next, kWriterBatch, kRecordPopBufferSize) : 0;
+    const bool prepare_next = more >= kPrepareAheadFrom;
+    if (prepare_next) preparer_->Begin(*next);
+    StoreBatch(*batch, dropped, true);
+    if (!prepare_next) {
+      if (more != 0) StoreBatch(*next, next_dropped, false);
+      return true;
+    }
+    batch = next;
+    dropped = next_dropped;
+  }
+}
+
+bool CLogStore::KeepTaking() const {
+  return m_bRun && !requests_waiting_ && !store_removed_ && m_nState == kTaking;
+}
+
+// Rows are kept and inserted a group at a time; records to dispatch wait for the batch's
+// last rows.
+void CLogStore::StoreBatch(MsgBatch& batch, std::uint64_t dropped, bool prepared) {
+  grouping_ = true;
+  NoteQueueDrops(dropped);
+  if (prepared) {
+    for (std::size_t first = 0; first < batch.Size(); first += kRecordsPerLockHold) {
+      // A run of records is stored under one hold of the connection lock, so that their row
+      // inserts re-enter it without an atomic step each. The run is prepared before the
+      // lock is taken: the writer never waits for the preparing thread while holding it.
+      const std::size_t end = std::min(batch.Size(), first + kRecordsPerLockHold);
+      preparer_->WaitFor(end - 1);
+      DbLock lock(db_);
+      for (std::size_t i = first; i < end; ++i) {
+        // The decoder writes the row number and TraceWord into the record's header, whose
+        // lines the preparing thread has read.
+        if (i + kFetchRecordsAhead < batch.Size()) {
+          FetchLinesForWrite(batch[i + kFetchRecordsAhead].data(), kDiagItemHeaderSize + 12);
+        }
+        StorePreparedRecord(batch[i], preparer_->WaitFor(i));
+      }
+    }
+    preparer_->Finish();
+  } else {
+    for (std::size_t i = 0; i < batch.Size(); ++i) StoreRecord(batch[i]);
+  }
+  {
+    DbLock lock(db_);
+    FlushRows();
+  }
+  grouping_ = false;
+  for (const std::span<std::uint8_t> record : held_dispatch_) {
+    m_pDispatchQueue->Push(record, FullMode::kDropOldestHalf);
+  }
+  held_dispatch_.clear();
 }
 
 void CLogStore::StoreRecord(std::span<std::uint8_t> record) {
-  pending_.length.store(0, std::memory_order_relaxed);
-  std::copy(record.begin(), record.end(), pending_.bytes.begin());
-  pending_.length.store(record.size(), std::memory_order_release);
-
-  if (!rebuilding_ && mini_mode_ && version_unconfirmed_) {
-    DbLock lock(db_);
-    if (statements_ && statements_->insert_source.IsValid()) {
-      BindPayload(statements_->insert_source, 1, record);
-      if (statements_->insert_source.ExecDML() != 1) NoteIndexRowLost("SourcePayLog");
-    }
-  }
+  pending_.Set(record);
+  StoreSourceRecord(record);
   Dispatch(record, decoder_.DecodeFrame(record, *this));
+}
+
+void CLogStore::StorePreparedRecord(std::span<std::uint8_t> record, std::size_t slot) {
+  StoreSourceRecord(record);
+  Dispatch(record, decoder_.Ahead()->DecodePrepared(record, slot, *this));
+}
+
+// While the modem's version is not confirmed, mini mode keeps every record as it came.
+void CLogStore::StoreSourceRecord(std::span<std::uint8_t> record) {
+  if (rebuilding_ || !mini_mode_ || !version_unconfirmed_) return;
+  DbLock lock(db_);
+  if (statements_ && statements_->insert_source.IsValid()) {
+    BindPayload(statements_->insert_source, 1, record);
+    if (statements_->insert_source.ExecDML() != 1) NoteIndexRowLost("SourcePayLog");
+  }
 }
 
 void CLogStore::NoteQueueDrops(std::uint64_t dropped) {
@@ -262,8 +349,12 @@ void CLogStore::LogQueueLoss(bool now_anyway) {
 
 void CLogStore::Dispatch(std::span<std::uint8_t> record, const DecodeVerdict& verdict) {
   // The record carries its row's PC date and time in its header: the views read them there.
-  if (!verdict.dispatch || rebuilding_) return;
-  if (m_pDispatchQueue) m_pDispatchQueue->Push(record, FullMode::kDropOldestHalf);
+  if (!verdict.dispatch || rebuilding_ || !m_pDispatchQueue) return;
+  if (grouping_) {
+    held_dispatch_.push_back(record);
+  } else {
+    m_pDispatchQueue->Push(record, FullMode::kDropOldestHalf);
+  }
 }
 
 // ---- file requests --------------------------------------------------------------------
@@ -521,7 +612,7 @@ void CLogStore::CommitFile() {
 
 void CLogStore::StopStoring(std::string reason, std::uint64_t refused) {
   // SQLite may have rolled the transaction back itself; what it kept is committed if it can.
-  std::uint64_t lost = refused;
+  std::uint64_t lost = refused + DiscardRows();
   if (!db_.InTransaction() || !db_.CommitTransaction()) {
     db_.RollbackTransaction();
     lost += uncommitted_rows_;
@@ -552,7 +643,8 @@ bool CLogStore::StoreFileRemoved() const {
 
 std::uint64_t CLogStore::DropRemovedFile() {
   const int first = m_nFirstIndexId;
-  const std::uint64_t lost = first == -1 ? 0 : std::uint64_t(m_nLastIndexId - first + 1);
+  const std::uint64_t lost =
+      (first == -1 ? 0 : std::uint64_t(m_nLastIndexId - first + 1)) + DiscardRows();
   rows_lost_ += lost;
   uncommitted_rows_ = 0;
   statements_.reset();
@@ -616,27 +708,22 @@ int CLogStore::InsertRow(LogRowInfo& row, std::span<const std::uint8_t> payload)
     return -1;
   }
   const int index_id = m_nNextIndexId;
-  CppSQLite3Statement& insert = statements_->insert_row;
-  insert.BindInt(1, index_id);
-  insert.BindInt(2, row.RecordClass);
-  insert.BindInt(3, row.TraceId);
-  insert.BindInt(4, row.SqeNum);
-  insert.BindInt(5, row.TimeInfo);
-  insert.BindInt(6, row.LogLev);
-  insert.BindInt(7, row.SrcId);
-  insert.BindInt(8, row.DstId);
-  insert.BindInt(9, row.PCDate);
-  insert.BindInt(10, row.PCTime);
-  insert.BindText(11, row.Content, Lifetime::kUntilReset);
-  BindPayload(insert, 12, payload);
-  if (!insert.ExecInsert()) {
-    StopStoring(insert.LastError().ErrorMessage(), 1);
-    return -1;
+  if (grouping_) {
+    group_.Add(index_id, row, payload);
+    m_nNextIndexId = index_id + 1;
+    if (group_.Size() == kRowsPerInsert && !FlushRows()) return -1;
+  } else {
+    RowIntegers integers = IntegersOf(row);
+    integers[0] = index_id;
+    CppSQLite3Statement& insert = statements_->insert_row;
+    BindRowColumns(insert, 0, integers, row.Content, payload);
+    if (!insert.ExecInsert()) {
+      StopStoring(insert.LastError().ErrorMessage(), 1);
+      return -1;
+    }
+    m_nNextIndexId = index_id + 1;
+    NoteRowsStored(index_id, index_id);
   }
-  ++uncommitted_rows_;
-  m_nNextIndexId = index_id + 1;
-  if (m_nFirstIndexId == -1) m_nFirstIndexId = index_id;
-  m_nLastIndexId = index_id;
   row.IndexId = index_id;
   return index_id;
 }
@@ -644,11 +731,71 @@ int CLogStore::InsertRow(LogRowInfo& row, std::span<const std::uint8_t> payload)
 bool CLogStore::InsertMiniRow(int index_id) {
   DbLock lock(db_);
   if (!statements_ || !statements_->insert_mini.IsValid()) return false;
+  if (grouping_ && index_id > m_nLastIndexId) {
+    group_.AddMini(index_id);  // goes in after its row
+    return true;
+  }
+  return ExecMiniRow(index_id);
+}
+
+bool CLogStore::ExecMiniRow(std::int64_t index_id) {
   statements_->insert_mini.BindInt(1, index_id);
   if (statements_->insert_mini.ExecDML() == 1) return true;
   NoteIndexRowLost("miniLog");
   return false;
 }
+
+std::uint64_t CLogStore::DiscardRows() {
+  const std::uint64_t rows = group_.Size();
+  group_.Clear();
+  return rows;
+}
+
+void CLogStore::NoteRowsStored(int first, int last) {
+  uncommitted_rows_ += last - first + 1;
+  if (m_nFirstIndexId == -1) m_nFirstIndexId = first;
+  m_nLastIndexId = last;
+}
+
+// A full group goes in one statement; fewer rows one statement each, so that the rows before
+// a refused one are kept.
+bool CLogStore::FlushRows() {
+  if (group_.Empty()) return true;
+  const int first = static_cast<int>(group_.IndexIdAt(0));
+  std::size_t stored = 0;
+  CppSQLite3Statement* failed = nullptr;
+  if (group_.Size() == kRowsPerInsert) {
+    CppSQLite3Statement& insert = statements_->insert_rows;
+    for (std::size_t i = 0; i < kRowsPerInsert; ++i) {
+      group_.BindRow(i, insert, static_cast<int>(i * kRowColumns));
+    }
+    if (insert.ExecInsert()) {
+      stored = kRowsPerInsert;
+    } else {
+      failed = &insert;
+    }
+  } else {
+    CppSQLite3Statement& insert = statements_->insert_row;
+    for (; stored < group_.Size() && !failed; ++stored) {
+      group_.BindRow(stored, insert, 0);
+      if (!insert.ExecInsert()) failed = &insert;
+    }
+    if (failed) --stored;
+  }
+  const std::size_t refused = group_.Size() - stored;
+  if (stored > 0) NoteRowsStored(first, first + static_cast<int>(stored) - 1);
+  if (statements_->insert_mini.IsValid()) {
+    for (const std::int64_t index_id : group_.MiniRows()) {
+      if (index_id < first + static_cast<std::int64_t>(stored)) ExecMiniRow(index_id);
+    }
+  }
+  group_.Clear();
+  if (!failed) return true;
+  m_nNextIndexId = first + static_cast<int>(stored);  // a refused row takes no number
+  StopStoring(failed->LastError().ErrorMessage(), refused);
+  return false;
+}
+
 
 // ---- crash copy -----------------------------------------------------------------------
 

@@ -6,12 +6,18 @@
 //       runs, otherwise the thread that calls RequestFileSwitch (under request_mutex_, which
 //       also keeps Start away meanwhile). Other threads post a FileRequest and wait for it.
 //   (2) m_nState is written only by that owner; every thread may read it.
-//   (3) A row's IndexId is taken and the row inserted in one step under the connection lock
-//       (LockDb): rows of a file are numbered 1, 2, 3 ... without gaps or repeats; a row that
-//       SQLite refuses takes no number.
-//   (4) Each store file has one prepared statement per insert kind, reset per row; a row
-//       binds the integers that differ from the last row's, its text and its payload. The
-//       statements live and die with the file, under the connection lock.
+//   (3) Rows of a file are numbered 1, 2, 3 ... without gaps or repeats, under the connection
+//       lock (LockDb); a row that SQLite refuses takes no later row's number. Outside a batch
+//       a row is numbered and inserted in one step. Within a batch of records rows are
+//       numbered as they come and kept in a RowGroup, inserted kRowsPerInsert at a time and
+//       the rest at the batch's end, each group's miniLog rows after it; only rows inserted
+//       count in FirstIndexId/LastIndexId, and the batch's records are dispatched after its
+//       last rows are in: a view never meets the number of a row that is not in the file.
+//       Rows still kept when storing stops or the file is removed are counted as lost.
+//   (4) Each store file has one prepared statement per insert kind (one for a single row,
+//       one for kRowsPerInsert rows), reset per use; a row binds the integers that differ
+//       from the last bound at their parameters, its text and its payload. The statements
+//       live and die with the file, under the connection lock.
 //   (5) Stop lets the writer drain the receive queue (bounded), joins it cooperatively, then
 //       writes TotalCount and commits: nothing taken from the queue stays uncommitted.
 //   (6) A store file or capture folder that cannot be made is reported to the host once
@@ -58,6 +64,8 @@
 #include "tracelens/capture/core/msg_queue.h"
 #include "tracelens/capture/core/trace_record.h"
 #include "tracelens/capture/store/record_decoder.h"
+#include "tracelens/capture/store/record_preparer.h"
+#include "tracelens/capture/store/row_group.h"
 #include "tracelens/capture/store/store_host.h"
 
 namespace qn {
@@ -74,8 +82,14 @@ inline constexpr std::chrono::milliseconds kWriterJoinWarning{5000};
 // The writer's wait for a record when the queue is empty.
 inline constexpr std::chrono::milliseconds kWriterPoll{10};
 // Records the writer takes from the receive queue under one lock. A batch is stored whole
-// before a file request is served, so it bounds how long a request waits (a few ms).
+// before a file request is served, and at most one more was taken meanwhile, so it bounds
+// how long a request waits (a few ms).
 inline constexpr std::size_t kWriterBatch = 1024;
+// A batch of at least this many records is prepared on the preparing thread (when the
+// decoder has two halves); a smaller one, as a trickling capture gives, by the writer alone.
+inline constexpr std::size_t kPrepareAheadFrom = 32;
+// Prepared records stored under one hold of the connection lock (a few tens of microseconds).
+inline constexpr std::size_t kRecordsPerLockHold = 64;
 
 // Changes of the current store file that only the owner of the files makes.
 enum class FileRequest {
@@ -98,6 +112,9 @@ struct FileSwitchResult {
 struct PendingRecordBuffer {
   std::array<std::uint8_t, kMaxDiagItemSize> bytes{};
   std::atomic<std::size_t> length{0};
+
+  // Copies `record` (at most bytes.size() of it) in that order.
+  void Set(std::span<const std::uint8_t> record);
 };
 
 // Writes "\x%02X" for each of the first `length` bytes into `out` (NUL-terminated, cut to
@@ -179,9 +196,27 @@ class CLogStore final : private RowSink {
 
   int StartWriter(MsgQueue* recv_queue, std::string name, bool rebuild);
   void WriterThread();
-  // Takes a batch of records and stores every one of them; false when none came.
+  // Takes a batch of records and stores every one of them, and the batches that follow at
+  // once while the writer has nothing else to do; false when none came.
   bool TakeRecords();
+  // No file request, run flag or removed file asks the writer to stop taking records.
+  bool KeepTaking() const;
+  // Stores every record of `batch`, noting first the queue's drops up to `dropped`;
+  // `prepared`: the preparer began it.
+  void StoreBatch(MsgBatch& batch, std::uint64_t dropped, bool prepared);
   void StoreRecord(std::span<std::uint8_t> record);
+  // As StoreRecord, for a record the preparer prepared into `slot`.
+  void StorePreparedRecord(std::span<std::uint8_t> record, std::size_t slot);
+  void StoreSourceRecord(std::span<std::uint8_t> record);
+  // Under the connection lock: inserts the rows kept in group_; false when SQLite refused
+  // one (storing then stops, invariant 7).
+  bool FlushRows();
+  // Under the connection lock: inserts `index_id` into miniLog now.
+  bool ExecMiniRow(std::int64_t index_id);
+  // Under the connection lock: drops the rows kept in group_; how many there were.
+  std::uint64_t DiscardRows();
+  // Under the connection lock: rows first .. last went into the file.
+  void NoteRowsStored(int first, int last);
   void Dispatch(std::span<std::uint8_t> record, const DecodeVerdict& verdict);
   // Notes the receive queue's drops up to `dropped` (its count before the last pop).
   void NoteQueueDrops(std::uint64_t dropped);
@@ -250,7 +285,8 @@ class CLogStore final : private RowSink {
 
   // Guarded by the connection lock.
   std::unique_ptr<Statements> statements_;
-  std::atomic<int> m_nNextIndexId{1};
+  RowGroup group_;  // rows numbered in this batch, not yet inserted (invariant 3)
+  int m_nNextIndexId = 1;
   std::atomic<int> m_nFirstIndexId{-1};
   std::atomic<int> m_nLastIndexId{-1};
   std::atomic<std::uint64_t> rows_lost_{0};
@@ -268,9 +304,14 @@ class CLogStore final : private RowSink {
   LossReminder queue_lost_log_;
 
   // The writer's records, taken a batch at a time, and the crash handler's copy of the record
-  // being decoded.
-  MsgBatch m_recvBatch;
+  // being decoded. While a batch is stored (grouping_), rows are kept in group_ and the
+  // records to dispatch in held_dispatch_.
+  std::array<MsgBatch, 2> batches_;  // the batch stored and the one taken after it
+  bool grouping_ = false;
+  std::vector<std::span<std::uint8_t>> held_dispatch_;
   PendingRecordBuffer pending_;
+  // Prepares large batches ahead of the writer; null when the decoder decodes whole records.
+  std::unique_ptr<RecordPreparer> preparer_;
 };
 
 }  // namespace qn

@@ -6,14 +6,20 @@
 // and a rewritten TraceWord back into the record, and says whether the record then goes to
 // the dispatch queue. The writer does the dispatch.
 //
+// A decoder may also split its work in two (AheadDecoder): what depends on the record alone,
+// which the store runs on a thread of its own ahead of the writer, and the rest, which the
+// writer runs in record order as it would DecodeFrame.
+//
 // Invariants:
-//   (1) DecodeFrame runs on the writer thread only, one record at a time.
+//   (1) DecodeFrame and DecodePrepared run on the writer thread only, one record at a time,
+//       in the order the records were taken.
 //   (2) Row numbers are given by RowSink::InsertRow, in one locked step with the insert: a
 //       decoder never counts rows itself.
 //   (3) The record span is valid during the call only; a payload handed to InsertRow is copied
 //       into the store before InsertRow returns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -47,6 +53,24 @@ struct DecodeVerdict {
   bool dispatch = false;  // push the (rewritten) record to the dispatch queue
 };
 
+// The two halves of DecodeFrame, for a store that prepares records on a second thread.
+// Prepare(record, slot) followed by DecodePrepared(record, slot, sink) does exactly what
+// DecodeFrame(record, sink) does.
+//   (1) Prepare reads the record and the loaded names only: it inserts no row, keeps no state
+//       of the capture and never writes into the record. It runs on the preparing thread,
+//       one record at a time, while the writer finishes the records before it.
+//   (2) A slot holds one prepared record until DecodePrepared has taken it; the record's
+//       bytes stay where they were in between.
+class AheadDecoder {
+ public:
+  virtual ~AheadDecoder() = default;
+  // Slots 0 .. count-1 from now on. Called while nothing is being prepared.
+  virtual void ReserveSlots(std::size_t count) = 0;
+  virtual void Prepare(std::span<const std::uint8_t> record, std::size_t slot) = 0;
+  virtual DecodeVerdict DecodePrepared(std::span<std::uint8_t> record, std::size_t slot,
+                                       RowSink& sink) = 0;
+};
+
 class RecordDecoder {
  public:
   virtual ~RecordDecoder() = default;
@@ -59,6 +83,8 @@ class RecordDecoder {
   // A warning of the store's own (records it lost) as a class-11 row stamped now. This one
   // leaves the module ids and level unset; a decoder with names gives them.
   virtual void InsertWarningRow(RowSink& sink, const std::string& text);
+  // The decoder's two halves, when it has them; null when records are decoded whole.
+  virtual AheadDecoder* Ahead() { return nullptr; }
 };
 
 }  // namespace qn

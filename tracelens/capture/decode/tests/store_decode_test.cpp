@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -130,6 +131,142 @@ TEST_F(StoreDecodeTest, NasRowsAreStoredUnderTheirMessageNames) {
   store_.Stop();
   EXPECT_EQ(Texts(store_.StorePath(), "select Content from Tracelens order by IndexId"),
             (std::vector<std::string>{"Attach_Req", "Attach_Accept"}));
+}
+
+// A mixed stream: logs, primitives, air messages, memory dumps, markers, a malformed record
+// and sequence gaps and restarts, so that the store's own rows come between the records'.
+std::vector<Bytes> MixedStream(int count) {
+  std::vector<Bytes> records;
+  std::uint16_t sqe = 1;
+  const Bytes attach_request{0x07, 0x41, 0x71, 0x08, 0x09, 0x10, 0x10, 0x32, 0x54};
+  for (int i = 0; i < count; ++i) {
+    sqe = static_cast<std::uint16_t>(i % 97 == 50 ? sqe + 3 : i % 401 == 200 ? sqe - 5 : sqe + 1);
+    const std::uint8_t value = static_cast<std::uint8_t>(i);
+    switch (i % 9) {
+      case 0:
+        records.push_back(MakeRecord(
+            kClassStringLog, 0, BuildStringLogPayload(3, 2, 0, Bytes{value, 0, 0, 0}, "v=%d"),
+            sqe));
+        break;
+      case 1:
+        records.push_back(MakeRecord(
+            kClassFormatLog, 0, BuildFormatLogPayload(3, 2, 1, Bytes{value, 0, 0, 0, 2, 0, 0, 0}),
+            sqe));
+        break;
+      case 2:
+        records.push_back(MakeRecord(
+            kClassPrimitive, 0, BuildPrimitivePayload(3, 4, 18, i % 2 ? 52 : 99, Bytes(i % 40, value)),
+            sqe));
+        break;
+      case 3:
+        records.push_back(
+            MakeRecord(kClassProtocol, 0, BuildAirMsgPayload(1, 0, attach_request), sqe));
+        break;
+      case 4: {
+        // A dump of three blocks, every 90 records; its blocks are not sequence-checked.
+        const bool start = i % 90 == 4;
+        const std::uint16_t block = start ? 0 : i % 90 == 13 ? 1 : 0x8002;
+        if (i % 90 == 4 || i % 90 == 13 || i % 90 == 22) {
+          records.push_back(MakeRecord(kClassMemoryDump, 0,
+                                       BuildMemoryDumpPayload(block, Bytes{'d', 0, value}), sqe));
+        } else {
+          records.push_back(MakeRecord(kClassFormatLog, 0,
+                                       BuildFormatLogPayload(3, 2, 4, Bytes{value, 0, 0, 0}), sqe));
+        }
+        break;
+      }
+      case 5: {
+        Bytes record = MakeRecord(kClassFormatLog, 0, BuildFormatLogPayload(3, 2, 4, {}), sqe);
+        if (i % 45 == 5) record.resize(record.size() - 1);  // its length fields disagree
+        records.push_back(record);
+        break;
+      }
+      case 6:
+        if (i % 63 == 6) {
+          records.push_back(MakeRecord(kClassPrimitive, 0, {}, 0xFFFF, 0x0000FFFF));  // marker
+          break;
+        }
+        [[fallthrough]];
+      default:
+        records.push_back(MakeRecord(kClassPrimitive, 0,
+                                     BuildPrimitivePayload(3, 4, 3, 7, Bytes{value}), sqe));
+        break;
+    }
+  }
+  return records;
+}
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+  std::string hex;
+  for (const auto b : bytes) hex += "0123456789ABCDEF"[b >> 4], hex += "0123456789ABCDEF"[b & 0xF];
+  return hex;
+}
+
+// Every column but the PC stamp, which the store's own rows take from the clock.
+std::string RowText(std::int64_t index_id, const LogRowInfo& row, std::string_view payload_hex) {
+  return std::to_string(index_id) + "|" + std::to_string(row.RecordClass) + "|" +
+         std::to_string(row.TraceId) + "|" + std::to_string(row.SqeNum) + "|" +
+         std::to_string(row.TimeInfo) + "|" + std::to_string(row.LogLev) + "|" +
+         std::to_string(row.SrcId) + "|" + std::to_string(row.DstId) + "|" + row.Content + "|" +
+         std::string(payload_hex);
+}
+
+// Large batches are named on the store's second thread ahead of the writer and their rows
+// inserted in groups; what ends in the file and in the dispatch queue is what decoding the
+// records one at a time gives, and no record reaches the views before its row is in the file.
+TEST_F(StoreDecodeTest, BatchesNamedAheadStoreAndDispatchWhatRecordByRecordDecodingGives) {
+  const std::vector<Bytes> records = MixedStream(5000);
+  LogRecordDecoder reference({dict_, binding_, nas_, nullptr, nullptr});
+  MemorySink sink;
+  std::vector<Bytes> expected_dispatch;
+  for (Bytes record : records) {
+    if (reference.DecodeFrame(record, sink).dispatch) expected_dispatch.push_back(record);
+  }
+  std::vector<std::string> expected_rows;
+  for (const StoredRow& r : sink.rows) {
+    expected_rows.push_back(RowText(r.row.IndexId, r.row, Hex(r.payload)));
+  }
+  ASSERT_GT(expected_rows.size(), records.size() / 2);
+
+  // Queued before the writer starts, so that it takes them in batches of its largest size.
+  for (const Bytes& r : records) ASSERT_TRUE(recv_.Push(r, FullMode::kBlock));
+  std::vector<Bytes> dispatched;
+  int ahead_of_the_file = 0;
+  std::thread views([&] {
+    Bytes record(kMaxDiagItemSize);
+    while (dispatched.size() < expected_dispatch.size()) {
+      const std::size_t length = dispatch_.Pop(record, 5s);
+      if (length == 0) return;
+      const std::int64_t index_id = RecordIndexId(record);
+      if (index_id > store_.LastIndexId()) ++ahead_of_the_file;
+      dispatched.emplace_back(record.begin(), record.begin() + length);
+    }
+  });
+  ASSERT_EQ(store_.Start(&recv_, "COM3"), 1);
+  views.join();
+  store_.Stop();
+
+  EXPECT_EQ(ahead_of_the_file, 0);
+  EXPECT_EQ(dispatched, expected_dispatch);
+  CppSQLite3DB db;
+  ASSERT_TRUE(db.Open(store_.StorePath(), true));
+  std::vector<std::string> stored;
+  for (auto q = db.ExecQuery("select IndexId, TRaceId, ClassId, SqeNum, TimeInfo, LogLev, SrcId, "
+                             "DstId, Content, hex(Payload) from Tracelens order by IndexId");
+       !q.IsEof(); q.NextRow()) {
+    LogRowInfo row;
+    row.RecordClass = static_cast<int>(q.GetFieldInt64(1));
+    row.TraceId = static_cast<int>(q.GetFieldInt64(2));
+    row.SqeNum = static_cast<int>(q.GetFieldInt64(3));
+    row.TimeInfo = static_cast<std::uint32_t>(q.GetFieldInt64(4));
+    row.LogLev = static_cast<int>(q.GetFieldInt64(5));
+    row.SrcId = static_cast<int>(q.GetFieldInt64(6));
+    row.DstId = static_cast<int>(q.GetFieldInt64(7));
+    row.Content = q.GetFieldText(8);
+    stored.push_back(RowText(q.GetFieldInt64(0), row, q.GetFieldText(9)));
+  }
+  EXPECT_EQ(stored.size(), expected_rows.size());
+  EXPECT_EQ(stored, expected_rows);
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// RecordPreparer: runs the first half of decoding (AheadDecoder::Prepare) for the writer's
+// batches on a thread of its own, so that the writer spends its time on rows. The writer may
+// begin the next batch before it has stored the current one: the preparing thread then goes
+// on with it while the writer stores, and no batch starts with the writer waiting.
+//
+// Invariants:
+//   (1) At most two batches are begun and not finished. Batches are prepared in the order
+//       begun, records in order; record i of a batch goes into slot Slot(i) of its job, and
+//       the two jobs' slots do not overlap.
+//   (2) WaitFor(i) returns once record i of the oldest unfinished batch is prepared: what
+//       Prepare wrote is then visible to the writer (release on the preparing thread, acquire
+//       in WaitFor).
+//   (3) The writer begins a batch only after it finished the one two before it, having
+//       waited for every record of it, so the preparing thread never touches a batch or
+//       slots the writer still uses or refills.
+//   (4) Each record is copied into the crash copy (`pending`) before it is prepared: the
+//       record being read when the process crashes is the one kept.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "tracelens/capture/core/cache_lines.h"
+#include "tracelens/capture/core/msg_queue.h"
+#include "tracelens/capture/store/record_decoder.h"
+
+namespace qn {
+
+struct PendingRecordBuffer;
+
+class RecordPreparer {
+ public:
+  // Batches hold at most `max_batch` records.
+  RecordPreparer(AheadDecoder& decoder, PendingRecordBuffer& pending, std::size_t max_batch);
+  ~RecordPreparer();
+  RecordPreparer(const RecordPreparer&) = delete;
+  RecordPreparer& operator=(const RecordPreparer&) = delete;
+
+  // Starts preparing every record of `batch`, after the batch begun before it.
+  void Begin(MsgBatch& batch);
+  // Waits until record `i` of the oldest unfinished batch is prepared; the slot it is in.
+  std::size_t WaitFor(std::size_t i);
+  // The writer is done with the oldest unfinished batch.
+  void Finish() {
+    ++finished_;
+    seen_prepared_ = 0;
+  }
+
+ private:
+  // Each job's count on a cache line of its own, away from the writer's fields: the
+  // preparing thread writes it once per record.
+  struct alignas(kCacheLine) Job {
+    MsgBatch* batch = nullptr;
+    std::atomic<std::uint32_t> prepared{0};  // records of the batch prepared
+  };
+
+  void Run();
+  void PrepareJob(std::uint64_t job);
+
+  AheadDecoder& decoder_;
+  PendingRecordBuffer& pending_;
+  const std::size_t max_batch_;
+  std::array<Job, 2> jobs_;  // job n is jobs_[n % 2], its slots from (n % 2) * max_batch_
+  alignas(kCacheLine) std::uint64_t finished_ = 0;  // the writer's
+  std::uint32_t seen_prepared_ = 0;  // the writer's last reading of its batch's count
+
+  alignas(kCacheLine) std::mutex mutex_;  // guards begun_ and stop_
+  std::condition_variable begun_cv_;
+  std::uint64_t begun_ = 0;  // batches begun
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace qn
