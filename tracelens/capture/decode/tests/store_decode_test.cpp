@@ -133,11 +133,14 @@ TEST_F(StoreDecodeTest, NasRowsAreStoredUnderTheirMessageNames) {
             (std::vector<std::string>{"Attach_Req", "Attach_Accept"}));
 }
 
-// A mixed stream: logs, primitives, air messages, memory dumps, markers, a malformed record
-// and sequence gaps and restarts, so that the store's own rows come between the records'.
+// A mixed stream: logs, primitives, air messages, memory dumps, markers, malformed records,
+// records of random bytes and sequence gaps and restarts, so that the store's own rows come
+// between the records'.
 std::vector<Bytes> MixedStream(int count) {
   std::vector<Bytes> records;
   std::uint16_t sqe = 1;
+  std::uint32_t seed = 7;
+  auto random = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
   const Bytes attach_request{0x07, 0x41, 0x71, 0x08, 0x09, 0x10, 0x10, 0x32, 0x54};
   for (int i = 0; i < count; ++i) {
     sqe = static_cast<std::uint16_t>(i % 97 == 50 ? sqe + 3 : i % 401 == 200 ? sqe - 5 : sqe + 1);
@@ -178,6 +181,13 @@ std::vector<Bytes> MixedStream(int count) {
       case 5: {
         Bytes record = MakeRecord(kClassFormatLog, 0, BuildFormatLogPayload(3, 2, 4, {}), sqe);
         if (i % 45 == 5) record.resize(record.size() - 1);  // its length fields disagree
+        if (i % 45 == 14) {  // a valid header around random bytes, or random bytes alone
+          record = i % 2 ? MakeRecord(static_cast<std::uint8_t>(random() % 16), random() % 99,
+                                      Bytes(random() % 64, static_cast<std::uint8_t>(random())),
+                                      sqe)
+                         : Bytes(random() % 200, static_cast<std::uint8_t>(random()));
+          for (std::size_t b = 28; b < record.size(); ++b) record[b] = std::uint8_t(random());
+        }
         records.push_back(record);
         break;
       }
