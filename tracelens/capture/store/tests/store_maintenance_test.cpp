@@ -41,7 +41,7 @@ class StoreMaintenanceTest : public StoreLifeTest {
   void Feed(int n) {
     for (int i = 0; i < n; ++i)
       ASSERT_TRUE(recv_.Push(FeedRecord(++seq_, 0, 16), FullMode::kBlock));
-    ASSERT_TRUE(decoder_.WaitDecoded(seq_));
+    ASSERT_TRUE(decoder_.WaitStored(*store_, seq_));
   }
   // Feeds `n` records, then splits the file at the next pass by turning it a day old.
   void FeedAndSplit(int n) {

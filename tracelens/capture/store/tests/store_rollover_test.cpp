@@ -54,7 +54,7 @@ TEST_F(StoreRolloverTest, TwoHoursKeepExactlyTheNewestFilesWithEveryRowOnce) {
     for (int i = 0; i < rate; ++i) {
       ASSERT_TRUE(recv.Push(FeedRecord(++seq, std::uint32_t(t), kPayloadBytes), FullMode::kBlock));
     }
-    ASSERT_TRUE(decoder.WaitDecoded(seq));
+    ASSERT_TRUE(decoder.WaitStored(store, seq));
     maintenance.RunPass();
   }
   store.Stop();

@@ -12,6 +12,7 @@ namespace qn::testing {
 
 DecodeVerdict FeedDecoder::DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) {
   DiagItem item;
+  int numbered = -1;
   if (ParseDiagItem(record, item) == RecordStatus::kOk) {
     LogRowInfo row;
     row.RecordClass = item.message.RecordClass();
@@ -21,17 +22,28 @@ DecodeVerdict FeedDecoder::DecodeFrame(std::span<std::uint8_t> record, RowSink& 
     row.PCDate = item.header.PCDate;
     row.PCTime = item.header.PCTime;
     row.Content = "feed";
-    sink.InsertRow(row, item.message.payload);
+    numbered = sink.InsertRow(row, item.message.payload);
   }
   std::lock_guard lock(mutex_);
   ++decoded_;
+  if (numbered > 0) last_numbered_ = numbered;
   changed_.notify_all();
   return {};
 }
 
-bool FeedDecoder::WaitDecoded(std::uint64_t count) {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return decoded_ >= count; });
+bool FeedDecoder::WaitStored(const CLogStore& store, std::uint64_t count) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int last = 0;
+  {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_until(lock, until, [&] { return decoded_ >= count; })) return false;
+    last = last_numbered_;
+  }
+  while (store.LastIndexId() < last) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 Bytes FeedRecord(std::uint32_t seq, std::uint32_t second, std::size_t payload_bytes) {

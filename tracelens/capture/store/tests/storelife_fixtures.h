@@ -69,13 +69,15 @@ class FeedDecoder final : public RecordDecoder {
   DecodeVerdict DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) override;
   void OnNewCapture() override {}
   void OnStoreCreated(RowSink&) override {}
-  // Waits until `count` records were decoded in all; false after 60 s.
-  bool WaitDecoded(std::uint64_t count);
+  // Waits until `count` records were decoded in all and the last row numbered is in
+  // `store`'s file (the writer inserts a batch's rows at its end); false after 60 s.
+  bool WaitStored(const CLogStore& store, std::uint64_t count);
 
  private:
-  std::mutex mutex_;  // guards decoded_
+  std::mutex mutex_;  // guards decoded_ and last_numbered_
   std::condition_variable changed_;
   std::uint64_t decoded_ = 0;
+  int last_numbered_ = 0;  // the number of the last row the store took
 };
 
 // A class-1 record: sequence number `seq` in TimeInfo, `second` in PCTime, `payload_bytes`
