@@ -12,8 +12,10 @@
 //       numbered as they come and kept in a RowGroup, inserted kRowsPerInsert at a time and
 //       the rest at the batch's end, each group's miniLog rows after it; only rows inserted
 //       count in FirstIndexId/LastIndexId, and the batch's records are dispatched after its
-//       last rows are in: a view never meets the number of a row that is not in the file.
-//       Rows still kept when storing stops or the file is removed are counted as lost.
+//       last rows are in: a view never meets the number of a row not yet in the file. Rows
+//       still kept when storing stops (invariant 7) or the file is removed (invariant 8) are
+//       counted as lost; records numbered for them keep those numbers, as records of rows
+//       rolled back do.
 //   (4) Each store file has one prepared statement per insert kind (one for a single row,
 //       one for kRowsPerInsert rows), reset per use; a row binds the integers that differ
 //       from the last bound at their parameters, its text and its payload. The statements
