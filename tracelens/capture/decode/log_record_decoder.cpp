@@ -44,9 +44,6 @@ void MakeDisplayText(std::string& text) {
   if (!IsValidUtf8(text)) text = DisplayText(text);
 }
 
-// How many records ahead the writer fetches a prepared frame.
-constexpr std::size_t kFetchFramesAhead = 8;
-
 template <typename... Args>
 std::string Printf(const char* format, Args... args) {
   char text[160];
@@ -96,13 +93,16 @@ void LogRecordDecoder::Prepare(std::span<const std::uint8_t> record, std::size_t
   PrepareFrame(record, slots_.at(slot));
 }
 
-// The preparing thread wrote the slots: asking for the lines of the frames a few records ahead
-// lets their transfer to this thread's core overlap the rows before them.
+// The frame's lines and its text's, for writing: a line fetched for reading costs a second
+// transfer between the cores when it is then written (InsertRow writes the row's IndexId).
+void LogRecordDecoder::Fetch(std::size_t slot) {
+  const Frame& frame = slots_.at(slot);
+  FetchLinesForWrite(&frame, sizeof(Frame));
+  FetchLinesForWrite(frame.row.Content.data(), frame.row.Content.size());
+}
+
 DecodeVerdict LogRecordDecoder::DecodePrepared(std::span<std::uint8_t> record, std::size_t slot,
                                                RowSink& sink) {
-  if (slot + kFetchFramesAhead < slots_.size()) {
-    FetchLinesForWrite(&slots_[slot + kFetchFramesAhead], sizeof(Frame));
-  }
   return FinishFrame(record, slots_.at(slot), sink);
 }
 

@@ -108,6 +108,7 @@ class LogRecordDecoder final : public RecordDecoder, private AheadDecoder {
 
   void ReserveSlots(std::size_t count) override;
   void Prepare(std::span<const std::uint8_t> record, std::size_t slot) override;
+  void Fetch(std::size_t slot) override;
   DecodeVerdict DecodePrepared(std::span<std::uint8_t> record, std::size_t slot,
                                RowSink& sink) override;
 

@@ -31,7 +31,7 @@ constexpr std::string_view kQueueLossRow = " records lost (receive queue full)";
 
 using Lifetime = CppSQLite3Statement::Lifetime;
 
-// How many records ahead the writer fetches a prepared record's header.
+// How many records ahead the writer fetches what it will touch of a prepared record.
 constexpr std::size_t kFetchRecordsAhead = 8;
 
 // A payload of no bytes is stored as NULL, as a row without payload.
@@ -286,11 +286,7 @@ void CLogStore::StoreBatch(MsgBatch& batch, std::uint64_t dropped, bool prepared
       preparer_->WaitFor(end - 1);
       DbLock lock(db_);
       for (std::size_t i = first; i < end; ++i) {
-        // The decoder writes the row number and TraceWord into the record's header, whose
-        // lines the preparing thread has read.
-        if (i + kFetchRecordsAhead < batch.Size()) {
-          FetchLinesForWrite(batch[i + kFetchRecordsAhead].data(), kDiagItemHeaderSize + 12);
-        }
+        FetchAhead(batch, i + kFetchRecordsAhead);
         StorePreparedRecord(batch[i], preparer_->WaitFor(i));
       }
     }
@@ -307,6 +303,15 @@ void CLogStore::StoreBatch(MsgBatch& batch, std::uint64_t dropped, bool prepared
     m_pDispatchQueue->Push(record, FullMode::kDropOldestHalf);
   }
   held_dispatch_.clear();
+}
+
+// What the writer will touch of record `i`, which the preparing thread read and wrote: the
+// decoder's frame, and the record's header, where the row number and TraceWord are written.
+void CLogStore::FetchAhead(MsgBatch& batch, std::size_t i) {
+  const std::ptrdiff_t slot = preparer_->KnownPreparedSlot(i);
+  if (slot < 0 || i >= batch.Size()) return;
+  decoder_.Ahead()->Fetch(static_cast<std::size_t>(slot));
+  FetchLinesForWrite(batch[i].data(), kDiagItemHeaderSize + 12);
 }
 
 void CLogStore::StoreRecord(std::span<std::uint8_t> record) {

@@ -207,6 +207,7 @@ class CLogStore final : private RowSink {
   // `prepared`: the preparer began it.
   void StoreBatch(MsgBatch& batch, std::uint64_t dropped, bool prepared);
   void StoreRecord(std::span<std::uint8_t> record);
+  void FetchAhead(MsgBatch& batch, std::size_t i);
   // As StoreRecord, for a record the preparer prepared into `slot`.
   void StorePreparedRecord(std::span<std::uint8_t> record, std::size_t slot);
   void StoreSourceRecord(std::span<std::uint8_t> record);

@@ -67,6 +67,9 @@ class AheadDecoder {
   // Slots 0 .. count-1 from now on. Called while nothing is being prepared.
   virtual void ReserveSlots(std::size_t count) = 0;
   virtual void Prepare(std::span<const std::uint8_t> record, std::size_t slot) = 0;
+  // The writer thread, a few records before DecodePrepared of a slot it knows prepared: asks
+  // the processor for what that will read and write, which the preparing thread wrote.
+  virtual void Fetch(std::size_t slot) = 0;
   virtual DecodeVerdict DecodePrepared(std::span<std::uint8_t> record, std::size_t slot,
                                        RowSink& sink) = 0;
 };

@@ -45,6 +45,12 @@ class RecordPreparer {
   void Begin(MsgBatch& batch);
   // Waits until record `i` of the oldest unfinished batch is prepared; the slot it is in.
   std::size_t WaitFor(std::size_t i);
+  // The slot of record `i` of the oldest unfinished batch when the writer knows it prepared
+  // (from an earlier WaitFor), without waiting; -1 otherwise.
+  std::ptrdiff_t KnownPreparedSlot(std::size_t i) const {
+    if (i >= seen_prepared_) return -1;
+    return static_cast<std::ptrdiff_t>((finished_ % jobs_.size()) * max_batch_ + i);
+  }
   // The writer is done with the oldest unfinished batch.
   void Finish() {
     ++finished_;

@@ -26,6 +26,7 @@ class SlotDecoder final : public AheadDecoder {
     }
     slots[slot] = record[0];
   }
+  void Fetch(std::size_t) override {}
   DecodeVerdict DecodePrepared(std::span<std::uint8_t>, std::size_t, RowSink&) override {
     return {};
   }
