@@ -57,7 +57,9 @@ void RecordPreparer::PrepareJob(std::uint64_t job_number) {
   const std::size_t index = job_number % jobs_.size();
   Job& job = jobs_[index];
   MsgBatch& batch = *job.batch;
-  for (std::size_t i = 0; i < batch.Size(); ++i) {
+  // Read once: after the last record's count is published the writer may refill the batch.
+  const std::size_t count = batch.Size();
+  for (std::size_t i = 0; i < count; ++i) {
     const std::span<std::uint8_t> record = batch[i];
     pending_.Set(record);
     decoder_.Prepare(record, index * max_batch_ + i);
