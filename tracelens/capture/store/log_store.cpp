@@ -11,10 +11,10 @@
 #include <system_error>
 
 #include "jotline/jotline.h"
-#include "tracelens/capture/core/cache_lines.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
+#include "tracelens/capture/core/cache_lines.h"
 #include "tracelens/capture/store/default_record_decoder.h"
 #include "tracelens/capture/store/folder_tree.h"
 #include "tracelens/capture/store/row_group.h"
@@ -29,19 +29,10 @@ constexpr std::string_view kPendingSuffix = "_srcData.qn";
 constexpr std::string_view kPendingErrorSuffix = "_err";
 constexpr std::string_view kQueueLossRow = " records lost (receive queue full)";
 
-using Lifetime = CppSQLite3Statement::Lifetime;
-
-// How many records ahead the writer fetches what it will touch of a prepared record.
+// How many records ahead the writer fetches what it will touch of a prepared record, and the
+// bytes of a record's header the decoder rewrites (its IndexId, up to its TraceWord).
 constexpr std::size_t kFetchRecordsAhead = 8;
-
-// A payload of no bytes is stored as NULL, as a row without payload.
-void BindPayload(CppSQLite3Statement& stmt, int param, std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) {
-    stmt.BindNull(param);
-  } else {
-    stmt.BindBlob(param, bytes, Lifetime::kUntilReset);
-  }
-}
+constexpr std::size_t kRewrittenHeaderBytes = kDiagItemHeaderSize + 12;
 
 }  // namespace
 
@@ -311,7 +302,7 @@ void CLogStore::FetchAhead(MsgBatch& batch, std::size_t i) {
   const std::ptrdiff_t slot = preparer_->KnownPreparedSlot(i);
   if (slot < 0 || i >= batch.Size()) return;
   decoder_.Ahead()->Fetch(static_cast<std::size_t>(slot));
-  FetchLinesForWrite(batch[i].data(), kDiagItemHeaderSize + 12);
+  FetchLinesForWrite(batch[i].data(), kRewrittenHeaderBytes);
 }
 
 void CLogStore::StoreRecord(std::span<std::uint8_t> record) {
@@ -800,7 +791,6 @@ bool CLogStore::FlushRows() {
   StopStoring(failed->LastError().ErrorMessage(), refused);
   return false;
 }
-
 
 // ---- crash copy -----------------------------------------------------------------------
 

@@ -13,8 +13,8 @@
 // Invariants:
 //   (1) DecodeFrame and DecodePrepared run on the writer thread only, one record at a time,
 //       in the order the records were taken.
-//   (2) Row numbers are given by RowSink::InsertRow, in one locked step with the insert: a
-//       decoder never counts rows itself.
+//   (2) Row numbers are given by RowSink::InsertRow under the store's lock: a decoder never
+//       counts rows itself.
 //   (3) The record span is valid during the call only; a payload handed to InsertRow is copied
 //       into the store before InsertRow returns.
 #pragma once

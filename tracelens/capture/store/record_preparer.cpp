@@ -33,13 +33,12 @@ void RecordPreparer::Begin(MsgBatch& batch) {
 // with the last one read: its line moves between the cores once per run of records, not
 // once per record.
 std::size_t RecordPreparer::WaitFor(std::size_t i) {
-  const std::size_t index = finished_ % jobs_.size();
-  std::atomic<std::uint32_t>& prepared = jobs_[index].prepared;
+  std::atomic<std::uint32_t>& prepared = jobs_[finished_ % jobs_.size()].prepared;
   while (seen_prepared_ <= i) {
     seen_prepared_ = prepared.load(std::memory_order_acquire);
     if (seen_prepared_ <= i) prepared.wait(seen_prepared_, std::memory_order_acquire);
   }
-  return index * max_batch_ + i;
+  return SlotOf(i);
 }
 
 void RecordPreparer::Run() {

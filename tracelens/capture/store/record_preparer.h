@@ -48,8 +48,7 @@ class RecordPreparer {
   // The slot of record `i` of the oldest unfinished batch when the writer knows it prepared
   // (from an earlier WaitFor), without waiting; -1 otherwise.
   std::ptrdiff_t KnownPreparedSlot(std::size_t i) const {
-    if (i >= seen_prepared_) return -1;
-    return static_cast<std::ptrdiff_t>((finished_ % jobs_.size()) * max_batch_ + i);
+    return i < seen_prepared_ ? static_cast<std::ptrdiff_t>(SlotOf(i)) : -1;
   }
   // The writer is done with the oldest unfinished batch.
   void Finish() {
@@ -65,6 +64,8 @@ class RecordPreparer {
     std::atomic<std::uint32_t> prepared{0};  // records of the batch prepared
   };
 
+  // The slot of record `i` of the oldest unfinished batch.
+  std::size_t SlotOf(std::size_t i) const { return (finished_ % jobs_.size()) * max_batch_ + i; }
   void Run();
   void PrepareJob(std::uint64_t job);
 

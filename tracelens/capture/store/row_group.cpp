@@ -23,6 +23,14 @@ std::string RowsInsertSql(std::size_t rows) {
   return sql + ";";
 }
 
+void BindPayload(CppSQLite3Statement& stmt, int param, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) {
+    stmt.BindNull(param);
+  } else {
+    stmt.BindBlob(param, bytes, Lifetime::kUntilReset);
+  }
+}
+
 RowIntegers IntegersOf(const LogRowInfo& row) {
   return {row.IndexId, row.RecordClass, row.TraceId, row.SqeNum, row.TimeInfo,
           row.LogLev,  row.SrcId,       row.DstId,   row.PCDate, row.PCTime};
@@ -33,11 +41,7 @@ void BindRowColumns(CppSQLite3Statement& stmt, int first_param, const RowInteger
   int param = first_param;
   for (const std::int64_t value : integers) stmt.BindInt(++param, value);
   stmt.BindText(++param, text, Lifetime::kUntilReset);
-  if (payload.empty()) {
-    stmt.BindNull(++param);
-  } else {
-    stmt.BindBlob(++param, payload, Lifetime::kUntilReset);
-  }
+  BindPayload(stmt, ++param, payload);
 }
 
 void RowGroup::Add(std::int64_t index_id, const LogRowInfo& row,

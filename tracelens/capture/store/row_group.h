@@ -26,6 +26,10 @@ inline constexpr std::size_t kRowColumns = 12;  // parameters per row
 // The insert of `rows` rows into Tracelens, parameters numbered from 1 in column order.
 std::string RowsInsertSql(std::size_t rows);
 
+// Binds `bytes` at `param` without a copy (valid until the statement's reset); no bytes are
+// bound as NULL, as a row without payload.
+void BindPayload(CppSQLite3Statement& stmt, int param, std::span<const std::uint8_t> bytes);
+
 // A row's ten integer columns, in the insert's order (IndexId to PCTime).
 using RowIntegers = std::array<std::int64_t, kRowColumns - 2>;
 RowIntegers IntegersOf(const LogRowInfo& row);
