@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -23,6 +22,7 @@
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/devices/port_catalogue.h"
+#include "tracelens/ui/loglist/dyn_splitter_wnd.h"
 
 namespace qn {
 
@@ -156,7 +156,7 @@ AutoTestMainCtrl::AutoTestMainCtrl(AutoTestSetup setup, QWidget* parent)
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.Chosen();
       }),
-      splitter_(new QSplitter(Qt::Vertical, this)),
+      splitter_(new CDynSplitterWnd(Qt::Vertical, this)),
       top_pane_(new CTopCaseDlg(splitter_)),
       case_pane_(new CCaseShowListCtrl(splitter_)),
       log_pane_(new CAutoTestLog(splitter_)),

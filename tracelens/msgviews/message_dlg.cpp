@@ -4,7 +4,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "jotline/jotline.h"
 #include "tracelens/msgviews/auto_parse_struct_view.h"
 #include "tracelens/msgviews/report_table_look.h"
+#include "tracelens/ui/loglist/dyn_splitter_wnd.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 
 namespace qn {
@@ -204,7 +204,7 @@ void MessageListView::OnRowDblClk(int row) {
 
 MessageDlg::MessageDlg(QWidget* parent, DialogPrompt prompt)
     : QWidget(parent),
-      splitter_(new QSplitter(Qt::Horizontal, this)),
+      splitter_(new CDynSplitterWnd(Qt::Horizontal, this)),
       list_view_(new MessageListView(splitter_, std::move(prompt))),
       struct_view_(new CAutoParseStructView(splitter_)) {
   auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,6 @@
-// The message windows: MessageDlg, a "Message_%d" tab holding, split 70 : 30, a
-// MessageListView (the primitive records of one log list: "IndexId", "Time", "Message", a
-// search box with "√" and "X", up to five user columns) and a structure view with
+// The message windows: MessageDlg, a "Message_%d" tab holding, split 70 : 30 by a
+// CDynSplitterWnd, a MessageListView (the primitive records of one log list: "IndexId", "Time",
+// "Message", a search box with "√" and "X", up to five user columns) and a structure view with
 // "Add Column".
 //   - StartLoad reads the rows on a loader thread (message_rows.h); the window thread takes
 //     them when the load ends. A window closed during a load stops the loader and joins it;

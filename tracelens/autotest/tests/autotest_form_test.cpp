@@ -27,6 +27,7 @@
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/devices/port_catalogue.h"
 #include "tracelens/capture/devices/tests/pty_pair.h"
+#include "tracelens/ui/loglist/tests/dyn_splitter_probe.h"
 
 namespace qn {
 namespace {
@@ -380,6 +381,17 @@ TEST_F(AutoTestFormTest, PanesShareTheHeightFourFiveOne) {
   EXPECT_NEAR(sizes[0], h * 4 / 10, slack);
   EXPECT_NEAR(sizes[1], h * 5 / 10, slack);
   EXPECT_NEAR(sizes[2], h / 10, slack);
+}
+
+TEST_F(AutoTestFormTest, SplitBarsAreFlatAndTheActivePaneIsTheClickedOne) {
+  WriteBook(OneCaseBook(100));
+  AutoTestMainCtrl form(FormSetup());
+  form.resize(900, 700);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  testing::ExpectDynSplitter(
+      form.Splitter(), {form.TopCasePane()->Table()->viewport(),
+                        form.CasePane()->Table()->viewport(), form.LogPane()->Table()->viewport()});
 }
 
 // The AT port is the modem's second port: choosing it must not move the viewer's next Connect,

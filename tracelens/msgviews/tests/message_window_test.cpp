@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <chrono>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "tracelens/msgviews/tests/message_store_fixture.h"
 #include "tracelens/ui/details/tests/view_test_app.h"
 #include "tracelens/ui/loglist/log_list_view.h"
+#include "tracelens/ui/loglist/tests/dyn_splitter_probe.h"
 
 namespace qn {
 namespace {
@@ -125,6 +127,12 @@ TEST_F(MessageWindowTest, ListsThePrimitivesAndAClickDecodesTheRowsPayload) {
   }();
   EXPECT_NE(tree.find("ucState=7"), std::string::npos) << tree;
   EXPECT_NE(tree.find("usCount=4660"), std::string::npos) << tree;  // 0x1234
+}
+
+TEST_F(MessageWindowTest, SplitBarIsFlatAndTheActivePaneIsTheClickedOne) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  testing::ExpectDynSplitter(window_->Splitter(),
+                             {List()->SearchBox(), window_->StructView()->GetTreeCtrl()});
 }
 
 TEST_F(MessageWindowTest, SearchUserColumnsAndReset) {

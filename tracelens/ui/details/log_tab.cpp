@@ -1,11 +1,11 @@
 #include "tracelens/ui/details/log_tab.h"
 
-#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "tracelens/ui/details/hex_view.h"
+#include "tracelens/ui/loglist/dyn_splitter_wnd.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 
 namespace qn {
@@ -34,8 +34,8 @@ LogTab::LogTab(bool detail_panes, DetailDecoders* decoders, QWidget* parent)
     decoders = own_decoders_.get();
   }
   decoders_ = decoders;
-  outer_ = new QSplitter(Qt::Horizontal, this);
-  inner_ = new QSplitter(Qt::Vertical, outer_);
+  outer_ = new CDynSplitterWnd(Qt::Horizontal, this);
+  inner_ = new CDynSplitterWnd(Qt::Vertical, outer_);
   outer_->addWidget(list_);
   outer_->addWidget(inner_);
   hex_ = new HexView(inner_);

@@ -1,6 +1,7 @@
 // LogTab: the page of a log tab: the list beside the structure view over the hex view, in two
-// splitters, or the list alone (tabs without detail panes). A click on a row shows its details
-// (RecordDetails) and asks the air-message window to select the message at that IndexId.
+// CDynSplitterWnd splitters (their active pane follows the focus), or the list alone (tabs
+// without detail panes). A click on a row shows its details (RecordDetails) and asks the
+// air-message window to select the message at that IndexId.
 //
 // Pane sizes with details, from the page's width W and height H (each product truncated): the
 // detail column 0.3 W, but at least kReadableDetailWidth up to half the page, so that the

@@ -19,6 +19,7 @@
 #include "tracelens/ui/details/tests/view_test_app.h"
 #include "tracelens/ui/export/export_dialogs.h"
 #include "tracelens/ui/loglist/log_list_view.h"
+#include "tracelens/ui/loglist/tests/dyn_splitter_probe.h"
 
 namespace qn {
 namespace {
@@ -63,11 +64,23 @@ TEST_F(LogTabTest, SplittersTakeTheirFractionsOfThePage) {
   const QList<int> inner = tab.InnerSplitter()->sizes();
   ASSERT_EQ(outer.size(), 2);
   ASSERT_EQ(inner.size(), 2);
-  // The splitter handle takes a few pixels; the fractions stay.
-  EXPECT_NEAR(outer[0], 2100, 8);
-  EXPECT_NEAR(outer[1], 900, 8);
-  EXPECT_NEAR(inner[0], 420, 8);
-  EXPECT_NEAR(inner[1], 180, 8);
+  // The bar and the splitter's border take a few pixels; the fractions stay.
+  const int slack = CDynSplitterWnd::kBarWidth + 2 * CDynSplitterWnd::kBorderWidth;
+  EXPECT_NEAR(outer[0], 2100, slack);
+  EXPECT_NEAR(outer[1], 900, slack);
+  EXPECT_NEAR(inner[0], 420, slack);
+  EXPECT_NEAR(inner[1], 180, slack);
+}
+
+TEST_F(LogTabTest, SplitBarsAreFlatAndTheActivePaneIsTheClickedOne) {
+  LogTab tab(true, &decoders);
+  auto* structure = new QLineEdit;  // stands for the structure view
+  tab.SetStructView(&views, structure);
+  tab.resize(1400, 600);
+  tab.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+  testing::ExpectDynSplitter(tab.OuterSplitter(), {tab.List()->Table()->viewport(), tab.Hex()});
+  testing::ExpectDynSplitter(tab.InnerSplitter(), {structure, tab.Hex()});
 }
 
 TEST_F(LogTabTest, ClickOnARowFillsBothPanesAndAsksToLocateTheAirMessage) {
