@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <span>
 
+#include "tracelens/ui/loglist/colorref.h"
+
 namespace qn {
 
 namespace {
@@ -38,8 +40,10 @@ constexpr int kRowIndexRole = Qt::UserRole;
 constexpr int kCaseIdRole = Qt::UserRole + 1;
 
 // A list filling its pane: full-row selection, grid lines, read-only cells.
-QTableWidget* MakeTable(QWidget* pane, std::span<const Column> columns) {
-  auto* table = new QTableWidget(0, static_cast<int>(columns.size()), pane);
+template <typename Table>
+Table* MakeTable(QWidget* pane, std::span<const Column> columns) {
+  auto* table = new Table(pane);
+  table->setColumnCount(static_cast<int>(columns.size()));
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const int c = static_cast<int>(i);
     table->setHorizontalHeaderItem(c, new QTableWidgetItem(columns[i].title));
@@ -65,6 +69,10 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 QString StateText(autotest::CaseState state) {
   return Text(std::string(autotest::CaseStateName(state)));
+}
+
+std::uint32_t StateColorRef(autotest::CaseState state) {
+  return ToColorRef(CaseStateColour(static_cast<int>(state)));
 }
 
 void AddCheckedRow(QTableWidget& table, const std::vector<QString>& cells) {
@@ -117,7 +125,7 @@ void RowTimer::Tick() {
 
 CTopCaseDlg::CTopCaseDlg(QWidget* parent)
     : QWidget(parent),
-      table_(MakeTable(this, kTopCaseColumns)),
+      table_(MakeTable<QTableWidget>(this, kTopCaseColumns)),
       timer_(new RowTimer(*table_, kTopCaseRunTimeColumn, this)) {
   connect(table_, &QTableWidget::cellClicked, this,
           [this](int row, int) { emit TopCaseClicked(row); });
@@ -170,7 +178,7 @@ int CTopCaseDlg::SelectedRow() const {
 
 CCaseShowListCtrl::CCaseShowListCtrl(QWidget* parent)
     : QWidget(parent),
-      table_(MakeTable(this, kCaseColumns)),
+      table_(MakeTable<CListCtrlCl>(this, kCaseColumns)),
       timer_(new RowTimer(*table_, kCaseRunTimeColumn, this)) {
   table_->setSelectionMode(QAbstractItemView::MultiSelection);
   connect(table_, &QTableWidget::cellClicked, this, [this](int row, int) {
@@ -187,8 +195,8 @@ void CCaseShowListCtrl::Fill(const std::vector<autotest::ItemCaseInfo>& cases) {
                             StateText(item.msg_result), QString::number(item.CaseWaitTime),
                             FormatRunTime(item.run_time_ms)});
     const int row = table_->rowCount() - 1;
-    table_->item(row, 2)->setForeground(CaseStateColour(static_cast<int>(item.at_result)));
-    table_->item(row, 3)->setForeground(CaseStateColour(static_cast<int>(item.msg_result)));
+    table_->SetItemTextColor(row, 2, StateColorRef(item.at_result));
+    table_->SetItemTextColor(row, 3, StateColorRef(item.msg_result));
     case_ids_.push_back(item.CaseId);
   }
   table_->clearSelection();
@@ -207,7 +215,7 @@ void CCaseShowListCtrl::SetRunningRow(int position) {
 }
 
 CAutoTestLog::CAutoTestLog(QWidget* parent)
-    : QWidget(parent), table_(MakeTable(this, kLogColumns)) {
+    : QWidget(parent), table_(MakeTable<CListCtrlCl>(this, kLogColumns)) {
   // Only a double click on a cell counts: one away from every row asks for nothing.
   connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
     const QTableWidgetItem* first = table_->item(row, 0);

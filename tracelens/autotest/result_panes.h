@@ -4,6 +4,8 @@
 //   CCaseShowListCtrl  the cases of one top case, the two result cells coloured by state;
 //   CAutoTestLog       the log records of one case; a record's row index and case id ride on
 //                      its first cell as item data in place of hidden columns;
+//                      both lists are CListCtrlCl: 25-pixel rows, and a selected row keeps
+//                      each cell's own text colour over the highlight;
 //   CCaseResultList    "Case Result List": picks one stored run stamp.
 // The panes hold no results of their own: the controller fills them from its model, and they
 // tell it about clicks by signals. Everything here runs on the user-interface thread.
@@ -17,6 +19,7 @@
 
 #include "tracelens/autotest/case_model.h"
 #include "tracelens/ui/dialog_prompt.h"
+#include "tracelens/ui/loglist/list_ctrl_cl.h"
 
 class QListWidget;
 class QTableWidget;
@@ -85,7 +88,7 @@ class CCaseShowListCtrl final : public QWidget {
   void StopRowTimer() { timer_->Stop(); }
   int RunningRow() const { return timer_->Row(); }
 
-  QTableWidget* Table() const { return table_; }
+  CListCtrlCl* Table() const { return table_; }
   RowTimer* Timer() const { return timer_; }
 
  signals:
@@ -93,7 +96,7 @@ class CCaseShowListCtrl final : public QWidget {
   void CaseClicked(int case_id);
 
  private:
-  QTableWidget* table_;
+  CListCtrlCl* table_;
   RowTimer* timer_;
   std::vector<int> case_ids_;  // of the rows, from the last fill
 };
@@ -106,7 +109,7 @@ class CAutoTestLog final : public QWidget {
   void Clear();
   void Append(const autotest::CaseLogRecord& record);
 
-  QTableWidget* Table() const { return table_; }
+  CListCtrlCl* Table() const { return table_; }
 
  signals:
   // A double click on an existing row: the log row (IndexId) the record names, -1 for AT
@@ -114,7 +117,7 @@ class CAutoTestLog final : public QWidget {
   void LocateRequested(qint64 index_id);
 
  private:
-  QTableWidget* table_;
+  CListCtrlCl* table_;
 };
 
 class CCaseResultList final : public QDialog {

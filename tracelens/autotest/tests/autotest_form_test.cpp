@@ -27,6 +27,7 @@
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/devices/port_catalogue.h"
 #include "tracelens/capture/devices/tests/pty_pair.h"
+#include "tracelens/ui/loglist/colorref.h"
 #include "tracelens/ui/loglist/tests/dyn_splitter_probe.h"
 
 namespace qn {
@@ -246,7 +247,7 @@ TEST_F(AutoTestFormTest, AnsweredCaseSucceedsAndTheRunEndsByItself) {
   EXPECT_EQ(form.TopCasePane()->Table()->item(0, 2)->text(), "Success");
   EXPECT_EQ(form.CasePane()->Table()->item(0, 2)->text(), "Success");
   EXPECT_EQ(form.CasePane()->Table()->item(0, 3)->text(), "Success");
-  EXPECT_EQ(form.CasePane()->Table()->item(0, 2)->foreground().color(), QColor(0, 255, 0));
+  EXPECT_EQ(FromColorRef(form.CasePane()->Table()->ItemTextColor(0, 2)), QColor(0, 255, 0));
   EXPECT_FALSE(form.Button("stop")->isEnabled());
   EXPECT_TRUE(prompts_.told.empty());
 }

@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "tracelens/autotest/tests/autotest_view_test_support.h"
+#include "tracelens/ui/loglist/colorref.h"
+#include "tracelens/ui/loglist/tests/pixel_probe.h"
 
 namespace qn {
 namespace {
@@ -23,6 +25,27 @@ class ResultPanesTest : public testing::AutoTestUiTest {};
 
 QPoint CellCentre(const QTableWidget& table, int row, int column) {
   return table.visualItemRect(table.item(row, column)).center();
+}
+
+// Shows `table` with a font whose glyphs have solid strokes and returns what its rows show.
+QImage ShowRows(QWidget& pane, QTableWidget& table) {
+  QFont font = table.font();
+  font.setPixelSize(18);
+  font.setBold(true);
+  table.setFont(font);
+  pane.resize(900, 300);
+  pane.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  return table.viewport()->grab().toImage();
+}
+
+// Whether the cell shows `text_colour` (its glyphs) on the selection's highlight.
+bool ShowsOnHighlight(const QImage& shown, const QTableWidget& table, int row, int column,
+                      const QColor& text_colour) {
+  const QRect cell = table.visualItemRect(table.item(row, column));
+  const QColor highlight = table.palette().color(QPalette::Active, QPalette::Highlight);
+  return testing::HasPixelNear(shown, cell, text_colour) &&
+         testing::HasPixelNear(shown, cell, highlight);
 }
 
 // A double click as the mouse makes it: a click, then the second press as a double click.
@@ -52,15 +75,29 @@ TEST_F(ResultPanesTest, CaseListColoursResultsByState) {
     items.push_back(item);
   }
   pane.Fill(items);
-  ASSERT_EQ(pane.Table()->rowCount(), 5);
+  // Until a case has run in the pane every row shows selected: the colours stay on the
+  // highlight, in rows 25 pixels high.
+  const QImage shown = ShowRows(pane, *pane.Table());
+  const QTableWidget& table = *pane.Table();
+  ASSERT_EQ(table.rowCount(), 5);
   for (int row = 0; row < 5; ++row) {
     SCOPED_TRACE(cases[row].text);
-    EXPECT_EQ(pane.Table()->item(row, 2)->text().toStdString(), cases[row].text);
-    EXPECT_EQ(pane.Table()->item(row, 2)->foreground().color(), cases[row].colour);
+    EXPECT_EQ(table.item(row, 2)->text().toStdString(), cases[row].text);
+    EXPECT_TRUE(ShowsOnHighlight(shown, table, row, 2, cases[row].colour));
+    EXPECT_EQ(table.rowHeight(row), 25);
   }
   // Success in the AT column, Fail in the message column of the same row.
-  EXPECT_EQ(pane.Table()->item(2, 3)->text(), "Fail");
-  EXPECT_EQ(pane.Table()->item(2, 3)->foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(table.item(2, 3)->text(), "Fail");
+  EXPECT_TRUE(ShowsOnHighlight(shown, table, 2, 3, QColor(255, 0, 0)));
+}
+
+TEST_F(ResultPanesTest, SelectedLogRowKeepsItsBlackTextOnTheHighlight) {
+  CAutoTestLog log;
+  log.Append(CaseLogRecord{3, -1, "AT:  OK", "2026-12-17 10:00:00:001"});
+  log.Table()->selectRow(0);
+  const QImage shown = ShowRows(log, *log.Table());
+  EXPECT_TRUE(ShowsOnHighlight(shown, *log.Table(), 0, 1, QColor(0, 0, 0)));
+  EXPECT_EQ(log.Table()->rowHeight(0), 25);
 }
 
 TEST_F(ResultPanesTest, RunningRowCountsItsSecondsAsHoursMinutesSeconds) {
@@ -76,7 +113,7 @@ TEST_F(ResultPanesTest, RunningRowCountsItsSecondsAsHoursMinutesSeconds) {
   EXPECT_EQ(pane.Table()->item(0, 5)->text(), "0:0:1");
   for (int i = 1; i < 3661; ++i) pane.Timer()->Tick();
   EXPECT_EQ(pane.Table()->item(0, 5)->text(), "1:1:1");
-  EXPECT_EQ(pane.Table()->item(0, 2)->foreground().color(), QColor(255, 128, 0));
+  EXPECT_EQ(FromColorRef(pane.Table()->ItemTextColor(0, 2)), QColor(255, 128, 0));
   pane.StopRowTimer();
   EXPECT_FALSE(pane.Timer()->Active());
 }

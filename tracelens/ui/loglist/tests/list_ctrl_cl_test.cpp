@@ -5,26 +5,14 @@
 #include <QHeaderView>
 #include <QTest>
 
-#include "tracelens/ui/loglist/colorref.h"
 #include "tracelens/shell/tests/shell_test_support.h"
+#include "tracelens/ui/loglist/colorref.h"
+#include "tracelens/ui/loglist/tests/pixel_probe.h"
 
 namespace qn {
 namespace {
 
-// Whether `image` holds, inside `rect`, a pixel close to `colour` (the glyphs' solid parts).
-bool HasPixelNear(const QImage& image, const QRect& rect, const QColor& colour) {
-  for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    for (int x = rect.left(); x <= rect.right(); ++x) {
-      const QColor pixel = image.pixelColor(x, y);
-      if (std::abs(pixel.red() - colour.red()) < 40 &&
-          std::abs(pixel.green() - colour.green()) < 40 &&
-          std::abs(pixel.blue() - colour.blue()) < 40) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
+using testing::HasPixelNear;
 
 // COLORREF keeps red in its lowest byte: 0x00BBGGRR.
 TEST(ColorRef, BytesRunRedGreenBlueFromTheLowest) {
