@@ -219,7 +219,15 @@ void CPortmuxDlg::CreateTray() {
   parse_crc_action_->setChecked(server_->ParseCrc());
   menu->addAction("Clear All Logs", this, &CPortmuxDlg::OnClearAllLogs);
   menu->addAction("Exit", this, &QDialog::reject);
-  if (!tray_available_) return;  // the window stays a plain window
+  if (!tray_available_) {
+    // No tray icon to right-click: the window's own context menu, beside About, offers the
+    // same items, so that ParseCrc can still be switched and the App Log cleared.
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    addAction(separator);
+    addActions(menu->actions());
+    return;
+  }
   tray_ = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_ComputerIcon), this);
   tray_->setContextMenu(menu);
   connect(tray_, &QSystemTrayIcon::activated, this, &CPortmuxDlg::OnTrayActivated);

@@ -1,7 +1,8 @@
 // The trace server's windows: the main dialog with its "State", "Active Client" and "App Log"
-// pages, the tray icon and its menu, and the "Add New Port" dialog. A thin shell: every value
-// comes from PortmuxServer, and relay notices arrive as queued calls with copied data, so the
-// relay never waits for this window.
+// pages, the tray icon and its menu (without a tray, the window's context menu carries its
+// items), and the "Add New Port" dialog. A thin shell: every value comes from PortmuxServer,
+// and relay notices arrive as queued calls with copied data, so the relay never waits for this
+// window.
 #pragma once
 
 #include <QDialog>

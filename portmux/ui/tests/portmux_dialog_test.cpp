@@ -10,15 +10,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +221,52 @@ TEST_F(PortmuxDialogTest, WithoutATrayTheCloseBoxEndsTheProgram) {
   dialog_->close();
   ASSERT_EQ(finished.count(), 1);
   EXPECT_EQ(finished.front().front().toInt(), QDialog::Rejected);  // as the tray's Exit
+}
+
+// Opens `window`'s context menu as a right click on its background does, chooses `item` there
+// and returns the texts the menu showed (a separator shows as an empty text).
+QStringList ChooseInContextMenu(QWidget& window, const QString& item) {
+  QStringList shown;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+      shown << action->text();
+      if (action->text() == item) chosen = action;
+    }
+    if (!chosen) {
+      menu->close();
+      return;
+    }
+    menu->setActiveAction(chosen);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  const QPoint corner(2, 2);
+  QContextMenuEvent right_click(QContextMenuEvent::Mouse, corner, window.mapToGlobal(corner));
+  QApplication::sendEvent(&window, &right_click);
+  return shown;
+}
+
+// Without a tray the tray's items would be out of reach: the window's menu offers them.
+TEST_F(PortmuxDialogTest, WithoutATrayTheWindowMenuSwitchesParseCrcClearsTheLogAndExits) {
+  Start(7313, /*tray=*/false);
+  dialog_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+  EXPECT_EQ(ChooseInContextMenu(*dialog_, "Parse CheckSum").join(" | ").toStdString(),
+            "关于 Portmux(&A)... |  | Parse CheckSum | Clear All Logs | Exit");
+  EXPECT_EQ(ini_->GetString("ParseInfo", "ParseCrc", ""), "0");
+  EXPECT_FALSE(dialog_->parse_crc_action()->isChecked());
+
+  dialog_->AddLogLine("a line");
+  ASSERT_GT(dialog_->log_table()->rowCount(), 0);
+  ChooseInContextMenu(*dialog_, "Clear All Logs");
+  EXPECT_EQ(dialog_->log_table()->rowCount(), 0);
+
+  QSignalSpy finished(dialog_.get(), &QDialog::finished);
+  ChooseInContextMenu(*dialog_, "Exit");
+  ASSERT_EQ(finished.count(), 1);
+  EXPECT_EQ(finished.front().front().toInt(), QDialog::Rejected);
 }
 
 TEST_F(PortmuxDialogTest, ModifySavesThePortAndTheStatePageShowsIt) {
