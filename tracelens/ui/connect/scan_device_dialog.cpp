@@ -1,5 +1,6 @@
 #include "tracelens/ui/connect/scan_device_dialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -21,6 +22,9 @@ CScanDeviceDlg::CScanDeviceDlg(QWidget* parent) : QDialog(parent) {
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setShowGrid(true);
   list_->setStyleSheet("background: white; color: black;");
+  // The columns share the width the list has once laid out (and after every change of it,
+  // such as a vertical scroll bar coming or the user widening the dialog).
+  list_->viewport()->installEventFilter(this);
 
   auto* connect_button = new QPushButton(QString::fromUtf8("连接"), this);
   auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
@@ -42,6 +46,7 @@ CScanDeviceDlg::CScanDeviceDlg(QWidget* parent) : QDialog(parent) {
     accept();
   });
   Refresh();
+  resize(kDefaultSize);
 }
 
 void CScanDeviceDlg::OnAdvReport(Bytes report) {
@@ -98,9 +103,9 @@ void CScanDeviceDlg::accept() {
   QDialog::accept();
 }
 
-void CScanDeviceDlg::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  SizeColumns();
+bool CScanDeviceDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::Resize) SizeColumns();
+  return QDialog::eventFilter(watched, event);
 }
 
 void CScanDeviceDlg::SizeColumns() {

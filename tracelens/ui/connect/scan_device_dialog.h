@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <optional>
 
 #include "tracelens/capture/devices/port_link.h"
@@ -26,6 +27,9 @@ inline constexpr DeviceColumn kDeviceColumns[] = {
 class CScanDeviceDlg final : public QDialog, public AdvReportListener {
   Q_OBJECT
  public:
+  // Wide enough that the name column shows a name of 20 characters whole.
+  static constexpr QSize kDefaultSize{600, 360};
+
   explicit CScanDeviceDlg(QWidget* parent = nullptr);
 
   // AdvReportListener: any thread.
@@ -47,7 +51,7 @@ class CScanDeviceDlg final : public QDialog, public AdvReportListener {
   void DeviceChosen();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void SizeColumns();

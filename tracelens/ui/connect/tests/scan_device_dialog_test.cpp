@@ -146,6 +146,32 @@ TEST_F(ScanDialogTest, OneRowPerAddressNumberedAndConnectNeedsAClickedRow) {
   EXPECT_EQ(dialog.ChosenDevice()->name, "QN-MODEM1");
 }
 
+// Each column takes its share of the width the list has once laid out, at the first showing
+// and after the user resizes the dialog, so that the device name is shown whole.
+TEST_F(ScanDialogTest, ColumnsShareTheListsShownWidthAndShowTheNameWhole) {
+  CScanDeviceDlg dialog;
+  const std::string name = "QN7300 BLE MODULE 01";  // the longest the cell's "%-20s" keeps
+  dialog.AddReport(Report(0, 1, FlagsThenName(Bytes(name.begin(), name.end())), 0xC0));
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QTableWidget* list = dialog.List();
+  for (const int dialog_width : {0, 900}) {
+    if (dialog_width > 0) dialog.resize(dialog_width, dialog.height());
+    QApplication::processEvents();
+    const int width = list->viewport()->width();
+    SCOPED_TRACE(width);
+    int sum = 0;
+    for (int column = 0; column < list->columnCount(); ++column) {
+      EXPECT_EQ(list->columnWidth(column), width * kDeviceColumns[column].share / 100);
+      sum += list->columnWidth(column);
+    }
+    EXPECT_GT(sum, width - list->columnCount());  // only the integer division's rest is left
+    const QString shown = list->item(0, 2)->text().trimmed();
+    ASSERT_EQ(shown.toStdString(), name);
+    EXPECT_GT(list->columnWidth(2), list->fontMetrics().horizontalAdvance(shown) + 8);
+  }
+}
+
 TEST_F(ScanDialogTest, RefreshButtonEmptiesTheListAndForgetsTheClick) {
   CScanDeviceDlg dialog;
   dialog.AddReport(Report(0, 1, FlagsThenName(kNineName), 0));
