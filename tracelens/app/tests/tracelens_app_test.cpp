@@ -787,7 +787,8 @@ TEST_F(LiveCaptureTest, LostServerEndsTheConnectionAndANewServerIsCaptured) {
     prompt_.files = {std::string("/proc/no/such/folder")};
     frame.ExecuteCommand(cmd::kConnect);
     ASSERT_EQ(prompt_.errors.size(), 2u);
-    EXPECT_EQ(prompt_.errors[1], "Saving the logs to /proc/no/such/folder failed");
+    EXPECT_EQ(prompt_.errors[1],
+              "Saving the logs to /proc/no/such/folder failed: No such file or directory");
     EXPECT_EQ(config_.m_bSaveable.load(), 1);
     EXPECT_EQ(config_.m_bConnected.load(), 0);
 
