@@ -145,7 +145,7 @@ bool ViewerEngine::SaveCaptureAs() {
 std::string ViewerEngine::SaveAs(const std::string& target, bool renew) {
   if (!store_) return "There is no capture to save";
   if (const SaveResult saved = store_->SaveAsData(target, renew); !saved) {
-    return "Saving the logs to " + target + " failed";
+    return "Saving the logs to " + target + " failed: " + saved.reason;
   }
   return {};
 }

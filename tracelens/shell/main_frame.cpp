@@ -210,7 +210,11 @@ void MainFrame::BuildHandlers() {
   handlers_[cmd::kItemScroll] = [view] { (*view)->EnableAutoScroll(); };
   handlers_[cmd::kSplit] = [this] { RunSplitFileDialog(context_.prompt); };
   handlers_[cmd::kSwitchDb] = [this] {
-    RunSwitchDbDialog(*view_, context_.engine.StoreRebuildHost(), context_.prompt);
+    // The rebuild closed the store that was open: the status bar names none any more.
+    if (RunSwitchDbDialog(*view_, context_.engine.StoreRebuildHost(), context_.prompt)) {
+      context_.app.m_strOpenedStore.clear();
+      SetStatusPaneText(0, context_.config.m_strToolVer);
+    }
   };
   auto ps_phy = [view] {
     (*view)->OpenLayerTab(0);

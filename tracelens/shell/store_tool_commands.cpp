@@ -20,16 +20,17 @@ void RunSplitFileDialog(UserPrompt& prompt) {
   dialog.exec();
 }
 
-void RunSwitchDbDialog(TracelensView& view, RebuildHost* host, UserPrompt& prompt) {
+bool RunSwitchDbDialog(TracelensView& view, RebuildHost* host, UserPrompt& prompt) {
   if (!host) {
     prompt.TellError("The store rebuild is not available: no log store is running");
-    return;
+    return false;
   }
   CSwithDb dialog(*host, &view, TellingPrompt(prompt));
   bool rebuilt = false;
   QObject::connect(&dialog, &CSwithDb::RebuildFinished, &dialog, [&rebuilt] { rebuilt = true; });
   dialog.exec();
   if (rebuilt) view.ResetForNewStore();  // a dialog closed without a rebuild leaves the view
+  return rebuilt;
 }
 
 }  // namespace qn

@@ -19,7 +19,8 @@ void RunSplitFileDialog(UserPrompt& prompt);
 
 // "SwitchDB": the store rebuild dialog with `view` as its parent, over the engine's `host`
 // (null: the rebuild is not available, which is told). After a rebuild the view shows the
-// store the engine holds open; a dialog closed without one leaves the view as it was.
-void RunSwitchDbDialog(TracelensView& view, RebuildHost* host, UserPrompt& prompt);
+// store the engine holds open; a dialog closed without one leaves the view as it was. True
+// when a rebuild finished.
+bool RunSwitchDbDialog(TracelensView& view, RebuildHost* host, UserPrompt& prompt);
 
 }  // namespace qn

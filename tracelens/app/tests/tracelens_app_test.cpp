@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
@@ -44,6 +45,7 @@
 #include "tracelens/shell/companion_launcher.h"
 #include "tracelens/shell/main_frame.h"
 #include "tracelens/shell/main_view.h"
+#include "tracelens/shell/status_bar.h"
 #include "tracelens/shell/tests/serve_until.h"
 #include "tracelens/shell/tests/shell_test_support.h"
 
@@ -498,9 +500,19 @@ TEST_F(TracelensProgramTest, StoreOpenedFromTheFrameReplaysEveryAirMessageOnce) 
   ReleaseLogDb();
 }
 
+// The texts of the status bar's panes.
+std::vector<std::string> PaneTexts(const MainFrame& frame) {
+  std::vector<std::string> texts;
+  for (int pane = 0; pane < frame.StatusBar()->PaneCount(); ++pane) {
+    texts.push_back(frame.StatusBar()->Pane(pane)->text().toStdString());
+  }
+  return texts;
+}
+
 // "SwitchDB" rebuilds a mini-mode capture from the raw records it kept, decoding them with a
 // chosen loginfo.info for that rebuild only: the rebuilt rows read with the chosen formats,
-// the viewer's own formats and the program folder's file stay as they were.
+// the viewer's own formats and the program folder's file stay as they were. The store that
+// was open before is closed: the list is empty and the status bar names it no more.
 TEST_F(TracelensProgramTest, SwitchDbRebuildsAMiniStoreWithAChosenFormatFile) {
   testing::EnsureApplication();
   ::qn::testing::ScopedEnv data_home("XDG_DATA_HOME", xdg_.Dir() + "data");
@@ -524,12 +536,26 @@ TEST_F(TracelensProgramTest, SwitchDbRebuildsAMiniStoreWithAChosenFormatFile) {
   RecordDispatcher dispatcher;
   CAppConfig config;
   AppValues app;
+  config.m_strToolVer = "Tracelens V1.0";
+  StatusBarPaneItem name_pane;  // the pane that names the tool or the store open
+  name_pane.StatusBarValid = 1;
+  config.StatusBarPane.Items = {name_pane};
   {
     ViewerEngine engine(prompt, dispatcher, config);
     ASSERT_TRUE(engine.LoadDecodeLibrary());
     engine.StartEngine(xdg_.Dir() + "Documents", "");
     MainFrame frame(ShellContext{app, config, prompt, engine, dispatcher});
     engine.SetView(frame.View());
+    const std::string viewed = home_.Dir() + "viewed.qnl";
+    {
+      CppSQLite3DB db;
+      ASSERT_TRUE(db.Open(viewed, true));
+      db.ExecDML(std::string(schema::kCreateTracelens));
+      db.ExecDML("insert into Tracelens(IndexId, Content) values(1, 'viewed row')");
+    }
+    frame.OpenStorePath(viewed);
+    ASSERT_EQ(frame.View()->MainList()->Model()->RowCount(), 1);
+    ASSERT_EQ(PaneTexts(frame), std::vector<std::string>{"viewed.qnl"});
     ASSERT_TRUE(frame.Action(cmd::kSwitchDb)->isEnabled());
     QWidget* parent = nullptr;
     QTimer::singleShot(50, [&] {
@@ -544,6 +570,8 @@ TEST_F(TracelensProgramTest, SwitchDbRebuildsAMiniStoreWithAChosenFormatFile) {
     EXPECT_EQ(parent, frame.View());
     EXPECT_EQ(prompt.told, std::vector<std::string>{"save ok"});
     EXPECT_EQ(CDecodeDict::GetInstance()->GetFormat(1), "shipped %d");
+    EXPECT_EQ(frame.View()->MainList()->Model()->RowCount(), 0);
+    EXPECT_EQ(PaneTexts(frame), std::vector<std::string>{"Tracelens V1.0"});
     frame.QuitNow();
   }
   EXPECT_EQ(::qn::testing::ReadFile(home_.Path() / "loginfo.info"), shipped);
@@ -787,7 +815,8 @@ TEST_F(LiveCaptureTest, LostServerEndsTheConnectionAndANewServerIsCaptured) {
     prompt_.files = {std::string("/proc/no/such/folder")};
     frame.ExecuteCommand(cmd::kConnect);
     ASSERT_EQ(prompt_.errors.size(), 2u);
-    EXPECT_EQ(prompt_.errors[1], "Saving the logs to /proc/no/such/folder failed");
+    EXPECT_EQ(prompt_.errors[1],
+              "Saving the logs to /proc/no/such/folder failed: No such file or directory");
     EXPECT_EQ(config_.m_bSaveable.load(), 1);
     EXPECT_EQ(config_.m_bConnected.load(), 0);
 

@@ -296,6 +296,7 @@ bool CppSQLite3DB::OpenHandle(const std::string& name, int flags) {
     std::lock_guard lock(handle_mutex_);
     db_ = db;
   }
+  ++file_serial_;
   read_only_ = (flags & SQLITE_OPEN_READONLY) != 0;
   SetBusyTimeout(busy_timeout_ms_);
   return true;

@@ -223,6 +223,9 @@ class CppSQLite3DB {
   bool OpenForPlayback(const std::string& path);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
+  // Numbers the files this connection has opened: it changes with every open, so that a reader
+  // that keeps what it read can tell that the file under it was switched. Read under the lock.
+  std::uint64_t FileSerial() const { return file_serial_; }
   // True while the open store is a played one: nothing may be written into it.
   bool IsReadOnly() const { return read_only_; }
   void SetBusyTimeout(int ms);
@@ -304,6 +307,7 @@ class CppSQLite3DB {
   }
 
   sqlite3* db_ = nullptr;
+  std::uint64_t file_serial_ = 0;
   std::mutex handle_mutex_;  // guards db_ between Open/Close and Interrupt from another thread
   int busy_timeout_ms_ = kDefaultBusyTimeoutMs;
   std::recursive_mutex lock_;  // the global database lock for the process-wide connection

@@ -25,6 +25,32 @@ bool RenameNoReplace(const fs::path& from, const fs::path& to, int& error) {
   return false;
 }
 
+// MoveFileNoReplace with the reason of a failure in `ec`.
+bool MoveNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  int error = 0;
+  if (RenameNoReplace(from, to, error)) return true;
+  ec.assign(error, std::generic_category());
+  if (error != EXDEV) return false;
+  if (fs::exists(fs::symlink_status(to, ec))) {
+    ec = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
+  fs::path temporary = to;
+  temporary += ".part";
+  std::error_code ignored;
+  if (!fs::copy_file(from, temporary, fs::copy_options::none, ec)) {
+    fs::remove(temporary, ignored);
+    return false;
+  }
+  if (!RenameNoReplace(temporary, to, error)) {
+    ec.assign(error, std::generic_category());
+    fs::remove(temporary, ignored);
+    return false;
+  }
+  fs::remove(from, ignored);
+  return true;
+}
+
 }  // namespace
 
 bool IsInsideFolder(const fs::path& path, const fs::path& folder) {
@@ -47,24 +73,11 @@ bool DeleteFolderTree(const fs::path& path, const fs::path& within) {
   return !ec;
 }
 
-bool MoveFileNoReplace(const fs::path& from, const fs::path& to) {
-  int error = 0;
-  if (RenameNoReplace(from, to, error)) return true;
-  if (error != EXDEV) return false;
+bool MoveFileNoReplace(const fs::path& from, const fs::path& to, std::error_code* error) {
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(to, ec))) return false;
-  fs::path temporary = to;
-  temporary += ".part";
-  if (!fs::copy_file(from, temporary, fs::copy_options::none, ec)) {
-    fs::remove(temporary, ec);
-    return false;
-  }
-  if (!RenameNoReplace(temporary, to, error)) {
-    fs::remove(temporary, ec);
-    return false;
-  }
-  fs::remove(from, ec);
-  return true;
+  const bool moved = MoveNoReplace(from, to, ec);
+  if (!moved && error) *error = ec;
+  return moved;
 }
 
 }  // namespace qn

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <system_error>
 
 namespace qn {
 
@@ -17,7 +18,9 @@ bool DeleteFolderTree(const std::filesystem::path& path, const std::filesystem::
 
 // Moves the file `from` to `to`, which must not exist yet. Across file systems (rename gives
 // EXDEV) the file is copied to a temporary name beside `to`, renamed into place and only then
-// removed at `from`. False, with `from` untouched, on any failure.
-bool MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+// removed at `from`. False, with `from` untouched, on any failure; *error (when given) then
+// holds the system's reason.
+bool MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to,
+                       std::error_code* error = nullptr);
 
 }  // namespace qn

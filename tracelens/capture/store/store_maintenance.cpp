@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "jotline/jotline.h"
-#include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/store/folder_tree.h"
@@ -24,6 +23,24 @@ std::uint64_t FileSize(const std::string& path) {
   std::error_code ec;
   const std::uintmax_t size = path.empty() ? 0 : fs::file_size(path, ec);
   return ec ? 0 : size;
+}
+
+// Makes the folder `target` with every missing level: "" when it is there, else the system's
+// reason.
+std::string MakeTargetFolder(const fs::path& target) {
+  std::error_code ec;
+  fs::create_directories(target, ec);
+  if (fs::is_directory(target)) return {};
+  return ec ? ec.message() : "it is not a folder";
+}
+
+// A file the save could not move: the first one gives the reason.
+void NoteLeft(SaveResult& result, const fs::path& file, const fs::path& to,
+              const std::string& why) {
+  result.left.push_back(file.filename().string());
+  if (result.reason.empty()) {
+    result.reason = file.string() + " could not be moved to " + to.string() + ": " + why;
+  }
 }
 
 }  // namespace
@@ -183,16 +200,17 @@ SaveResult StoreMaintenance::SaveAsData(const fs::path& target, bool renew) {
   SaveResult result;
   result.capture_dir = capture_dir_;
   if (target.empty()) {
-    result.status = SaveStatus::kNoTarget;
+    result = {SaveStatus::kNoTarget, capture_dir_, 0, {}, "no folder was named"};
   } else if (capture_dir_.empty()) {
-    result.status = SaveStatus::kNoCapture;
+    result = {SaveStatus::kNoCapture, capture_dir_, 0, {}, "there is no capture"};
   } else if (IsInsideFolder(target / "x", capture_dir_)) {  // the folder itself or below it
-    result.status = SaveStatus::kTargetInCapture;
-  } else if (!MakeDirPath(target)) {
-    result.status = SaveStatus::kTargetFailed;
+    result = {SaveStatus::kTargetInCapture, capture_dir_, 0, {},
+              "the folder lies in the capture folder " + capture_dir_};
+  } else if (std::string why = MakeTargetFolder(target); !why.empty()) {
+    result = {SaveStatus::kTargetFailed, capture_dir_, 0, {}, std::move(why)};
   }
   if (result.status != SaveStatus::kOk) {
-    WriteJotline("SaveAsData Error: %s", target.c_str());
+    WriteJotline("SaveAsData Error: %s: %s", target.c_str(), result.reason.c_str());
     return result;
   }
   const FileSwitchResult closed =
@@ -204,7 +222,7 @@ SaveResult StoreMaintenance::SaveAsData(const fs::path& target, bool renew) {
   SyncWithStore();
   if (!result) {
     unsaved_folders_.insert(from);
-    WriteJotline("SaveAsData Error: %zu files stayed in %s", result.left.size(), from.c_str());
+    WriteJotline("SaveAsData Error: %s", result.reason.c_str());
   }
   return result;
 }
@@ -214,6 +232,7 @@ SaveResult StoreMaintenance::MoveStoreFolder(const fs::path& from, const fs::pat
   result.capture_dir = from.string();
   if (to.empty()) {
     result.status = SaveStatus::kNoTarget;
+    result.reason = "no folder was named";
     return result;
   }
   std::vector<fs::path> files;
@@ -231,18 +250,18 @@ SaveResult StoreMaintenance::MoveStoreFolder(const fs::path& from, const fs::pat
       destination = to / file.filename();
     } else if (file.extension() == kDumpExt) {
       destination = to / kDumpFolderName;
-      if (!MakeDirPath(destination)) {
-        result.left.push_back(file.filename().string());
+      if (std::string why = MakeTargetFolder(destination); !why.empty()) {
+        NoteLeft(result, file, destination, why);
         continue;
       }
       destination /= file.filename();
     } else {
       continue;
     }
-    if (MoveFileNoReplace(file, destination)) {
+    if (std::error_code error; MoveFileNoReplace(file, destination, &error)) {
       ++result.moved;
     } else {
-      result.left.push_back(file.filename().string());
+      NoteLeft(result, file, destination, error.message());
     }
   }
   if (!result.left.empty()) {

@@ -63,6 +63,7 @@ struct SaveResult {
   std::string capture_dir;        // the folder that was saved
   int moved = 0;                  // files moved into the target
   std::vector<std::string> left;  // file names that stayed in capture_dir
+  std::string reason;             // why the save failed, with the system's message where it has one
   explicit operator bool() const { return status == SaveStatus::kOk; }
 };
 

@@ -97,10 +97,14 @@ void LogListModel::Close() {
 bool LogListModel::Poll() {
   if (!pager_ || !pager_->PollRowCount()) return false;
   const std::int64_t now = pager_->RowCount();
-  if (now < count_) {
+  // Fewer rows, or another file: what the window showed holds no more.
+  const bool switched = pager_->TakeFileSwitched();
+  if (now < count_ || switched) {
+    if (switched) StopCount();
     count_ = now;
     ResetWindow(std::min(first_, std::max<std::int64_t>(0, now - kWindowRows)));
     emit CountChanged();
+    if (switched && pager_->CountPending()) StartCount();
     return false;
   }
   if (now == count_) return false;

@@ -42,7 +42,7 @@ class LogListModel : public QAbstractTableModel {
   // Empties the list (no store).
   void Close();
   // Rereads the row count: true when rows were appended (inserted in the window while it
-  // reaches the end), a smaller count resets the model.
+  // reaches the end), a smaller count or a store switched to another file resets the model.
   bool Poll();
   // The table's rows and the window the views see of them.
   std::int64_t RowCount() const { return count_; }

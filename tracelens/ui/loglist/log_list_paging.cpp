@@ -146,6 +146,12 @@ bool LogListView::HandleListKey(QKeyEvent* event) {
     case Qt::Key_Down:
       PageForward(kLineStep);
       return true;
+    case Qt::Key_Home:
+      MoveCurrentTo(0);
+      return true;
+    case Qt::Key_End:
+      MoveCurrentTo(model_->RowCount() - 1);
+      return true;
     case Qt::Key_F3:
       emit FindNextRequested();
       return true;
@@ -160,6 +166,20 @@ bool LogListView::HandleListKey(QKeyEvent* event) {
       return ctrl;
     default:
       return false;
+  }
+}
+
+// Home and End, whatever the modifiers, make the table's first or last row current, as in a
+// list view (the table view would move within its window); the last row resumes following.
+void LogListView::MoveCurrentTo(std::int64_t position) {
+  if (position == model_->RowCount() - 1) {
+    SetFollow(true);
+  } else {
+    follow_ = false;
+    ShowTop(position);
+  }
+  if (const auto row = model_->RowOf(position)) {
+    table_->setCurrentIndex(model_->index(*row, current_column_));
   }
 }
 

@@ -21,6 +21,18 @@
 
 namespace qn {
 
+namespace {
+
+// The view holds a window of the table: a typed row start would be searched in that window
+// only, so typing moves nothing.
+class WindowTableView final : public QTableView {
+ public:
+  using QTableView::QTableView;
+  void keyboardSearch(const QString&) override {}
+};
+
+}  // namespace
+
 QString DroppedStorePath(const QList<QUrl>& urls) {
   for (const QUrl& url : urls) {
     if (!url.isLocalFile()) continue;
@@ -34,7 +46,7 @@ QString DroppedStorePath(const QList<QUrl>& urls) {
 LogListView::LogListView(QWidget* parent)
     : QWidget(parent),
       model_(new LogListModel(this)),
-      table_(new QTableView(this)),
+      table_(new WindowTableView(this)),
       notice_(new QLabel(this)) {
   AttachListDialogs(*this);
   auto* column = new QVBoxLayout(this);

@@ -183,6 +183,7 @@ class LogListView : public QWidget {
   void AddColourMenu(QMenu& menu, std::int64_t row);
   const ListRow* RowAtPosition(std::int64_t row) const;
   bool HandleListKey(QKeyEvent* event);
+  void MoveCurrentTo(std::int64_t position);
   void HandleWheel(QWheelEvent* event);
   int VisibleRows() const;
   void MarkLocated(std::int64_t row);

@@ -86,6 +86,7 @@ bool RowPager::Open() {
   count_ = 0;
   DbLock lock(db_);
   select_ = {};
+  file_serial_ = db_.FileSerial();
   if (!db_.Compile(SelectSql()).IsValid()) {
     error_ = "cannot read table " + table_.name + ": " + db_.LastError().ErrorMessage();
     return false;
@@ -149,7 +150,13 @@ bool RowPager::PollRowCount() {
     // Called by the window's poll: a worker holding the store (a filter's page, a find, an
     // export, the writer's commit) makes this poll a no-op instead of a wait.
     TryDbLock lock(db_);
-    if (!lock.Held() || !db_.IsOpen() || !ReadCount()) return false;
+    if (!lock.Held() || !db_.IsOpen()) return false;
+    if (FileSwitched()) {
+      Open();
+      file_switched_ = true;
+      return true;
+    }
+    if (!ReadCount()) return false;
   }
   if (count_ == before) return false;
   if (count_ < before) {
@@ -263,7 +270,8 @@ bool RowPager::ReadPage(std::int64_t first_key, std::int64_t page_no, Page& page
     return false;
   }
   page.was_tail = (page_no + 1) * page_rows_ >= count_;
-  if (!gaps_ && !KeysRunOn(page, first_key, page_no)) SwitchToWalk();
+  // Rows of another file than the one counted tell nothing about this table's keys.
+  if (!gaps_ && !FileSwitched() && !KeysRunOn(page, first_key, page_no)) SwitchToWalk();
   return true;
 }
 

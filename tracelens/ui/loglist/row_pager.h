@@ -19,7 +19,9 @@
 // The page statement is prepared once per Open and kept between reads, reset after each, so
 // it holds no read transaction and no lock between pages. A store the engine closes under the
 // pager leaves the statement reading the closed file (SQLite keeps that connection until its
-// last statement goes); the list opens a new pager for the new store.
+// last statement goes). When the engine switches the connection to another file (a capture's
+// next file, numbered from 1 again), a page read across the switch is no sign of skipping
+// keys; the next poll opens the pager again on the new file (TakeFileSwitched()).
 #pragma once
 
 #include <atomic>
@@ -98,9 +100,12 @@ class RowPager {
   // cannot be read.
   bool Open();
   // Rereads the row count; true when it changed. Rows are only appended while a list follows a
-  // capture, so a grown count keeps the full pages and drops the tail page. Never waits for
-  // the store's lock: while another thread holds it, nothing is read (false).
+  // capture, so a grown count keeps the full pages and drops the tail page. A connection
+  // switched to another file opens the pager again (true). Never waits for the store's lock:
+  // while another thread holds it, nothing is read (false).
   bool PollRowCount();
+  // Once, after a poll found the connection on another file: the rows are all new.
+  bool TakeFileSwitched() { return std::exchange(file_switched_, false); }
   std::int64_t RowCount() const { return count_; }
   // True when the keys are known not to run 1..N: paging is then a keyset walk.
   bool HasGaps() const { return gaps_; }
@@ -136,6 +141,7 @@ class RowPager {
   using Lru = std::list<std::int64_t>;
 
   bool ReadCount();
+  bool FileSwitched() const { return db_.FileSerial() != file_serial_; }
   const Page* PageOf(std::int64_t page_no);
   std::optional<std::int64_t> FirstKeyOfPage(std::int64_t page_no);
   bool ReadPage(std::int64_t first_key, std::int64_t page_no, Page& page);
@@ -151,6 +157,8 @@ class RowPager {
   int page_rows_;
   std::size_t max_pages_;
   std::int64_t count_ = 0;
+  std::uint64_t file_serial_ = 0;  // the connection's file when the pager was opened
+  bool file_switched_ = false;
   bool gaps_ = false;
   bool count_pending_ = false;
   std::optional<std::int64_t> counted_key_;  // the last key the count of a walked table took in

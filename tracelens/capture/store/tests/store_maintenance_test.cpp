@@ -207,6 +207,8 @@ TEST_F(StoreMaintenanceTest, SaveWhoseMovesFailReportsFailureAndKeepsTheFolderTh
   const SaveResult saved = maintenance_->SaveAsData(home_ / "saved", true);
   EXPECT_EQ(saved.status, SaveStatus::kMovesFailed);
   EXPECT_EQ(saved.left, std::vector<std::string>{current});
+  EXPECT_EQ(saved.reason, capture + current + " could not be moved to " +
+                              (home_ / "saved" / current).string() + ": File exists");
   ASSERT_TRUE(fs::exists(capture + current));
   EXPECT_EQ(ReadFeedRows(capture + current).size(), 2u);
 
@@ -216,13 +218,17 @@ TEST_F(StoreMaintenanceTest, SaveWhoseMovesFailReportsFailureAndKeepsTheFolderTh
   EXPECT_TRUE(fs::exists(capture + current));
 }
 
-TEST_F(StoreMaintenanceTest, SaveRefusesATargetInsideTheCapture) {
+TEST_F(StoreMaintenanceTest, SaveRefusesATargetInsideTheCaptureOrOneThatCannotBeMade) {
   Feed(1);
   const std::string capture = store_->CaptureDir();
   EXPECT_EQ(maintenance_->SaveAsData(capture, false).status, SaveStatus::kTargetInCapture);
   EXPECT_EQ(maintenance_->SaveAsData(fs::path(capture) / "sub", false).status,
             SaveStatus::kTargetInCapture);
   EXPECT_EQ(maintenance_->SaveAsData("", false).status, SaveStatus::kNoTarget);
+  // A folder the system refuses: its reason is told.
+  const SaveResult refused = maintenance_->SaveAsData("/proc/no/such/x.qnl", false);
+  EXPECT_EQ(refused.status, SaveStatus::kTargetFailed);
+  EXPECT_EQ(refused.reason, "No such file or directory");
   EXPECT_EQ(store_->State(), kTaking) << "a refused save leaves the capture running";
 }
 

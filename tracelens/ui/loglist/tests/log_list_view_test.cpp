@@ -401,6 +401,30 @@ TEST_F(LogListViewTest, AMillionRowsAreShownThroughAWindowOfAFewThousand) {
   view.ListScrollBar()->triggerAction(QAbstractSlider::SliderMove);
   EXPECT_EQ(CurrentIndexCell(view), "500001");  // back in the window, the row is current again
   EXPECT_TRUE(bounded());
+
+  // Home and End reach the table's first and last rows, with Ctrl or without; typing a row's
+  // start searches nothing (the view would search its window only).
+  struct KeyCase {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* index;  // the current row's Index cell afterwards
+    bool following;
+  };
+  const KeyCase keys[] = {{Qt::Key_Home, Qt::ControlModifier, "1", false},
+                          {Qt::Key_End, Qt::ControlModifier, "1000000", true},
+                          {Qt::Key_Home, Qt::NoModifier, "1", false},
+                          {Qt::Key_9, Qt::NoModifier, "1", false},
+                          {Qt::Key_End, Qt::NoModifier, "1000000", true},
+                          {Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier, "1", false}};
+  for (const KeyCase& k : keys) {
+    QTest::keyClick(table, k.key, k.modifiers);
+    EXPECT_EQ(CurrentIndexCell(view), k.index) << k.key << " " << k.modifiers;
+    EXPECT_EQ(view.Following(), k.following) << k.key;
+    EXPECT_TRUE(table->viewport()->rect().intersects(table->visualRect(table->currentIndex())));
+  }
+  EXPECT_EQ(view.CurrentPosition(), 0);
+  EXPECT_EQ(view.ListScrollBar()->value(), MiddleNumber(view));
+  EXPECT_TRUE(bounded());
 }
 
 // A table whose keys skip shows it on the first page painted: the list says so once above its
@@ -436,6 +460,40 @@ TEST_F(LogListViewTest, ATableWhoseKeysSkipIsToldOnceAndShowsEveryRowOnce) {
   EXPECT_EQ(view.Model()->RowCount(), 2999);
   view.Clear();
   EXPECT_FALSE(view.Notice()->isVisible());
+}
+
+// The store's writer goes on in a new file, numbered from 1 again, under a list that counted
+// the old one: a page read across the switch is no skip of the keys, and the next poll shows
+// the new file. Keys that really skip in it are still told.
+TEST_F(LogListViewTest, AStoreSwitchedToANewFileUnderTheListIsNoSkipOfItsKeys) {
+  LogListStore store;
+  store.AddRows(1, 3000);
+  LogListModel model;
+  QSignalSpy told(&model, &LogListModel::NoticeRaised);
+  ASSERT_EQ(model.Open(store.db, ListTable::Main()), "");
+  {
+    DbLock lock(store.db);
+    store.db.Close();
+    ASSERT_TRUE(store.db.Open(store.dir.Dir() + "next.qnl", true));
+    ASSERT_GE(store.db.ExecDML(std::string(schema::kCreateTracelens)), 0);
+  }
+  store.AddRows(1, 100);
+  ASSERT_EQ(model.rowCount(), 3000);  // the list has not polled yet
+  EXPECT_EQ(Cell(model, 2999, 9), "");  // read in the new file, which has no such row
+  QCoreApplication::processEvents();
+  EXPECT_EQ(told.count(), 0);
+
+  model.Poll();
+  ASSERT_EQ(model.RowCount(), 100);
+  EXPECT_EQ(Cell(model, 99, 9), QString::fromStdString(FixtureContent(100)));
+  EXPECT_EQ(Cell(model, 70, 0), "71");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(told.count(), 0);
+
+  store.db.ExecDML("delete from Tracelens where IndexId = 50");
+  Cell(model, 10, 9);  // the first page, which skips 50
+  QCoreApplication::processEvents();
+  EXPECT_EQ(told.count(), 1);
 }
 
 TEST(ListScrollValues, RowNumbersBeyondIntMaxAreMappedInProportion) {
