@@ -11,19 +11,20 @@
 // The program folder (QN_HOME, else the program's own) holds "qnDownLoadCfg.ini",
 // "loginfo.info" with its version folders, the signalling decoder "libsigunpack.so" and the
 // crash dumps.
-// Prints "file <path> rows <count>" for every store file of the capture, "store <path>" (the
-// last one), "rows <total> in <n> files", a line of link figures and a line of losses; every
-// reason the capture failed goes to standard error. Exit status: 0 when rows were stored and
-// nothing was lost, 1 when none were, records or rows were lost, the link ended early, the
-// trace server could not open its port or no connection came; 2 for wrong arguments.
-#include <algorithm>
+// Prints "file <path> rows <count>" for every store file and archive of the capture, "store
+// <path>" (the last store file), "rows <total> in <n> files", a line of link figures and two
+// lines of losses (the capture's own; the line's gaps and what the trace server told in its
+// log); every reason the capture failed goes to standard error. Exit status: 0 when rows were
+// stored and nothing was lost, 1 when none were, records or rows were lost (by the receive
+// queue, the store, gaps on the line or the trace server), the trace server lost the modem's
+// port, the link ended early, the server could not open its port or no connection came; 2 for
+// wrong arguments.
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "platform/program_folder.h"
+#include "testkit/capture_summary.h"
 #include "testkit/program_args.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/crash/crash_handler.h"
@@ -40,8 +42,8 @@
 #include "tracelens/capture/decode/decode_settings.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/capture/link/log_capture_store.h"
+#include "tracelens/capture/link/server_log_watch.h"
 #include "tracelens/capture/link/trace_work.h"
-#include "testkit/capture_summary.h"
 
 namespace {
 
@@ -116,41 +118,12 @@ bool Connect(qn::CTraceWork& work, const std::string& name, int wait_s) {
   return true;
 }
 
-int CountRows(const std::string& path) {
-  qn::CppSQLite3DB db;
-  std::error_code error;
-  if (path.empty() || !std::filesystem::is_regular_file(path, error) || !db.Open(path, true))
-    return -1;
-  return db.ExecScalar("select count(*) from Tracelens");
-}
-
-// The capture's store files, oldest first (their names grow with time); the current one as
-// unreadable when it is gone.
-std::vector<qn::testkit::StoreFileRows> CaptureFiles(const std::string& folder,
-                                                     const std::string& current) {
-  std::vector<std::string> paths;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    if (it->path().extension() == ".qnl") paths.push_back(it->path().string());
-  }
-  std::sort(paths.begin(), paths.end());
-  if (!current.empty() && std::find(paths.begin(), paths.end(), current) == paths.end())
-    paths.push_back(current);
-  std::vector<qn::testkit::StoreFileRows> files;
-  for (const std::string& path : paths) files.push_back({path, CountRows(path)});
-  return files;
-}
-
 // The trace server's application log of today for `com` (the same program folder).
 std::string ServerLogToday(int com) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char tail[96];
-  std::snprintf(tail, sizeof tail, "%d%02d/Com%d_%d-%02d-%02d.log", local.tm_year + 1900,
-                local.tm_mon + 1, com, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  std::ifstream in(qn::GetExeDir() + "LogTmpData/portmux/" + tail, std::ios::binary);
+  std::ifstream in(qn::ServerLogPath(qn::GetExeDir(), com, local), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -206,14 +179,12 @@ int Run(const Options& options) {
 
   qn::testkit::CaptureFigures figures;
   figures.store = store.StorePath();
-  figures.files = CaptureFiles(store.CaptureDir(), figures.store);
-  const qn::TraceStats stats = work.GetStats();
-  figures.records_received = stats.records_received;
+  figures.files =
+      qn::testkit::CaptureFiles(store.CaptureDir(), figures.store, store.CaptureDir() + ".rows");
+  figures.stats = work.GetStats();
   figures.rejected = work.RecordsRejected();
   figures.malformed = store.RecordsMalformed();
   figures.dispatched = host.Dispatched();
-  figures.records_lost_queue_full = stats.records_lost_queue_full;
-  figures.rows_not_stored = stats.rows_not_stored;
   const qn::UeVersionState version = work.VersionState();
   figures.ue_version = version.ue_version;
   figures.formats_loaded = !version.unconfirmed;

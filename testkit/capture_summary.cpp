@@ -1,13 +1,55 @@
 #include "testkit/capture_summary.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
+#include "tracelens/capture/archive/zip_folder_helper.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/link/capture_losses.h"
+
 namespace qn::testkit {
+namespace fs = std::filesystem;
 namespace {
 
 std::string Count(std::uint64_t n) { return std::to_string(n); }
 
+int CountRows(const std::string& path) {
+  CppSQLite3DB db;
+  std::error_code error;
+  if (path.empty() || !fs::is_regular_file(path, error) || !db.Open(path, true)) return -1;
+  return db.ExecScalar("select count(*) from Tracelens");
+}
+
+// The rows of the store in `archive`, counted in a copy unpacked into `scratch`.
+int CountArchivedRows(const std::string& archive, const fs::path& scratch) {
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(archive, scratch);
+  const int rows = unpacked ? CountRows(unpacked.store.string()) : -1;
+  std::error_code error;
+  fs::remove_all(scratch, error);
+  return rows;
+}
+
 }  // namespace
+
+std::vector<StoreFileRows> CaptureFiles(const std::string& folder, const std::string& current,
+                                        const std::string& scratch) {
+  std::vector<std::string> paths;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const fs::path extension = it->path().extension();
+    if (extension == ".qnl" || extension == ".qnz") paths.push_back(it->path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  if (!current.empty() && std::find(paths.begin(), paths.end(), current) == paths.end())
+    paths.push_back(current);
+  std::vector<StoreFileRows> files;
+  for (const std::string& path : paths) {
+    const bool archive = fs::path(path).extension() == ".qnz";
+    files.push_back({path, archive ? CountArchivedRows(path, scratch) : CountRows(path)});
+  }
+  return files;
+}
 
 CaptureSummary SummariseCapture(const CaptureFigures& figures) {
   CaptureSummary summary;
@@ -20,14 +62,19 @@ CaptureSummary SummariseCapture(const CaptureFigures& figures) {
   }
   summary.out += "store " + figures.store + "\n";
   summary.out += "rows " + Count(total) + " in " + std::to_string(figures.files.size()) + " files\n";
-  summary.out += "records received " + Count(figures.records_received) + ", rejected " +
+  const TraceStats& stats = figures.stats;
+  summary.out += "records received " + Count(stats.records_received) + ", rejected " +
                  Count(figures.rejected) + ", malformed " + Count(figures.malformed) +
                  ", dispatched " + Count(figures.dispatched) + ", UE version " +
                  (figures.ue_version.empty() ? "-" : figures.ue_version) + " (" +
                  (figures.formats_loaded ? "formats loaded" : "formats not loaded") + ")\n";
-  summary.out += "lost " + Count(figures.records_lost_queue_full) +
-                 " records (receive queue full), " + Count(figures.rows_not_stored) +
+  summary.out += "lost " + Count(stats.records_lost_queue_full) +
+                 " records (receive queue full), " + Count(stats.rows_not_stored) +
                  " rows not stored\n";
+  summary.out +=
+      "line: " + Count(RecordsMissingOnLine(stats)) +
+      " records missing (sequence gaps); trace server: " + Count(stats.server_records_dropped) +
+      " records dropped, port lost " + Count(stats.server_ports_lost) + " times\n";
   summary.out +=
       "(rejected: refused by the link; malformed: stored as \"malformed record\"; dispatched: "
       "primitives, air messages, reports and AT text passed on to the views, string logs are "
@@ -37,9 +84,7 @@ CaptureSummary SummariseCapture(const CaptureFigures& figures) {
   if (!figures.server_error.empty()) fail("the trace server says: " + figures.server_error);
   if (!figures.link_lost.empty())
     fail("the capture ended early: link to the trace server lost: " + figures.link_lost);
-  if (figures.records_lost_queue_full != 0)
-    fail(Count(figures.records_lost_queue_full) + " records lost (receive queue full)");
-  if (figures.rows_not_stored != 0) fail(Count(figures.rows_not_stored) + " rows not stored");
+  for (const std::string& reason : LossReasons(stats)) fail(reason);
   if (unreadable) fail("a store file of the capture cannot be read");
   if (total == 0) fail("no rows stored");
   summary.exit_status = summary.err.empty() ? 0 : 1;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tracelens/capture/link/trace_link.h"
+
 namespace qn::testkit {
 
 struct StoreFileRows {
@@ -13,15 +15,19 @@ struct StoreFileRows {
   int rows = -1;  // -1: the file cannot be read
 };
 
+// The capture's store files and archives in `folder`, oldest first (their names grow with
+// time), each with its rows (an archive's are counted in a copy unpacked below `scratch`,
+// which is removed again); `current` is added as unreadable when it is gone.
+std::vector<StoreFileRows> CaptureFiles(const std::string& folder, const std::string& current,
+                                        const std::string& scratch);
+
 struct CaptureFigures {
-  std::vector<StoreFileRows> files;  // the capture's store files, oldest first
+  std::vector<StoreFileRows> files;  // the capture's store files and archives, oldest first
   std::string store;                 // the current (last) store file
-  std::uint64_t records_received = 0;
+  TraceStats stats;                  // the link's figures and the losses by cause
   std::uint64_t rejected = 0;
   std::uint64_t malformed = 0;
   std::uint64_t dispatched = 0;
-  std::uint64_t records_lost_queue_full = 0;
-  std::uint64_t rows_not_stored = 0;
   std::string ue_version;  // empty: none reported
   bool formats_loaded = false;
   std::string link_lost;     // why the link ended before the capture's time; empty: it did not

@@ -1,5 +1,6 @@
 #include "testkit/modem_frames.h"
 
+#include <algorithm>
 #include <string>
 
 namespace qn::testkit {
@@ -68,6 +69,16 @@ Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num) {
   Bytes payload(total - 16);
   for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = std::uint8_t(sqe_num + i);
   return ModemMessage(sqe_num, TraceWord(4, 0x40101), sqe_num * 10u, payload);
+}
+
+Bytes NumberedFrames(int count, std::span<const int> spoilt) {
+  Bytes line;
+  for (int sqe = 1; sqe <= count; ++sqe) {
+    Bytes frame = ModemFrame(SizedModemMessage(40, static_cast<std::uint16_t>(sqe)));
+    if (std::find(spoilt.begin(), spoilt.end(), sqe) != spoilt.end()) frame.back() = 0x00;
+    line.insert(line.end(), frame.begin(), frame.end());
+  }
+  return line;
 }
 
 Bytes ModemFrame(std::span<const std::uint8_t> message, bool with_check) {

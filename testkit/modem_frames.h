@@ -19,6 +19,9 @@ Bytes ModemMessage(std::uint16_t sqe_num, std::uint32_t trace_word, std::uint32_
 // A message of exactly `total` bytes (16..4095), its payload counting up from `sqe_num`.
 Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num);
 Bytes ModemFrame(std::span<const std::uint8_t> message, bool with_check = true);
+// The frames of `count` messages of 40 bytes numbered 1 .. count, back to back; those whose
+// number is in `spoilt` end in a wrong tail byte, as a noisy line leaves them.
+Bytes NumberedFrames(int count, std::span<const int> spoilt = {});
 
 // A small, realistic trace: string logs, a primitive, NAS and RRC air messages and a version
 // report (class 7, TraceId 0x60009). Sequence numbers start at `first_sqe`.

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include "platform/tests/test_support.h"
+#include "tracelens/capture/archive/qnz_archive.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+
 namespace qn::testkit {
 namespace {
 
@@ -12,7 +18,7 @@ CaptureFigures ThreeFiles() {
                    {"/c/qnl20261217100500.qnl", 603183},
                    {"/c/qnl20261217101000.qnl", 201710}};
   figures.store = "/c/qnl20261217101000.qnl";
-  figures.records_received = 1408100;
+  figures.stats.records_received = 1408100;
   return figures;
 }
 
@@ -38,11 +44,18 @@ TEST(CaptureSummary, EveryLossOrFailureIsToldAndFailsTheRun) {
   };
   const Case cases[] = {
       {[](CaptureFigures& f) { f.link_lost = "closed by the server"; },
-       "qn-capture: the capture ended early: link to the trace server lost: closed by the server\n"},
-      {[](CaptureFigures& f) { f.records_lost_queue_full = 700000; },
+       "qn-capture: the capture ended early: link to the trace server lost: closed by the "
+       "server\n"},
+      {[](CaptureFigures& f) { f.stats.records_lost_queue_full = 700000; },
        "qn-capture: 700000 records lost (receive queue full)\n"},
-      {[](CaptureFigures& f) { f.rows_not_stored = 121000; },
+      {[](CaptureFigures& f) { f.stats.rows_not_stored = 121000; },
        "qn-capture: 121000 rows not stored\n"},
+      {[](CaptureFigures& f) { f.stats.records_missing_in_sequence = 479; },
+       "qn-capture: 479 records missing on the line (sequence gaps)\n"},
+      {[](CaptureFigures& f) { f.stats.server_records_dropped = 4000008; },
+       "qn-capture: 4000008 records dropped by the trace server (its queue full)\n"},
+      {[](CaptureFigures& f) { f.stats.server_ports_lost = 1; },
+       "qn-capture: the trace server lost the modem's port once\n"},
       {[](CaptureFigures& f) { f.server_error = "COM97 open fail "; },
        "qn-capture: the trace server says: COM97 open fail \n"},
       {[](CaptureFigures& f) { f.files.back().rows = -1; },
@@ -57,11 +70,64 @@ TEST(CaptureSummary, EveryLossOrFailureIsToldAndFailsTheRun) {
     EXPECT_EQ(summary.exit_status, 1) << c.told;
   }
   CaptureFigures lost = ThreeFiles();
-  lost.records_lost_queue_full = 700000;
-  lost.rows_not_stored = 3;
+  lost.stats.records_lost_queue_full = 700000;
+  lost.stats.rows_not_stored = 3;
   EXPECT_NE(SummariseCapture(lost).out.find("lost 700000 records (receive queue full), 3 rows "
                                             "not stored\n"),
             std::string::npos);
+}
+
+// The trace server's drops also leave gaps in the sequence numbers: a record is counted under
+// one cause only, so the books balance (6,000,000 sent = 1,299,992 stored + 700,000 + 4,000,008).
+TEST(CaptureSummary, GapsThatTheQueuesExplainAreNotCountedTwice) {
+  CaptureFigures figures = ThreeFiles();
+  figures.stats.records_lost_queue_full = 700000;
+  figures.stats.server_records_dropped = 4000008;
+  figures.stats.records_missing_in_sequence = 4700008;
+  const CaptureSummary summary = SummariseCapture(figures);
+  EXPECT_EQ(summary.err,
+            "qn-capture: 700000 records lost (receive queue full)\n"
+            "qn-capture: 4000008 records dropped by the trace server (its queue full)\n");
+  EXPECT_NE(summary.out.find("line: 0 records missing (sequence gaps); trace server: 4000008 "
+                             "records dropped, port lost 0 times\n"),
+            std::string::npos)
+      << summary.out;
+  figures.stats.records_missing_in_sequence += 173;
+  EXPECT_NE(SummariseCapture(figures).err.find("173 records missing on the line"),
+            std::string::npos);
+}
+
+void MakeStore(const std::string& path, int rows) {
+  CppSQLite3DB db;
+  ASSERT_TRUE(db.Open(path, true));
+  db.ExecDML("create table Tracelens(IndexId INTEGER PRIMARY KEY, Content varchar(256))");
+  db.ExecDML("begin");
+  for (int i = 0; i < rows; ++i) db.ExecDML("insert into Tracelens(Content) values('row')");
+  db.ExecDML("commit");
+}
+
+// With compression on, the rows of a finished file live in its archive: they count, so a
+// capture whose rows are all archived is not "no rows stored".
+TEST(CaptureSummary, RowsOfTheCapturesArchivesCount) {
+  const testing::TempDir capture;
+  const std::string finished = capture.Dir() + "qnl20261217100000.qnl";
+  const std::string current = capture.Dir() + "qnl20261217100100.qnl";
+  MakeStore(finished, 400);
+  MakeStore(current, 0);
+  const StoreArchive archive = PackStoreArchive(finished, capture.Path(), std::time(nullptr));
+  ASSERT_TRUE(archive);
+  std::filesystem::remove_all(archive.folder);
+
+  CaptureFigures figures;
+  figures.store = current;
+  figures.files = CaptureFiles(capture.Dir(), current, capture.Dir() + "rows");
+  const CaptureSummary summary = SummariseCapture(figures);
+  EXPECT_NE(summary.out.find("file " + archive.archive.string() + " rows 400\n"), std::string::npos)
+      << summary.out;
+  EXPECT_NE(summary.out.find("rows 400 in 2 files\n"), std::string::npos) << summary.out;
+  EXPECT_EQ(summary.err, "");
+  EXPECT_EQ(summary.exit_status, 0);
+  EXPECT_FALSE(std::filesystem::exists(capture.Dir() + "rows"));  // the copy is gone
 }
 
 TEST(CaptureSummary, ServerPortFailureIsTheServersLastWordOnThePort) {

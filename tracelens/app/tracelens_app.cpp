@@ -22,6 +22,7 @@
 #include "tracelens/capture/crash/dump_name.h"
 #include "tracelens/capture/decode/nas_names.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
+#include "tracelens/capture/link/capture_losses.h"
 #include "tracelens/ui/connect/port_choice.h"
 #include "tracelens/ui/settings/app_layout_file.h"
 #include "tracelens/shell/app_look.h"
@@ -118,6 +119,7 @@ struct RunOutcome {
   bool connected = false;
   std::string store;
   bool snapshot_failed = false;
+  bool records_lost = false;
 };
 
 // Connects until the capture runs, every kConnectRetryMs, at most kConnectTries times; the
@@ -135,7 +137,18 @@ void ConnectWhenServerAnswers(MainFrame& frame, RunOutcome& outcome, int tries_l
   });
 }
 
-// --run-for: the snapshot, the store path, then the end without questions.
+// Every loss of the capture on standard error and in the application log.
+bool TellLosses(const ViewerEngine& engine) {
+  const std::vector<std::string> reasons = LossReasons(engine.GetStats());
+  for (const std::string& reason : reasons) {
+    std::fprintf(stderr, "tracelens: %s\n", reason.c_str());
+    WriteJotline("tracelens: the run ends with %s", reason.c_str());
+  }
+  return !reasons.empty();
+}
+
+// --run-for: the snapshot, the store path, the capture's losses, then the end without
+// questions.
 void EndRun(MainFrame& frame, const ViewerEngine& engine, const CommandLine& line,
             RunOutcome& outcome) {
   if (!line.snapshot.empty() && !frame.grab().save(QString::fromStdString(line.snapshot), "PNG")) {
@@ -150,6 +163,7 @@ void EndRun(MainFrame& frame, const ViewerEngine& engine, const CommandLine& lin
     frame.Context().prompt.TellError("no store was written");
     outcome.store.clear();
   }
+  outcome.records_lost = TellLosses(engine);
   frame.QuitNow();
 }
 
@@ -274,7 +288,7 @@ int RunTracelens(int argc, char** argv) {
       }
       status = QApplication::exec();
       if (line.connect_com >= 0 && !outcome.connected) status = 1;
-      if (outcome.snapshot_failed) status = 1;
+      if (outcome.snapshot_failed || outcome.records_lost) status = 1;
       if (line.connect_com >= 0 && line.run_seconds >= 0 && !outcome.store.empty()) {
         std::printf("store %s\n", outcome.store.c_str());
       }

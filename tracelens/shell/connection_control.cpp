@@ -8,6 +8,7 @@
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/config/app_config.h"
+#include "tracelens/capture/link/capture_losses.h"
 #include "tracelens/shell/capture_save.h"
 #include "tracelens/shell/command_ids.h"
 #include "tracelens/shell/main_frame.h"
@@ -269,7 +270,7 @@ void ConnectionControl::UpdateThroughputPanes() {
   frame_.SetStatusPaneText(
       11, FormatFixed(rate(now.records_sent, last_stats_.records_sent, 1.0), "P / s"));
   ShowStoreState(now.store_file_size);
-  frame_.StatusBar()->ShowLosses(LossText(now.records_lost_queue_full, now.rows_not_stored));
+  frame_.StatusBar()->ShowLosses(LossText(now));
   last_stats_ = now;
   last_time_ = time;
 }

@@ -4,15 +4,6 @@
 
 namespace qn {
 
-std::string LossText(std::uint64_t records_lost_queue_full, std::uint64_t rows_not_stored) {
-  std::string parts;
-  if (records_lost_queue_full != 0)
-    parts = std::to_string(records_lost_queue_full) + " records (receive queue full)";
-  if (rows_not_stored != 0)
-    parts += (parts.empty() ? "" : ", ") + std::to_string(rows_not_stored) + " rows not stored";
-  return parts.empty() ? parts : "lost: " + parts;
-}
-
 DefineStatusBar::DefineStatusBar(QWidget* parent) : QStatusBar(parent) {
   setContextMenuPolicy(Qt::PreventContextMenu);
   setSizeGripEnabled(false);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QStatusBar>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,10 +11,6 @@
 class QLabel;
 
 namespace qn {
-
-// The capture's losses as the status bar tells them, for example "lost: 700000 records
-// (receive queue full), 3 rows not stored"; empty when nothing was lost.
-std::string LossText(std::uint64_t records_lost_queue_full, std::uint64_t rows_not_stored);
 
 class DefineStatusBar final : public QStatusBar, public StatusPaneSink {
   Q_OBJECT
@@ -29,7 +24,8 @@ class DefineStatusBar final : public QStatusBar, public StatusPaneSink {
   int PaneCount() const { return static_cast<int>(panes_.size()); }
   QLabel* Pane(int pane) const;
 
-  // The losses' text left of the panes (LossText); hidden while it is empty.
+  // The losses' text left of the panes (LossText of the capture's figures); hidden while it
+  // is empty.
   void ShowLosses(const std::string& text);
   QLabel* LossLabel() const { return losses_; }
 

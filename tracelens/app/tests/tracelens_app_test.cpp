@@ -879,5 +879,28 @@ TEST_F(LiveCaptureTest, RunForTellsAFailedCaptureWithStatusOne) {
   }
 }
 
+// Records the line lost end an unattended run with status 1 and their count on standard error;
+// the store holds the rest: 93 stored + 7 counted = 100 sent.
+TEST_F(LiveCaptureTest, RunForFailsWhenTheLineLostRecords) {
+  const auto server = StartServer();
+  ASSERT_TRUE(server->Started());
+  const pid_t viewer = Start({"--connect", std::to_string(com_), "--run-for", "5"});
+  ASSERT_TRUE(ServeUntil([&] { return ServerOutput().find(" arrived") != std::string::npos; }, 20s))
+      << ServerOutput();
+  const int spoilt[] = {5, 15, 25, 35, 45, 55, 65};
+  ASSERT_TRUE(modem_.Play(testkit::NumberedFrames(100, spoilt)));
+  EXPECT_EQ(WaitExit(viewer, 30s), 1);
+  const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
+  EXPECT_NE(out.find("tracelens: 7 records missing on the line (sequence gaps)\n"),
+            std::string::npos)
+      << out;
+  const auto store_at = out.find("store ");
+  ASSERT_NE(store_at, std::string::npos) << out;
+  CppSQLite3DB db;
+  ASSERT_TRUE(db.Open(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6), true));
+  EXPECT_EQ(db.ExecScalar("select count(*) from Tracelens where TRaceId = 4"), 93);
+  server->Stop();
+}
+
 }  // namespace
 }  // namespace qn

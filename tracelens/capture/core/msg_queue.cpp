@@ -120,9 +120,9 @@ std::size_t MsgQueue::DropHalfLocked(std::size_t len) {
   return before - count_;
 }
 
-std::string FullQueueLine(std::size_t dropped, std::uint64_t dropped_so_far) {
+std::string FullQueueLine(std::size_t dropped, std::uint64_t lost_so_far) {
   return "mq_maxmsgs ful: " + std::to_string(dropped) + " messages dropped, the new one refused (" +
-         std::to_string(dropped_so_far) + " dropped so far)";
+         std::to_string(lost_so_far) + " lost so far)";
 }
 
 template <typename Ready>
@@ -157,8 +157,9 @@ bool MsgQueue::Push(std::span<const std::uint8_t> data, FullMode mode, bool at_f
       if (policy_ == FullPolicy::kServer) {
         const std::size_t dropped = DropHalfLocked(len);
         lock.unlock();
-        if (log_) log_(FullQueueLine(dropped, dropped_.load()));
-        return Refuse();
+        Refuse();
+        if (log_) log_(FullQueueLine(dropped, dropped_.load() + refused_.load()));
+        return false;
       }
       if (mode == FullMode::kDropOldestHalf) {
         DropHalfLocked(len);

@@ -65,8 +65,8 @@ enum class FullPolicy {
 };
 
 // The server policy's log line: "mq_maxmsgs ful" with the messages this push dropped and all
-// the queue dropped so far.
-std::string FullQueueLine(std::size_t dropped, std::uint64_t dropped_so_far);
+// the queue lost so far: dropped and refused, the refused new one included.
+std::string FullQueueLine(std::size_t dropped, std::uint64_t lost_so_far);
 
 inline constexpr std::chrono::milliseconds kWaitForever{-1};  // until it can go on or Shutdown
 

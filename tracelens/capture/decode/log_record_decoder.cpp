@@ -404,6 +404,7 @@ void LogRecordDecoder::CheckSequence(RowSink& sink, int stream, int sqeNum) {
           sink, Printf("cordId %d, sequence number restart, from %d to %d", stream, last, sqeNum),
           services_.dict.LevId("WARN_LOG"));
     } else if (step != 1) {
+      records_missing_.fetch_add(step - 1, std::memory_order_relaxed);
       InsertOwnRow(sink,
                    Printf("cordId %d, lost data %d items, sequence number from %d to %d", stream,
                           step - 1, last, sqeNum),
@@ -429,7 +430,10 @@ void LogRecordDecoder::InsertWarningRow(RowSink& sink, const std::string& text) 
   InsertOwnRow(sink, text, services_.dict.LevId("WARN_LOG"));
 }
 
-void LogRecordDecoder::OnNewCapture() { m_lastSeq = {-1, -1}; }
+void LogRecordDecoder::OnNewCapture() {
+  m_lastSeq = {-1, -1};
+  records_missing_ = 0;
+}
 
 void LogRecordDecoder::OnStoreCreated(RowSink& sink) {
   std::string version;

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -82,7 +83,7 @@ class LogRecordDecoder final : public RecordDecoder, private AheadDecoder {
 
   DecodeVerdict DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) override;
   AheadDecoder* Ahead() override { return this; }
-  // The sequence streams start afresh.
+  // The sequence streams and the count of records missing start afresh.
   void OnNewCapture() override;
   // Writes the modem's version text, when known, as the new file's first own row.
   void OnStoreCreated(RowSink& sink) override;
@@ -99,6 +100,8 @@ class LogRecordDecoder final : public RecordDecoder, private AheadDecoder {
   void InsertOwnRow(RowSink& sink, const std::string& text, int level,
                     std::span<const std::uint8_t> payload = {});
 
+  // Records of this capture missing by their sequence numbers: the sum of the gaps noted.
+  std::uint64_t RecordsMissing() const { return records_missing_.load(); }
   // Records counted as malformed: whole records (length fields) and payload faults.
   std::uint64_t Malformed() const { return reader_.TotalRejected(); }
   std::uint64_t Malformed(RecordStatus reason) const { return reader_.Rejected(reason); }
@@ -128,6 +131,7 @@ class LogRecordDecoder final : public RecordDecoder, private AheadDecoder {
   RecordDecodeServices services_;
   DiagItemReader reader_;
   std::array<int, 2> m_lastSeq{-1, -1};
+  std::atomic<std::uint64_t> records_missing_{0};  // written by the writer thread only
   bool m_bDumping = false;
   int last_dump_block_ = 0;
   bool last_dump_block_valid_ = false;  // a block of the open dump arrived

@@ -29,6 +29,8 @@ class CaptureStore {
   // rows that could not be stored.
   virtual std::uint64_t RecordsLostQueueFull() const = 0;
   virtual std::uint64_t RowsNotStored() const = 0;
+  // Records of the current capture missing by their sequence numbers (gaps the store noted).
+  virtual std::uint64_t RecordsMissingInSequence() const = 0;
 
   // The modem's version does not yet match the loaded string-log formats.
   virtual void SetVersionUnconfirmed(bool on) = 0;

@@ -61,6 +61,7 @@ class LogCaptureStore final : public CaptureStore {
   std::uint64_t CurrentFileSize() const override { return maintenance_.CurrentFileSize(); }
   std::uint64_t RecordsLostQueueFull() const override { return store_.RecordsLostQueueFull(); }
   std::uint64_t RowsNotStored() const override { return store_.RowsLost(); }
+  std::uint64_t RecordsMissingInSequence() const override { return decoder_.RecordsMissing(); }
 
   void SetVersionUnconfirmed(bool on) override;
   void SetUeVersion(const std::string& version) override { decoder_.SetUeVersion(version); }

@@ -23,7 +23,8 @@ void StopWorker(std::unique_ptr<WorkerThread>& worker) {
 
 }  // namespace
 
-CTraceLink::CTraceLink(CaptureStore& store, TraceLinkHost& host) : store_(store), host_(host) {
+CTraceLink::CTraceLink(CaptureStore& store, TraceLinkHost& host)
+    : store_(store), host_(host), server_log_(GetExeDir()) {
   store_.SetDispatchQueue(&dispatch_queue_);
   replay_.SetDispatchQueue(&dispatch_queue_);
 }
@@ -65,6 +66,7 @@ void CTraceLink::Stop() {
 bool CTraceLink::Connect() {
   Disconnect();
   const std::uint16_t port = ServerPort();
+  server_log_.Begin(port);
   if (!client_.StartConnect(kClientName, port)) {
     WriteJotline("connect to the trace server on port %u failed: %s", unsigned{port},
                  client_.LastError().c_str());
@@ -169,10 +171,18 @@ std::size_t CTraceLink::PopDispatch(std::span<std::uint8_t> dst, std::chrono::mi
 }
 
 TraceStats CTraceLink::GetStats() const {
-  return {bytes_received_.load(),       records_received_.load(),
-          bytes_sent_.load(),           records_sent_.load(),
-          store_.CurrentFileSize(),     store_.RecordsLostQueueFull(),
-          store_.RowsNotStored()};
+  server_log_.Poll();
+  const ServerLogNews server = server_log_.News();
+  return {.bytes_received = bytes_received_.load(),
+          .records_received = records_received_.load(),
+          .bytes_sent = bytes_sent_.load(),
+          .records_sent = records_sent_.load(),
+          .store_file_size = store_.CurrentFileSize(),
+          .records_lost_queue_full = store_.RecordsLostQueueFull(),
+          .rows_not_stored = store_.RowsNotStored(),
+          .records_missing_in_sequence = store_.RecordsMissingInSequence(),
+          .server_records_dropped = server.records_dropped,
+          .server_ports_lost = server.ports_lost};
 }
 
 }  // namespace qn

@@ -36,6 +36,7 @@
 #include "platform/worker_thread.h"
 #include "tracelens/capture/core/msg_queue.h"
 #include "tracelens/capture/link/capture_store.h"
+#include "tracelens/capture/link/server_log_watch.h"
 #include "tracelens/capture/link/store_replay.h"
 #include "tracelens/capture/link/trace_client.h"
 
@@ -67,6 +68,12 @@ struct TraceStats {
   // rows the store could not write.
   std::uint64_t records_lost_queue_full = 0;
   std::uint64_t rows_not_stored = 0;
+  // Records the store found missing by their sequence numbers (whatever lost them).
+  std::uint64_t records_missing_in_sequence = 0;
+  // What the trace server told in its log since the connection was made (ServerLogWatch):
+  // records its full queues dropped, and how often it lost the modem's port.
+  std::uint64_t server_records_dropped = 0;
+  std::uint64_t server_ports_lost = 0;
 };
 
 class CTraceLink {
@@ -99,6 +106,7 @@ class CTraceLink {
   std::size_t PopDispatch(std::span<std::uint8_t> dst,
                           std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
+  // The counters, with the trace server's log read up to now.
   TraceStats GetStats() const;
   bool IsLinkUp() const { return link_up_.load(); }
   std::uint64_t RecordsRejected() const { return client_.Splitter().TotalRejected(); }
@@ -155,6 +163,8 @@ class CTraceLink {
   std::mutex link_mutex_;  // serialises CloseStore
   TraceClient client_;
   CStoreReplay replay_;
+  // The trace server's log of the port connected to, from the connection on; read by GetStats.
+  mutable ServerLogWatch server_log_;
 
   std::unique_ptr<WorkerThread> recv_thread_;
   std::unique_ptr<WorkerThread> send_thread_;

@@ -549,12 +549,15 @@ TEST_F(ConnectionTest, StatusBarTellsTheCapturesLosses) {
   EXPECT_TRUE(losses->isVisible());
   EXPECT_EQ(losses->text().toStdString(),
             "lost: 700000 records (receive queue full), 3 rows not stored");
-}
-
-TEST(LossText, NamesOnlyWhatWasLost) {
-  EXPECT_EQ(LossText(0, 0), "");
-  EXPECT_EQ(LossText(99786, 0), "lost: 99786 records (receive queue full)");
-  EXPECT_EQ(LossText(0, 121000), "lost: 121000 rows not stored");
+  // What the trace server dropped and lost, and the gaps on the line.
+  engine_.stats.server_records_dropped = 4000008;
+  engine_.stats.server_ports_lost = 1;
+  engine_.stats.records_missing_in_sequence = 4700008 + 479;
+  frame->Connection().UpdateThroughputPanes();
+  EXPECT_EQ(losses->text().toStdString(),
+            "lost: 700000 records (receive queue full), 3 rows not stored, 479 records missing "
+            "on the line (sequence gaps), 4000008 records (trace server queue full), the "
+            "modem's port (once)");
 }
 
 TEST(StoreSizeText, TiersByBytes) {

@@ -91,9 +91,10 @@ TEST(MsgQueue, ServerQueueFullDropsTheOldestHalfRefusesAndLogs) {
   EXPECT_EQ(PopNumber(queue), 5u);
   for (std::uint32_t i = 11; i < 17; ++i) ASSERT_TRUE(queue.Push(Numbered(i)));
   EXPECT_FALSE(queue.Push(Numbered(17)));  // full again: 5 more go
+  // The running total counts the refused messages too: every message the queue lost.
   EXPECT_EQ(log, (std::vector<std::string>{
-                     "mq_maxmsgs ful: 5 messages dropped, the new one refused (5 dropped so far)",
-                     "mq_maxmsgs ful: 5 messages dropped, the new one refused (10 dropped so far)"}));
+                     "mq_maxmsgs ful: 5 messages dropped, the new one refused (6 lost so far)",
+                     "mq_maxmsgs ful: 5 messages dropped, the new one refused (12 lost so far)"}));
 }
 
 TEST(MsgQueue, ByteBudgetBoundsTheBytesHeld) {

@@ -322,30 +322,37 @@ TEST_F(RecordDecoderTest, BrokenLengthFieldsMakeANoteWithTheRecordsBytes) {
   EXPECT_EQ(decoder_.Malformed(RecordStatus::kLengthMismatch), 1u);
 }
 
+// Each gap is an own row and adds the records it misses to the capture's count.
 TEST_F(RecordDecoderTest, SequenceGapsAndRestartsGetOwnRows) {
   const struct {
     const char* name;
     std::vector<std::pair<std::uint16_t, bool>> records;  // SqeNum, second stream
     std::vector<std::string> own_rows;
+    std::uint64_t missing;
   } cases[] = {
-      {"consecutive numbers", {{5, false}, {6, false}, {7, false}}, {}},
+      {"consecutive numbers", {{5, false}, {6, false}, {7, false}}, {}, 0},
       {"gap",
        {{5, false}, {9, false}},
-       {"cordId 0, lost data 3 items, sequence number from 5 to 9"}},
+       {"cordId 0, lost data 3 items, sequence number from 5 to 9"},
+       3},
       {"gap across the wrap",
        {{65534, false}, {1, false}},
-       {"cordId 0, lost data 2 items, sequence number from 65534 to 1"}},
+       {"cordId 0, lost data 2 items, sequence number from 65534 to 1"},
+       2},
       {"step back is a restart",
        {{100, false}, {5, false}},
-       {"cordId 0, sequence number restart, from 100 to 5"}},
+       {"cordId 0, sequence number restart, from 100 to 5"},
+       0},
       {"repeated number is a restart",
        {{7, false}, {7, false}},
-       {"cordId 0, sequence number restart, from 7 to 7"}},
-      {"number 0 is not checked", {{5, false}, {0, false}, {1, false}}, {}},
-      {"nothing is checked after 0xFFFF", {{65535, false}, {3, false}}, {}},
+       {"cordId 0, sequence number restart, from 7 to 7"},
+       0},
+      {"number 0 is not checked", {{5, false}, {0, false}, {1, false}}, {}, 0},
+      {"nothing is checked after 0xFFFF", {{65535, false}, {3, false}}, {}, 0},
       {"streams are checked apart",
        {{1, false}, {10, true}, {2, false}, {12, true}},
-       {"cordId 1, lost data 1 items, sequence number from 10 to 12"}},
+       {"cordId 1, lost data 1 items, sequence number from 10 to 12"},
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,6 +360,7 @@ TEST_F(RecordDecoderTest, SequenceGapsAndRestartsGetOwnRows) {
     decoder_.OnNewCapture();
     for (const auto& [sqe_num, second] : c.records) StringLog(sqe_num, second);
     EXPECT_EQ(OwnRows(), c.own_rows);
+    EXPECT_EQ(decoder_.RecordsMissing(), c.missing);
   }
 }
 

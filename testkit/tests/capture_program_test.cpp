@@ -1,0 +1,82 @@
+// qn-capture on the whole chain: a simulated modem on a pseudo-terminal, the trace server
+// `portmux --headless` on its line, and the capture; what the line loses is counted and told.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/tests/test_support.h"
+#include "testkit/child_program.h"
+#include "testkit/modem_frames.h"
+#include "testkit/sim_modem.h"
+#include "tracelens/capture/core/cpp_sqlite3.h"
+
+namespace qn::testkit {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class CaptureProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(modem_.Ok());
+    qn::testing::WriteFile(home_.Path() / "qnDownLoadCfg.ini",
+                           "[serverInfor]\nserverPort=" + std::to_string(23323 + com_) +
+                               "\n[DevInfo]\nComNo=" + std::to_string(com_) +
+                               "\nBaut=921600\n[PortMap]\nCom" + std::to_string(com_) + "=" +
+                               modem_.DevicePath() + "\n");
+  }
+  std::string Read(const char* name) const { return qn::testing::ReadFile(home_.Path() / name); }
+  // Waits up to 20 s for `text` in the output file `name`.
+  bool WaitFor(const char* name, const std::string& text) const {
+    for (int i = 0; i < 2000 && Read(name).find(text) == std::string::npos; ++i)
+      std::this_thread::sleep_for(10ms);
+    return Read(name).find(text) != std::string::npos;
+  }
+
+  qn::testing::TempDir home_;
+  qn::testing::ScopedEnv qn_home_{"QN_HOME", home_.Dir()};
+  SimModem modem_;
+  // A server port of this process's own, away from the fixed ports of other tests.
+  const int com_ = 20200 + static_cast<int>(getpid() % 10000);
+};
+
+// 100 numbered messages of which the line spoils the tails of 7: the server drops those
+// ("TAIL error"), the capture stores 93 and counts 7 missing, and a capture with gaps fails.
+TEST_F(CaptureProgramTest, RecordsMissingOnTheLineAreCountedAndFailTheCapture) {
+  ChildProgram server(QN_PORTMUX_EXE, {"--headless"}, home_.Path() / "server.out");
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
+  ChildProgram capture(
+      QN_CAPTURE_EXE,
+      {"--com", std::to_string(com_), "--seconds", "4", "--store-root", home_.Dir() + "captures"},
+      home_.Path() / "capture.out");
+  ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
+  constexpr int kSent = 100;
+  const int spoilt[] = {5, 15, 25, 35, 45, 55, 65};
+  ASSERT_TRUE(modem_.Play(NumberedFrames(kSent, spoilt)));
+
+  EXPECT_EQ(capture.WaitExit(30s), 1);
+  const std::string out = Read("capture.out");
+  EXPECT_NE(out.find("qn-capture: 7 records missing on the line (sequence gaps)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("line: 7 records missing (sequence gaps); trace server: 0 records dropped, "
+                     "port lost 0 times\n"),
+            std::string::npos)
+      << out;
+  // The books: 93 stored + 7 counted = 100 sent.
+  const auto store_at = out.find("store ");
+  ASSERT_NE(store_at, std::string::npos) << out;
+  const std::string store = out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6);
+  CppSQLite3DB db;
+  ASSERT_TRUE(db.Open(store, true)) << store;
+  EXPECT_EQ(db.ExecScalar("select count(*) from Tracelens where TRaceId = 4"), kSent - 7);
+  server.Stop();
+}
+
+}  // namespace
+}  // namespace qn::testkit

@@ -1,0 +1,59 @@
+#include "tracelens/capture/link/capture_losses.h"
+
+namespace qn {
+namespace {
+
+std::string Times(std::uint64_t n) { return n == 1 ? "once" : std::to_string(n) + " times"; }
+
+// A cause: its count in the status bar's words and as a sentence.
+struct Loss {
+  std::uint64_t count;
+  std::string phrase;
+  std::string sentence;
+};
+
+std::vector<Loss> Losses(const TraceStats& stats) {
+  const std::uint64_t queue = stats.records_lost_queue_full;
+  const std::uint64_t rows = stats.rows_not_stored;
+  const std::uint64_t line = RecordsMissingOnLine(stats);
+  const std::uint64_t server = stats.server_records_dropped;
+  const std::uint64_t port = stats.server_ports_lost;
+  const std::string n_queue = std::to_string(queue);
+  const std::string n_line = std::to_string(line) + " records missing on the line (sequence gaps)";
+  const std::string n_server = std::to_string(server);
+  return {
+      {queue, n_queue + " records (receive queue full)",
+       n_queue + " records lost (receive queue full)"},
+      {rows, std::to_string(rows) + " rows not stored", std::to_string(rows) + " rows not stored"},
+      {line, n_line, n_line},
+      {server, n_server + " records (trace server queue full)",
+       n_server + " records dropped by the trace server (its queue full)"},
+      {port, "the modem's port (" + Times(port) + ")",
+       "the trace server lost the modem's port " + Times(port)},
+  };
+}
+
+}  // namespace
+
+std::uint64_t RecordsMissingOnLine(const TraceStats& stats) {
+  const std::uint64_t explained = stats.records_lost_queue_full + stats.server_records_dropped;
+  return stats.records_missing_in_sequence > explained
+             ? stats.records_missing_in_sequence - explained
+             : 0;
+}
+
+std::vector<std::string> LossReasons(const TraceStats& stats) {
+  std::vector<std::string> reasons;
+  for (const Loss& loss : Losses(stats))
+    if (loss.count != 0) reasons.push_back(loss.sentence);
+  return reasons;
+}
+
+std::string LossText(const TraceStats& stats) {
+  std::string parts;
+  for (const Loss& loss : Losses(stats))
+    if (loss.count != 0) parts += (parts.empty() ? "" : ", ") + loss.phrase;
+  return parts.empty() ? parts : "lost: " + parts;
+}
+
+}  // namespace qn
