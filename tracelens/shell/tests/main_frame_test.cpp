@@ -632,43 +632,53 @@ TEST_F(MainFrameTest, AQuitInsideADialogsLoopEndsTheDialogThenTheViewer) {
       {"Open AT Port", "qn::AtPortDialog", autotest_button("Open AT Port"), true},
       {"Scan Case Log", "qn::CCaseResultList", autotest_button("Scan Case Log")},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    engine_.shutdowns = 0;
-    config_.m_bConnected = row.connected;
-    MainFrame& frame = Make();
-    frame.show();
+  // SIGTERM reaches QuitNow; a window close the user confirms runs the close flow.
+  const std::pair<const char*, std::function<void(MainFrame&)>> quits[] = {
+      {"quit", [](MainFrame& f) { f.QuitNow(); }},
+      {"confirmed close",
+       [this](MainFrame& f) {
+         prompt_.answers = {PromptAnswer::kYes};
+         f.close();
+       }},
+  };
+  for (const auto& [how, quit] : quits)
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(how) + " in " + row.name);
+      engine_.shutdowns = 0;
+      config_.m_bConnected = row.connected;
+      MainFrame& frame = Make();
+      frame.show();
 
-    bool quit_sent = false, stepped = false, left_open = false;
-    QElapsedTimer since_quit;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal) return;
-      if (!quit_sent && modal->inherits(row.dialog)) {
-        quit_sent = true;
-        since_quit.start();
-        frame.QuitNow();
-      } else if (!quit_sent && row.step && !stepped) {
-        stepped = true;
-        row.step(modal);
-      } else if (quit_sent && since_quit.elapsed() > 5000) {
-        left_open = true;  // never hang on a dialog the quit left open
-        modal->close();
-      }
-    });
-    watch.start();
-    row.open(frame);
-    EXPECT_TRUE(quit_sent) << "the dialog did not open";
-    ASSERT_TRUE(testing::ServeUntil([&] { return engine_.shutdowns > 0 && !frame.isVisible(); },
-                                    5s));
-    watch.stop();
-    EXPECT_FALSE(left_open);
-    EXPECT_EQ(engine_.shutdowns, 1);
-    EXPECT_EQ(frame.View()->Tabs()->count(), 0);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  }
+      bool quit_sent = false, stepped = false, left_open = false;
+      QElapsedTimer since_quit;
+      QTimer watch;
+      watch.setInterval(5);
+      QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (!quit_sent && modal->inherits(row.dialog)) {
+          quit_sent = true;
+          since_quit.start();
+          quit(frame);
+        } else if (!quit_sent && row.step && !stepped) {
+          stepped = true;
+          row.step(modal);
+        } else if (quit_sent && since_quit.elapsed() > 5000) {
+          left_open = true;  // never hang on a dialog the quit left open
+          modal->close();
+        }
+      });
+      watch.start();
+      row.open(frame);
+      EXPECT_TRUE(quit_sent) << "the dialog did not open";
+      ASSERT_TRUE(
+          testing::ServeUntil([&] { return engine_.shutdowns > 0 && !frame.isVisible(); }, 5s));
+      watch.stop();
+      EXPECT_FALSE(left_open);
+      EXPECT_EQ(engine_.shutdowns, 1);
+      EXPECT_EQ(frame.View()->Tabs()->count(), 0);
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST_F(MainFrameTest, MissingUserGuideIsReported) {
