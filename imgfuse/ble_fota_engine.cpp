@@ -409,8 +409,8 @@ BleFotaEngine::State::PollEnd BleFotaEngine::State::Poll(std::stop_token stop) {
   return PollEnd::kOpen;
 }
 
-void BleFotaEngine::State::RunWorker(std::stop_token stop, std::string path,
-                                     std::string terminator, std::optional<int> transfer_length) {
+void BleFotaEngine::State::RunWorker(std::stop_token stop, std::string path, std::string terminator,
+                                     std::optional<int> transfer_length) {
   bool session_open = false;
   if (const auto file = LoadFile(path)) {
     Expect(kOkText);

@@ -156,8 +156,8 @@ void StartDownDff::OnStartFota() {
       return;
     }
   }
-  const FotaStartResult result = engine_->StartFota(
-      path_edit_->text().toStdString(), terminator_edit_->text().toStdString(), length);
+  const FotaStartResult result = engine_->StartFota(path_edit_->text().toStdString(),
+                                                    terminator_edit_->text().toStdString(), length);
   if (result != FotaStartResult::kStarted) return;  // the engine tells why through OnMessage
   pending_log_.clear();
   log_edit_->clear();

@@ -280,7 +280,8 @@ TEST_F(FotaPageTest, TypedTransferLengthIsAnnouncedAndABadOneRefused) {
     QTest::keyClicks(page_->LengthEdit(), typed);
     prompt_.told.clear();
     QTest::mouseClick(page_->StartButton(), Qt::LeftButton);
-    EXPECT_EQ(prompt_.told, std::vector<std::string>{"the transfer length must be a positive number"});
+    EXPECT_EQ(prompt_.told,
+              std::vector<std::string>{"the transfer length must be a positive number"});
     EXPECT_TRUE(page_->StartButton()->isEnabled());
   }
   EXPECT_EQ(device_.Commands().size(), sent);

@@ -89,8 +89,7 @@ ItemCaseInfo CaseReader::ReadItemCase(pugi::xml_node node) {
   item.SendCmd = TextAttr(node, "SendCmd");
   item.CaseWaitTime = IntAttr(node, "CaseWaitTime");
   item.RevCmdItems = ReadVectorList<RevItem>(node, "RevCmdItems", &CaseReader::ReadRevItem);
-  item.RevMsgItems =
-      ReadVectorList<RevMsgItem>(node, "RevMsgItems", &CaseReader::ReadRevMsgItem);
+  item.RevMsgItems = ReadVectorList<RevMsgItem>(node, "RevMsgItems", &CaseReader::ReadRevMsgItem);
   return item;
 }
 

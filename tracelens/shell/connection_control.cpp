@@ -327,9 +327,8 @@ void ConnectionControl::SetUeLogMaxSize() {
                                static_cast<std::uint8_t>(ue_log_max_size_ >> 8)});
   }
   // Started with the first value; a later one waits in the queue behind the one being sent.
-  acked_sender_.Start([this, &engine = context.engine](WorkerThread& self) {
-    SendAckedPayloads(self, engine);
-  });
+  acked_sender_.Start(
+      [this, &engine = context.engine](WorkerThread& self) { SendAckedPayloads(self, engine); });
   acked_sender_.Wake();
 }
 

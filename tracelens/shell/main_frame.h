@@ -113,7 +113,7 @@ class MainFrame final : public QMainWindow {
   TracelensView* view_ = nullptr;
   std::unique_ptr<ConnectionControl> connection_;
   static constexpr int kQuitRetryMs = 20;
-  bool closing_ = false;  // the shutdown ran
+  bool closing_ = false;   // the shutdown ran
   bool quitting_ = false;  // the close was confirmed or not asked: the quit is under way
   bool burnkit_opened_ = false;
   bool imgfuse_opened_ = false;

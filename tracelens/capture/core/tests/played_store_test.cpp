@@ -133,7 +133,8 @@ TEST_F(PlayedStore, SchemaThatRunsItsOwnSqlIsRefusedByName) {
 TEST_F(PlayedStore, SchemaThatCannotBeReadIsRefused) {
   const std::string path = (temp_.Path() / "garbage.qnl").string();
   testing::WriteFile(path, std::string(4096, 'x'));
-  const std::string told = "the store is refused: its schema cannot be read (file is not a database)";
+  const std::string told =
+      "the store is refused: its schema cannot be read (file is not a database)";
   CppSQLite3DB unchecked;
   ASSERT_TRUE(unchecked.Open(path, true));
   EXPECT_EQ(RefusedSchemaReason(unchecked), told);

@@ -183,8 +183,9 @@ TEST_F(StoreRebuildTest, TheSourceIsReadAsAReceivedStore) {
       {generated,
        " open file: the store is refused: it holds a generated column \"Payload\" in table "
        "\"SourcePayLog\""},
-      {garbage, " open file: the store is refused: its schema cannot be read (file is not a "
-                "database)"},
+      {garbage,
+       " open file: the store is refused: its schema cannot be read (file is not a "
+       "database)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
