@@ -124,7 +124,8 @@ struct BleFotaEngine::State final : BridgeListener, AdvReportListener {
   void Drop() { ++dropped; }
 
   // Worker.
-  void RunWorker(std::stop_token stop, std::string path, std::string terminator);
+  void RunWorker(std::stop_token stop, std::string path, std::string terminator,
+                 std::optional<int> transfer_length);
   std::shared_ptr<const Bytes> LoadFile(const std::string& path);
   bool SendAtCommand(std::string_view text, milliseconds timeout, std::stop_token stop);
   void Expect(std::string text);
@@ -408,12 +409,13 @@ BleFotaEngine::State::PollEnd BleFotaEngine::State::Poll(std::stop_token stop) {
   return PollEnd::kOpen;
 }
 
-void BleFotaEngine::State::RunWorker(std::stop_token stop, std::string path,
-                                     std::string terminator) {
+void BleFotaEngine::State::RunWorker(std::stop_token stop, std::string path, std::string terminator,
+                                     std::optional<int> transfer_length) {
   bool session_open = false;
   if (const auto file = LoadFile(path)) {
     Expect(kOkText);
-    const std::string set = Format("AT+QNBLE=SET,FOTA,%d\r\n", static_cast<int>(file->size()));
+    const std::string set = Format("AT+QNBLE=SET,FOTA,%d\r\n",
+                                   transfer_length.value_or(static_cast<int>(file->size())));
     for (int tries = 0; tries < kSetTries && !session_open && !stop.stop_requested(); ++tries)
       session_open = SendAtCommand(set, kSetWait, stop);
     for (bool again = session_open; again && !stop.stop_requested();) {
@@ -521,7 +523,8 @@ void BleFotaEngine::Disconnect() {
 
 bool BleFotaEngine::IsBleConnected() const { return state_->ble_connected; }
 
-FotaStartResult BleFotaEngine::StartFota(const std::string& path, const std::string& terminator) {
+FotaStartResult BleFotaEngine::StartFota(const std::string& path, const std::string& terminator,
+                                         std::optional<int> transfer_length) {
   State& s = *state_;
   if (s.fota_running) return FotaStartResult::kBusy;
   if (!s.ble_connected) {
@@ -542,7 +545,9 @@ FotaStartResult BleFotaEngine::StartFota(const std::string& path, const std::str
   s.link_end = LinkEnd::kNone;
   s.fota_running = true;
   s.observer.OnFotaRunning(true);
-  s.worker = std::jthread([&s, stop, path, terminator] { s.RunWorker(stop, path, terminator); });
+  s.worker = std::jthread([&s, stop, path, terminator, transfer_length] {
+    s.RunWorker(stop, path, terminator, transfer_length);
+  });
   return FotaStartResult::kStarted;
 }
 

@@ -9,7 +9,7 @@
 //     on what the bridge sent and, while connected without credits, asks the bridge for its
 //     status at most every 100 ms;
 //   - the worker (from StartFota until the dialogue ends): the AT dialogue with the device's
-//     BLE module (SET,FOTA with the file size, the transfer, the terminator, GET,FOTA polls,
+//     BLE module (SET,FOTA with the transfer length, the transfer, the terminator, GET,FOTA polls,
 //     UPDATE, or AGAIN / GIVEUP as the user answers).
 //
 // Reports go to a FotaObserver. Its calls come from the engine's threads: an implementation
@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -131,11 +132,13 @@ class BleFotaEngine {
   void Disconnect();
   bool IsBleConnected() const;
 
-  // Starts the worker with the delta file at `path`; the size sent in SET,FOTA and in the start
-  // packet is always the file's own size. `terminator` (at most 127 bytes are sent) follows
-  // the transfer. The messages of the refusals go to OnMessage as well.
+  // Starts the worker with the delta file at `path`. SET,FOTA announces `transfer_length`
+  // (the file's own size when none is given); the start packet always carries the file's size.
+  // `terminator` (at most 127 bytes are sent) follows the transfer. The messages of the
+  // refusals go to OnMessage as well.
   FotaStartResult StartFota(const std::string& path,
-                            const std::string& terminator = kDefaultFotaTerminator);
+                            const std::string& terminator = kDefaultFotaTerminator,
+                            std::optional<int> transfer_length = std::nullopt);
   void StopFota();
   bool IsFotaRunning() const;
   // The answer to the last OnQuestion (Yes = true).

@@ -10,7 +10,9 @@ namespace qn {
 namespace {
 
 constexpr std::size_t kCheckOffset = 1;
-constexpr std::size_t kStatusValueSize = 5;
+// Kind, a spare byte and the index; a result notification adds its result byte.
+constexpr std::size_t kStatusIndexSize = 4;
+constexpr std::size_t kStatusResultSize = 5;
 // Sync, Length and check byte around the Length bytes of a reply, and its tail.
 constexpr std::size_t kReplyOverhead = 8;
 
@@ -53,13 +55,13 @@ Bytes BuildFotaDataPacket(std::span<const std::uint8_t> file, std::uint16_t inde
 Bytes BuildFotaEndQuery() { return Sealed({kFotaEndQueryKind, 0, 0, 0}); }
 
 std::optional<FotaStatusNotification> ParseFotaStatus(std::span<const std::uint8_t> value) {
-  if (value.size() < kStatusValueSize) return std::nullopt;
+  if (value.size() < kStatusIndexSize) return std::nullopt;
   ByteReader in(value);
   FotaStatusNotification status;
   in.ReadU8(status.kind);
   in.Skip(1);
   in.ReadU16(status.index);
-  in.ReadU8(status.result);
+  if (status.kind == kFotaResult && !in.ReadU8(status.result)) return std::nullopt;
   return status;
 }
 

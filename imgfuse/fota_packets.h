@@ -10,7 +10,8 @@
 // sum of the packet's bytes, taken with the check byte at 0.
 //
 // Status notification value: kind u8 (3 request index, 4 result) | (1) | u16 index | u8 result
-// (0 success). Values shorter than 5 bytes are refused.
+// (0 success). The result byte belongs to kind 4 alone: a request index comes in 4 bytes or
+// more, a result in 5 or more; shorter values are refused.
 //
 // AT command frame (PC to device), a class-6 record with TraceId 101 and an AT text payload:
 //   5A A5 FE EE | u16 n+14 | u16 0 | u32 0x656 | u32 0 | u16 n | u16 0 | n text | XOR check

@@ -57,9 +57,7 @@ void StartDownDff::BuildControls() {
   path_edit_ = new QLineEdit(this);
   browse_button_ = new QPushButton("...", this);
   terminator_edit_ = new QLineEdit(kDefaultFotaTerminator, this);
-  // The update always sends the file's own size; the field shows it.
   length_edit_ = new QLineEdit(this);
-  length_edit_->setReadOnly(true);
   start_button_ = new QPushButton(QString::fromUtf8("开始差分"), this);
   progress_bar_ = new QProgressBar(this);
   progress_bar_->setRange(0, 100);
@@ -149,8 +147,17 @@ void StartDownDff::OnBrowseDiffFile() {
 }
 
 void StartDownDff::OnStartFota() {
-  const FotaStartResult result =
-      engine_->StartFota(path_edit_->text().toStdString(), terminator_edit_->text().toStdString());
+  std::optional<int> length;
+  if (const QString text = length_edit_->text().trimmed(); !text.isEmpty()) {
+    bool number = false;
+    length = text.toInt(&number);
+    if (!number || *length <= 0) {
+      prompt_.Tell(kBadTransferLength);
+      return;
+    }
+  }
+  const FotaStartResult result = engine_->StartFota(path_edit_->text().toStdString(),
+                                                    terminator_edit_->text().toStdString(), length);
   if (result != FotaStartResult::kStarted) return;  // the engine tells why through OnMessage
   pending_log_.clear();
   log_edit_->clear();

@@ -1,6 +1,9 @@
 // StartDownDff ("本地差分下载"): the one page of the Imgfuse dialog. It drives a BleFotaEngine:
 // the bridge's COM port and line speed, the BLE scan and connection, and the update with a
 // delta file, with its progress and log.
+// The transfer length field starts as the chosen file's size and may be changed: SET,FOTA
+// announces its value (the file's size while it is empty); a value that is not a positive
+// number is refused with a message and nothing starts.
 //
 // Button states:
 //   port closed:  "打开串口"; scan, disconnect and start disabled; also when the engine
@@ -42,6 +45,7 @@ class UserPrompt;
 inline constexpr char kOpenPortText[] = "打开串口";
 inline constexpr char kClosePortText[] = "关闭串口";
 inline constexpr int kLogRefreshMs = 1000;
+inline constexpr char kBadTransferLength[] = "the transfer length must be a positive number";
 
 class StartDownDff final : public QWidget, public FotaObserver {
   Q_OBJECT

@@ -212,7 +212,7 @@ TEST(BleLinkPacing, RecordsArePacedByTheBaudRate) {
 
 TEST_F(BleLink, MalformedAndShortNotificationsAreDroppedAndCounted) {
   const auto long_text = [](std::size_t value_size) { return std::string(value_size - 22, 'x'); };
-  bridge_.SendNotification(0x0024, {0x03, 0x00, 0x01, 0x00});                // 4 bytes
+  bridge_.SendNotification(0x0024, {0x04, 0x00, 0x01, 0x00});  // a result without its result
   bridge_.SendNotification(0x0015, FotaDevice::ReplyFrame(long_text(129)));  // over 128
   Bytes bad_check = FotaDevice::ReplyFrame("OK");
   bad_check[bad_check.size() - 2] ^= 0x01;
@@ -228,7 +228,8 @@ TEST_F(BleLink, MalformedAndShortNotificationsAreDroppedAndCounted) {
   ASSERT_TRUE(PumpUntil([&] { return observer_.HasLine("Request Index: 7\r\n"); }));
   EXPECT_EQ(engine_.DroppedNotifications(), 6u);
   EXPECT_TRUE(observer_.HasLine(long_text(128)));
-  EXPECT_FALSE(observer_.HasLine("Request Index: 1\r\n"));
+  EXPECT_FALSE(observer_.HasLine("Translate Successful\r\n"));
+  EXPECT_FALSE(observer_.HasLine("Translate Failed\r\n"));
 }
 
 TEST(BleLinkFuzz, RandomPacketsAndEventsNeverReadPastTheirEnd) {

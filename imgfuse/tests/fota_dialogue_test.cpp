@@ -182,13 +182,16 @@ TEST_F(FotaDialogue, NoSendsGiveUpAndEnds) {
   EXPECT_EQ(CommandsAfter(4), (Texts{kSet130, "++++", kGet, kGiveUp}));
 }
 
-TEST_F(FotaDialogue, ARequestedIndexRewindsTheStream) {
+// A request index for packet 2, in the 5 bytes of the table and in the 4 that the index needs.
+class FotaRequestIndex : public FotaDialogue, public ::testing::WithParamInterface<Bytes> {};
+
+TEST_P(FotaRequestIndex, ARequestedIndexRewindsTheStream) {
   device_.SetResultOnEndQuery(std::nullopt);
   bool requested = false;  // emulator thread only
   device_.SetPacketHook([&](const Bytes& packet) {
     if (!requested && DescribePacket(packet) == "1:6:64") {
       requested = true;
-      bridge_.SendNotification(0x0024, {0x03, 0x00, 0x02, 0x00, 0x00});
+      bridge_.SendNotification(0x0024, GetParam());
     }
   });
   device_.SetScript(Replies({{"AT+QNBLE=SET,FOTA,640\r\n", {"OK"}}}));
@@ -206,7 +209,12 @@ TEST_F(FotaDialogue, ARequestedIndexRewindsTheStream) {
   EXPECT_EQ(Texts(rewind, rewind + 8), (Texts{"1:2:64", "1:3:64", "1:4:64", "1:5:64", "1:6:64",
                                               "1:7:64", "1:8:64", "2:9:64"}));
   EXPECT_EQ(LineCount("Request Index: 2\r\n"), 1);
+  EXPECT_EQ(engine_->DroppedNotifications(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(FiveAndFourBytes, FotaRequestIndex,
+                         ::testing::Values(Bytes{0x03, 0x00, 0x02, 0x00, 0x00},
+                                           Bytes{0x03, 0x00, 0x02, 0x00}));
 
 TEST_F(FotaDialogue, StoppingDuringTheTransferSendsGiveUp) {
   ASSERT_NO_FATAL_FAILURE(StartUnendingTransfer());

@@ -50,8 +50,14 @@ TEST(FotaStatus, ReadsKindIndexAndResultAndRefusesShortValues) {
   const auto result = ParseFotaStatus(Bytes{0x04, 0x00, 0x02, 0x00, 0x07, 0xEE});
   ASSERT_TRUE(result);
   EXPECT_EQ(result->result, 7);
-  for (std::size_t n = 0; n < 5; ++n)
+  // The result byte is kind 4's alone: a request index comes in 4 bytes as well.
+  const auto short_request = ParseFotaStatus(Bytes{0x03, 0x00, 0x05, 0x01});
+  ASSERT_TRUE(short_request);
+  EXPECT_EQ(short_request->index, 0x0105);
+  for (std::size_t n = 0; n < 4; ++n)
     EXPECT_FALSE(ParseFotaStatus(Bytes(n, 0x03))) << n << " bytes";
+  for (std::size_t n = 0; n < 5; ++n)
+    EXPECT_FALSE(ParseFotaStatus(Bytes(n, 0x04))) << n << " bytes";
 }
 
 TEST(AtFrames, CommandFrameIsAClassSixRecordWithXorCheckAndNoTail) {

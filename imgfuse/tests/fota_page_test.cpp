@@ -45,6 +45,15 @@ bool Got(const FotaDevice& device, const std::string& text, std::size_t from = 0
                                               commands.end(), text) != commands.end();
 }
 
+// A device that takes every SET,FOTA and answers each GET,FOTA with `status`.
+FotaDevice::Script AnswersOkAndStatus(std::string status) {
+  return [status](const std::string& command) -> std::vector<std::string> {
+    if (command == "AT+QNBLE=GET,FOTA\r\n") return {status};
+    if (command.starts_with("AT+QNBLE=SET,FOTA")) return {"OK"};
+    return {};
+  };
+}
+
 // Runs the event loop until `condition` holds, at most `ms`; a fatal failure when it never does.
 // (Qt's QTRY macros only return from the function on a timeout: a gtest run would not see it.)
 #define WAIT_UNTIL(condition, ms) \
@@ -254,6 +263,37 @@ TEST_F(FotaPageTest, BrowsingShowsThePathAndTheFileSize) {
   EXPECT_EQ(page_->LengthEdit()->text(), "130");
 }
 
+// The transfer length starts as the file's size and can be changed: SET,FOTA announces the
+// value typed; one that is not a positive number is refused with a message and nothing goes out.
+TEST_F(FotaPageTest, TypedTransferLengthIsAnnouncedAndABadOneRefused) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  device_.SetResultOnEndQuery(0);
+  device_.SetScript(AnswersOkAndStatus("+QNBLE:FOTA:1"));
+  WriteFile(dir_.Path() / "a.qnDelta", std::string(130, '\x01'));
+  prompt_.files.push_back((dir_.Path() / "a.qnDelta").string());
+  QTest::mouseClick(page_->BrowseButton(), Qt::LeftButton);
+  ASSERT_EQ(page_->LengthEdit()->text(), "130");
+  const std::size_t sent = device_.Commands().size();
+  for (const char* typed : {"0", "-130", "13O", "length"}) {
+    SCOPED_TRACE(typed);
+    page_->LengthEdit()->clear();
+    QTest::keyClicks(page_->LengthEdit(), typed);
+    prompt_.told.clear();
+    QTest::mouseClick(page_->StartButton(), Qt::LeftButton);
+    EXPECT_EQ(prompt_.told,
+              std::vector<std::string>{"the transfer length must be a positive number"});
+    EXPECT_TRUE(page_->StartButton()->isEnabled());
+  }
+  EXPECT_EQ(device_.Commands().size(), sent);
+
+  page_->LengthEdit()->clear();
+  QTest::keyClicks(page_->LengthEdit(), "200");
+  QTest::mouseClick(page_->StartButton(), Qt::LeftButton);
+  WAIT_UNTIL(Got(device_, "AT+QNBLE=SET,FOTA,200\r\n", sent), 5000);
+  WAIT_UNTIL(page_->StartButton()->isEnabled(), 10000);  // the update ended
+  EXPECT_FALSE(Got(device_, "AT+QNBLE=SET,FOTA,130\r\n", sent));
+}
+
 // The whole update of a 130-byte file against a scripted device whose first status is a
 // failure: the page asks "fota fail, fota again" on its own thread and hands the answer back.
 // No gives up; Yes starts again, and the second status (1) brings UPDATE.
@@ -336,11 +376,7 @@ TEST_F(FotaPageTest, PageReleasedWhileItsQuestionIsOpen) {
   page_ = std::make_unique<StartDownDff>(prompt, nullptr, clock_);
   ASSERT_NO_FATAL_FAILURE(Connect());
   device_.SetResultOnEndQuery(0);
-  device_.SetScript([](const std::string& command) -> std::vector<std::string> {
-    if (command == "AT+QNBLE=GET,FOTA\r\n") return {"+QNBLE:FOTA:3"};
-    if (command.starts_with("AT+QNBLE=SET,FOTA")) return {"OK"};
-    return {};
-  });
+  device_.SetScript(AnswersOkAndStatus("+QNBLE:FOTA:3"));
   const std::filesystem::path file = dir_.Path() / "a.qnDelta";
   WriteFile(file, std::string(130, '\x01'));
   page_->PathEdit()->setText(QString::fromStdString(file.string()));

@@ -14,54 +14,91 @@ namespace {
 
 constexpr unsigned kParseOptions = pugi::parse_default;
 
-// The first element child named `name` with ClassName="Vector"; other nodes are passed over.
-pugi::xml_node FindList(pugi::xml_node parent, const char* name) {
-  for (pugi::xml_node child : parent.children()) {
-    if (child.type() != pugi::node_element) continue;
-    if (std::string_view(child.name()) == name &&
-        std::string_view(child.attribute("ClassName").value()) == "Vector")
-      return child;
+// "<caseInfo caseInfoId=\"3\">": a record element with its id, so that a message finds it.
+std::string Describe(pugi::xml_node node) {
+  std::string text = "<" + std::string(node.name());
+  for (const char* id : {"caseInfoId", "CaseId"}) {
+    if (pugi::xml_attribute attr = node.attribute(id))
+      text += " " + std::string(id) + "=\"" + attr.value() + "\"";
   }
-  return {};
+  return text + ">";
 }
 
-template <typename Record, typename ReadRecord>
-std::vector<Record> ReadVectorList(pugi::xml_node parent, const char* name, ReadRecord read) {
-  std::vector<Record> records;
-  for (pugi::xml_node child : FindList(parent, name).children()) {
-    if (child.type() == pugi::node_element) records.push_back(read(child));
-  }
-  return records;
+bool IsVector(pugi::xml_node node) {
+  return std::string_view(node.attribute("ClassName").value()) == "Vector";
 }
+
+// Reads the records and their lists. A list the reader cannot take whole (its element without
+// ClassName="Vector", or a second element of its name) is a refusal: read on, it would load
+// short and a save would write the file back with less than it holds.
+class CaseReader {
+ public:
+  // The list element `name` under `parent`, null when there is none; a list it cannot take
+  // is refused.
+  pugi::xml_node FindList(pugi::xml_node parent, const char* name) {
+    pugi::xml_node found;
+    for (pugi::xml_node child : parent.children(name)) {
+      if (!IsVector(child))
+        return Refuse(Describe(parent) + " holds no " + name + " list with ClassName=\"Vector\"");
+      if (found) return Refuse(Describe(parent) + " holds more than one " + name + " list");
+      found = child;
+    }
+    return found;
+  }
+
+  template <typename Record, typename ReadRecord>
+  std::vector<Record> ReadVectorList(pugi::xml_node parent, const char* name, ReadRecord read) {
+    std::vector<Record> records;
+    for (pugi::xml_node child : FindList(parent, name).children()) {
+      if (child.type() == pugi::node_element) records.push_back((this->*read)(child));
+    }
+    return records;
+  }
+
+  CaseInfo ReadCaseInfo(pugi::xml_node node);
+  const std::string& Refusal() const { return refusal_; }
+
+ private:
+  ItemCaseInfo ReadItemCase(pugi::xml_node node);
+  RevItem ReadRevItem(pugi::xml_node node);
+  RevMsgItem ReadRevMsgItem(pugi::xml_node node);
+
+  pugi::xml_node Refuse(std::string why) {
+    if (refusal_.empty()) refusal_ = std::move(why);
+    return {};
+  }
+
+  std::string refusal_;  // the first list refused
+};
 
 int IntAttr(pugi::xml_node node, const char* name) { return node.attribute(name).as_int(0); }
 std::string TextAttr(pugi::xml_node node, const char* name) { return node.attribute(name).value(); }
 
-RevItem ReadRevItem(pugi::xml_node node) {
+RevItem CaseReader::ReadRevItem(pugi::xml_node node) {
   return {TextAttr(node, "CmdText"), IntAttr(node, "SleepTime")};
 }
 
-RevMsgItem ReadRevMsgItem(pugi::xml_node node) {
+RevMsgItem CaseReader::ReadRevMsgItem(pugi::xml_node node) {
   return {IntAttr(node, "MsgId"), TextAttr(node, "MsgName"), IntAttr(node, "SleepTime")};
 }
 
-ItemCaseInfo ReadItemCase(pugi::xml_node node) {
+ItemCaseInfo CaseReader::ReadItemCase(pugi::xml_node node) {
   ItemCaseInfo item;
   item.CaseId = IntAttr(node, "CaseId");
   item.CaseName = TextAttr(node, "CaseName");
   item.SendCmd = TextAttr(node, "SendCmd");
   item.CaseWaitTime = IntAttr(node, "CaseWaitTime");
-  item.RevCmdItems = ReadVectorList<RevItem>(node, "RevCmdItems", ReadRevItem);
-  item.RevMsgItems = ReadVectorList<RevMsgItem>(node, "RevMsgItems", ReadRevMsgItem);
+  item.RevCmdItems = ReadVectorList<RevItem>(node, "RevCmdItems", &CaseReader::ReadRevItem);
+  item.RevMsgItems = ReadVectorList<RevMsgItem>(node, "RevMsgItems", &CaseReader::ReadRevMsgItem);
   return item;
 }
 
-CaseInfo ReadCaseInfo(pugi::xml_node node) {
+CaseInfo CaseReader::ReadCaseInfo(pugi::xml_node node) {
   CaseInfo top;
   top.caseInfoId = IntAttr(node, "caseInfoId");
   top.caseInfoName = TextAttr(node, "caseInfoName");
   top.caseInfoWait = IntAttr(node, "caseInfoWait");
-  top.casesInfo = ReadVectorList<ItemCaseInfo>(node, "casesInfo", ReadItemCase);
+  top.casesInfo = ReadVectorList<ItemCaseInfo>(node, "casesInfo", &CaseReader::ReadItemCase);
   return top;
 }
 
@@ -131,7 +168,7 @@ CaseFileResult CheckShape(pugi::xml_node root) {
             "the root element is <" + std::string(root.name()) + ">, not <AutoTest>"};
   const bool has_elements =
       root.find_child([](pugi::xml_node child) { return child.type() == pugi::node_element; });
-  if (has_elements && !FindList(root, "caseInfos"))
+  if (has_elements && !root.child("caseInfos"))
     return {CaseFileStatus::kNotCaseFile,
             "<AutoTest> holds no caseInfos list with ClassName=\"Vector\""};
   return {};
@@ -153,7 +190,9 @@ CaseFileResult FromDocument(const pugi::xml_document& doc, CaseBook& book) {
   CaseBook read;
   read.lastCaseInfoId = IntAttr(root, "lastCaseInfoId");
   read.lastCaseId = IntAttr(root, "lastCaseId");
-  read.caseInfos = ReadVectorList<CaseInfo>(root, "caseInfos", ReadCaseInfo);
+  CaseReader reader;
+  read.caseInfos = reader.ReadVectorList<CaseInfo>(root, "caseInfos", &CaseReader::ReadCaseInfo);
+  if (!reader.Refusal().empty()) return {CaseFileStatus::kNotCaseFile, reader.Refusal()};
   if (CaseFileResult checked = CheckReplies(read); !checked.ok()) return checked;
   if (CaseFileResult checked = CheckIds(read); !checked.ok()) return checked;
   book = std::move(read);

@@ -14,8 +14,11 @@
 //
 // Reading rules: the document element is the root (a declaration, comments or processing
 // instructions before it change nothing); only element children count as lists or records, so
-// comments and text among them are skipped; a list is the first element child with the list's
-// name and ClassName="Vector". An expected reply with an empty CmdText would match every line,
+// comments and text among them are skipped; a list is the element child with the list's name,
+// which must carry ClassName="Vector" and be the only one of its name: a list the reader could
+// not take whole, at any level, refuses the file with a message naming the element that holds
+// it (read on, the file would load short and the next save would lose what was not read).
+// An expected reply with an empty CmdText would match every line,
 // so a file holding one is refused as a whole. So is a file that would load as an empty list
 // although it holds something: a root other than AutoTest, or an AutoTest root with elements
 // but no caseInfos list; and a file whose ids leave no next id.
@@ -49,7 +52,8 @@ enum class CaseFileStatus {
   kMissing,      // the file does not exist
   kMalformed,    // not XML, or unreadable
   kEmptyReply,   // an expected reply with an empty CmdText
-  kNotCaseFile,  // a root other than AutoTest, or elements but no caseInfos list
+  kNotCaseFile,  // a root other than AutoTest, elements but no caseInfos list, or a list that
+                 // is not ClassName="Vector" or not the only one of its name
   kNoFreeId,     // an id is the largest int: no next id could be handed out
   kNotSaved,     // the last load failed, so the file is kept (invariant 2)
   kCancelled,    // the user said no or chose no file

@@ -27,6 +27,7 @@ std::string FormatFixed(double value, const char* unit) {
 }
 
 constexpr double kKiB = 1024.0;
+constexpr std::chrono::milliseconds kAckedSenderIdleWait{1000};
 
 }  // namespace
 
@@ -321,20 +322,46 @@ void ConnectionControl::SetUeLogMaxSize() {
   const std::optional<int> value = context.ask_number(&frame_, request);
   if (!value) return;
   ue_log_max_size_ = static_cast<std::uint16_t>(*value);
-  FinishAckedSend();
-  std::vector<std::uint8_t> payload = {static_cast<std::uint8_t>(ue_log_max_size_ & 0xFF),
-                                       static_cast<std::uint8_t>(ue_log_max_size_ >> 8)};
-  acked_send_ = std::thread([this, &engine = context.engine, payload = std::move(payload)] {
-    const UeCommandResult result = engine.SendAckedUeCommand(kUeLogMaxSizeId, payload);
+  {
+    std::lock_guard lock(acked_mutex_);
+    acked_payloads_.push_back({static_cast<std::uint8_t>(ue_log_max_size_ & 0xFF),
+                               static_cast<std::uint8_t>(ue_log_max_size_ >> 8)});
+  }
+  // Started with the first value; a later one waits in the queue behind the one being sent.
+  acked_sender_.Start(
+      [this, &engine = context.engine](WorkerThread& self) { SendAckedPayloads(self, engine); });
+  acked_sender_.Wake();
+}
+
+void ConnectionControl::SendAckedPayloads(WorkerThread& self, ShellEngine& engine) {
+  while (self.Running()) {
+    const std::optional<std::vector<std::uint8_t>> payload = NextAckedPayload();
+    if (!payload) {
+      self.WaitForWake(kAckedSenderIdleWait);
+      continue;
+    }
+    const UeCommandResult result = engine.SendAckedUeCommand(kUeLogMaxSizeId, *payload);
     QMetaObject::invokeMethod(
         this,
         [this, result] { frame_.Context().prompt.Tell(std::string(UeCommandResultText(result))); },
         Qt::QueuedConnection);
-  });
+  }
+}
+
+std::optional<std::vector<std::uint8_t>> ConnectionControl::NextAckedPayload() {
+  std::lock_guard lock(acked_mutex_);
+  if (acked_payloads_.empty()) return std::nullopt;
+  std::vector<std::uint8_t> payload = std::move(acked_payloads_.front());
+  acked_payloads_.pop_front();
+  return payload;
 }
 
 void ConnectionControl::FinishAckedSend() {
-  if (acked_send_.joinable()) acked_send_.join();
+  {
+    std::lock_guard lock(acked_mutex_);
+    acked_payloads_.clear();
+  }
+  acked_sender_.Stop();
 }
 
 void ConnectionControl::SendAssert() { frame_.Context().engine.SendUeCommand(kUeAssertId, {}, 0); }

@@ -14,20 +14,24 @@
 // start that fails (no trace server on the port): the state stays as before.
 // A lost link ends the connection as a disconnect does, on the user-interface thread, before
 // the loss is told: the next Connect starts afresh.
-// The UE Log Max Size send waits for the acknowledgement on a thread of its own; its outcome
-// is told on the user-interface thread.
+// The UE Log Max Size sends wait for the acknowledgement on a thread of their own, one after
+// another in the order asked; the window never waits for the modem, and each outcome is told
+// on the user-interface thread.
 #pragma once
 
 #include <QObject>
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "platform/instance_lock.h"
+#include "platform/worker_thread.h"
 #include "tracelens/ui/loglist/number_dialogs.h"
 #include "tracelens/shell/shell_engine.h"
 
@@ -107,8 +111,8 @@ class ConnectionControl final : public QObject, public ViewTimers, public LinkLo
   // told ("Send Success", "Please Check UE Status.").
   void SetUeLogMaxSize();
   std::uint16_t UeLogMaxSize() const { return ue_log_max_size_; }
-  // Waits for a UE Log Max Size send still running (at most its three waits); before the
-  // engine shuts down.
+  // Drops the UE Log Max Size values not yet sent and waits for the send still running (at
+  // most its three waits); before the engine shuts down.
   void FinishAckedSend();
 
   // ViewTimers: queued to the user-interface thread.
@@ -138,6 +142,9 @@ class ConnectionControl final : public QObject, public ViewTimers, public LinkLo
   // The store's writer opens the capture's file on its own thread a moment after the start:
   // the list is shown once the file is open, checked every kStoreOpenPoll, `tries` times.
   void ShowStoreWhenOpen(int tries);
+  // The body of the UE Log Max Size sender: the queued payloads, one after another.
+  void SendAckedPayloads(WorkerThread& self, ShellEngine& engine);
+  std::optional<std::vector<std::uint8_t>> NextAckedPayload();
 
   MainFrame& frame_;
   PortChooser choose_port_;
@@ -151,7 +158,9 @@ class ConnectionControl final : public QObject, public ViewTimers, public LinkLo
   QTimer filter_send_;
   std::chrono::milliseconds heartbeat_period_{0};
   int filter_sends_ = 0;  // ticks of timer 4 since its last start
-  std::thread acked_send_;  // the UE Log Max Size send
+  std::mutex acked_mutex_;
+  std::deque<std::vector<std::uint8_t>> acked_payloads_;  // guarded by acked_mutex_
+  WorkerThread acked_sender_{"ue log max size"};
   TraceStats last_stats_;
   std::chrono::steady_clock::time_point last_time_ = std::chrono::steady_clock::now();
 };

@@ -39,6 +39,7 @@
 #include "tracelens/shell/app_look.h"
 #include "tracelens/shell/command_ids.h"
 #include "tracelens/shell/main_view.h"
+#include "tracelens/shell/modal_loops.h"
 #include "tracelens/shell/parsing_library.h"
 #include "tracelens/shell/ribbon_layout.h"
 #include "tracelens/shell/status_bar.h"
@@ -599,14 +600,19 @@ bool MainFrame::RunCloseFlow() {
   if (context_.prompt.Ask("Do you want to quit?", PromptButtons::kYesNo) != PromptAnswer::kYes) {
     return false;
   }
-  if (context_.config.m_bStoreDirty.load() && !context_.engine.PromptSaveLogs()) return false;
-  ShutdownOnce();
-  return true;
+  return !context_.config.m_bStoreDirty.load() || context_.engine.PromptSaveLogs();
 }
 
 void MainFrame::QuitNow() {
+  if (EndNestedLoops()) return QuitLater();
+  quitting_ = true;
   ShutdownOnce();
   close();
+}
+
+void MainFrame::QuitLater() {
+  quitting_ = true;
+  QTimer::singleShot(kQuitRetryMs, this, &MainFrame::QuitNow);
 }
 
 void MainFrame::ShutdownOnce() {
@@ -621,11 +627,19 @@ void MainFrame::ShutdownOnce() {
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {
-  if (closing_ || RunCloseFlow()) {
-    event->accept();
-  } else {
+  if (!closing_ && !quitting_ && !RunCloseFlow()) {
     event->ignore();
+    return;
   }
+  // A dialog still open (of the download or FOTA window, say) runs its loop on the stack of a
+  // window the shutdown deletes: the quit waits for it.
+  if (EndNestedLoops()) {
+    event->ignore();
+    QuitLater();
+    return;
+  }
+  ShutdownOnce();
+  event->accept();
 }
 
 }  // namespace qn

@@ -59,10 +59,11 @@ class MainFrame final : public QMainWindow {
   // The parsing-library combo was set to `index` by the user.
   void OnParsingLibrary(int index);
   void SetStatusPaneText(int type, const std::string& text);
-  // The close question, the offer to save the capture, then the shutdown. True when the
-  // window may close.
+  // The close question, then the offer to save the capture. True when the window may close.
   bool RunCloseFlow();
-  // Closes without the question (the session ends): shutdown, then close.
+  // Closes without the question (the session ends): shutdown, then close. Inside a dialog's
+  // or a menu's loop it ends that loop first and comes back once the loops have returned
+  // (modal_loops.h), so that no window is deleted under a loop still running on its stack.
   void QuitNow();
   // Opens the store file at `path` for viewing (command line, dropped file); failures are told.
   void OpenStorePath(const std::string& path);
@@ -95,6 +96,8 @@ class MainFrame final : public QMainWindow {
   void SetSplitMinutes();
   void OpenExternalWindow(ExternalWindowKit* kit, const char* name, bool& opened);
   void ShutdownOnce();
+  // QuitNow once the nested loops ended now have returned.
+  void QuitLater();
   void SaveItemConfigFile();
   void LoadItemConfigFile();
   void ShowStatusTexts();
@@ -109,7 +112,9 @@ class MainFrame final : public QMainWindow {
   DefineStatusBar* status_bar_ = nullptr;
   TracelensView* view_ = nullptr;
   std::unique_ptr<ConnectionControl> connection_;
-  bool closing_ = false;
+  static constexpr int kQuitRetryMs = 20;
+  bool closing_ = false;   // the shutdown ran
+  bool quitting_ = false;  // the close was confirmed or not asked: the quit is under way
   bool burnkit_opened_ = false;
   bool imgfuse_opened_ = false;
 };

@@ -370,6 +370,67 @@ TEST_F(AutoTestFormTest, ImportCaseReachesTheOpenStoresCopy) {
   EXPECT_TRUE(prompts_.told.empty());
 }
 
+// A hand-written case file whose list one level down is not a "Vector" list: the panel says
+// which element holds it and shows nothing, an edit is not saved over the file, and
+// "Import Case" refuses the same file; the file keeps every byte.
+TEST_F(AutoTestFormTest, AListTheReaderCannotTakeKeepsTheFileAsItWas) {
+  const std::string two_cases =
+      R"(<itemCase CaseId="1" SendCmd="AT"/><itemCase CaseId="2" SendCmd="ATI"/>)";
+  const struct {
+    const char* name;
+    std::string cases;  // the caseInfo's children
+    std::string holder;
+  } files[] = {
+      {"casesInfo without ClassName",
+       R"(<casesInfo Name="casesInfo">)" + two_cases + "</casesInfo>",
+       R"(<caseInfo caseInfoId="1"> holds no casesInfo list with ClassName="Vector")"},
+      {"RevCmdItems of another class",
+       R"(<casesInfo ClassName="Vector"><itemCase CaseId="4"><RevCmdItems ClassName="vector">)"
+       R"(<RevCmdItem CmdText="OK" SleepTime="9"/></RevCmdItems></itemCase></casesInfo>)",
+       R"(<itemCase CaseId="4"> holds no RevCmdItems list with ClassName="Vector")"},
+      {"RevMsgItems without ClassName",
+       R"(<casesInfo ClassName="Vector"><itemCase CaseId="5"><RevMsgItems>)"
+       R"(<RevMsgItem MsgId="7"/></RevMsgItems></itemCase></casesInfo>)",
+       R"(<itemCase CaseId="5"> holds no RevMsgItems list with ClassName="Vector")"},
+      {"a second casesInfo",
+       R"(<casesInfo ClassName="Vector"/><casesInfo ClassName="Vector">)" + two_cases +
+           "</casesInfo>",
+       R"(<caseInfo caseInfoId="1"> holds more than one casesInfo list)"},
+  };
+  const std::string proper = home_.Dir() + "AutoTest.xml";
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string text =
+        R"(<AutoTest ClassName="AutoTestInfo"><caseInfos ClassName="Vector" Name="caseInfos">)"
+        R"(<caseInfo caseInfoId="1" caseInfoName="hand written">)" +
+        f.cases + "</caseInfo></caseInfos></AutoTest>";
+    testing::WriteFile(proper, text);
+    prompts_.told.clear();
+    AutoTestMainCtrl form(FormSetup());
+    form.show();
+    ASSERT_EQ(prompts_.told.size(), 1u);
+    EXPECT_EQ(prompts_.told[0], "load case file failed: " + proper + ": " + f.holder);
+    EXPECT_EQ(form.TopCasePane()->Table()->rowCount(), 0);
+
+    form.SetTopCaseEditorRunner([](CEditorTopCase& editor) {
+      editor.CaseName()->setText("added");
+      editor.accept();
+      return true;
+    });
+    Press(form, "add case");
+    ASSERT_EQ(prompts_.told.size(), 2u);
+    EXPECT_EQ(prompts_.told[1], "case file not saved: the cases of " + proper + " did not load");
+
+    const std::string chosen = home_.Dir() + "chosen.xml";
+    testing::WriteFile(chosen, text);
+    prompts_.files = {chosen};
+    Press(form, "Import Case");
+    ASSERT_EQ(prompts_.told.size(), 3u);
+    EXPECT_EQ(prompts_.told[2], "import case failed: " + chosen + ": " + f.holder);
+    EXPECT_EQ(testing::ReadFile(proper), text);
+  }
+}
+
 TEST_F(AutoTestFormTest, PanesShareTheHeightFourFiveOne) {
   AutoTestMainCtrl form(FormSetup());
   form.resize(900, 1050);

@@ -321,12 +321,16 @@ bool CppSQLite3DB::Open(const std::string& path, bool skip_check) {
   return skip_check || CheckTables();
 }
 
-bool CppSQLite3DB::OpenForPlayback(const std::string& path) {
+bool CppSQLite3DB::OpenForPlayback(const std::string& path) { return OpenReadOnly(path, true); }
+
+bool CppSQLite3DB::OpenReceived(const std::string& path) { return OpenReadOnly(path, false); }
+
+bool CppSQLite3DB::OpenReadOnly(const std::string& path, bool check_tables) {
   if (!OpenHandle(SqliteFileUri(path, "mode=ro"),
                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX))
     return false;
   sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kPlayedValueLimit);
-  if (!CheckTables()) return false;
+  if (check_tables && !CheckTables()) return false;
   const std::string refused = RefusedSchemaReason(*this);
   if (refused.empty()) return true;
   Close();

@@ -15,7 +15,7 @@
 //   (6) Blob copies take the caller's capacity and refuse a larger blob, telling its size.
 //   (7) Every connection runs in SQLite's defensive mode with trusted_schema off, so a
 //       store's own schema cannot call functions with side effects or rewrite itself.
-//   (8) A store opened for playback (OpenForPlayback) is read-only: nothing of the viewer's
+//   (8) A received store (OpenForPlayback, OpenReceived) is read-only: nothing of the viewer's
 //       writes into it (what it builds lives in TEMP tables), a missing file is an error and
 //       a "-wal" beside it is read but never merged. A value longer than kPlayedValueLimit
 //       fails its statement, and a schema whose tables the viewer reads carry triggers,
@@ -221,6 +221,9 @@ class CppSQLite3DB {
   // Opens a received store for viewing (invariant 8), with Open's table check. False when the
   // file is missing, is no store or its schema is refused; LastError() tells why.
   bool OpenForPlayback(const std::string& path);
+  // Opens a received store to read from it as OpenForPlayback does, without the table check:
+  // for a reader that looks for tables of its own (the store rebuild's source).
+  bool OpenReceived(const std::string& path);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
   // Numbers the files this connection has opened: it changes with every open, so that a reader
@@ -299,6 +302,8 @@ class CppSQLite3DB {
   bool FailFromDb();
   // Opens the handle with `flags` and sets up the connection (invariants 3 and 7).
   bool OpenHandle(const std::string& name, int flags);
+  // OpenForPlayback, with Open's table check when `check_tables`.
+  bool OpenReadOnly(const std::string& path, bool check_tables);
   // Open's table check; closes the file again when it fails.
   bool CheckTables();
   bool CountOf(const char* sql, std::string_view name);

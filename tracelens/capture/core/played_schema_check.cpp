@@ -28,35 +28,44 @@ bool IsStoreTable(std::string_view name) {
 
 std::string Named(const std::string& name) { return "\"" + EscapeControls(name) + "\""; }
 
+std::string Holds(const std::string& what) { return "it holds " + what; }
+
+// A check that cannot read the schema cannot vouch for it.
+std::string Unreadable(const CppSQLite3Exception& error) {
+  return "its schema cannot be read (" + error.ErrorMessage() + ")";
+}
+
 // Triggers on a store table, and views or virtual tables that bear a store table's name.
 std::string RefusedObject(CppSQLite3DB& db) {
-  for (CppSQLite3Query q = db.ExecQuery(
-           "select type, name, tbl_name, sql like 'create virtual table%' from sqlite_master "
-           "where type in ('trigger', 'view', 'table');");
-       !q.IsEof(); q.NextRow()) {
+  CppSQLite3Query q = db.ExecQuery(
+      "select type, name, tbl_name, sql like 'create virtual table%' from sqlite_master "
+      "where type in ('trigger', 'view', 'table');");
+  for (; !q.IsEof(); q.NextRow()) {
     const std::string type = q.GetFieldText(0);
     const std::string name = q.GetFieldText(1);
     const std::string table = q.GetFieldText(2);
     if (type == "trigger" && IsStoreTable(table))
-      return "a trigger " + Named(name) + " on table " + Named(table);
-    if (type == "view" && IsStoreTable(name)) return "a view in the place of table " + Named(name);
+      return Holds("a trigger " + Named(name) + " on table " + Named(table));
+    if (type == "view" && IsStoreTable(name))
+      return Holds("a view in the place of table " + Named(name));
     if (type == "table" && q.GetFieldInt64(3) != 0 && IsStoreTable(name))
-      return "a virtual table in the place of table " + Named(name);
+      return Holds("a virtual table in the place of table " + Named(name));
   }
-  return {};
+  return q.Failed() ? Unreadable(q.Error()) : std::string();
 }
 
-// Generated columns (hidden 2 and 3) and hidden columns (1) of the store tables present.
+// Generated columns (hidden 2 and 3) and hidden columns (1) of the store tables; a table that
+// is not there has no columns.
 std::string RefusedColumn(CppSQLite3DB& db) {
   for (std::string_view table : kStoreTables) {
-    if (!db.TableExists(table)) continue;
     CppSQLite3Statement columns =
         db.Compile("select name, hidden from pragma_table_xinfo(?1) where hidden <> 0;");
-    if (!columns.BindText(1, table)) continue;
+    if (!columns.BindText(1, table)) return Unreadable(db.LastError());
     CppSQLite3Query q = columns.ExecQuery();
+    if (q.Failed()) return Unreadable(q.Error());
     if (q.IsEof()) continue;
     const char* kind = q.GetFieldInt64(1) == 1 ? "a hidden column " : "a generated column ";
-    return kind + Named(q.GetFieldText(0)) + " in table " + Named(std::string(table));
+    return Holds(kind + Named(q.GetFieldText(0)) + " in table " + Named(std::string(table)));
   }
   return {};
 }
@@ -67,7 +76,7 @@ std::string RefusedSchemaReason(CppSQLite3DB& db) {
   DbLock lock(db);
   std::string refused = RefusedObject(db);
   if (refused.empty()) refused = RefusedColumn(db);
-  return refused.empty() ? refused : "the store is refused: it holds " + refused;
+  return refused.empty() ? refused : "the store is refused: " + refused;
 }
 
 }  // namespace qn

@@ -11,7 +11,8 @@ namespace qn {
 class CppSQLite3DB;
 
 // "" when the open store's schema may be read; else the message for the user, naming the
-// first object refused (its name with control characters escaped). Takes the lock.
+// first object refused (its name with control characters escaped), or saying that the schema
+// could not be read: a check that cannot read refuses the store. Takes the lock.
 std::string RefusedSchemaReason(CppSQLite3DB& db);
 
 }  // namespace qn

@@ -84,7 +84,7 @@ std::string RebuildMessage(const RebuildRequest& request, const RebuildResult& r
                  ? "save ok"
                  : "save ok, " + std::to_string(result.skipped) + " records skipped";
     case RebuildStatus::kOpenFailed:
-      return request.source + " open file";
+      return request.source + " open file" + (result.detail.empty() ? "" : ": " + result.detail);
     case RebuildStatus::kNoSource:
       return " source data is not exist";
     case RebuildStatus::kEmptySource:
@@ -108,7 +108,9 @@ std::string RebuildMessage(const RebuildRequest& request, const RebuildResult& r
 RebuildResult RunStoreRebuild(const RebuildRequest& request, RebuildHost& host, MsgQueue& queue,
                               const RebuildProgress& progress, const std::atomic<bool>& run) {
   CppSQLite3DB source;
-  if (!source.Open(request.source, true)) return Fail(RebuildStatus::kOpenFailed);
+  // The source was received: read-only, defensive, its schema checked; never created.
+  if (!source.OpenReceived(request.source))
+    return Fail(RebuildStatus::kOpenFailed, {}, source.LastError().ErrorMessage());
   if (!source.TableExists("SourcePayLog")) return Fail(RebuildStatus::kNoSource);
   RebuildResult result;
   result.source_rows = source.GetRowCount("SourcePayLog");

@@ -370,6 +370,25 @@ TEST_F(ConnectionTest, LogMaxSizeWaitsForTheAcknowledgementOffTheWindowThread) {
   EXPECT_FALSE(engine_.acked_gate_timed_out);
 }
 
+// A second "LogMaxSize" while the first still waits for the modem: the window does not wait
+// for that acknowledgement, and the second value goes out once the first is answered.
+TEST_F(ConnectionTest, ASecondLogMaxSizeDoesNotWaitForTheFirstAcknowledgement) {
+  std::promise<void> ack;
+  engine_.acked_gate = ack.get_future().share();
+  answers_ = {700, 800};
+  auto frame = MakeAskingNumbers();
+  frame->ExecuteCommand(cmd::kLogMaxSize);
+  frame->ExecuteCommand(cmd::kLogMaxSize);
+  EXPECT_FALSE(engine_.acked_gate_timed_out);  // the first send still waits
+  ack.set_value();
+  ASSERT_TRUE(testing::ServeUntil([&] { return prompt_.told.size() == 2; }, 10s));
+  EXPECT_EQ(prompt_.told, (std::vector<std::string>{"Send Success", "Send Success"}));
+  EXPECT_FALSE(engine_.acked_gate_timed_out);
+  ASSERT_EQ(engine_.commands.size(), 2u);
+  EXPECT_EQ(engine_.commands[0].payload, (std::vector<std::uint8_t>{0xBC, 0x02}));  // 700
+  EXPECT_EQ(engine_.commands[1].payload, (std::vector<std::uint8_t>{0x20, 0x03}));  // 800
+}
+
 TEST_F(ConnectionTest, LogMaxSizeAsksWithinItsBoundsFromTheLastValue) {
   answers_ = {4096, std::nullopt, 50};
   auto frame_owner = MakeAskingNumbers();

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,11 @@
 
 #include "platform/ini_file.h"
 #include "platform/tests/test_support.h"
+#include "tracelens/autotest/autotest_main_ctrl.h"
+#include "tracelens/autotest/autotest_panel.h"
+#include "tracelens/autotest/case_file.h"
+#include "tracelens/autotest/result_panes.h"
+#include "tracelens/autotest/result_store.h"
 #include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
@@ -41,6 +48,7 @@
 #include "tracelens/shell/command_ids.h"
 #include "tracelens/shell/main_view.h"
 #include "tracelens/shell/status_bar.h"
+#include "tracelens/shell/tests/serve_until.h"
 #include "tracelens/shell/tests/shell_test_support.h"
 #include "tracelens/ui/tools/at_console.h"
 #include "tracelens/ui/unpack_dialog.h"
@@ -50,6 +58,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
+using namespace std::chrono_literals;
 
 StatusBarPaneInfo ThreePanes() {
   StatusBarPaneInfo layout;
@@ -555,6 +564,121 @@ TEST_F(MainFrameTest, DownloadAndFotaWindowsComeFromTheirKits) {
   EXPECT_EQ(burnkit.releases, 3);  // the shown one, at exit
   EXPECT_EQ(burnkit.window, nullptr);
   EXPECT_EQ(imgfuse.releases, 1);  // only the release before its failed open
+}
+
+// A quit (SIGTERM, the end of an unattended run) that arrives while a modal dialog runs its
+// loop: the dialog ends, its command returns, and only then does the viewer shut down. Under
+// the address sanitizer, a window deleted under a running dialog ends the binary with its
+// report.
+AutoTestMainCtrl& AutoTestForm(MainFrame& frame) {
+  frame.ExecuteCommand(cmd::kAutoTest);
+  return *frame.View()->AutoTestPanel()->Form();
+}
+
+// Every modal dialog the viewer opens with exec(), from the frame, the view and the AutoTest
+// panel; `step` drives a dialog on the way to the one quit in (the case editor's "Add AT").
+TEST_F(MainFrameTest, AQuitInsideADialogsLoopEndsTheDialogThenTheViewer) {
+  autotest::CaseBook book;
+  book.caseInfos = {autotest::CaseInfo{}};
+  ASSERT_TRUE(autotest::WriteCaseFile(dir_.Dir() + "AutoTest.xml", book).ok());
+  // A store with one AutoTest run, for "Scan Case Log" and the store split.
+  ASSERT_TRUE(GetLogDb()->Open(dir_.Dir() + "capture.qnl", true));
+  const std::unique_ptr<CppSQLite3DB, void (*)(CppSQLite3DB*)> close_store(
+      GetLogDb(), [](CppSQLite3DB* db) { db->Close(); });
+  {
+    DbLock lock(*GetLogDb());
+    GetLogDb()->ExecDML("create table Tracelens(IndexId INTEGER PRIMARY KEY)");
+  }
+  ASSERT_TRUE(autotest::CAutoTestDb(*GetLogDb()).AddRun("2026_12_17_09_00_00"));
+  testing::IdleRebuildHost rebuild_host;
+  engine_.rebuild_host = &rebuild_host;
+
+  struct Row {
+    const char* name;
+    const char* dialog;  // the class of the dialog the quit arrives in
+    std::function<void(MainFrame&)> open;
+    bool connected = false;
+    std::function<void(QWidget* modal)> step = {};
+  };
+  const auto autotest_button = [](const char* caption) {
+    return [caption](MainFrame& frame) { AutoTestForm(frame).Button(caption)->click(); };
+  };
+  const Row rows[] = {
+      {"Connect", "qn::CPortListDlg", [](MainFrame& f) { f.ExecuteCommand(cmd::kConnect); }},
+      {"UnCompress", "qn::UnCompressDlg", [](MainFrame& f) { f.ExecuteCommand(cmd::kUnCompress); }},
+      {"HexBin", "qn::HexBinDialog", [](MainFrame& f) { f.ExecuteCommand(cmd::kHexBin); }},
+      {"FilterSetting", "qn::DeviceLogFilterDialog",
+       [](MainFrame& f) { f.ExecuteCommand(cmd::kFilterSetting); }},
+      {"FileStoreSetting", "qn::CFileStoreSetting",
+       [](MainFrame& f) { f.ExecuteCommand(cmd::kFileStoreSetting); }},
+      {"LogMaxSize", "qn::CInputNum", [](MainFrame& f) { f.ExecuteCommand(cmd::kLogMaxSize); }},
+      {"SplitByTime", "qn::CInputNum", [](MainFrame& f) { f.ExecuteCommand(cmd::kSplitByTime); }},
+      {"Split", "qn::CSplitFileDlg", [](MainFrame& f) { f.ExecuteCommand(cmd::kSplit); }},
+      {"SwitchDB", "qn::CSwithDb", [](MainFrame& f) { f.ExecuteCommand(cmd::kSwitchDb); }},
+      {"Column Setting", "qn::CColumnSetting",
+       [](MainFrame& f) { emit f.View()->MainList()->ColumnSettingsRequested(); }},
+      {"add case", "qn::CEditorTopCase", autotest_button("add case")},
+      {"modify select", "qn::CEditorTopCase",
+       [](MainFrame& f) {
+         AutoTestMainCtrl& form = AutoTestForm(f);
+         form.TopCasePane()->Table()->selectRow(0);
+         form.Button("modify select")->click();
+       }},
+      {"Add AT", "qn::COneTestCase", autotest_button("add case"), false,
+       [](QWidget* editor) {
+         for (QPushButton* button : editor->findChildren<QPushButton*>())
+           if (button->text() == "Add AT") QTimer::singleShot(0, button, &QPushButton::click);
+       }},
+      {"Open AT Port", "qn::AtPortDialog", autotest_button("Open AT Port"), true},
+      {"Scan Case Log", "qn::CCaseResultList", autotest_button("Scan Case Log")},
+  };
+  // SIGTERM reaches QuitNow; a window close the user confirms runs the close flow.
+  const std::pair<const char*, std::function<void(MainFrame&)>> quits[] = {
+      {"quit", [](MainFrame& f) { f.QuitNow(); }},
+      {"confirmed close",
+       [this](MainFrame& f) {
+         prompt_.answers = {PromptAnswer::kYes};
+         f.close();
+       }},
+  };
+  for (const auto& [how, quit] : quits)
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(how) + " in " + row.name);
+      engine_.shutdowns = 0;
+      config_.m_bConnected = row.connected;
+      MainFrame& frame = Make();
+      frame.show();
+
+      bool quit_sent = false, stepped = false, left_open = false;
+      QElapsedTimer since_quit;
+      QTimer watch;
+      watch.setInterval(5);
+      QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (!quit_sent && modal->inherits(row.dialog)) {
+          quit_sent = true;
+          since_quit.start();
+          quit(frame);
+        } else if (!quit_sent && row.step && !stepped) {
+          stepped = true;
+          row.step(modal);
+        } else if (quit_sent && since_quit.elapsed() > 5000) {
+          left_open = true;  // never hang on a dialog the quit left open
+          modal->close();
+        }
+      });
+      watch.start();
+      row.open(frame);
+      EXPECT_TRUE(quit_sent) << "the dialog did not open";
+      ASSERT_TRUE(
+          testing::ServeUntil([&] { return engine_.shutdowns > 0 && !frame.isVisible(); }, 5s));
+      watch.stop();
+      EXPECT_FALSE(left_open);
+      EXPECT_EQ(engine_.shutdowns, 1);
+      EXPECT_EQ(frame.View()->Tabs()->count(), 0);
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST_F(MainFrameTest, MissingUserGuideIsReported) {

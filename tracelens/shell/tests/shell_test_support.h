@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tracelens/capture/store/store_rebuild.h"
 #include "tracelens/shell/main_view.h"
 #include "tracelens/shell/shell_engine.h"
 #include "tracelens/ui/user_prompt.h"
@@ -180,6 +181,17 @@ class ScriptedEngine final : public ShellEngine {
     ++log_info_reloads;
     return log_info_result;
   }
+};
+
+// A store rebuild host whose writer never starts.
+class IdleRebuildHost final : public RebuildHost {
+ public:
+  bool UseFormatFile(const std::string&) override { return false; }
+  void RestoreFormatFile() override {}
+  bool StartRebuild(MsgQueue&) override { return false; }
+  bool WriterAlive() const override { return false; }
+  void StopRebuild() override {}
+  bool SaveAs(const std::string&) override { return false; }
 };
 
 }  // namespace qn::testing

@@ -356,22 +356,11 @@ TEST_F(ViewListsTest, SwitchDbWithoutAStoreSaysWhy) {
             Strings{"The store rebuild is not available: no log store is running"});
 }
 
-// A store rebuild host whose writer never starts.
-class IdleRebuildHost final : public RebuildHost {
- public:
-  bool UseFormatFile(const std::string&) override { return false; }
-  void RestoreFormatFile() override {}
-  bool StartRebuild(MsgQueue&) override { return false; }
-  bool WriterAlive() const override { return false; }
-  void StopRebuild() override {}
-  bool SaveAs(const std::string&) override { return false; }
-};
-
 // "SwitchDB" closed with 取消 rebuilds nothing and leaves the view as it was: the filter tabs
 // stay open.
 TEST_F(ViewListsTest, SwitchDbCancelledLeavesTheView) {
   MainFrame& frame = MakeViewing();
-  IdleRebuildHost host;
+  testing::IdleRebuildHost host;
   engine_.rebuild_host = &host;
   ASSERT_NE(ExtractItem(3), nullptr);
   bool shown = false;

@@ -7,6 +7,7 @@
 #include "platform/file_bytes.h"
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/core/played_schema_check.h"
 
 namespace qn {
 namespace {
@@ -125,6 +126,22 @@ TEST_F(PlayedStore, SchemaThatRunsItsOwnSqlIsRefusedByName) {
     EXPECT_FALSE(db.IsOpen());
     EXPECT_EQ(db.LastError().ErrorMessage(), "the store is refused: it holds " + c.told);
   }
+}
+
+// A check that cannot read the schema cannot vouch for it: a file that is no database opens
+// (SQLite reads nothing at the open) but answers no query, and is refused.
+TEST_F(PlayedStore, SchemaThatCannotBeReadIsRefused) {
+  const std::string path = (temp_.Path() / "garbage.qnl").string();
+  testing::WriteFile(path, std::string(4096, 'x'));
+  const std::string told =
+      "the store is refused: its schema cannot be read (file is not a database)";
+  CppSQLite3DB unchecked;
+  ASSERT_TRUE(unchecked.Open(path, true));
+  EXPECT_EQ(RefusedSchemaReason(unchecked), told);
+  CppSQLite3DB received;
+  EXPECT_FALSE(received.OpenReceived(path));
+  EXPECT_FALSE(received.IsOpen());
+  EXPECT_EQ(received.LastError().ErrorMessage(), told);
 }
 
 TEST_F(PlayedStore, PlainStoreWithForeignObjectsOpens) {

@@ -157,7 +157,45 @@ TEST_F(StoreRebuildTest, SourceProblemsStopBeforeTheStoreStarts) {
   RecordingHost host;
   const RebuildRequest unreadable{(home_ / "dir.qnl").string(), "", "out", true};
   fs::create_directories(unreadable.source);
-  EXPECT_EQ(RebuildMessage(unreadable, Run(unreadable, host)), unreadable.source + " open file");
+  const std::string told = RebuildMessage(unreadable, Run(unreadable, host));
+  EXPECT_EQ(told.rfind(unreadable.source + " open file: ", 0), 0u) << told;  // and the reason
+}
+
+// The source is a received store: opened read-only (a missing one is not created), in
+// defensive mode, and refused when its schema runs SQL of its own or cannot be read.
+TEST_F(StoreRebuildTest, TheSourceIsReadAsAReceivedStore) {
+  const std::string generated = (home_ / "generated.qnl").string();
+  const std::string garbage = (home_ / "garbage.qnl").string();
+  fs::create_directories(home_);
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(generated, true));
+    db.ExecDML(
+        "create table SourcePayLog(indexId INTEGER PRIMARY KEY AUTOINCREMENT, Payload Blob "
+        "GENERATED ALWAYS AS (zeroblob(1000000)))");
+  }
+  WriteFile(garbage, std::string(4096, 'x'));
+  const struct {
+    std::string source;
+    std::string told;
+  } cases[] = {
+      {(home_ / "none.qnl").string(), " open file: unable to open database file"},
+      {generated,
+       " open file: the store is refused: it holds a generated column \"Payload\" in table "
+       "\"SourcePayLog\""},
+      {garbage,
+       " open file: the store is refused: its schema cannot be read (file is not a "
+       "database)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const bool existed = fs::exists(c.source);
+    RecordingHost host;
+    const RebuildRequest request{c.source, "", (home_ / "out").string(), true};
+    EXPECT_EQ(RebuildMessage(request, Run(request, host)), c.source + c.told);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(fs::exists(c.source), existed);
+  }
 }
 
 TEST_F(StoreRebuildTest, RecordsTheStoreCannotTakeAreSkippedAndCounted) {
