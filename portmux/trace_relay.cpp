@@ -121,6 +121,12 @@ int CTraceRelay::ReopenPortLocked() {
   return port_open_ ? 1 : 0;
 }
 
+void CTraceRelay::ClosePortGoneLocked() {
+  device_.Close();
+  // The reader and the watcher may both see the port go; it is told once.
+  if (port_open_.exchange(false)) log_.LogPrintf("close port %d success", config_.com_no);
+}
+
 int CTraceRelay::Listen() {
   std::string error;
   listen_fd_ = ListenTcp(config_.server_port, config_.listen_all, error);
@@ -154,10 +160,11 @@ void CTraceRelay::ReadDeviceLoop() {
       case DeviceReadResult::kFrame:
         PushDiagItem(message);
         break;
-      case DeviceReadResult::kPortLost:
-        port_open_ = false;
-        SleepFor(kIdleSleepMs);
+      case DeviceReadResult::kPortLost: {
+        std::lock_guard lock(port_mutex_);
+        ClosePortGoneLocked();
         break;
+      }
       case DeviceReadResult::kNothing:
         if (!port_open_) SleepFor(kIdleSleepMs);
         break;
@@ -297,9 +304,7 @@ void CTraceRelay::PortWatchLoop() {
       if (running_) ReopenPortLocked();
     } else if (!present && port_open_) {
       std::lock_guard lock(port_mutex_);
-      device_.Close();
-      port_open_ = false;
-      log_.LogPrintf("close port %d success", config_.com_no);
+      ClosePortGoneLocked();
     }
     // Wakes at a port change; the bound keeps a lost port's reopen, the PortMap devices'
     // check and Stop within one period.
