@@ -7,7 +7,8 @@
 // relay's writer only queues records on the link.
 // Invariants:
 //   (1) The BLE I/O thread lives as long as the object, across closes and reopens.
-//   (2) Close waits at most kCloseDrainMs for the link to send its goodbye commands.
+//   (2) Close waits at most kCloseDrainMs for the link to send its goodbye commands, and not
+//       at all once the bridge's port is gone.
 //   (3) A wait of ReadFrame for the rest of a frame ends at Close.
 #pragma once
 
@@ -50,6 +51,8 @@ class CBleDevice : public PortDevice {
 
  private:
   void BleIoThread();
+  // Clear White List and Disconnect, waited for while the port is there (invariant 2).
+  void SayGoodbye();
 
   ServerLog& log_;
   CBleStreamBuffer stream_;

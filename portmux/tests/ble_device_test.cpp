@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "portmux/port_presence.h"
 #include "portmux/tests/relay_fakes.h"
 #include "portmux/trace_relay.h"
 #include "testkit/modem_frames.h"
@@ -189,6 +190,35 @@ TEST_F(BleDeviceTest, RelayStopDoesNotWaitOutAHalfFrame) {
   const auto start = std::chrono::steady_clock::now();
   relay.Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// A bridge pulled while the reader waits for the rest of a frame: whoever sees it first, the
+// port is closed at once and logged as gone, with no goodbye waited for on a port that is gone.
+TEST(BlePulledBridge, IsClosedAtOnceAndLoggedAsGone) {
+  qn::testing::PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  const PortCatalogue catalogue({{"Com950", pty.slave_path()}});
+  RecordingEvents events;
+  ServerLog log;
+  log.SetEvents(&events);
+  CBleDevice device(log);
+  device.Configure(950, 921600, catalogue);
+  ComPortPresence presence;
+  presence.SetPort(950, catalogue);
+  CTraceRelay relay(device, log, events, &presence);
+  ASSERT_EQ(relay.Start(RelayConfig{.server_port = 0, .com_no = 950}), 1);
+  ASSERT_TRUE(relay.port_open());
+  {
+    qn::testing::BridgeEmulator bridge(pty, 8);
+    const Bytes frame = ModemFrame(SizedModemMessage(120, 4));
+    bridge.SendNotification(0x0016, Bytes(frame.begin(), frame.begin() + 50));
+  }
+  pty.CloseMaster();
+  ASSERT_TRUE(events.WaitLine("close port 950 success"));
+  EXPECT_FALSE(relay.port_open());
+  EXPECT_FALSE(events.HasLine("BLE close: the bridge did not take the disconnect in time"));
+  relay.Stop();
+  log.SetEvents(nullptr);
 }
 
 }  // namespace
