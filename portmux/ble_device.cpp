@@ -65,9 +65,7 @@ DeviceReadResult CBleDevice::ReadFrame(Bytes& message) {
   }
   // The port failed under the I/O thread (the bridge was pulled): the relay closes it.
   if (!port_.IsOpen()) return DeviceReadResult::kPortLost;
-  if (stream_.ExtractFrame(message)) return DeviceReadResult::kFrame;
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return DeviceReadResult::kNothing;
+  return stream_.ExtractFrame(message) ? DeviceReadResult::kFrame : DeviceReadResult::kNothing;
 }
 
 bool CBleDevice::WriteFrame(std::span<const std::uint8_t> message) {
@@ -100,7 +98,7 @@ void CBleDevice::BleDataSink(std::uint8_t type, std::uint8_t /*code*/,
   const std::size_t value_size = std::min<std::size_t>(l2cap_length - 3, in.Remaining());
   std::span<const std::uint8_t> value;
   in.ReadSpan(value_size, value);
-  if (!stream_.Append(value)) log_.LogPrintf("BLE stream full: %zu bytes dropped", value.size());
+  stream_.Append(value);
 }
 
 void CBleDevice::BleIoThread() {

@@ -9,7 +9,8 @@
 //   (1) The BLE I/O thread lives as long as the object, across closes and reopens.
 //   (2) Close waits at most kCloseDrainMs for the link to send its goodbye commands, and not
 //       at all once the bridge's port is gone.
-//   (3) A wait of ReadFrame for the rest of a frame ends at Close.
+//   (3) ReadFrame waits at most CBleStreamBuffer::kReadWaitMs for a message; Close ends the
+//       wait at once.
 #pragma once
 
 #include <atomic>
