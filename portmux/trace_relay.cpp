@@ -14,9 +14,11 @@ namespace qn::portmux {
 namespace {
 
 constexpr int kIdleSleepMs = 10;
+// An idle thread wakes this often to see its run flag (invariant 1); its work wakes it sooner.
+constexpr int kIdleWakeMs = 100;
 constexpr int kPortWatchMs = 100;
 constexpr int kAliveTickMs = 100;
-constexpr std::chrono::milliseconds kQueueWait{50};
+constexpr std::chrono::milliseconds kQueueWait{kIdleWakeMs};
 
 std::uint64_t Lost(const MsgQueue& queue) {
   return queue.Dropped() + queue.Discarded() + queue.Refused();
@@ -166,7 +168,9 @@ void CTraceRelay::ReadDeviceLoop() {
         break;
       }
       case DeviceReadResult::kNothing:
-        if (!port_open_) SleepFor(kIdleSleepMs);
+        // A closed port is looked at again when the watcher may have reopened it; an open one
+        // has waited in ReadFrame already.
+        if (!port_open_) SleepFor(kIdleWakeMs);
         break;
     }
   }
@@ -196,18 +200,21 @@ void CTraceRelay::SendData() {
 void CTraceRelay::SlHdlcSendOut() {
   std::vector<std::uint8_t> message(kMaxDeviceMessageSize);
   while (running_) {
-    bool any = false;
+    bool any = false, device_full = false;
     {
       std::lock_guard lock(clients_mutex_);
       for (auto& s : sessions_) {
-        if (!DeviceQueueHasRoom()) break;  // the commands wait in their sessions (invariant 6)
+        // The commands wait in their sessions (invariant 6).
+        if ((device_full = !DeviceQueueHasRoom())) break;
         const std::size_t n = s->receive_queue().Pop(message, std::chrono::milliseconds(0));
         if (!n) continue;
         any = true;
         if (!to_device_->Push(std::span(message.data(), n))) log_.Line("SlHdlcSendOut");
       }
     }
-    if (!any) SleepFor(kIdleSleepMs, &message_waiting_);
+    // A client's message ends the wait; room in the device queue does not, so a full queue is
+    // looked at again soon, while an idle relay wakes only to see its run flag.
+    if (!any) SleepFor(device_full ? kIdleSleepMs : kIdleWakeMs, &message_waiting_);
   }
 }
 
