@@ -84,8 +84,9 @@ class CBleStreamBuffer {
   // Lengths at or above this are refused as soon as they are read.
   static constexpr std::size_t kLengthLimit = 4096;
   static constexpr std::chrono::milliseconds kFrameWait{5000};
-  // How long the relay's reader waits for a message before it looks at its run flag.
-  static constexpr int kReadWaitMs = 20;
+  // How long the relay's reader waits for a message before it looks at its run flag; a
+  // message, Interrupt() or Close ends the wait sooner.
+  static constexpr int kReadWaitMs = 100;
   static constexpr std::size_t kReadyLimit = 256 * kCapacity;
   // A marker message is built in 1024 bytes: 20 header bytes, the line, a NUL, one spare.
   static constexpr std::size_t kMaxMarkerLine = 1002;
