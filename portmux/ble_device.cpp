@@ -37,19 +37,25 @@ bool CBleDevice::Open() {
 void CBleDevice::Close() {
   stream_.Interrupt();  // a reader waiting for the rest of a frame gives up now
   if (!open_.exchange(false)) return;
+  if (port_.IsOpen()) SayGoodbye();
+  // A bridge that was pulled takes nothing more: what is queued for it goes with it.
+  if (!port_.IsOpen()) link_.Reset();
+  port_.Close();
+}
+
+void CBleDevice::SayGoodbye() {
   // Leave the bridge without a connection to the module; a bridge that grants no credits
-  // must not hold the server: the wait is bounded.
+  // must not hold the server: the wait is bounded, and ends when the port goes.
   link_.SendClearWhiteList();
   link_.SendDisconnect();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseDrainMs);
-  while ((link_.PendingFrames() || link_.PendingControl()) &&
-         std::chrono::steady_clock::now() < deadline) {
+  const auto pending = [this] { return link_.PendingFrames() || link_.PendingControl(); };
+  while (pending() && port_.IsOpen() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (link_.PendingFrames() || link_.PendingControl()) {
+  if (pending() && port_.IsOpen()) {
     log_.Line("BLE close: the bridge did not take the disconnect in time");
   }
-  port_.Close();
 }
 
 DeviceReadResult CBleDevice::ReadFrame(Bytes& message) {
@@ -57,13 +63,9 @@ DeviceReadResult CBleDevice::ReadFrame(Bytes& message) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kIdleReadMs));
     return DeviceReadResult::kNothing;
   }
-  if (!port_.IsOpen()) {
-    open_ = false;  // the port failed under the I/O thread
-    return DeviceReadResult::kPortLost;
-  }
-  if (stream_.ExtractFrame(message)) return DeviceReadResult::kFrame;
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return DeviceReadResult::kNothing;
+  // The port failed under the I/O thread (the bridge was pulled): the relay closes it.
+  if (!port_.IsOpen()) return DeviceReadResult::kPortLost;
+  return stream_.ExtractFrame(message) ? DeviceReadResult::kFrame : DeviceReadResult::kNothing;
 }
 
 bool CBleDevice::WriteFrame(std::span<const std::uint8_t> message) {
@@ -96,7 +98,7 @@ void CBleDevice::BleDataSink(std::uint8_t type, std::uint8_t /*code*/,
   const std::size_t value_size = std::min<std::size_t>(l2cap_length - 3, in.Remaining());
   std::span<const std::uint8_t> value;
   in.ReadSpan(value_size, value);
-  if (!stream_.Append(value)) log_.LogPrintf("BLE stream full: %zu bytes dropped", value.size());
+  stream_.Append(value);
 }
 
 void CBleDevice::BleIoThread() {

@@ -7,8 +7,10 @@
 // relay's writer only queues records on the link.
 // Invariants:
 //   (1) The BLE I/O thread lives as long as the object, across closes and reopens.
-//   (2) Close waits at most kCloseDrainMs for the link to send its goodbye commands.
-//   (3) A wait of ReadFrame for the rest of a frame ends at Close.
+//   (2) Close waits at most kCloseDrainMs for the link to send its goodbye commands, and not
+//       at all once the bridge's port is gone.
+//   (3) ReadFrame waits at most CBleStreamBuffer::kReadWaitMs for a message; Close ends the
+//       wait at once.
 #pragma once
 
 #include <atomic>
@@ -50,6 +52,8 @@ class CBleDevice : public PortDevice {
 
  private:
   void BleIoThread();
+  // Clear White List and Disconnect, waited for while the port is there (invariant 2).
+  void SayGoodbye();
 
   ServerLog& log_;
   CBleStreamBuffer stream_;

@@ -1,6 +1,7 @@
 #include "portmux/ble_stream_buffer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/byte_reader.h"
 #include "portmux/device_frame.h"
@@ -13,10 +14,10 @@ constexpr std::uint16_t kTextSqeNum = 0xFFFF;
 constexpr std::uint32_t kMarkerTimeInfo = 0x0000FFFF;
 constexpr std::size_t kMarkerHeader = 20;
 
-// Append keeps the fill below kCapacity: every frame the reader takes whole must fit.
-static_assert(CBleStreamBuffer::FrameSize(kMaxLengthField) < CBleStreamBuffer::kCapacity);
+// What CutFramesLocked leaves (one started frame) always leaves room for one more byte.
 static_assert(CBleStreamBuffer::FrameSize(CBleStreamBuffer::kLengthLimit - 1) <
-              CBleStreamBuffer::kCapacity);
+              CBleStreamBuffer::kCapacity - 1);
+static_assert(CBleStreamBuffer::FrameSize(kMaxLengthField) < CBleStreamBuffer::kCapacity);
 
 }  // namespace
 
@@ -36,17 +37,17 @@ Bytes MakeTextMarker(std::span<const std::uint8_t> line) {
   return m;
 }
 
-bool CBleStreamBuffer::Append(std::span<const std::uint8_t> value) {
+void CBleStreamBuffer::Append(std::span<const std::uint8_t> value) {
   {
     std::lock_guard lock(mutex_);
-    if (bytes_.size() + value.size() >= kCapacity) {
-      ++counts_.values_dropped;
-      return false;
+    while (!value.empty()) {
+      const std::size_t n = std::min(value.size(), kCapacity - 1 - bytes_.size());
+      PutBytes(bytes_, value.first(n));
+      value = value.subspan(n);
+      CutFramesLocked();
     }
-    PutBytes(bytes_, value);
   }
   grown_.notify_all();
-  return true;
 }
 
 void CBleStreamBuffer::Interrupt() {
@@ -65,7 +66,9 @@ void CBleStreamBuffer::Resume() {
 void CBleStreamBuffer::Clear() {
   std::lock_guard lock(mutex_);
   bytes_.clear();
+  started_.reset();
   ready_.clear();
+  ready_bytes_ = 0;
 }
 
 BleStreamCounts CBleStreamBuffer::Counts() const {
@@ -73,60 +76,79 @@ BleStreamCounts CBleStreamBuffer::Counts() const {
   return counts_;
 }
 
-void CBleStreamBuffer::Consume(std::size_t n) {
-  bytes_.erase(bytes_.begin(), bytes_.begin() + std::ptrdiff_t(n));
+void CBleStreamBuffer::CutFramesLocked() {
+  std::size_t start = 0;
+  while (const std::size_t used = ParseFront(std::span(bytes_).subspan(start))) start += used;
+  if (start) {
+    bytes_.erase(bytes_.begin(), bytes_.begin() + std::ptrdiff_t(start));
+    started_.reset();
+  }
+  // Bytes left behind the sync search that hold a whole sync word begin a frame.
+  if (bytes_.size() >= kSyncSize && !started_) started_ = Clock::now();
 }
 
 bool CBleStreamBuffer::ExtractFrame(Bytes& message, int wait_ms) {
   std::unique_lock lock(mutex_);
-  const std::uint64_t checks_before = counts_.bad_check;
-  bool timed_out = false;
-  const bool got = TakeFrame(lock, message, wait_ms, timed_out);
-  const std::uint64_t bad_checks = counts_.bad_check - checks_before;
+  WaitLocked(lock, Clock::now() + std::chrono::milliseconds(wait_ms));
+  const bool got = !ready_.empty();
+  if (got) {
+    message = std::move(ready_.front());
+    ready_.pop_front();
+    ready_bytes_ -= message.size();
+  }
+  const BleStreamCounts now = counts_;
+  const BleStreamCounts told = std::exchange(told_, now);
   // The log lines go out after the lock is released: a slow log never holds up Append.
   lock.unlock();
-  for (std::uint64_t i = 0; i < bad_checks; ++i) log_.Line("cCheck error");
-  if (timed_out) log_.Line("No data");
+  for (std::uint64_t i = told.bad_check; i < now.bad_check; ++i) log_.Line("cCheck error");
+  for (std::uint64_t i = told.timeouts; i < now.timeouts; ++i) log_.Line("No data");
+  if (now.messages_dropped != told.messages_dropped) {
+    log_.LogPrintf("BLE stream: %llu messages dropped, the reader fell behind",
+                   static_cast<unsigned long long>(now.messages_dropped - told.messages_dropped));
+  }
   return got;
 }
 
-bool CBleStreamBuffer::TakeFrame(std::unique_lock<std::mutex>& lock, Bytes& message, int wait_ms,
-                                 bool& timed_out) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-  while (ready_.empty()) {
-    std::size_t needed = 0;
-    const std::size_t used = ParseFront(needed);
-    if (used) {
-      Consume(used);
+void CBleStreamBuffer::WaitLocked(std::unique_lock<std::mutex>& lock, Clock::time_point deadline) {
+  while (ready_.empty() && !interrupted_) {
+    const auto overdue_at = started_ ? *started_ + frame_wait_ : Clock::time_point::max();
+    grown_.wait_until(lock, std::min(deadline, overdue_at),
+                      [&] { return interrupted_ || !ready_.empty(); });
+    const auto now = Clock::now();
+    if (ready_.empty() && !interrupted_ && started_ && now >= *started_ + frame_wait_) {
+      // The rest did not come: the search goes on behind the frame's first byte.
+      ++counts_.timeouts;
+      ++counts_.bytes_skipped;
+      bytes_.erase(bytes_.begin());
+      started_.reset();
+      CutFramesLocked();
       continue;
     }
-    if (needed == 0) break;  // no frame started: nothing to wait for
-    const bool came =
-        grown_.wait_until(lock, deadline, [&] { return interrupted_ || bytes_.size() >= needed; });
-    if (!came || interrupted_) {
-      if (!interrupted_) {
-        // The rest did not come: the sync word and length taken so far are given up.
-        const std::size_t taken = std::min(kMessageHeadSize, bytes_.size());
-        ++counts_.timeouts;
-        counts_.bytes_skipped += taken;
-        Consume(taken);
-        timed_out = true;
-      }
-      return false;
-    }
+    if (now >= deadline) return;
   }
-  if (ready_.empty()) return false;
-  message = std::move(ready_.front());
-  ready_.pop_front();
+}
+
+std::size_t CBleStreamBuffer::DropFrame(std::uint64_t& cause, std::size_t consumed) {
+  ++cause;
+  counts_.bytes_skipped += consumed;
+  return consumed;
+}
+
+bool CBleStreamBuffer::QueueMessage(Bytes message) {
+  if (ready_bytes_ + message.size() > kReadyLimit) {
+    ++counts_.messages_dropped;
+    return false;
+  }
+  ready_bytes_ += message.size();
+  ready_.push_back(std::move(message));
   return true;
 }
 
-std::size_t CBleStreamBuffer::ParseFront(std::size_t& needed) {
-  needed = 0;
+std::size_t CBleStreamBuffer::ParseFront(std::span<const std::uint8_t> pending) {
   // Sync: a byte that breaks the match is tried again as a first sync byte.
   std::size_t start = 0;
-  for (std::size_t matched = 0; start + matched < bytes_.size() && matched < kSyncSize;) {
-    if (bytes_[start + matched] == kSyncToPc[matched]) {
+  for (std::size_t matched = 0; start + matched < pending.size() && matched < kSyncSize;) {
+    if (pending[start + matched] == kSyncToPc[matched]) {
       ++matched;
     } else {
       start += matched ? matched : 1;
@@ -137,24 +159,15 @@ std::size_t CBleStreamBuffer::ParseFront(std::size_t& needed) {
     counts_.bytes_skipped += start;
     return start;
   }
-  ByteReader in(bytes_.data(), bytes_.size());
+  ByteReader in(pending);
   std::uint32_t sync = 0;
   std::uint16_t length = 0;
-  if (!in.ReadU32(sync) || !in.ReadU16(length)) {
-    needed = bytes_.size() < kSyncSize ? 0 : kMessageHeadSize;
-    return 0;
-  }
-  if (length >= kLengthLimit) {
-    ++counts_.bad_length;
-    counts_.bytes_skipped += 1;
-    return 1;  // look for the next sync after this one's first byte
-  }
+  if (!in.ReadU32(sync) || !in.ReadU16(length)) return 0;
+  // A length the buffer cannot hold: look for the next sync after this one's first byte.
+  if (length >= kLengthLimit) return DropFrame(counts_.bad_length, 1);
   const std::size_t frame_size = FrameSize(length);
-  if (bytes_.size() < frame_size) {
-    needed = frame_size;
-    return 0;
-  }
-  const std::span<const std::uint8_t> frame(bytes_.data(), frame_size);
+  if (pending.size() < frame_size) return 0;
+  const std::span<const std::uint8_t> frame = pending.first(frame_size);
   ByteReader fields(frame.subspan(kMessageHeadSize));
   std::uint16_t sqe_num = 0;
   std::uint32_t trace_word = 0, time_info = 0;
@@ -164,29 +177,13 @@ std::size_t CBleStreamBuffer::ParseFront(std::size_t& needed) {
     WrapTextLines(frame.subspan(8, length));
     return frame_size;
   }
-  if (length < kMinLengthField) {  // no room for SqeNum, TraceWord and TimeInfo
-    ++counts_.bad_length;
-    counts_.bytes_skipped += frame_size;
-    return frame_size;
-  }
+  if (length < kMinLengthField) return DropFrame(counts_.bad_length, frame_size);
   const std::span<const std::uint8_t> body = frame.first(kMessageHeadSize + length);
-  if (frame[frame_size - 1] != kFrameTail) {
-    ++counts_.bad_tail;
-    counts_.bytes_skipped += frame_size;
-    return frame_size;
-  }
-  if (XorCheck(body) != frame[frame_size - 2]) {
-    ++counts_.bad_check;
-    counts_.bytes_skipped += frame_size;
-    return frame_size;
-  }
-  if (body.size() > kMaxDeviceMessageSize) {  // the relay forwards at most 4095 bytes
-    ++counts_.bad_length;
-    counts_.bytes_skipped += frame_size;
-    return frame_size;
-  }
-  ready_.emplace_back(body.begin(), body.end());
-  ++counts_.messages;
+  if (frame[frame_size - 1] != kFrameTail) return DropFrame(counts_.bad_tail, 1);
+  if (XorCheck(body) != frame[frame_size - 2]) return DropFrame(counts_.bad_check, 1);
+  // A whole, well-formed frame whose message the relay cannot forward (above 4095 bytes).
+  if (body.size() > kMaxDeviceMessageSize) return DropFrame(counts_.bad_length, frame_size);
+  if (QueueMessage(Bytes(body.begin(), body.end()))) ++counts_.messages;
   return frame_size;
 }
 
@@ -197,15 +194,11 @@ void CBleStreamBuffer::WrapTextLines(std::span<const std::uint8_t> text) {
     if (text[i] != '\r' || text[i + 1] != '\n') continue;
     const std::span<const std::uint8_t> line = text.subspan(line_start, i + 2 - line_start);
     for (std::size_t at = 0; at < line.size(); at += kMaxMarkerLine) {
-      QueueMarker(line.subspan(at, std::min(kMaxMarkerLine, line.size() - at)));
+      const auto piece = line.subspan(at, std::min(kMaxMarkerLine, line.size() - at));
+      if (QueueMessage(MakeTextMarker(piece))) ++counts_.text_lines;
     }
     line_start = i + 2;
   }
-}
-
-void CBleStreamBuffer::QueueMarker(std::span<const std::uint8_t> line) {
-  ready_.push_back(MakeTextMarker(line));
-  ++counts_.text_lines;
 }
 
 }  // namespace qn::portmux

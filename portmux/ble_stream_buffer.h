@@ -1,6 +1,7 @@
 // CBleStreamBuffer: the byte stream that the BLE bridge's ATT notifications carry, cut into
-// device messages. Notifications do not follow frame boundaries, so a frame may come in
-// several values; the reader waits for the rest of a frame (bounded, and cut short by Stop).
+// device messages. Notifications do not follow frame boundaries: the one that carries a
+// frame's tail also carries the next frame's head. So frames are cut out as the bytes come
+// (on the BLE I/O thread), and the reader only takes the messages that are ready.
 //
 // Stream frames, as the modem sends them over the bridge (little-endian):
 //   0   4   sync 5A A5 FE EF (all four bytes compared)
@@ -22,15 +23,22 @@
 //   18  2   0 (AtFlags)
 //   20  ..  the line with its CR LF, then a NUL
 // Invariants:
-//   (1) The buffer holds less than kCapacity bytes; a value that does not fit is dropped and
-//       counted, never cut. kCapacity is the largest trace record, so the frame of the largest
-//       device message (4095 bytes, check and tail) completes, and so does a frame whose
-//       length field is the largest the length rule reads whole (L = 4095), which is then
-//       skipped whole.
+//   (1) Append takes every byte of a value: it adds what fits, cuts out each frame that is
+//       complete, and goes on with the rest. What stays behind is at most one started frame
+//       (below 4103 bytes, the frame of L = 4095), so the buffer stays below kCapacity, the
+//       largest trace record, whatever the sizes of the values.
 //   (2) Every length is checked against the bytes present before anything behind it is read.
-//   (3) A wait for the rest of a frame ends when the bytes come, after kFrameWaitMs, or at
-//       Interrupt(), whichever is first; Append wakes it (no polling).
-//   (4) A text line longer than kMaxMarkerLine bytes is cut into pieces of that size.
+//   (3) A frame whose tail or check byte is wrong is dropped and counted, and the search for
+//       the next sync word starts at its second byte: a good frame that begins inside the bad
+//       one's bytes is still found. A well-formed frame whose message is above 4095 bytes is
+//       skipped whole.
+//   (4) A started frame whose rest has not come within the frame wait is given up ("No
+//       data"), and the search goes on from its second byte.
+//   (5) Messages cut out wait for the reader up to kReadyLimit bytes; beyond that the newest
+//       is dropped and counted. Every dropped frame or message is counted by its cause.
+//   (6) ExtractFrame waits at most its wait for a message and ends at Interrupt(); Append wakes
+//       it. Log lines are written with the lock released.
+//   (7) A text line longer than kMaxMarkerLine bytes is cut into pieces of that size.
 #pragma once
 
 #include <chrono>
@@ -38,6 +46,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -50,16 +59,23 @@ namespace qn::portmux {
 struct BleStreamCounts {
   std::uint64_t messages = 0;
   std::uint64_t text_lines = 0;
-  std::uint64_t values_dropped = 0;  // the buffer was full
-  std::uint64_t bytes_skipped = 0;   // outside any frame, or of a dropped frame
-  std::uint64_t bad_length = 0;
+  std::uint64_t bytes_skipped = 0;  // outside any frame, or the first byte of a dropped frame
+  std::uint64_t bad_length = 0;     // L of 4096 or more, below the fields, or a message > 4095
   std::uint64_t bad_tail = 0;
   std::uint64_t bad_check = 0;
-  std::uint64_t timeouts = 0;  // the rest of a frame did not come
+  std::uint64_t timeouts = 0;          // the rest of a started frame did not come
+  std::uint64_t messages_dropped = 0;  // the reader fell kReadyLimit bytes behind
+
+  // Frames and messages lost, whatever the cause.
+  std::uint64_t FramesDropped() const {
+    return bad_length + bad_tail + bad_check + timeouts + messages_dropped;
+  }
 };
 
 class CBleStreamBuffer {
  public:
+  using Clock = std::chrono::steady_clock;
+
   static constexpr std::size_t kCapacity = kMaxDiagItemSize;
   // Sync word, L, the L bytes, check byte and tail.
   static constexpr std::size_t FrameSize(std::size_t length_field) {
@@ -67,17 +83,21 @@ class CBleStreamBuffer {
   }
   // Lengths at or above this are refused as soon as they are read.
   static constexpr std::size_t kLengthLimit = 4096;
-  static constexpr int kFrameWaitMs = 5000;
+  static constexpr std::chrono::milliseconds kFrameWait{5000};
+  // How long the relay's reader waits for a message before it looks at its run flag; a
+  // message, Interrupt() or Close ends the wait sooner.
+  static constexpr int kReadWaitMs = 100;
+  static constexpr std::size_t kReadyLimit = 256 * kCapacity;
   // A marker message is built in 1024 bytes: 20 header bytes, the line, a NUL, one spare.
   static constexpr std::size_t kMaxMarkerLine = 1002;
 
-  explicit CBleStreamBuffer(ServerLog& log) : log_(log) {}
+  explicit CBleStreamBuffer(ServerLog& log, std::chrono::milliseconds frame_wait = kFrameWait)
+      : log_(log), frame_wait_(frame_wait) {}
 
-  // Appends one ATT value (the BLE I/O thread). False when it did not fit.
-  bool Append(std::span<const std::uint8_t> value);
-  // The next device message or marker message; false when none is complete (after waiting
-  // up to `wait_ms` for the rest of a started frame).
-  bool ExtractFrame(Bytes& message, int wait_ms = kFrameWaitMs);
+  // Appends one ATT value (the BLE I/O thread) and cuts out the frames it completes.
+  void Append(std::span<const std::uint8_t> value);
+  // The next device message or marker message; false when none came within `wait_ms`.
+  bool ExtractFrame(Bytes& message, int wait_ms = kReadWaitMs);
   // Ends a pending wait at once; later waits return at once until Resume().
   void Interrupt();
   void Resume();
@@ -86,22 +106,28 @@ class CBleStreamBuffer {
   BleStreamCounts Counts() const;
 
  private:
-  // ExtractFrame under the lock; sets `timed_out` when the rest of a frame did not come.
-  bool TakeFrame(std::unique_lock<std::mutex>& lock, Bytes& message, int wait_ms,
-                 bool& timed_out);
-  // Parses one frame at the front of `bytes_`; returns the bytes to consume (0: need more).
-  std::size_t ParseFront(std::size_t& needed);
+  // Under the lock: cuts every complete frame out of `bytes_`, keeps the started one.
+  void CutFramesLocked();
+  // Parses one frame at the front of `pending`; returns the bytes to consume (0: need more).
+  std::size_t ParseFront(std::span<const std::uint8_t> pending);
+  std::size_t DropFrame(std::uint64_t& cause, std::size_t consumed);
+  // False when the reader is kReadyLimit bytes behind: the message is dropped and counted.
+  bool QueueMessage(Bytes message);
   void WrapTextLines(std::span<const std::uint8_t> text);
-  void QueueMarker(std::span<const std::uint8_t> line);
-  void Consume(std::size_t n);
+  // Waits for a message until `deadline`, giving up a started frame that is overdue.
+  void WaitLocked(std::unique_lock<std::mutex>& lock, Clock::time_point deadline);
 
   ServerLog& log_;
+  const std::chrono::milliseconds frame_wait_;
   mutable std::mutex mutex_;  // guards everything below
   std::condition_variable grown_;
-  Bytes bytes_;
-  std::deque<Bytes> ready_;  // messages cut out and not yet handed on
+  Bytes bytes_;                               // at most one started frame
+  std::optional<Clock::time_point> started_;  // since when the started frame waits
+  std::deque<Bytes> ready_;                   // messages cut out and not yet handed on
+  std::size_t ready_bytes_ = 0;
   bool interrupted_ = false;
   BleStreamCounts counts_;
+  BleStreamCounts told_;  // what ExtractFrame has logged so far
 };
 
 // The marker message for one text line (with its CR LF), as laid out above.

@@ -34,8 +34,8 @@ class DeviceLink {
   virtual DeviceReadResult ReadFrame(Bytes& message) = 0;
   // One client message; the device stamps the sync word. False when it was not written.
   virtual bool WriteFrame(std::span<const std::uint8_t> message) = 0;
-  // Ends at once a ReadFrame that waits longer than the usual bound (the BLE stream waits up
-  // to 5 s for the rest of a frame); reads stay short until the next Open. Any thread.
+  // Ends at once a ReadFrame that is waiting; reads stay short until the next Open. Any
+  // thread.
   virtual void WakeReader() {}
 };
 

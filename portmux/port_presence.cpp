@@ -12,7 +12,9 @@ std::string ComPortPresence::BeginWatch() {
   if (monitor_) return {};
   monitor_.emplace();
   if (monitor_->watching()) return {};
-  return "COM port changes are polled: " + monitor_->fallback_reason();
+  const bool dev_watch = monitor_->mode() == ComPortMonitor::Mode::kDevWatch;
+  return std::string("COM port changes are ") +
+         (dev_watch ? "watched in /dev: " : "polled once a second: ") + monitor_->fallback_reason();
 }
 
 bool ComPortPresence::IsPresent() { return tracker_.IsPresent(); }

@@ -1,7 +1,8 @@
 // ComPortPresence: whether the configured COM port is present, through the shared COM-port
 // enumeration (udev, plus the catalogue's PortMap entries whose device exists). The
 // enumeration runs once when the watch begins and again only after udev reports a tty device
-// added or removed; where no udev service runs, it runs at every wake, as a poll. A tty device
+// added or removed; where no udev service runs, after a tty node comes or goes in /dev (or,
+// where /dev cannot be watched, once a second). A tty device
 // that comes or goes is told in the App Log ("DBT_DEVICEARRIVAL", "DBT_DEVICEREMOVECOMPLETE").
 #pragma once
 

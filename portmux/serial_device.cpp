@@ -19,6 +19,8 @@ const char* StatusText(SerialStatus status) {
       return "line error";
     case SerialStatus::kNoDevice:
       return "no such device";
+    case SerialStatus::kBusy:
+      return "port busy";
     case SerialStatus::kBadSetting:
       return "setting not supported";
   }

@@ -14,9 +14,11 @@ namespace qn::portmux {
 namespace {
 
 constexpr int kIdleSleepMs = 10;
+// An idle thread wakes this often to see its run flag (invariant 1); its work wakes it sooner.
+constexpr int kIdleWakeMs = 100;
 constexpr int kPortWatchMs = 100;
 constexpr int kAliveTickMs = 100;
-constexpr std::chrono::milliseconds kQueueWait{50};
+constexpr std::chrono::milliseconds kQueueWait{kIdleWakeMs};
 
 std::uint64_t Lost(const MsgQueue& queue) {
   return queue.Dropped() + queue.Discarded() + queue.Refused();
@@ -121,6 +123,12 @@ int CTraceRelay::ReopenPortLocked() {
   return port_open_ ? 1 : 0;
 }
 
+void CTraceRelay::ClosePortGoneLocked() {
+  device_.Close();
+  // The reader and the watcher may both see the port go; it is told once.
+  if (port_open_.exchange(false)) log_.LogPrintf("close port %d success", config_.com_no);
+}
+
 int CTraceRelay::Listen() {
   std::string error;
   listen_fd_ = ListenTcp(config_.server_port, config_.listen_all, error);
@@ -154,12 +162,15 @@ void CTraceRelay::ReadDeviceLoop() {
       case DeviceReadResult::kFrame:
         PushDiagItem(message);
         break;
-      case DeviceReadResult::kPortLost:
-        port_open_ = false;
-        SleepFor(kIdleSleepMs);
+      case DeviceReadResult::kPortLost: {
+        std::lock_guard lock(port_mutex_);
+        ClosePortGoneLocked();
         break;
+      }
       case DeviceReadResult::kNothing:
-        if (!port_open_) SleepFor(kIdleSleepMs);
+        // A closed port is looked at again when the watcher may have reopened it; an open one
+        // has waited in ReadFrame already.
+        if (!port_open_) SleepFor(kIdleWakeMs);
         break;
     }
   }
@@ -189,18 +200,21 @@ void CTraceRelay::SendData() {
 void CTraceRelay::SlHdlcSendOut() {
   std::vector<std::uint8_t> message(kMaxDeviceMessageSize);
   while (running_) {
-    bool any = false;
+    bool any = false, device_full = false;
     {
       std::lock_guard lock(clients_mutex_);
       for (auto& s : sessions_) {
-        if (!DeviceQueueHasRoom()) break;  // the commands wait in their sessions (invariant 6)
+        // The commands wait in their sessions (invariant 6).
+        if ((device_full = !DeviceQueueHasRoom())) break;
         const std::size_t n = s->receive_queue().Pop(message, std::chrono::milliseconds(0));
         if (!n) continue;
         any = true;
         if (!to_device_->Push(std::span(message.data(), n))) log_.Line("SlHdlcSendOut");
       }
     }
-    if (!any) SleepFor(kIdleSleepMs, &message_waiting_);
+    // A client's message ends the wait; room in the device queue does not, so a full queue is
+    // looked at again soon, while an idle relay wakes only to see its run flag.
+    if (!any) SleepFor(device_full ? kIdleSleepMs : kIdleWakeMs, &message_waiting_);
   }
 }
 
@@ -297,9 +311,7 @@ void CTraceRelay::PortWatchLoop() {
       if (running_) ReopenPortLocked();
     } else if (!present && port_open_) {
       std::lock_guard lock(port_mutex_);
-      device_.Close();
-      port_open_ = false;
-      log_.LogPrintf("close port %d success", config_.com_no);
+      ClosePortGoneLocked();
     }
     // Wakes at a port change; the bound keeps a lost port's reopen, the PortMap devices'
     // check and Stop within one period.

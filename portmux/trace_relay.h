@@ -84,6 +84,9 @@ class CTraceRelay {
   int Listen();
   int ReopenPortLocked();    // under port_mutex_
   void LogOpenFailLocked();  // under port_mutex_
+  // The port went away (unplugged, or its line failed): closed at once and told, so that the
+  // State page shows it; the watcher reopens it once it is back. Under port_mutex_.
+  void ClosePortGoneLocked();
   void ReadDeviceLoop();
   void DeviceWriterLoop();
   void SendData();

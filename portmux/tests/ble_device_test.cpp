@@ -5,9 +5,11 @@
 
 #include <thread>
 
+#include "portmux/port_presence.h"
 #include "portmux/tests/relay_fakes.h"
 #include "portmux/trace_relay.h"
 #include "testkit/modem_frames.h"
+#include "testkit/relay_client.h"
 #include "tracelens/capture/devices/tests/bridge_emulator.h"
 #include "tracelens/capture/devices/tests/pty_pair.h"
 
@@ -107,8 +109,41 @@ TEST_F(BleDeviceTest, LargestMessageCompletesAndOnePastIsSkippedWhole) {
   SendInPieces(bridge_, ModemFrame(next));
   ASSERT_TRUE(ReadOne(out));
   EXPECT_EQ(out, next);
-  EXPECT_EQ(device_.Counts().values_dropped, 0u);
+  EXPECT_EQ(device_.Counts().FramesDropped(), 1u);
   EXPECT_EQ(device_.Counts().timeouts, 0u);
+}
+
+// Over BLE as over serial: the largest messages the clients take (4080 bytes) among small
+// ones reach a client whole and in order, in notifications of 244 bytes that do not follow
+// frame boundaries.
+TEST_F(BleDeviceTest, LargestMessagesAmongSmallOnesReachTheClients) {
+  device_.Close();
+  RecordingEvents events;
+  CTraceRelay relay(device_, log_, events, nullptr);
+  ASSERT_EQ(relay.Start(RelayConfig{.server_port = 0}), 1);
+  testkit::RelayClient client;
+  ASSERT_TRUE(client.Connect(relay.ListeningPort(), "viewer"));
+  ASSERT_TRUE(events.WaitClientCount(1));
+  std::vector<Bytes> messages;
+  Bytes stream;
+  for (std::size_t i = 0; i < 300; ++i) {
+    const std::size_t size = i % 20 == 19 ? 4080 : 16 + (i * 37) % 300;
+    messages.push_back(SizedModemMessage(size, std::uint16_t(i)));
+    const Bytes frame = ModemFrame(messages.back());
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+  for (std::size_t at = 0; at < stream.size(); at += 244) {
+    bridge_.SendNotification(
+        0x0016, Bytes(stream.begin() + std::ptrdiff_t(at),
+                      stream.begin() + std::ptrdiff_t(std::min(stream.size(), at + 244))));
+  }
+  std::vector<Bytes> items;
+  ASSERT_TRUE(client.Receive(messages.size(), items, std::chrono::seconds(20)));
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    ASSERT_EQ(Bytes(items[i].begin() + 16, items[i].end()), messages[i]) << i;
+  }
+  EXPECT_EQ(device_.Counts().FramesDropped(), 0u);
+  relay.Stop();
 }
 
 TEST_F(BleDeviceTest, FirmwareUpdateStatusNeverReachesTheStream) {
@@ -189,6 +224,35 @@ TEST_F(BleDeviceTest, RelayStopDoesNotWaitOutAHalfFrame) {
   const auto start = std::chrono::steady_clock::now();
   relay.Stop();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// A bridge pulled while the reader waits for the rest of a frame: whoever sees it first, the
+// port is closed at once and logged as gone, with no goodbye waited for on a port that is gone.
+TEST(BlePulledBridge, IsClosedAtOnceAndLoggedAsGone) {
+  qn::testing::PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  const PortCatalogue catalogue({{"Com950", pty.slave_path()}});
+  RecordingEvents events;
+  ServerLog log;
+  log.SetEvents(&events);
+  CBleDevice device(log);
+  device.Configure(950, 921600, catalogue);
+  ComPortPresence presence;
+  presence.SetPort(950, catalogue);
+  CTraceRelay relay(device, log, events, &presence);
+  ASSERT_EQ(relay.Start(RelayConfig{.server_port = 0, .com_no = 950}), 1);
+  ASSERT_TRUE(relay.port_open());
+  {
+    qn::testing::BridgeEmulator bridge(pty, 8);
+    const Bytes frame = ModemFrame(SizedModemMessage(120, 4));
+    bridge.SendNotification(0x0016, Bytes(frame.begin(), frame.begin() + 50));
+  }
+  pty.CloseMaster();
+  ASSERT_TRUE(events.WaitLine("close port 950 success"));
+  EXPECT_FALSE(relay.port_open());
+  EXPECT_FALSE(events.HasLine("BLE close: the bridge did not take the disconnect in time"));
+  relay.Stop();
+  log.SetEvents(nullptr);
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ using testkit::SizedModemMessage;
 
 class BleStreamBufferTest : public ::testing::Test {
  protected:
-  bool HasLine(const std::string& line) {
-    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+  bool HasLine(const std::string& line) { return LineCount(line) > 0; }
+  std::size_t LineCount(const std::string& line) {
+    return std::size_t(std::count(lines_.begin(), lines_.end(), line));
   }
   std::vector<std::string> lines_;
   ServerLog log_{[this](std::string_view line) { lines_.emplace_back(line); }};
@@ -31,9 +32,9 @@ Bytes Part(const Bytes& b, std::size_t from, std::size_t to) {
 TEST_F(BleStreamBufferTest, FrameInThreeValuesIsExtractedWhole) {
   const Bytes message = SizedModemMessage(60, 5);
   const Bytes frame = ModemFrame(message);
-  ASSERT_TRUE(stream_.Append(Part(frame, 0, 3)));
-  ASSERT_TRUE(stream_.Append(Part(frame, 3, 40)));
-  ASSERT_TRUE(stream_.Append(Part(frame, 40, frame.size())));
+  stream_.Append(Part(frame, 0, 3));
+  stream_.Append(Part(frame, 3, 40));
+  stream_.Append(Part(frame, 40, frame.size()));
   Bytes out;
   ASSERT_TRUE(stream_.ExtractFrame(out, 0));
   EXPECT_EQ(out, message);
@@ -42,36 +43,37 @@ TEST_F(BleStreamBufferTest, FrameInThreeValuesIsExtractedWhole) {
 TEST_F(BleStreamBufferTest, ReaderWaitsForTheRestOfAFrame) {
   const Bytes message = SizedModemMessage(60, 6);
   const Bytes frame = ModemFrame(message);
-  ASSERT_TRUE(stream_.Append(Part(frame, 0, 20)));
+  stream_.Append(Part(frame, 0, 20));
   std::thread rest([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     stream_.Append(Part(frame, 20, frame.size()));
   });
   Bytes out;
-  EXPECT_TRUE(stream_.ExtractFrame(out));
+  EXPECT_TRUE(stream_.ExtractFrame(out, 5000));
   rest.join();
   EXPECT_EQ(out, message);
 }
 
 TEST_F(BleStreamBufferTest, RestThatNeverComesLogsNoDataAndTheNextFrameIsFound) {
+  CBleStreamBuffer stream(log_, std::chrono::milliseconds(10));
   const Bytes frame = ModemFrame(SizedModemMessage(60, 7));
-  ASSERT_TRUE(stream_.Append(Part(frame, 0, 30)));
+  stream.Append(Part(frame, 0, 30));
   Bytes out;
-  EXPECT_FALSE(stream_.ExtractFrame(out, 10));
+  EXPECT_FALSE(stream.ExtractFrame(out, 50));
   EXPECT_TRUE(HasLine("No data"));
-  EXPECT_EQ(stream_.Counts().timeouts, 1u);
+  EXPECT_EQ(stream.Counts().timeouts, 1u);
   const Bytes next = SizedModemMessage(40, 8);
-  ASSERT_TRUE(stream_.Append(ModemFrame(next)));
-  ASSERT_TRUE(stream_.ExtractFrame(out, 0));
+  stream.Append(ModemFrame(next));
+  ASSERT_TRUE(stream.ExtractFrame(out, 0));
   EXPECT_EQ(out, next);
 }
 
 TEST_F(BleStreamBufferTest, InterruptEndsAWaitAtOnce) {
   const Bytes frame = ModemFrame(SizedModemMessage(60, 7));
-  ASSERT_TRUE(stream_.Append(Part(frame, 0, 30)));
+  stream_.Append(Part(frame, 0, 30));
   std::thread stopper([&] { stream_.Interrupt(); });
   Bytes out;
-  EXPECT_FALSE(stream_.ExtractFrame(out));  // would wait 5 s without the interrupt
+  EXPECT_FALSE(stream_.ExtractFrame(out, 5000));  // would wait 5 s without the interrupt
   stopper.join();
   EXPECT_FALSE(HasLine("No data"));
 }
@@ -80,7 +82,7 @@ TEST_F(BleStreamBufferTest, TextFrameBecomesOneMarkerPerLine) {
   // SqeNum FFFF, then the text "AT\r\nOK\r\n" from offset 8 (L = 8), two spare bytes.
   const Bytes frame = {0x5A, 0xA5, 0xFE, 0xEF, 8,   0,    0xFF, 0xFF, 'A',
                        'T',  '\r', '\n', 'O',  'K', '\r', '\n', 0,    0};
-  ASSERT_TRUE(stream_.Append(frame));
+  stream_.Append(frame);
   Bytes first, second;
   ASSERT_TRUE(stream_.ExtractFrame(first, 0));
   ASSERT_TRUE(stream_.ExtractFrame(second, 0));
@@ -100,7 +102,7 @@ TEST_F(BleStreamBufferTest, TextLineLongerThanAMarkerIsCutInPieces) {
                  0xFF, 0xFF};
   frame.insert(frame.end(), text.begin(), text.end());
   frame.insert(frame.end(), {0, 0});
-  ASSERT_TRUE(stream_.Append(frame));
+  stream_.Append(frame);
   Bytes first, second;
   ASSERT_TRUE(stream_.ExtractFrame(first, 0));
   ASSERT_TRUE(stream_.ExtractFrame(second, 0));
@@ -115,8 +117,8 @@ TEST_F(BleStreamBufferTest, MarkerValuesMakeANormalFrameThatNeedsItsTail) {
   Bytes bad_tail = ModemFrame(message);
   bad_tail.back() = 0x00;
   const Bytes good = SizedModemMessage(30, 1);
-  ASSERT_TRUE(stream_.Append(bad_tail));
-  ASSERT_TRUE(stream_.Append(ModemFrame(good)));
+  stream_.Append(bad_tail);
+  stream_.Append(ModemFrame(good));
   Bytes out;
   ASSERT_TRUE(stream_.ExtractFrame(out, 0));
   EXPECT_EQ(out, good);
@@ -127,10 +129,10 @@ TEST_F(BleStreamBufferTest, BadCheckIsLoggedAndStrayBytesSkipped) {
   Bytes bad = ModemFrame(SizedModemMessage(30, 2));
   bad[30] ^= 0xFF;
   const Bytes good = SizedModemMessage(30, 3);
-  ASSERT_TRUE(stream_.Append(Bytes{0x5A, 0x5A, 0x11}));
-  ASSERT_TRUE(stream_.Append(bad));
-  ASSERT_TRUE(stream_.Append(Bytes{0x5A}));
-  ASSERT_TRUE(stream_.Append(ModemFrame(good)));
+  stream_.Append(Bytes{0x5A, 0x5A, 0x11});
+  stream_.Append(bad);
+  stream_.Append(Bytes{0x5A});
+  stream_.Append(ModemFrame(good));
   Bytes out;
   ASSERT_TRUE(stream_.ExtractFrame(out, 0));
   EXPECT_EQ(out, good);
@@ -146,7 +148,10 @@ TEST(BleStreamBufferLog, CheckErrorIsLoggedWithoutHoldingTheBuffer) {
   CBleStreamBuffer* stream = nullptr;
   ServerLog log([&](std::string_view line) {
     if (line != "cCheck error") return;
-    append = std::async(std::launch::async, [&] { return stream->Append(Bytes{0x11}); });
+    append = std::async(std::launch::async, [&] {
+      stream->Append(Bytes{0x11});
+      return true;
+    });
     // Generous: only a held lock makes this wait run out.
     appended_during_log = append.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
   });
@@ -154,7 +159,7 @@ TEST(BleStreamBufferLog, CheckErrorIsLoggedWithoutHoldingTheBuffer) {
   stream = &buffer;
   Bytes bad = ModemFrame(SizedModemMessage(30, 2));
   bad[30] ^= 0xFF;
-  ASSERT_TRUE(buffer.Append(bad));
+  buffer.Append(bad);
   Bytes out;
   EXPECT_FALSE(buffer.ExtractFrame(out, 0));
   ASSERT_TRUE(append.valid());
@@ -162,12 +167,107 @@ TEST(BleStreamBufferLog, CheckErrorIsLoggedWithoutHoldingTheBuffer) {
   EXPECT_TRUE(append.get());
 }
 
-// The buffer holds up to 4110 bytes: one below the largest trace record of 4111 bytes.
-TEST_F(BleStreamBufferTest, ValueThatDoesNotFitIsDroppedAndCounted) {
-  ASSERT_TRUE(stream_.Append(Bytes(4000, 0)));
-  EXPECT_FALSE(stream_.Append(Bytes(111, 0)));
-  EXPECT_TRUE(stream_.Append(Bytes(110, 0)));
-  EXPECT_EQ(stream_.Counts().values_dropped, 1u);
+// The stream as the bridge carries it: frames back to back, cut into notifications of
+// `value_size` bytes that do not follow frame boundaries.
+std::vector<Bytes> Notifications(const std::vector<Bytes>& frames, std::size_t value_size) {
+  Bytes stream;
+  for (const Bytes& frame : frames) stream.insert(stream.end(), frame.begin(), frame.end());
+  std::vector<Bytes> values;
+  for (std::size_t at = 0; at < stream.size(); at += value_size) {
+    values.push_back(Part(stream, at, std::min(stream.size(), at + value_size)));
+  }
+  return values;
+}
+
+// The notification that ends a large frame also starts the next one. Whatever the mix, every
+// message comes out whole and in order, even when the reader takes nothing until the end:
+// the buffer never needs more than the frame it is filling.
+TEST_F(BleStreamBufferTest, LargestMessagesAmongSmallOnesComeOutWhole) {
+  struct Mix {
+    const char* name;
+    std::vector<std::size_t> sizes;
+  };
+  const Mix mixes[] = {
+      {"largest forwarded alone, then small", {4080, 40, 4080, 4080, 17}},
+      {"the maximum among small ones", {30, 4095, 33, 4095, 4095, 64}},
+      {"one large per ten small", {16, 100, 200, 300, 16, 17, 18, 19, 20, 21, 4080, 16, 4080}},
+  };
+  for (const Mix& mix : mixes) {
+    SCOPED_TRACE(mix.name);
+    CBleStreamBuffer stream(log_);
+    std::vector<Bytes> messages, frames;
+    for (std::size_t i = 0; i < mix.sizes.size(); ++i) {
+      messages.push_back(SizedModemMessage(mix.sizes[i], std::uint16_t(i)));
+      frames.push_back(ModemFrame(messages.back()));
+    }
+    for (const Bytes& value : Notifications(frames, 244)) stream.Append(value);
+    for (const Bytes& message : messages) {
+      Bytes out;
+      ASSERT_TRUE(stream.ExtractFrame(out, 0));
+      EXPECT_EQ(out, message);
+    }
+    EXPECT_EQ(stream.Counts().FramesDropped(), 0u);
+    EXPECT_EQ(stream.Counts().bytes_skipped, 0u);
+  }
+}
+
+// One past the largest message (4096 bytes, L = 4090) is a whole frame the relay cannot
+// forward: skipped whole and counted, its neighbours come out.
+TEST_F(BleStreamBufferTest, MessageOnePastTheLargestIsSkippedWholeAndCounted) {
+  const Bytes before = SizedModemMessage(4095, 1), after = SizedModemMessage(50, 3);
+  for (const Bytes& value : Notifications(
+           {ModemFrame(before), ModemFrame(SizedModemMessage(4096, 2)), ModemFrame(after)}, 244)) {
+    stream_.Append(value);
+  }
+  Bytes out;
+  ASSERT_TRUE(stream_.ExtractFrame(out, 0));
+  EXPECT_EQ(out, before);
+  ASSERT_TRUE(stream_.ExtractFrame(out, 0));
+  EXPECT_EQ(out, after);
+  EXPECT_FALSE(stream_.ExtractFrame(out, 0));
+  EXPECT_EQ(stream_.Counts().bad_length, 1u);
+  EXPECT_EQ(stream_.Counts().messages, 2u);
+}
+
+// A damaged frame is dropped and the search starts again at its second byte: the good frames
+// that its (damaged) length field would have swallowed still come out, without any wait.
+TEST_F(BleStreamBufferTest, BadFramesAreDroppedAndTheGoodOnesBehindThemFound) {
+  std::vector<Bytes> good;
+  for (int i = 0; i < 6; ++i) good.push_back(SizedModemMessage(40 + i, std::uint16_t(10 + i)));
+  Bytes long_length = ModemFrame(SizedModemMessage(30, 1));
+  long_length[4] = 0xE8;  // L = 1000: its frame would end far behind the good frames
+  long_length[5] = 0x03;
+  Bytes bad_check = ModemFrame(SizedModemMessage(30, 2));
+  bad_check[20] ^= 0x01;
+  std::vector<Bytes> frames = {long_length};
+  for (int i = 0; i < 3; ++i) frames.push_back(ModemFrame(good[i]));
+  frames.push_back(bad_check);
+  for (int i = 3; i < 6; ++i) frames.push_back(ModemFrame(good[i]));
+  frames.push_back(Bytes(1000, 0x11));  // more of the line, so the long frame completes
+  for (const Bytes& value : Notifications(frames, 244)) stream_.Append(value);
+  for (const Bytes& message : good) {
+    Bytes out;
+    ASSERT_TRUE(stream_.ExtractFrame(out, 0));
+    EXPECT_EQ(out, message);
+  }
+  const BleStreamCounts counts = stream_.Counts();
+  EXPECT_EQ(counts.bad_tail, 1u);  // the long frame ends inside the filler
+  EXPECT_EQ(counts.bad_check, 1u);
+  EXPECT_EQ(counts.timeouts, 0u);
+  EXPECT_EQ(counts.FramesDropped(), 2u);
+  EXPECT_EQ(LineCount("cCheck error"), 1u);
+}
+
+// A reader that stops taking messages costs the newest ones, counted, never unbounded memory.
+TEST_F(BleStreamBufferTest, ReaderFarBehindLosesTheNewestCounted) {
+  const Bytes frame = ModemFrame(SizedModemMessage(4095, 1));
+  const std::size_t fit = CBleStreamBuffer::kReadyLimit / 4095;
+  for (std::size_t i = 0; i < fit + 3; ++i) stream_.Append(frame);
+  EXPECT_EQ(stream_.Counts().messages, fit);
+  EXPECT_EQ(stream_.Counts().messages_dropped, 3u);
+  Bytes out;
+  ASSERT_TRUE(stream_.ExtractFrame(out, 0));
+  EXPECT_TRUE(HasLine("BLE stream: 3 messages dropped, the reader fell behind"));
 }
 
 // Random ATT values, appended by one thread while another extracts as the relay's reader
@@ -195,8 +295,7 @@ TEST(BleStreamBufferFuzz, RandomValuesGiveOnlyWholeMessages) {
         const std::size_t n = std::min<std::size_t>(piece.size() - at, 1 + random() % 248);
         const Bytes value(piece.begin() + std::ptrdiff_t(at),
                           piece.begin() + std::ptrdiff_t(at + n));
-        // A full buffer drops the value; the bridge would send it again later in this test.
-        while (!stream.Append(value)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        stream.Append(value);
         at += n;
       }
     }
@@ -218,6 +317,43 @@ TEST(BleStreamBufferFuzz, RandomValuesGiveOnlyWholeMessages) {
   }
   producer.join();
   EXPECT_GT(messages, 1200u);  // about 1500 whole frames went in; noise may swallow a few
+}
+
+// A long run of random bytes, with sync words and short lengths put in so that frames start
+// often: nothing is read out of bounds (the sanitizers watch), started frames are given up at
+// once (a frame wait of 0), and whatever comes out is a whole message.
+TEST(BleStreamBufferFuzz, RandomBytesGiveNothingButWholeMessages) {
+  ServerLog log;
+  CBleStreamBuffer stream(log, std::chrono::milliseconds(0));
+  std::mt19937 random(49);
+  std::size_t messages = 0, planted = 0;
+  for (int i = 0; i < 8000; ++i) {
+    Bytes value(1 + random() % 244);
+    for (auto& b : value) b = std::uint8_t(random());
+    if (i % 4 == 0 && value.size() > 8) {
+      const std::size_t at = random() % (value.size() - 7);
+      const std::uint16_t length = std::uint16_t(random() % 300);
+      const std::uint8_t head[] = {
+          0x5A, 0xA5, 0xFE, 0xEF, std::uint8_t(length), std::uint8_t(length >> 8)};
+      std::copy(std::begin(head), std::end(head), value.begin() + std::ptrdiff_t(at));
+    }
+    if (i % 97 == 0) {
+      value = ModemFrame(SizedModemMessage(16 + random() % 200, 1));
+      ++planted;
+    }
+    stream.Append(value);
+    Bytes out;
+    while (stream.ExtractFrame(out, 0)) {
+      ++messages;
+      ASSERT_GE(out.size(), 16u);
+      ASSERT_LE(out.size(), kMaxDeviceMessageSize);
+      ASSERT_EQ(std::size_t(out[4] | out[5] << 8) + 6, out.size());
+    }
+  }
+  const BleStreamCounts counts = stream.Counts();
+  EXPECT_GE(messages, planted);  // no noise before a whole frame hides it
+  EXPECT_GT(counts.bad_length + counts.bad_tail, 0u);
+  EXPECT_GT(counts.timeouts, 0u);
 }
 
 }  // namespace

@@ -158,12 +158,42 @@ TEST_F(SerialRelayTest, CommandReachesTheDeviceWithTheSyncWordStamped) {
   EXPECT_EQ(modem_.ReadFromDevice(command.size() + 1, 2000), expected);  // nothing after it
 }
 
-TEST_F(SerialRelayTest, UnpluggedModemMarksThePortClosed) {
+// The reader is the first to see a modem vanish mid-stream: it closes the port and says so.
+TEST_F(SerialRelayTest, ModemThatVanishesMidStreamIsLoggedAndThePortShownClosed) {
+  RelayClient client;
+  Connect(client, "viewer", 1);
+  const Bytes message = SizedModemMessage(50, 7);
+  ASSERT_TRUE(modem_.Play(ModemFrame(message)));
+  std::vector<Bytes> items;
+  ASSERT_TRUE(client.Receive(1, items));
   modem_.Unplug();
-  for (int i = 0; i < 500 && relay_.port_open(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(relay_.port_open());
+  ASSERT_TRUE(events_.WaitLine("close port 900 success"));
+  EXPECT_FALSE(relay_.port_open());  // the State page's "disconnect"
+  EXPECT_EQ(events_.LineCount("close port 900 success"), 1u);
+}
+
+// Two servers on one device would each get part of its bytes: the second is refused.
+TEST_F(SerialRelayTest, SecondServerOnTheSameDeviceIsToldOpenFail) {
+  RecordingEvents events;
+  ServerLog log;
+  log.SetEvents(&events);
+  CSerialDevice device(log);
+  device.Configure(kComNo, kBaut, PortCatalogue({{"Com900", modem_.DevicePath()}}));
+  CTraceRelay second(device, log, events, nullptr);
+  second.Start(RelayConfig{.server_port = 0, .com_no = kComNo});
+  EXPECT_TRUE(events.HasLine("COM900 open fail "));
+  EXPECT_TRUE(events.HasLine("open " + modem_.DevicePath() + " at 921600 failed: port busy"));
+  EXPECT_FALSE(second.port_open());
+  second.Stop();
+  log.SetEvents(nullptr);
+
+  RelayClient client;  // the first server still has the whole line
+  Connect(client, "viewer", 1);
+  const Bytes message = SizedModemMessage(50, 7);
+  ASSERT_TRUE(modem_.Play(ModemFrame(message)));
+  std::vector<Bytes> items;
+  ASSERT_TRUE(client.Receive(1, items));
+  EXPECT_EQ(MessageOf(items[0]), message);
 }
 
 // A device path that exists but is no serial port: every Open fails the same way.

@@ -354,6 +354,7 @@ TEST_F(TraceRelayTest, LostPortIsReopenedByTheWatcher) {
   StartRelay(&presence_);
   const int opens = device_.Opens();
   device_.LosePort();
+  ASSERT_TRUE(events_.WaitLine("close port 7 success"));
   ASSERT_TRUE(events_.WaitLine("COM7 open success "));
   EXPECT_GT(device_.Opens(), opens);
 }

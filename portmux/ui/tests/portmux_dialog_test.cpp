@@ -128,6 +128,16 @@ TEST_F(PortmuxDialogTest, StatePageShowsThePortAndThatItIsConnected) {
   EXPECT_EQ(Cell(table, 0, 2), "921600");
 }
 
+// A modem that vanishes mid-stream is told on the App Log page and the State page.
+TEST_F(PortmuxDialogTest, VanishedModemIsLoggedAndTheStatePageShowsDisconnect) {
+  Start(7313);
+  QTableWidget* state = dialog_->state_table();
+  ASSERT_TRUE(WaitFor([&] { return Cell(state, 0, 3) == "connect"; }));
+  modem_.Unplug();
+  EXPECT_TRUE(WaitLogLine(dialog_->log_table(), "close port 7313 success"));
+  EXPECT_TRUE(WaitFor([&] { return Cell(state, 0, 3) == "disconnect"; }));
+}
+
 TEST_F(PortmuxDialogTest, ClientsAreListedAndTheLastOneToLeaveEndsTheDialog) {
   Start(7303);
   QSignalSpy finished(dialog_.get(), &QDialog::finished);

@@ -5,6 +5,7 @@
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -125,7 +126,13 @@ SerialStatus CSerialPort::Open(const std::string& path, int baud, int flow, char
   std::unique_lock lock(io_mutex_);
   if (wake_fd_ < 0) return SerialStatus::kIoError;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return SerialStatus::kNoDevice;
+  if (fd < 0) return errno == EBUSY ? SerialStatus::kBusy : SerialStatus::kNoDevice;
+  // Taken before the line is configured: a busy device keeps its owner's settings. A file
+  // system without flock leaves TIOCEXCL alone to guard the device.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(fd);
+    return SerialStatus::kBusy;
+  }
   const SerialStatus configured = Configure(fd, baud, flow, parity, data_bits, stop_bits);
   if (configured != SerialStatus::kOk) {
     ::close(fd);

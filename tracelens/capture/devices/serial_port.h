@@ -26,6 +26,7 @@ enum class SerialStatus {
   kIoError,     // the driver failed; the port is lost
   kLineError,   // a framing, overrun, parity or break error was pending; the next write goes on
   kNoDevice,    // the device path could not be opened
+  kBusy,        // another program (or another port object) has the device open
   kBadSetting,  // a baud rate, parity, data-bit or stop-bit value the line cannot take
 };
 
@@ -52,6 +53,9 @@ class CSerialPort {
   // Opens `path` exclusively in raw mode. Parity is 'N', 'E', 'O', 'M' or 'S'; data bits 5..8;
   // stop bits 1 or 2. An open port is closed first. DTR is raised and RTS dropped (unless
   // flow is hardware) where the driver has modem lines.
+  // Exclusive: TIOCEXCL where the driver has it, and a non-blocking flock, which binds root
+  // too, so that two programs never split one device's bytes. A device that another opener
+  // holds gives kBusy and keeps its owner's line settings.
   SerialStatus Open(const std::string& path, int baud, int flow, char parity, int data_bits,
                     int stop_bits);
   void Close();

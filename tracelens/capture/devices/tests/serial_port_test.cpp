@@ -181,6 +181,17 @@ TEST_F(SerialPortPty, OpensAtEveryOfferedRate) {
   }
 }
 
+// Root passes TIOCEXCL, so the lock is what keeps a second program off the line.
+TEST_F(SerialPortPty, SecondOpenerIsToldTheDeviceIsBusy) {
+  ASSERT_EQ(OpenN81(port_, pty_, 115200), SerialStatus::kOk);
+  CSerialPort second;
+  EXPECT_EQ(OpenN81(second, pty_, 9600), SerialStatus::kBusy);
+  EXPECT_FALSE(second.IsOpen());
+  EXPECT_EQ(port_.LineSpeed(), 115200);  // the owner's line is left as it was
+  port_.Close();
+  EXPECT_EQ(OpenN81(second, pty_, 9600), SerialStatus::kOk);
+}
+
 TEST(SerialPort, OpenOfAMissingDeviceLeavesThePortClosed) {
   CSerialPort port;
   EXPECT_EQ(port.Open("/dev/qn-no-such-tty", 9600, CSerialPort::kFlowNone, 'N', 8, 1),
