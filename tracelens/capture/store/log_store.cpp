@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
@@ -152,6 +153,7 @@ int CLogStore::StartWriter(MsgQueue* recv_queue, std::string name, bool rebuild)
     rows_lost_ = 0;
     rows_lost_log_.Reset();
   }
+  next_file_try_ = std::chrono::steady_clock::time_point{};
   m_nState = kOpening;
   m_bRun = true;
   {
@@ -189,7 +191,7 @@ void CLogStore::Stop() {
       ReportUnavailable(StorePath(), "the store file was removed while capturing; its " +
                                          std::to_string(lost) + " rows are lost");
     }
-    WriteTotalCount();
+    CountRecordsLeft();
     CommitFile();
     LogRowsLost(true);
   }
@@ -205,10 +207,12 @@ void CLogStore::WriterThread() {
     if (store_removed_.exchange(false)) RecreateRemovedStore();
     switch (m_nState.load()) {
       case kTaking:
+        if (storing_stopped_ && FileRetryDue()) ResumeStoring();
         TakeRecords();
         break;
       case kOpening:
-        if (!NewCapture()) std::this_thread::sleep_for(kWriterPoll);
+        // Without a capture folder records are still taken: their rows count as lost.
+        if (!FileRetryDue() || !NewCapture()) TakeRecords();
         break;
       default:
         std::this_thread::sleep_for(kWriterPoll);
@@ -326,6 +330,16 @@ void CLogStore::StoreSourceRecord(std::span<std::uint8_t> record) {
   }
 }
 
+// Once the writer is joined nothing takes the queue's records any more: they are lost.
+void CLogStore::CountRecordsLeft() {
+  NoteQueueDrops(m_pRecvQueue->Dropped());
+  const std::size_t left = m_pRecvQueue->DropOldest(m_pRecvQueue->Count());
+  if (left == 0) return;
+  queue_drops_seen_ += left;  // discarded here, not dropped by a full queue
+  rows_lost_ += left;
+  WriteJotline("%zu records still queued at stop, not stored", left);
+}
+
 void CLogStore::NoteQueueDrops(std::uint64_t dropped) {
   if (dropped <= queue_drops_seen_) return;
   const std::uint64_t lost = dropped - queue_drops_seen_;
@@ -381,9 +395,12 @@ FileSwitchResult CLogStore::Execute(FileRequest request) {
   FileSwitchResult result{true, CaptureDir(), StorePath()};
   switch (request) {
     case FileRequest::kSplit:
-      if (m_nState != kTaking || storing_stopped_)
-        return {false, result.capture_dir, result.store_path};
-      SplitStore();
+      if (m_nState != kTaking) return {false, result.capture_dir, result.store_path};
+      if (storing_stopped_) {
+        ResumeStoring();
+      } else {
+        SplitStore();
+      }
       break;
     case FileRequest::kClose:
       m_nState = kClosed;
@@ -435,8 +452,9 @@ bool CLogStore::NewCapture() {
   while (std::filesystem::exists(folder, error)) {
     folder = store_folder + CaptureFolderName(name, ++when) + "/";
   }
-  if (!MakeDirPath(folder)) {
-    ReportUnavailable(folder, "the capture folder cannot be created");
+  if (const std::string reason = MakeFolder(folder); !reason.empty()) {
+    PauseStoring();
+    ReportUnavailable(folder, "the capture folder cannot be created: " + reason);
     return false;
   }
   {
@@ -444,8 +462,8 @@ bool CLogStore::NewCapture() {
     m_strCaptureDir = folder;
     capture_store_folder_ = store_folder;
     m_storedFiles.clear();
+    m_strStorePath.clear();
   }
-  storing_stopped_ = false;
   CreateStore();
   return true;
 }
@@ -464,34 +482,52 @@ bool CLogStore::CreateStore() {
   // a name freed by the kept-file limit, never make a file reopened and renumbered from 1.
   const std::string path =
       folder + NewStoreName(kStorePrefix, NextStoreTime(folder, std::time(nullptr)));
+  std::string previous;
   {
     std::lock_guard names(names_mutex_);
-    m_strStorePath = path;
+    previous = std::exchange(m_strStorePath, path);
     store_created_at_ = std::chrono::steady_clock::now();
   }
   m_nState = kTaking;
-  if (!db_.Open(path, true)) {
-    WriteJotline("Create database is failed %s", path.c_str());
-    ReportUnavailable(path, db_.LastError().ErrorMessage());
+  if (const std::string failure = OpenStore(path); !failure.empty()) {
+    // A half-made file holds no row: it goes, and the file before it stays the current one.
+    statements_.reset();
+    db_.Close();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(path + "-journal", ignored);
+    {
+      std::lock_guard names(names_mutex_);
+      m_strStorePath = previous;
+    }
+    PauseStoring();
+    ReportUnavailable(path, failure);
     return false;
   }
+  storing_stopped_ = false;
   unavailable_reported_ = false;
   index_loss_logged_ = false;
-  CreateTables();
-  db_.BeginTransaction();
-  StoreAutoTestFile();
-  const bool mini = mini_mode_;
-  statements_ = std::make_unique<Statements>(db_, mini, mini && !rebuilding_);
-  if (!statements_->Valid()) {
-    statements_.reset();
-    ReportUnavailable(path, db_.LastError().ErrorMessage());
-    return false;
-  }
   decoder_.OnStoreCreated(*this);
   return true;
 }
 
-void CLogStore::CreateTables() {
+std::string CLogStore::OpenStore(const std::string& path) {
+  if (!db_.Open(path, true)) {
+    WriteJotline("Create database is failed %s", path.c_str());
+    return db_.LastError().ErrorMessage();
+  }
+  if (std::string failure = CreateTables(); !failure.empty()) return failure;
+  db_.BeginTransaction();
+  StoreAutoTestFile();
+  const bool mini = mini_mode_;
+  statements_ = std::make_unique<Statements>(db_, mini, mini && !rebuilding_);
+  if (statements_->Valid()) return {};
+  statements_.reset();
+  return db_.LastError().ErrorMessage();
+}
+
+// The first step that fails ends the creation: what follows it would only fail for its sake.
+std::string CLogStore::CreateTables() {
   const bool mini = mini_mode_;
   const std::string_view steps[] = {
       schema::kPragmaSynchronousOff,
@@ -505,11 +541,12 @@ void CLogStore::CreateTables() {
       schema::kCreateAutoTestTable,
   };
   for (std::string_view sql : steps) {
-    if (sql.empty()) continue;
-    if (db_.ExecDML(std::string(sql)) < 0) {
-      WriteJotline("Create table is failed %s", db_.LastError().ErrorMessage().c_str());
-    }
+    if (sql.empty() || db_.ExecDML(std::string(sql)) >= 0) continue;
+    std::string failure = db_.LastError().ErrorMessage();
+    WriteJotline("Create table is failed %s", failure.c_str());
+    return failure;
   }
+  return {};
 }
 
 void CLogStore::StoreAutoTestFile() {
@@ -535,14 +572,10 @@ void CLogStore::SplitStore() {
   host_.OnStoreRenewed();
   {
     DbLock lock(db_);
-    WriteTotalCount();
     CommitFile();
     std::lock_guard names(names_mutex_);
-    if (statements_) m_storedFiles.push_back(m_strStorePath);
-  }
-  if (storing_stopped_) {  // the last commit failed: no new file in this capture
-    m_nState = kTaking;
-    return;
+    // A file whose last commit failed keeps what it committed before: it is finished too.
+    if (!m_strStorePath.empty()) m_storedFiles.push_back(m_strStorePath);
   }
   CreateStore();
   if (mini_mode_) host_.OnRefreshLogList();
@@ -550,7 +583,6 @@ void CLogStore::SplitStore() {
 }
 
 void CLogStore::CloseDb() {
-  WriteTotalCount();
   CommitFile();
   statements_.reset();
   db_.Close();
@@ -581,44 +613,84 @@ void CLogStore::DeleteCaptureFolder(const std::string& folder) const {
   }
 }
 
-void CLogStore::WriteTotalCount() {
+std::string CLogStore::WriteTotalCount() {
   // A file without rows keeps its (1, 0), (2, 0): -1 would read as a row count of one.
-  if (!statements_ || m_nFirstIndexId == -1) return;
+  if (!statements_ || m_nFirstIndexId == -1) return {};
   CppSQLite3Statement& update = statements_->update_total;
   const int values[][2] = {{m_nFirstIndexId, 1}, {m_nLastIndexId, 2}};
   for (const auto& [count, id] : values) {
     update.BindInt(1, count);
     update.BindInt(2, id);
-    if (update.ExecDML() < 0)
-      WriteJotline("TotalCount of %s not written: %s", StorePath().c_str(),
-                   db_.LastError().ErrorMessage().c_str());
+    if (update.ExecDML() < 0) {
+      std::string failure = update.LastError().ErrorMessage();
+      WriteJotline("TotalCount of %s not written: %s", StorePath().c_str(), failure.c_str());
+      return failure;
+    }
   }
+  return {};
 }
 
+// TotalCount goes into the transaction whose rows it counts: a commit that fails takes both
+// back, so a committed TotalCount always agrees with the rows.
 void CLogStore::CommitFile() {
-  if (db_.CommitTransaction()) {
-    uncommitted_rows_ = 0;
-    return;
+  std::string failure = WriteTotalCount();
+  if (failure.empty()) {
+    if (db_.CommitTransaction()) {
+      uncommitted_rows_ = 0;
+      return;
+    }
+    if (!statements_) return;
+    failure = db_.LastError().ErrorMessage();
   }
-  if (!statements_) return;
-  const std::string reason = db_.LastError().ErrorMessage();
-  WriteJotline("commit of %s failed: %s", StorePath().c_str(), reason.c_str());
-  StopStoring(reason, 0);
+  WriteJotline("commit of %s failed: %s", StorePath().c_str(), failure.c_str());
+  StopStoring(failure, 0);
 }
 
 void CLogStore::StopStoring(std::string reason, std::uint64_t refused) {
-  // SQLite may have rolled the transaction back itself; what it kept is committed if it can.
+  // SQLite may have rolled the transaction back itself; what it kept is committed, with its
+  // TotalCount, if it can be.
   std::uint64_t lost = refused + DiscardRows();
-  if (!db_.InTransaction() || !db_.CommitTransaction()) {
+  if (!db_.InTransaction() || !WriteTotalCount().empty() || !db_.CommitTransaction()) {
     db_.RollbackTransaction();
     lost += uncommitted_rows_;
   }
   uncommitted_rows_ = 0;
   statements_.reset();
-  storing_stopped_ = true;
+  PauseStoring();
   rows_lost_ += lost;
   ReportUnavailable(StorePath(), reason);
   LogRowsLost(true);
+}
+
+void CLogStore::PauseStoring() {
+  storing_stopped_ = true;
+  next_file_try_ = std::chrono::steady_clock::now() + kFileRetrySpacing;
+}
+
+bool CLogStore::FileRetryDue() const {
+  return std::chrono::steady_clock::now() >= next_file_try_.load();
+}
+
+// The paused file, with what it committed, joins the capture's finished files (once), and a
+// new file takes the rows when the folder and the file can be made.
+void CLogStore::ResumeStoring() {
+  const std::string folder = CaptureDir();
+  {
+    std::lock_guard names(names_mutex_);
+    std::error_code ec;
+    if (!m_strStorePath.empty() && std::filesystem::exists(m_strStorePath, ec) &&
+        (m_storedFiles.empty() || m_storedFiles.back() != m_strStorePath)) {
+      m_storedFiles.push_back(m_strStorePath);
+    }
+  }
+  if (const std::string reason = MakeFolder(folder); !reason.empty()) {
+    PauseStoring();
+    ReportUnavailable(folder, "the capture folder cannot be created: " + reason);
+    return;
+  }
+  if (!CreateStore()) return;
+  WriteJotline("storing goes on in %s", StorePath().c_str());
+  host_.OnStoreRenewed();
 }
 
 void CLogStore::LogRowsLost(bool now_anyway) {
@@ -659,9 +731,9 @@ void CLogStore::RecreateRemovedStore() {
   }
   const std::string gone =
       "the store file was removed while capturing; its " + std::to_string(lost) + " rows are lost";
-  if (!MakeDirPath(CaptureDir())) {
-    storing_stopped_ = true;
-    ReportUnavailable(path, gone + ", and its folder cannot be made again: storing stopped");
+  if (const std::string reason = MakeFolder(CaptureDir()); !reason.empty()) {
+    PauseStoring();
+    ReportUnavailable(path, gone + ", and its folder cannot be made again: " + reason);
     return;
   }
   ReportUnavailable(path, gone + "; storing goes on in a new file");
@@ -682,10 +754,9 @@ void CLogStore::Commit() {
     store_removed_ = true;  // the writer, owner of the files, makes a new one
     return;
   }
-  if (!statements_) return;  // storing stopped, or no file opened: nothing to commit
+  if (!statements_) return;  // storing paused, or no file opened: nothing to commit
   CommitFile();
-  db_.BeginTransaction();
-  WriteTotalCount();
+  if (statements_) db_.BeginTransaction();
 }
 
 void CLogStore::ReportUnavailable(const std::string& path, const std::string& reason) {

@@ -227,5 +227,22 @@ TEST_F(TraceWorkTest, FullDiskIsToldAndItsRowsCountInTheStatistics) {
   EXPECT_EQ(QueryInt(store_->StorePath(), "select count(*) from Tracelens"), 0);
 }
 
+// No capture folder can be made (the store root lies below a plain file): every record received
+// is counted in the statistics the status bar and the summary show, and the user is told why.
+TEST_F(TraceWorkTest, RecordsWithoutACaptureFolderAreCountedAsNotStored) {
+  std::ofstream(program_dir_ / "plain") << "x";
+  store_->SetStoreRoot((program_dir_ / "plain" / "root").string());
+  StartConnected();
+  constexpr int kSent = 50;
+  for (int i = 0; i < kSent; ++i) SendReport(0x80002, {std::uint8_t(i)}, 9);
+  ASSERT_TRUE(WaitUntil([&] { return work_->GetStats().records_received == kSent; }));
+  work_->StopWork();
+  const TraceStats stats = work_->GetStats();
+  EXPECT_EQ(stats.rows_not_stored + stats.records_lost_queue_full, std::uint64_t{kSent});
+  ASSERT_EQ(host_.Get(&RecordingHost::reasons).size(), 1u);
+  EXPECT_EQ(host_.Get(&RecordingHost::reasons)[0],
+            "the capture folder cannot be created: Not a directory");
+}
+
 }  // namespace
 }  // namespace qn::test
