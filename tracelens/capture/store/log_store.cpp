@@ -13,6 +13,7 @@
 
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
+#include "tracelens/capture/archive/qnz_archive.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cache_lines.h"
@@ -202,6 +203,7 @@ void CLogStore::Stop() {
 // ---- the writer thread ----------------------------------------------------------------
 
 void CLogStore::WriterThread() {
+  if (!rebuilding_) RepairInterruptedArchivesOfName();
   while (m_bRun) {
     if (requests_waiting_) ServeRequests();
     if (store_removed_.exchange(false)) RecreateRemovedStore();
@@ -433,19 +435,40 @@ FileSwitchResult CLogStore::Execute(FileRequest request) {
 
 // ---- captures and store files ---------------------------------------------------------
 
-bool CLogStore::NewCapture() {
-  decoder_.OnNewCapture();
+std::string CLogStore::StoreFolder(std::string* capture_name) const {
   std::string root;
-  std::string name;
   {
     std::lock_guard lock(names_mutex_);
     root = store_root_;
-    name = m_strCaptureName;
+    *capture_name = m_strCaptureName;
   }
-  if (root.empty()) root = CAppConfig::StoreRoot();
+  return StoreFolderPath(root.empty() ? CAppConfig::StoreRoot() : root);
+}
+
+// A run killed while it archived left stores in archive work folders of its captures, where
+// neither the viewer nor a capture looks: they go back before this capture starts. Only
+// captures of this name are looked at: those of other names may belong to another viewer
+// that is archiving right now.
+void CLogStore::RepairInterruptedArchivesOfName() {
+  std::string name;
+  const std::string store_folder = StoreFolder(&name);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(store_folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (!it->is_directory(ec) || it->is_symlink(ec) ||
+        !IsCaptureFolderOf(it->path().filename().string(), name))
+      continue;
+    for (const std::string& line : RepairInterruptedArchives(it->path()))
+      WriteJotline("%s", line.c_str());
+  }
+}
+
+bool CLogStore::NewCapture() {
+  decoder_.OnNewCapture();
+  std::string name;
   // A capture folder is never shared: a second capture within the same second (a renew while
   // the old folder is kept for saving) takes the next free second.
-  const std::string store_folder = StoreFolderPath(root);
+  const std::string store_folder = StoreFolder(&name);
   std::time_t when = std::time(nullptr);
   std::string folder = store_folder + CaptureFolderName(name, when) + "/";
   std::error_code error;  // a name the folder cannot take is reported below, never thrown

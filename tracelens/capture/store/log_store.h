@@ -236,6 +236,9 @@ class CLogStore final : private RowSink {
   void ServeRequests();
   FileSwitchResult Execute(FileRequest request);
 
+  // The store folder of the root in use; `capture_name` gets the capture's name.
+  std::string StoreFolder(std::string* capture_name) const;
+  void RepairInterruptedArchivesOfName();
   bool NewCapture();
   bool CreateStore();
   // Under the connection lock: opens `path` as a new store; empty, or the first failure.

@@ -765,6 +765,35 @@ TEST_F(LogStoreTest, RemovedCaptureFolderIsToldAndANewFileTakesTheRows) {
             (std::vector<std::vector<std::int64_t>>{{1, 3}}));
 }
 
+// An earlier run of this capture name was killed while it archived a store: the new capture
+// puts the store back where the viewer finds it, removes the partial archive and logs both.
+// Captures of another name are not touched (another viewer may be archiving there).
+TEST_F(LogStoreTest, StartPutsBackTheStoreOfAnArchiveItsEarlierRunLeftUndone) {
+  const fs::path store_folder = fs::path(root_) / "QnTracelens";
+  const fs::path own = store_folder / "COM3_1217104500";
+  const fs::path other = store_folder / "COM4_1217104500";
+  for (const fs::path& capture : {own, other}) {
+    testing::WriteFile(capture / "qnl20261217104501" / "qnl20261217104501.qnl", "rows");
+    testing::WriteFile(capture / ".qnpart-x1Y2z3", "partial");
+  }
+  MakeStore().Start(&recv_, "COM3");
+  PushAndWait({Record(1, 7, 1)}, 1);
+  store_->Stop();
+
+  EXPECT_EQ(testing::ReadFile(own / "qnl20261217104501.qnl"), "rows");
+  EXPECT_FALSE(fs::exists(own / "qnl20261217104501"));
+  EXPECT_FALSE(fs::exists(own / ".qnpart-x1Y2z3"));
+  EXPECT_TRUE(fs::exists(other / "qnl20261217104501" / "qnl20261217104501.qnl"));
+  EXPECT_TRUE(fs::exists(other / ".qnpart-x1Y2z3"));
+  const std::string log = AppLog(home_);
+  EXPECT_NE(log.find("interrupted archive found: store put back as " +
+                     (own / "qnl20261217104501.qnl").string()),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("partial archive " + (own / ".qnpart-x1Y2z3").string() + " removed"),
+            std::string::npos);
+}
+
 // Holds the writer in its first record until the test opens the gate: a writer too slow for
 // the link.
 class GateDecoder final : public TextDecoder {
