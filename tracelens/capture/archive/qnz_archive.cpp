@@ -54,8 +54,8 @@ std::string PutBackStore(const fs::path& capture_folder, const std::string& base
     return {};
   const fs::path back = capture_folder / (base + kStoreExtension);
   if (fs::exists(back, ec)) {
-    return "interrupted archive found: " + store.string() + " left where it is, " +
-           back.string() + " exists";
+    return "interrupted archive found: " + store.string() + " left where it is, " + back.string() +
+           " exists";
   }
   fs::rename(store, back, ec);
   if (ec) return "interrupted archive found: " + store.string() + " not put back: " + ec.message();
@@ -78,14 +78,13 @@ std::vector<std::string> RepairInterruptedArchives(const fs::path& capture_folde
   }
   std::vector<std::string> found;
   for (const fs::path& folder : work_folders) {
-    if (std::string line = PutBackStore(capture_folder, folder.filename().string());
-        !line.empty())
+    if (std::string line = PutBackStore(capture_folder, folder.filename().string()); !line.empty())
       found.push_back(std::move(line));
   }
   for (const fs::path& file : partial) {
     fs::remove(file, ec);
-    found.push_back("partial archive " + file.string() + (ec ? " not removed: " + ec.message()
-                                                             : std::string(" removed")));
+    found.push_back("partial archive " + file.string() +
+                    (ec ? " not removed: " + ec.message() : std::string(" removed")));
   }
   return found;
 }
