@@ -535,11 +535,16 @@ bool CLogStore::CreateStore() {
 }
 
 std::string CLogStore::OpenStore(const std::string& path) {
+  // While a failure is reported, the retries that follow it fail the same way: not logged.
+  const bool log = !unavailable_reported_;
   if (!db_.Open(path, true)) {
-    WriteJotline("Create database is failed %s", path.c_str());
+    if (log) WriteJotline("Create database is failed %s", path.c_str());
     return db_.LastError().ErrorMessage();
   }
-  if (std::string failure = CreateTables(); !failure.empty()) return failure;
+  if (std::string failure = CreateTables(); !failure.empty()) {
+    if (log) WriteJotline("Create table is failed %s", failure.c_str());
+    return failure;
+  }
   db_.BeginTransaction();
   StoreAutoTestFile();
   const bool mini = mini_mode_;
@@ -565,9 +570,7 @@ std::string CLogStore::CreateTables() {
   };
   for (std::string_view sql : steps) {
     if (sql.empty() || db_.ExecDML(std::string(sql)) >= 0) continue;
-    std::string failure = db_.LastError().ErrorMessage();
-    WriteJotline("Create table is failed %s", failure.c_str());
-    return failure;
+    return db_.LastError().ErrorMessage();
   }
   return {};
 }
