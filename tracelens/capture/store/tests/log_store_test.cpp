@@ -826,6 +826,24 @@ TEST_F(LogStoreTest, ReceiveQueueDropIsStoredAsARowAndCounted) {
   EXPECT_EQ(Occurrences(AppLog(home_), "2 records lost so far (receive queue full)"), 1u);
 }
 
+// Without a capture folder the queue's drops are counted too; the warning row that tells them
+// finds no store either and is counted with the records' rows.
+TEST_F(LogStoreTest, ReceiveQueueDropWithoutACaptureFolderIsCounted) {
+  std::ofstream(home_ / "plain_file") << "x";
+  root_ = (home_ / "plain_file" / "root").string();
+  GateDecoder decoder;
+  MsgQueue small({4, kViewerQueueLimits.max_msg_len, 0});
+  MakeStore(&decoder).Start(&small, "COM3");
+  ASSERT_TRUE(small.Push(Text("a")));
+  ASSERT_TRUE(WaitFor([&] { return decoder.held_.load(); }));
+  for (const char* t : {"b", "c", "d", "e", "f"}) ASSERT_TRUE(small.Push(Text(t)));  // f drops b, c
+  decoder.open_ = true;
+  ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 5; })) << store_->RowsLost();
+  store_->Stop();
+  EXPECT_EQ(store_->RecordsLostQueueFull(), 2u);
+  EXPECT_EQ(Occurrences(AppLog(home_), "2 records lost so far (receive queue full)"), 1u);
+}
+
 // ---- crash copy ----------------------------------------------------------------------------
 
 TEST_F(LogStoreTest, DumpPendingRawDataWritesTheLastRecordAsHex) {
