@@ -599,11 +599,10 @@ void CLogStore::SplitStore() {
   {
     DbLock lock(db_);
     CommitFile();
-    std::lock_guard names(names_mutex_);
-    // A file whose last commit failed keeps what it committed before: it is finished too.
-    if (!m_strStorePath.empty()) m_storedFiles.push_back(m_strStorePath);
   }
-  CreateStore();
+  // A file whose last commit failed keeps what it committed before: it is finished too, once
+  // a new file takes over.
+  ReplaceStoreFile();
   if (mini_mode_) host_.OnRefreshLogList();
   WriteJotline("start split file finish");
 }
@@ -697,26 +696,30 @@ bool CLogStore::FileRetryDue() const {
   return std::chrono::steady_clock::now() >= next_file_try_.load();
 }
 
-// The paused file, with what it committed, joins the capture's finished files (once), and a
-// new file takes the rows when the folder and the file can be made.
+// A new file takes the rows when the folder and the file can be made; the paused file, with
+// what it committed, then joins the capture's finished files.
 void CLogStore::ResumeStoring() {
   const std::string folder = CaptureDir();
-  {
-    std::lock_guard names(names_mutex_);
-    std::error_code ec;
-    if (!m_strStorePath.empty() && std::filesystem::exists(m_strStorePath, ec) &&
-        (m_storedFiles.empty() || m_storedFiles.back() != m_strStorePath)) {
-      m_storedFiles.push_back(m_strStorePath);
-    }
-  }
   if (const std::string reason = MakeFolder(folder); !reason.empty()) {
     PauseStoring();
     ReportUnavailable(folder, "the capture folder cannot be created: " + reason);
     return;
   }
-  if (!CreateStore()) return;
+  if (!ReplaceStoreFile()) return;
   WriteJotline("storing goes on in %s", StorePath().c_str());
   host_.OnStoreRenewed();
+}
+
+// The file replaced stays the current one until its successor exists: until then nothing
+// (an archive, the kept-file limit) takes it away.
+bool CLogStore::ReplaceStoreFile() {
+  const std::string replaced = StorePath();
+  if (!CreateStore()) return false;
+  std::error_code ec;
+  std::lock_guard names(names_mutex_);
+  if (!replaced.empty() && std::filesystem::exists(replaced, ec))
+    m_storedFiles.push_back(replaced);
+  return true;
 }
 
 void CLogStore::LogRowsLost(bool now_anyway) {

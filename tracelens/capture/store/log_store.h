@@ -248,8 +248,11 @@ class CLogStore final : private RowSink {
   // No file takes rows until the writer makes one, at the earliest kFileRetrySpacing from now.
   void PauseStoring();
   bool FileRetryDue() const;
-  // Finishes the paused file as a file of the capture and makes a new one.
+  // Makes a new file after storing paused (invariant 7).
   void ResumeStoring();
+  // Makes a new file of the capture; the file it replaces becomes a finished one. False, with
+  // the current file kept, when the new one cannot be made.
+  bool ReplaceStoreFile();
   // Stop: discards and counts what the receive queue still holds.
   void CountRecordsLeft();
   void StoreAutoTestFile();

@@ -726,6 +726,9 @@ TEST_F(LogStoreTest, FullDiskPausesStoringUntilANewFileCanBeMade) {
   store_->RequestFileSwitch(FileRequest::kSplit);  // still full: no new file
   EXPECT_EQ(StoreFiles(capture), std::vector<fs::path>{full});
   EXPECT_TRUE(store_->StoringStopped());
+  // Still the current file: not yet finished, so no archive or kept-file limit takes it.
+  EXPECT_EQ(store_->StorePath(), full);
+  EXPECT_TRUE(store_->StoredFiles().empty());
   disk.Free();
   ASSERT_TRUE(store_->RequestFileSwitch(FileRequest::kSplit).executed);
   EXPECT_FALSE(store_->StoringStopped());
