@@ -717,8 +717,7 @@ bool CLogStore::ReplaceStoreFile() {
   if (!CreateStore()) return false;
   std::error_code ec;
   std::lock_guard names(names_mutex_);
-  if (!replaced.empty() && std::filesystem::exists(replaced, ec))
-    m_storedFiles.push_back(replaced);
+  if (!replaced.empty() && std::filesystem::exists(replaced, ec)) m_storedFiles.push_back(replaced);
   return true;
 }
 
