@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tracelens/capture/archive/zip_folder_helper.h"
 
@@ -37,5 +38,13 @@ struct StoreArchive {
 StoreArchive PackStoreArchive(const std::filesystem::path& store_file,
                               const std::filesystem::path& capture_folder, std::time_t when,
                               const ZipFolderHelper& helper = ZipFolderHelper());
+
+// Mends what a packer killed midway leaves in `capture_folder`: a work folder "qnl<stamp>[_n]"
+// holding its store "qnl<stamp>[_n].qnl" with no archive of that name beside it, and partial
+// archives. Each such store is put back into the capture folder as "qnl<stamp>[_n].qnl" (a
+// name taken already leaves it where it is) and its emptied work folder removed; every
+// partial archive is removed. A work folder beside its finished archive (kept, or left by a
+// kill after the archive was complete) is left alone. One line per thing found, for the log.
+std::vector<std::string> RepairInterruptedArchives(const std::filesystem::path& capture_folder);
 
 }  // namespace qn

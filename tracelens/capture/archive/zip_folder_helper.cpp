@@ -21,14 +21,12 @@ namespace qn {
 namespace {
 
 constexpr const char* kStoreExtension = ".qnl";
-// Temporary files are hidden and carry a fixed mark, so a leftover from a killed process is
-// recognisable and never mistaken for a store or an archive.
-constexpr const char* kTempPattern = ".qnpart-XXXXXX";
 constexpr mode_t kExtractedFileMode = 0644;
 
 // Creates an empty temporary file in `folder`; returns its descriptor (-1 on failure).
 int MakeTempFile(const fs::path& folder, fs::path& temp) {
-  std::string name = (folder / kTempPattern).string();
+  // Hidden and marked, so a leftover from a killed process is recognised (and removed).
+  std::string name = (folder / kPartialArchiveMark).string() + "XXXXXX";
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd >= 0) temp = name;
   return fd;

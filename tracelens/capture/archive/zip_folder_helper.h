@@ -25,10 +25,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "tracelens/capture/archive/zip_kit.h"
 
 namespace qn {
+
+// The name of an archive being written starts with this mark (a hidden file, never taken
+// for a store or an archive); it is renamed into place only when complete.
+inline constexpr std::string_view kPartialArchiveMark = ".qnpart-";
 
 // A log store rolls over at 4096 MB at most, a little later when rows arrive between two size
 // checks: no store item of a genuine archive is larger.

@@ -53,6 +53,18 @@ bool MoveNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec
 
 }  // namespace
 
+std::string MakeFolder(const fs::path& path) {
+  if (path.empty()) return "no folder named";
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  // A racing creator makes create_directories report an error on some levels; what counts is
+  // that the folder is there now.
+  std::error_code is_folder_error;
+  if (fs::is_directory(path, is_folder_error)) return {};
+  if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+  return ec.message();
+}
+
 bool IsInsideFolder(const fs::path& path, const fs::path& folder) {
   const fs::path inner = Canonical(path);
   fs::path outer = Canonical(folder);

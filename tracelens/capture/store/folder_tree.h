@@ -3,9 +3,15 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace qn {
+
+// Creates `path` with every missing level. Empty when it is a folder afterwards (made now, by
+// another creator meanwhile, or before); otherwise the system's reason, such as "Not a
+// directory" or "Read-only file system".
+std::string MakeFolder(const std::filesystem::path& path);
 
 // True when `path` lies strictly below `folder` once both are made canonical (links resolved).
 bool IsInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);

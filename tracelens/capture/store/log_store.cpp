@@ -9,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
+#include "tracelens/capture/archive/qnz_archive.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cache_lines.h"
@@ -152,6 +154,7 @@ int CLogStore::StartWriter(MsgQueue* recv_queue, std::string name, bool rebuild)
     rows_lost_ = 0;
     rows_lost_log_.Reset();
   }
+  next_file_try_ = std::chrono::steady_clock::time_point{};
   m_nState = kOpening;
   m_bRun = true;
   {
@@ -189,7 +192,7 @@ void CLogStore::Stop() {
       ReportUnavailable(StorePath(), "the store file was removed while capturing; its " +
                                          std::to_string(lost) + " rows are lost");
     }
-    WriteTotalCount();
+    CountRecordsLeft();
     CommitFile();
     LogRowsLost(true);
   }
@@ -200,15 +203,18 @@ void CLogStore::Stop() {
 // ---- the writer thread ----------------------------------------------------------------
 
 void CLogStore::WriterThread() {
+  if (!rebuilding_) RepairInterruptedArchivesOfName();
   while (m_bRun) {
     if (requests_waiting_) ServeRequests();
     if (store_removed_.exchange(false)) RecreateRemovedStore();
     switch (m_nState.load()) {
       case kTaking:
+        if (storing_stopped_ && FileRetryDue()) ResumeStoring();
         TakeRecords();
         break;
       case kOpening:
-        if (!NewCapture()) std::this_thread::sleep_for(kWriterPoll);
+        // Without a capture folder records are still taken: their rows count as lost.
+        if (!FileRetryDue() || !NewCapture()) TakeRecords();
         break;
       default:
         std::this_thread::sleep_for(kWriterPoll);
@@ -326,6 +332,16 @@ void CLogStore::StoreSourceRecord(std::span<std::uint8_t> record) {
   }
 }
 
+// Once the writer is joined nothing takes the queue's records any more: they are lost.
+void CLogStore::CountRecordsLeft() {
+  NoteQueueDrops(m_pRecvQueue->Dropped());
+  const std::size_t left = m_pRecvQueue->DropOldest(m_pRecvQueue->Count());
+  if (left == 0) return;
+  queue_drops_seen_ += left;  // discarded here, not dropped by a full queue
+  rows_lost_ += left;
+  WriteJotline("%zu records still queued at stop, not stored", left);
+}
+
 void CLogStore::NoteQueueDrops(std::uint64_t dropped) {
   if (dropped <= queue_drops_seen_) return;
   const std::uint64_t lost = dropped - queue_drops_seen_;
@@ -381,9 +397,12 @@ FileSwitchResult CLogStore::Execute(FileRequest request) {
   FileSwitchResult result{true, CaptureDir(), StorePath()};
   switch (request) {
     case FileRequest::kSplit:
-      if (m_nState != kTaking || storing_stopped_)
-        return {false, result.capture_dir, result.store_path};
-      SplitStore();
+      if (m_nState != kTaking) return {false, result.capture_dir, result.store_path};
+      if (storing_stopped_) {
+        ResumeStoring();
+      } else {
+        SplitStore();
+      }
       break;
     case FileRequest::kClose:
       m_nState = kClosed;
@@ -416,27 +435,49 @@ FileSwitchResult CLogStore::Execute(FileRequest request) {
 
 // ---- captures and store files ---------------------------------------------------------
 
-bool CLogStore::NewCapture() {
-  decoder_.OnNewCapture();
+std::string CLogStore::StoreFolder(std::string* capture_name) const {
   std::string root;
-  std::string name;
   {
     std::lock_guard lock(names_mutex_);
     root = store_root_;
-    name = m_strCaptureName;
+    *capture_name = m_strCaptureName;
   }
-  if (root.empty()) root = CAppConfig::StoreRoot();
+  return StoreFolderPath(root.empty() ? CAppConfig::StoreRoot() : root);
+}
+
+// A run killed while it archived left stores in archive work folders of its captures, where
+// neither the viewer nor a capture looks: they go back before this capture starts. Only
+// captures of this name are looked at: those of other names may belong to another viewer
+// that is archiving right now.
+void CLogStore::RepairInterruptedArchivesOfName() {
+  std::string name;
+  const std::string store_folder = StoreFolder(&name);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(store_folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (!it->is_directory(ec) || it->is_symlink(ec) ||
+        !IsCaptureFolderOf(it->path().filename().string(), name))
+      continue;
+    for (const std::string& line : RepairInterruptedArchives(it->path()))
+      WriteJotline("%s", line.c_str());
+  }
+}
+
+bool CLogStore::NewCapture() {
+  decoder_.OnNewCapture();
+  std::string name;
   // A capture folder is never shared: a second capture within the same second (a renew while
   // the old folder is kept for saving) takes the next free second.
-  const std::string store_folder = StoreFolderPath(root);
+  const std::string store_folder = StoreFolder(&name);
   std::time_t when = std::time(nullptr);
   std::string folder = store_folder + CaptureFolderName(name, when) + "/";
   std::error_code error;  // a name the folder cannot take is reported below, never thrown
   while (std::filesystem::exists(folder, error)) {
     folder = store_folder + CaptureFolderName(name, ++when) + "/";
   }
-  if (!MakeDirPath(folder)) {
-    ReportUnavailable(folder, "the capture folder cannot be created");
+  if (const std::string reason = MakeFolder(folder); !reason.empty()) {
+    PauseStoring();
+    ReportUnavailable(folder, "the capture folder cannot be created: " + reason);
     return false;
   }
   {
@@ -444,8 +485,8 @@ bool CLogStore::NewCapture() {
     m_strCaptureDir = folder;
     capture_store_folder_ = store_folder;
     m_storedFiles.clear();
+    m_strStorePath.clear();
   }
-  storing_stopped_ = false;
   CreateStore();
   return true;
 }
@@ -464,34 +505,57 @@ bool CLogStore::CreateStore() {
   // a name freed by the kept-file limit, never make a file reopened and renumbered from 1.
   const std::string path =
       folder + NewStoreName(kStorePrefix, NextStoreTime(folder, std::time(nullptr)));
+  std::string previous;
   {
     std::lock_guard names(names_mutex_);
-    m_strStorePath = path;
+    previous = std::exchange(m_strStorePath, path);
     store_created_at_ = std::chrono::steady_clock::now();
   }
   m_nState = kTaking;
-  if (!db_.Open(path, true)) {
-    WriteJotline("Create database is failed %s", path.c_str());
-    ReportUnavailable(path, db_.LastError().ErrorMessage());
+  if (const std::string failure = OpenStore(path); !failure.empty()) {
+    // A half-made file holds no row: it goes, and the file before it stays the current one.
+    statements_.reset();
+    db_.Close();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::filesystem::remove(path + "-journal", ignored);
+    {
+      std::lock_guard names(names_mutex_);
+      m_strStorePath = previous;
+    }
+    PauseStoring();
+    ReportUnavailable(path, failure);
     return false;
   }
+  storing_stopped_ = false;
   unavailable_reported_ = false;
   index_loss_logged_ = false;
-  CreateTables();
-  db_.BeginTransaction();
-  StoreAutoTestFile();
-  const bool mini = mini_mode_;
-  statements_ = std::make_unique<Statements>(db_, mini, mini && !rebuilding_);
-  if (!statements_->Valid()) {
-    statements_.reset();
-    ReportUnavailable(path, db_.LastError().ErrorMessage());
-    return false;
-  }
   decoder_.OnStoreCreated(*this);
   return true;
 }
 
-void CLogStore::CreateTables() {
+std::string CLogStore::OpenStore(const std::string& path) {
+  // While a failure is reported, the retries that follow it fail the same way: not logged.
+  const bool log = !unavailable_reported_;
+  if (!db_.Open(path, true)) {
+    if (log) WriteJotline("Create database is failed %s", path.c_str());
+    return db_.LastError().ErrorMessage();
+  }
+  if (std::string failure = CreateTables(); !failure.empty()) {
+    if (log) WriteJotline("Create table is failed %s", failure.c_str());
+    return failure;
+  }
+  db_.BeginTransaction();
+  StoreAutoTestFile();
+  const bool mini = mini_mode_;
+  statements_ = std::make_unique<Statements>(db_, mini, mini && !rebuilding_);
+  if (statements_->Valid()) return {};
+  statements_.reset();
+  return db_.LastError().ErrorMessage();
+}
+
+// The first step that fails ends the creation: what follows it would only fail for its sake.
+std::string CLogStore::CreateTables() {
   const bool mini = mini_mode_;
   const std::string_view steps[] = {
       schema::kPragmaSynchronousOff,
@@ -505,11 +569,10 @@ void CLogStore::CreateTables() {
       schema::kCreateAutoTestTable,
   };
   for (std::string_view sql : steps) {
-    if (sql.empty()) continue;
-    if (db_.ExecDML(std::string(sql)) < 0) {
-      WriteJotline("Create table is failed %s", db_.LastError().ErrorMessage().c_str());
-    }
+    if (sql.empty() || db_.ExecDML(std::string(sql)) >= 0) continue;
+    return db_.LastError().ErrorMessage();
   }
+  return {};
 }
 
 void CLogStore::StoreAutoTestFile() {
@@ -535,22 +598,16 @@ void CLogStore::SplitStore() {
   host_.OnStoreRenewed();
   {
     DbLock lock(db_);
-    WriteTotalCount();
     CommitFile();
-    std::lock_guard names(names_mutex_);
-    if (statements_) m_storedFiles.push_back(m_strStorePath);
   }
-  if (storing_stopped_) {  // the last commit failed: no new file in this capture
-    m_nState = kTaking;
-    return;
-  }
-  CreateStore();
+  // A file whose last commit failed keeps what it committed before: it is finished too, once
+  // a new file takes over.
+  ReplaceStoreFile();
   if (mini_mode_) host_.OnRefreshLogList();
   WriteJotline("start split file finish");
 }
 
 void CLogStore::CloseDb() {
-  WriteTotalCount();
   CommitFile();
   statements_.reset();
   db_.Close();
@@ -581,44 +638,87 @@ void CLogStore::DeleteCaptureFolder(const std::string& folder) const {
   }
 }
 
-void CLogStore::WriteTotalCount() {
+std::string CLogStore::WriteTotalCount() {
   // A file without rows keeps its (1, 0), (2, 0): -1 would read as a row count of one.
-  if (!statements_ || m_nFirstIndexId == -1) return;
+  if (!statements_ || m_nFirstIndexId == -1) return {};
   CppSQLite3Statement& update = statements_->update_total;
   const int values[][2] = {{m_nFirstIndexId, 1}, {m_nLastIndexId, 2}};
   for (const auto& [count, id] : values) {
     update.BindInt(1, count);
     update.BindInt(2, id);
-    if (update.ExecDML() < 0)
-      WriteJotline("TotalCount of %s not written: %s", StorePath().c_str(),
-                   db_.LastError().ErrorMessage().c_str());
+    if (update.ExecDML() < 0) {
+      std::string failure = update.LastError().ErrorMessage();
+      WriteJotline("TotalCount of %s not written: %s", StorePath().c_str(), failure.c_str());
+      return failure;
+    }
   }
+  return {};
 }
 
+// TotalCount goes into the transaction whose rows it counts: a commit that fails takes both
+// back, so a committed TotalCount always agrees with the rows.
 void CLogStore::CommitFile() {
-  if (db_.CommitTransaction()) {
-    uncommitted_rows_ = 0;
-    return;
+  std::string failure = WriteTotalCount();
+  if (failure.empty()) {
+    if (db_.CommitTransaction()) {
+      uncommitted_rows_ = 0;
+      return;
+    }
+    if (!statements_) return;
+    failure = db_.LastError().ErrorMessage();
   }
-  if (!statements_) return;
-  const std::string reason = db_.LastError().ErrorMessage();
-  WriteJotline("commit of %s failed: %s", StorePath().c_str(), reason.c_str());
-  StopStoring(reason, 0);
+  WriteJotline("commit of %s failed: %s", StorePath().c_str(), failure.c_str());
+  StopStoring(failure, 0);
 }
 
 void CLogStore::StopStoring(std::string reason, std::uint64_t refused) {
-  // SQLite may have rolled the transaction back itself; what it kept is committed if it can.
+  // SQLite may have rolled the transaction back itself; what it kept is committed, with its
+  // TotalCount, if it can be.
   std::uint64_t lost = refused + DiscardRows();
-  if (!db_.InTransaction() || !db_.CommitTransaction()) {
+  if (!db_.InTransaction() || !WriteTotalCount().empty() || !db_.CommitTransaction()) {
     db_.RollbackTransaction();
     lost += uncommitted_rows_;
   }
   uncommitted_rows_ = 0;
   statements_.reset();
-  storing_stopped_ = true;
+  PauseStoring();
   rows_lost_ += lost;
   ReportUnavailable(StorePath(), reason);
   LogRowsLost(true);
+}
+
+void CLogStore::PauseStoring() {
+  storing_stopped_ = true;
+  next_file_try_ = std::chrono::steady_clock::now() + kFileRetrySpacing;
+}
+
+bool CLogStore::FileRetryDue() const {
+  return std::chrono::steady_clock::now() >= next_file_try_.load();
+}
+
+// A new file takes the rows when the folder and the file can be made; the paused file, with
+// what it committed, then joins the capture's finished files.
+void CLogStore::ResumeStoring() {
+  const std::string folder = CaptureDir();
+  if (const std::string reason = MakeFolder(folder); !reason.empty()) {
+    PauseStoring();
+    ReportUnavailable(folder, "the capture folder cannot be created: " + reason);
+    return;
+  }
+  if (!ReplaceStoreFile()) return;
+  WriteJotline("storing goes on in %s", StorePath().c_str());
+  host_.OnStoreRenewed();
+}
+
+// The file replaced stays the current one until its successor exists: until then nothing
+// (an archive, the kept-file limit) takes it away.
+bool CLogStore::ReplaceStoreFile() {
+  const std::string replaced = StorePath();
+  if (!CreateStore()) return false;
+  std::error_code ec;
+  std::lock_guard names(names_mutex_);
+  if (!replaced.empty() && std::filesystem::exists(replaced, ec)) m_storedFiles.push_back(replaced);
+  return true;
 }
 
 void CLogStore::LogRowsLost(bool now_anyway) {
@@ -659,9 +759,9 @@ void CLogStore::RecreateRemovedStore() {
   }
   const std::string gone =
       "the store file was removed while capturing; its " + std::to_string(lost) + " rows are lost";
-  if (!MakeDirPath(CaptureDir())) {
-    storing_stopped_ = true;
-    ReportUnavailable(path, gone + ", and its folder cannot be made again: storing stopped");
+  if (const std::string reason = MakeFolder(CaptureDir()); !reason.empty()) {
+    PauseStoring();
+    ReportUnavailable(path, gone + ", and its folder cannot be made again: " + reason);
     return;
   }
   ReportUnavailable(path, gone + "; storing goes on in a new file");
@@ -682,10 +782,9 @@ void CLogStore::Commit() {
     store_removed_ = true;  // the writer, owner of the files, makes a new one
     return;
   }
-  if (!statements_) return;  // storing stopped, or no file opened: nothing to commit
+  if (!statements_) return;  // storing paused, or no file opened: nothing to commit
   CommitFile();
-  db_.BeginTransaction();
-  WriteTotalCount();
+  if (statements_) db_.BeginTransaction();
 }
 
 void CLogStore::ReportUnavailable(const std::string& path, const std::string& reason) {

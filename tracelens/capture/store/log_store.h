@@ -21,24 +21,30 @@
 //       from the last bound at their parameters, its text and its payload. The statements
 //       live and die with the file, under the connection lock.
 //   (5) Stop lets the writer drain the receive queue (bounded), joins it cooperatively, then
-//       writes TotalCount and commits: nothing taken from the queue stays uncommitted.
+//       writes TotalCount and commits: nothing taken from the queue stays uncommitted. What
+//       the queue still holds then is discarded and counted as rows not stored.
 //   (6) A store file or capture folder that cannot be made is reported to the host once
-//       (until a file opens again) and written to the application log; records taken
-//       meanwhile are counted as lost.
-//   (7) A failed insert or commit (a full disk) stops storing for the rest of the capture:
-//       it is reported as in (6) with SQLite's reason, the open transaction is committed if
-//       it still can be, else rolled back and its rows counted as lost with the refused one;
-//       no new file is made until a new capture. Rows lost are logged when the count first
-//       grows, then at most once a minute, and at Stop.
+//       (until a file opens again) with the system's or SQLite's reason (the first step that
+//       failed) and written to the application log; records taken meanwhile, also while no
+//       capture folder exists, are decoded and their rows counted as lost. A store file whose
+//       creation failed is removed.
+//   (7) A failed insert or commit (a full disk) pauses storing: it is reported as in (6)
+//       with SQLite's reason, the open transaction is committed with its TotalCount if it
+//       still can be, else rolled back and its rows counted as lost with the refused one; a
+//       committed TotalCount always agrees with the file's rows. The file takes no more rows.
+//       The writer makes a new file of the capture at the next roll-over, or by itself at
+//       most once every kFileRetrySpacing, once a file can be made again. Rows lost are
+//       logged when the count first grows, then at most once a minute, and at Stop.
 //   (8) A store file removed under the writer (its folder deleted) is found at the next
 //       commit: its rows are counted as lost, it is reported, and the writer makes the folder
-//       and a new file again (or, when it cannot, stops storing as in (7)).
+//       and a new file again (or, when it cannot, pauses storing as in (7)).
 //   (9) Records the receive queue dropped when it was full are noted by the writer before
 //       the next records it takes: one warning row "N records lost (receive queue full)"
 //       per drop seen, counted, and logged as rows lost are.
 //
 // Writer states (m_nState): kTaking 0, kOpening 1, kClosed 3, kSplitting 4.
-//   kOpening  -> NewCapture -> CreateStore -> kTaking   (folder failure: stays kOpening)
+//   kOpening  -> NewCapture -> CreateStore -> kTaking   (folder failure: stays kOpening,
+//                takes records and counts their rows lost, tries again at the next pass)
 //   kTaking   -> FileRequest::kSplit -> kSplitting -> CreateStore -> kTaking
 //   any       -> FileRequest::kClose / kDetach -> kClosed
 //   any       -> FileRequest::kRenew / kDetachAndRenew -> NewCapture -> kTaking (or kOpening)
@@ -92,6 +98,9 @@ inline constexpr std::size_t kWriterBatch = 1024;
 inline constexpr std::size_t kPrepareAheadFrom = 32;
 // Prepared records stored under one hold of the connection lock (a few tens of microseconds).
 inline constexpr std::size_t kRecordsPerLockHold = 64;
+// While storing is paused (a full disk, a folder that cannot be made), how often the writer
+// tries a new capture folder or store file by itself.
+inline constexpr std::chrono::milliseconds kFileRetrySpacing{1000};
 
 // Changes of the current store file that only the owner of the files makes.
 enum class FileRequest {
@@ -183,7 +192,7 @@ class CLogStore final : private RowSink {
   std::uint64_t RowsLost() const { return rows_lost_.load(); }
   // Records of this capture the receive queue dropped because it was full.
   std::uint64_t RecordsLostQueueFull() const { return queue_lost_.load(); }
-  // A failed write stopped storing for the rest of this capture.
+  // No store file takes rows now (invariant 7): the writer waits to make a new one.
   bool StoringStopped() const { return storing_stopped_.load(); }
   // miniLog and SourcePayLog rows that SQLite refused (the row itself may be stored).
   std::uint64_t IndexRowsLost() const { return index_rows_lost_.load(); }
@@ -227,16 +236,34 @@ class CLogStore final : private RowSink {
   void ServeRequests();
   FileSwitchResult Execute(FileRequest request);
 
+  // The store folder of the root in use; `capture_name` gets the capture's name.
+  std::string StoreFolder(std::string* capture_name) const;
+  void RepairInterruptedArchivesOfName();
   bool NewCapture();
   bool CreateStore();
-  void CreateTables();
+  // Under the connection lock: opens `path` as a new store; empty, or the first failure.
+  std::string OpenStore(const std::string& path);
+  // Empty, or SQLite's reason for the first table that could not be made.
+  std::string CreateTables();
+  // No file takes rows until the writer makes one, at the earliest kFileRetrySpacing from now.
+  void PauseStoring();
+  bool FileRetryDue() const;
+  // Makes a new file after storing paused (invariant 7).
+  void ResumeStoring();
+  // Makes a new file of the capture; the file it replaces becomes a finished one. False, with
+  // the current file kept, when the new one cannot be made.
+  bool ReplaceStoreFile();
+  // Stop: discards and counts what the receive queue still holds.
+  void CountRecordsLeft();
   void StoreAutoTestFile();
   void SplitStore();
   void CloseDb();
   void CloseStoreFile();
   void DeleteCaptureFolder(const std::string& folder) const;
-  void WriteTotalCount();
-  // Commits the open transaction; a failure is written to the application log.
+  // Empty, or SQLite's reason when it refused the update (nothing to write is success).
+  std::string WriteTotalCount();
+  // Writes TotalCount into the open transaction and commits both; a failure is written to the
+  // application log and pauses storing (invariant 7).
   void CommitFile();
   // Counts a refused miniLog or SourcePayLog row and logs the first of each file.
   void NoteIndexRowLost(const char* table);
@@ -296,7 +323,8 @@ class CLogStore final : private RowSink {
   std::atomic<std::uint64_t> index_rows_lost_{0};
   std::atomic<bool> index_loss_logged_{false};  // the first loss of each file is logged
   std::atomic<bool> unavailable_reported_{false};
-  std::atomic<bool> storing_stopped_{false};  // invariant 7; cleared by a new capture
+  std::atomic<bool> storing_stopped_{false};  // invariant 7; cleared by a new file
+  std::atomic<std::chrono::steady_clock::time_point> next_file_try_{};
   std::atomic<bool> store_removed_{false};    // invariant 8: found by Commit, served by the writer
   int uncommitted_rows_ = 0;                  // rows in the open transaction
   LossReminder rows_lost_log_;

@@ -14,9 +14,11 @@ class StoreHost {
   virtual void OnStoreRenewed() = 0;
   // Mini mode: the list reads through miniLog and must be reloaded.
   virtual void OnRefreshLogList() = 0;
-  // A store file or capture folder could not be created or opened: rows are not stored until
-  // a later one opens (the next roll-over or renew tries again). Sent once, and again only
-  // after a file has opened in between. `path` names what failed, `reason` says why.
+  // A store file or capture folder could not be created, opened or written: rows are not
+  // stored (and are counted) until a later one opens (the writer tries again at the next
+  // roll-over or renew, and by itself at most once a second). Sent once, and again only after
+  // a file has opened in between. `path` names what failed, `reason` says why (the system's
+  // or SQLite's own words).
   virtual void OnStoreUnavailable(const std::string& path, const std::string& reason) = 0;
 };
 

@@ -89,6 +89,7 @@ void StoreMaintenance::SyncWithStore() {
     last_committed_index_ = -1;
   }
   const std::vector<std::string> files = store_.StoredFiles();
+  if (files.size() != seen_stored_) archive_retry_at_ = {};  // a roll-over: archives may go on
   if (files.size() < seen_stored_) seen_stored_ = 0;
   for (std::size_t i = seen_stored_; i < files.size(); ++i) stored_.push_back(files[i]);
   seen_stored_ = files.size();
@@ -136,15 +137,16 @@ std::string StoreMaintenance::DropOldest() {
   return oldest;
 }
 
-// A file whose archive fails stays first in the list and is tried again at the next pass;
-// its failure is logged once, not at every pass.
+// A file whose archive fails stays first in the list (invariant 5); its failure is logged
+// once, not at every try.
 std::string StoreMaintenance::ArchiveOldest() {
-  if (stored_.empty()) return {};
+  if (stored_.empty() || clock_.Now() < archive_retry_at_) return {};
   const std::string oldest = stored_.front();
   const StoreArchive made = PackAndClean(oldest, capture_dir_);
   if (!made) {
     if (oldest != failed_archive_) LogArchiveFailure(oldest, made.status);
     failed_archive_ = oldest;
+    archive_retry_at_ = clock_.Now() + kArchiveRetrySpacing;
     return {};
   }
   failed_archive_.clear();

@@ -13,7 +13,9 @@
 //   (4) A folder that still holds files a save could not move is never deleted by a later
 //       reset or close of that capture; it is left for the user.
 //   (5) An archive that fails leaves its store file where it was and in the list of finished
-//       files, to be tried again at the next pass; nothing is deleted for it.
+//       files; nothing is deleted for it. It is tried again kArchiveRetrySpacing later, or at
+//       the next roll-over, whichever comes first (a full disk would otherwise have every
+//       pass write and remove a partial archive), and its failure is logged once.
 // Settings are read from CAppConfig on every pass; "sysCfg" "delCatch" at every deletion.
 #pragma once
 
@@ -39,6 +41,7 @@ class CAppConfig;
 
 inline constexpr std::chrono::milliseconds kMaintenancePass{10};
 inline constexpr std::chrono::milliseconds kCommitSpacing{500};
+inline constexpr std::chrono::milliseconds kArchiveRetrySpacing{1000};
 inline constexpr std::string_view kDumpFolderName = "UEDumpFiles";
 
 // What one pass did (tests and statistics).
@@ -135,6 +138,7 @@ class StoreMaintenance {
   std::deque<std::string> stored_;    // finished store files, oldest first
   std::deque<std::string> archived_;  // archives made from them, oldest first
   std::string failed_archive_;        // the file whose archive failed last (logged once)
+  std::chrono::steady_clock::time_point archive_retry_at_{};  // no archive before it
   std::chrono::steady_clock::time_point last_commit_{};
   int last_committed_index_ = -1;
   std::set<std::string> unsaved_folders_;  // captures a save could not empty

@@ -84,4 +84,13 @@ std::string CaptureFolderName(std::string_view capture_name, std::time_t when) {
   return CleanCaptureName(capture_name) + stamp;
 }
 
+bool IsCaptureFolderOf(std::string_view folder_name, std::string_view capture_name) {
+  constexpr std::size_t kStampDigits = 10;
+  const std::string prefix = CleanCaptureName(capture_name) + "_";
+  if (folder_name.size() != prefix.size() + kStampDigits || !folder_name.starts_with(prefix))
+    return false;
+  return std::all_of(folder_name.begin() + prefix.size(), folder_name.end(),
+                     [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace qn

@@ -40,4 +40,7 @@ std::string CleanCaptureName(std::string_view capture_name);
 // The cleaned capture name + "_" + month, day, hour, minute, second (2 digits each).
 std::string CaptureFolderName(std::string_view capture_name, std::time_t when);
 
+// True when `folder_name` is a CaptureFolderName of `capture_name` (at any time).
+bool IsCaptureFolderOf(std::string_view folder_name, std::string_view capture_name);
+
 }  // namespace qn

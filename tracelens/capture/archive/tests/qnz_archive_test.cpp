@@ -122,6 +122,30 @@ TEST_F(QnzArchiveTest, SameSecondArchivesGetNumberedNames) {
             std::vector<std::string>{"qnl20190312101530/qnl20190312101530.qnl"});
 }
 
+// A packer killed midway left its store in the work folder beside a partial archive: the store
+// goes back into the capture folder, the partial file goes; a work folder beside its finished
+// archive, and folders of other names, stay.
+TEST_F(QnzArchiveTest, RepairPutsTheStoreOfAnInterruptedArchiveBack) {
+  WriteFile(capture_ / "qnl20190312101530" / "qnl20190312101530.qnl", StoreBytes());
+  WriteFile(capture_ / ".qnpart-Ab12Cd", "partial");
+  WriteFile(capture_ / "qnl20190312101531_1" / "qnl20190312101531_1.qnl", "kept");
+  WriteFile(capture_ / "qnl20190312101531_1.qnz", "finished archive");
+  WriteFile(capture_ / "qnl2019" / "qnl2019.qnl", "not an archive's folder");
+
+  EXPECT_EQ(RepairInterruptedArchives(capture_),
+            (std::vector<std::string>{
+                "interrupted archive found: store put back as " +
+                    (capture_ / "qnl20190312101530.qnl").string(),
+                "partial archive " + (capture_ / ".qnpart-Ab12Cd").string() + " removed"}));
+  EXPECT_EQ(FolderListing(capture_),
+            (std::vector<std::string>{"qnl2019", "qnl2019/qnl2019.qnl", "qnl20190312100000.qnl",
+                                      "qnl20190312101530.qnl", "qnl20190312101531_1",
+                                      "qnl20190312101531_1.qnz",
+                                      "qnl20190312101531_1/qnl20190312101531_1.qnl"}));
+  EXPECT_EQ(ReadFile(capture_ / "qnl20190312101530.qnl"), StoreBytes());
+  EXPECT_TRUE(RepairInterruptedArchives(capture_).empty()) << "nothing left to mend";
+}
+
 // Lets no file of this process grow past `bytes`, as a full disk would: writes past it fail
 // with EFBIG (SIGXFSZ is ignored meanwhile).
 class FileSizeLimit {

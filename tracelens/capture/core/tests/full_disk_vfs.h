@@ -20,6 +20,8 @@ class FullDiskVfs {
 
   // From now on writes under the folder fail.
   void Fill() { full_ = true; }
+  // From now on writes under the folder go through again.
+  void Free() { full_ = false; }
   // Writes refused so far.
   int Refused() const { return refused_; }
 

@@ -71,9 +71,10 @@ class RecordingHost final : public TraceWorkHost, public StoreHost {
   }
   void OnStoreRenewed() override {}
   void OnRefreshLogList() override {}
-  void OnStoreUnavailable(const std::string& path, const std::string&) override {
+  void OnStoreUnavailable(const std::string& path, const std::string& reason) override {
     std::lock_guard lock(mutex_);
     unavailable.push_back(path);
+    reasons.push_back(reason);
   }
   template <typename T>
   T Get(T RecordingHost::*member) {
@@ -87,6 +88,7 @@ class RecordingHost final : public TraceWorkHost, public StoreHost {
   std::map<int, int> kills;
   std::vector<std::string> version_boxes;
   std::vector<std::string> unavailable;
+  std::vector<std::string> reasons;
 
  private:
   std::mutex mutex_;

@@ -219,12 +219,63 @@ TEST_F(TraceWorkTest, FullDiskIsToldAndItsRowsCountInTheStatistics) {
   disk.Fill();  // the next commit fails
   for (int i = 0; i < 2; ++i) SendReport(0x80002, {std::uint8_t(i)}, 9);
   ASSERT_TRUE(WaitUntil([&] {
-    return work_->GetStats().rows_not_stored == 5 && !host_.Get(&RecordingHost::unavailable).empty();
+    return work_->GetStats().rows_not_stored == 5 &&
+           !host_.Get(&RecordingHost::unavailable).empty();
   })) << work_->GetStats().rows_not_stored;
   EXPECT_EQ(host_.Get(&RecordingHost::unavailable), std::vector<std::string>{store_->StorePath()});
   EXPECT_EQ(work_->GetStats().records_lost_queue_full, 0u);
   work_->StopWork();
   EXPECT_EQ(QueryInt(store_->StorePath(), "select count(*) from Tracelens"), 0);
+}
+
+// Rows of the capture's store files (0 for a file that does not open).
+int CaptureRows(const std::string& folder) {
+  int rows = 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".qnl")
+      rows += std::max(0, QueryInt(entry.path().string(), "select count(*) from Tracelens"));
+  return rows;
+}
+
+// Once the disk has room again, storing goes on in a new file of the same capture by itself:
+// every record received is stored or counted as not stored.
+TEST_F(TraceWorkTest, StoringGoesOnInANewFileOnceTheDiskHasRoomAgain) {
+  testing::FullDiskVfs disk((program_dir_ / "root").string());
+  StartConnected();
+  CaptureReports(3);
+  disk.Fill();
+  for (int i = 0; i < 2; ++i) SendReport(0x80002, {std::uint8_t(i)}, 9);
+  ASSERT_TRUE(WaitUntil([&] { return work_->GetStats().rows_not_stored == 5; }));
+  const std::string full = store_->StorePath();
+  disk.Free();
+  ASSERT_TRUE(WaitUntil([&] { return !store_->StoringStopped(); }));
+  EXPECT_NE(store_->StorePath(), full);
+  CaptureReports(4);
+  work_->StopWork();
+
+  const TraceStats stats = work_->GetStats();
+  EXPECT_EQ(stats.records_received, 9u);
+  EXPECT_EQ(stats.rows_not_stored, 5u);
+  EXPECT_EQ(CaptureRows(store_->CaptureDir()), 4);
+  EXPECT_EQ(host_.Get(&RecordingHost::reasons),
+            std::vector<std::string>{"database or disk is full"});
+}
+
+// No capture folder can be made (the store root lies below a plain file): every record received
+// is counted in the statistics the status bar and the summary show, and the user is told why.
+TEST_F(TraceWorkTest, RecordsWithoutACaptureFolderAreCountedAsNotStored) {
+  std::ofstream(program_dir_ / "plain") << "x";
+  store_->SetStoreRoot((program_dir_ / "plain" / "root").string());
+  StartConnected();
+  constexpr int kSent = 50;
+  for (int i = 0; i < kSent; ++i) SendReport(0x80002, {std::uint8_t(i)}, 9);
+  ASSERT_TRUE(WaitUntil([&] { return work_->GetStats().records_received == kSent; }));
+  work_->StopWork();
+  const TraceStats stats = work_->GetStats();
+  EXPECT_EQ(stats.rows_not_stored + stats.records_lost_queue_full, std::uint64_t{kSent});
+  ASSERT_EQ(host_.Get(&RecordingHost::reasons).size(), 1u);
+  EXPECT_EQ(host_.Get(&RecordingHost::reasons)[0],
+            "the capture folder cannot be created: Not a directory");
 }
 
 }  // namespace

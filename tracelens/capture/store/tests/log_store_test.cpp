@@ -466,19 +466,6 @@ TEST_F(LogStoreTest, TextWithQuotesIsStoredUnchanged) {
 
 // ---- failures ----------------------------------------------------------------------------
 
-TEST_F(LogStoreTest, CaptureFolderThatCannotBeMadeIsReportedOnceAndKeepsRecordsQueued) {
-  std::ofstream(home_ / "plain_file") << "x";
-  root_ = (home_ / "plain_file" / "root").string();
-  MakeStore().Start(&recv_, "COM3");
-  Push(Record(1, 7, 1));
-  ASSERT_TRUE(WaitFor([&] { return !host_.Unavailable().empty(); }));
-  std::this_thread::sleep_for(50ms);  // several more attempts of the writer
-  store_->Stop();
-  EXPECT_EQ(host_.Unavailable().size(), 1u);
-  EXPECT_EQ(store_->State(), kOpening);
-  EXPECT_EQ(recv_.Count(), 1u);  // not taken, so not lost
-}
-
 TEST_F(LogStoreTest, StoreFileThatCannotBeOpenedIsReportedAndRowsCountedLost) {
   MakeStore().Start(&recv_, "COM3");
   PushAndWait({Record(1, 7, 1)}, 1);  // the first file is open before its folder goes
@@ -494,7 +481,7 @@ TEST_F(LogStoreTest, StoreFileThatCannotBeOpenedIsReportedAndRowsCountedLost) {
   EXPECT_EQ(host_.Unavailable()[0], store_->StorePath());
   EXPECT_EQ(host_.Reasons()[0],
             "the store file was removed while capturing; its 1 rows are lost, and its folder "
-            "cannot be made again: storing stopped");
+            "cannot be made again: File exists");
 }
 
 // ---- file requests -----------------------------------------------------------------------
@@ -667,25 +654,99 @@ TEST_F(LogStoreTest, FullDiskDuringInsertsStopsStoringAndCountsEveryRowLost) {
   EXPECT_NE(log.find("2000 rows not stored so far"), std::string::npos) << log;
 }
 
-TEST_F(LogStoreTest, FailedCommitStopsStoringForTheRestOfTheCapture) {
+Bytes Text(const std::string& text) { return Record(7, 101, 1, Bytes(text.begin(), text.end())); }
+
+// Records that come while no capture folder can be made are taken, and each one's row is
+// counted as lost; the user is told once, with the system's reason.
+TEST_F(LogStoreTest, CaptureFolderThatCannotBeMadeCountsEveryRecordLost) {
+  std::ofstream(home_ / "plain_file") << "x";
+  root_ = (home_ / "plain_file" / "root").string();
+  TextDecoder decoder;
+  MakeStore(&decoder).Start(&recv_, "COM3");
+  for (const char* t : {"a", "b", "c"}) Push(Text(t));
+  ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 3; })) << store_->RowsLost();
+  store_->Stop();
+  EXPECT_EQ(store_->State(), kOpening);
+  EXPECT_EQ(recv_.Count(), 0u);
+  ASSERT_EQ(host_.Reasons().size(), 1u);
+  EXPECT_EQ(host_.Reasons()[0], "the capture folder cannot be created: Not a directory");
+  EXPECT_NE(AppLog(home_).find("3 rows not stored so far"), std::string::npos);
+}
+
+// Records the writer never took (here: the store was closed) are counted when it stops.
+TEST_F(LogStoreTest, RecordsStillQueuedAtStopAreCountedLost) {
+  TextDecoder decoder;
+  MakeStore(&decoder).Start(&recv_, "COM3");
+  PushAndWait({Text("a")}, 2);
+  ASSERT_TRUE(store_->RequestFileSwitch(FileRequest::kClose).executed);
+  for (const char* t : {"b", "c"}) Push(Text(t));
+  store_->Stop();
+  EXPECT_EQ(store_->RowsLost(), 2u);
+  EXPECT_EQ(recv_.Count(), 0u);
+  EXPECT_EQ(store_->RecordsLostQueueFull(), 0u);
+  EXPECT_NE(AppLog(home_).find("2 records still queued at stop, not stored"), std::string::npos);
+}
+
+// A disk full before the first file: the first failure of its creation is the one told, and
+// no half-made file stays.
+TEST_F(LogStoreTest, FullDiskBeforeTheFirstFileIsToldByItsFirstFailure) {
   testing::FullDiskVfs disk(root_);
-  MakeStore().Start(&recv_, "COM3");
-  PushAndWait({Record(1, 7, 1), Record(1, 7, 2), Record(1, 7, 3)}, 3);
   disk.Fill();
+  TextDecoder decoder;
+  MakeStore(&decoder).Start(&recv_, "COM3");
+  for (const char* t : {"a", "b", "c"}) Push(Text(t));
+  ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 3; })) << store_->RowsLost();
+  store_->Stop();
+  EXPECT_EQ(host_.Reasons(), std::vector<std::string>{"database or disk is full"});
+  EXPECT_TRUE(StoreFiles(store_->CaptureDir()).empty());
+  EXPECT_EQ(store_->StorePath(), "");
+  const std::string log = AppLog(home_);
+  EXPECT_NE(log.find("Create table is failed database or disk is full"), std::string::npos);
+  EXPECT_EQ(log.find("no such table"), std::string::npos) << log;
+}
+
+// A refused commit pauses storing; its file keeps what was committed, with a TotalCount that
+// agrees. The next roll-over once space is back goes on in a new file: every record is
+// stored or counted.
+TEST_F(LogStoreTest, FullDiskPausesStoringUntilANewFileCanBeMade) {
+  testing::FullDiskVfs disk(root_);
+  TextDecoder decoder;
+  MakeStore(&decoder).Start(&recv_, "COM3");
+  PushAndWait({Text("1"), Text("2")}, 3);
   store_->Commit();
-  EXPECT_EQ(store_->RowsLost(), 3u);  // the transaction's rows
-  Push(Record(1, 7, 4));
-  Push(Record(1, 7, 5));
-  ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 5; }));
-  EXPECT_FALSE(store_->RequestFileSwitch(FileRequest::kSplit).executed);  // no new file
+  PushAndWait({Text("3")}, 4);
+  disk.Fill();
+  store_->Commit();  // refused: "3" is lost with its transaction
+  ASSERT_TRUE(store_->StoringStopped());
+  Push(Text("4"));
+  ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 2; })) << store_->RowsLost();
+  const std::string full = store_->StorePath();
+  const std::string capture = store_->CaptureDir();
+
+  store_->RequestFileSwitch(FileRequest::kSplit);  // still full: no new file
+  EXPECT_EQ(StoreFiles(capture), std::vector<fs::path>{full});
+  EXPECT_TRUE(store_->StoringStopped());
+  // Still the current file: not yet finished, so no archive or kept-file limit takes it.
+  EXPECT_EQ(store_->StorePath(), full);
+  EXPECT_TRUE(store_->StoredFiles().empty());
+  disk.Free();
+  ASSERT_TRUE(store_->RequestFileSwitch(FileRequest::kSplit).executed);
+  EXPECT_FALSE(store_->StoringStopped());
+  const std::string next = store_->StorePath();
+  EXPECT_NE(next, full);
+  PushAndWait({Text("5")}, 2);
   store_->Stop();
 
+  EXPECT_EQ(TextColumn(full, "select Content from Tracelens order by IndexId"),
+            (std::vector<std::string>{"first own row", "1", "2"}));
+  EXPECT_EQ(IntRows(full, "select RowCount from TotalCount order by IndexId"),
+            (std::vector<std::vector<std::int64_t>>{{1}, {3}}));
+  EXPECT_EQ(TextColumn(next, "select Content from Tracelens order by IndexId"),
+            (std::vector<std::string>{"first own row", "5"}));
+  EXPECT_EQ(store_->RowsLost(), 2u);
+  EXPECT_EQ(store_->StoredFiles(), std::vector<std::string>{full});
   EXPECT_EQ(host_.Reasons(), std::vector<std::string>{"database or disk is full"});
-  EXPECT_EQ(StoreFiles(store_->CaptureDir()).size(), 1u);
-  EXPECT_EQ(IntRows(store_->StorePath(), "select count(*) from Tracelens")[0][0], 0);
-  const std::string log = AppLog(home_);
-  EXPECT_NE(log.find("3 rows not stored so far"), std::string::npos) << log;
-  EXPECT_NE(log.find("5 rows not stored so far"), std::string::npos) << log;  // at Stop
+  EXPECT_EQ(host_.Renewed(), 1);
 }
 
 TEST_F(LogStoreTest, RemovedCaptureFolderIsToldAndANewFileTakesTheRows) {
@@ -705,6 +766,35 @@ TEST_F(LogStoreTest, RemovedCaptureFolderIsToldAndANewFileTakesTheRows) {
   EXPECT_EQ(store_->RowsLost(), 2u);
   EXPECT_EQ(IntRows(store_->StorePath(), "select IndexId, SqeNum from Tracelens"),
             (std::vector<std::vector<std::int64_t>>{{1, 3}}));
+}
+
+// An earlier run of this capture name was killed while it archived a store: the new capture
+// puts the store back where the viewer finds it, removes the partial archive and logs both.
+// Captures of another name are not touched (another viewer may be archiving there).
+TEST_F(LogStoreTest, StartPutsBackTheStoreOfAnArchiveItsEarlierRunLeftUndone) {
+  const fs::path store_folder = fs::path(root_) / "QnTracelens";
+  const fs::path own = store_folder / "COM3_1217104500";
+  const fs::path other = store_folder / "COM4_1217104500";
+  for (const fs::path& capture : {own, other}) {
+    testing::WriteFile(capture / "qnl20261217104501" / "qnl20261217104501.qnl", "rows");
+    testing::WriteFile(capture / ".qnpart-x1Y2z3", "partial");
+  }
+  MakeStore().Start(&recv_, "COM3");
+  PushAndWait({Record(1, 7, 1)}, 1);
+  store_->Stop();
+
+  EXPECT_EQ(testing::ReadFile(own / "qnl20261217104501.qnl"), "rows");
+  EXPECT_FALSE(fs::exists(own / "qnl20261217104501"));
+  EXPECT_FALSE(fs::exists(own / ".qnpart-x1Y2z3"));
+  EXPECT_TRUE(fs::exists(other / "qnl20261217104501" / "qnl20261217104501.qnl"));
+  EXPECT_TRUE(fs::exists(other / ".qnpart-x1Y2z3"));
+  const std::string log = AppLog(home_);
+  EXPECT_NE(log.find("interrupted archive found: store put back as " +
+                     (own / "qnl20261217104501.qnl").string()),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("partial archive " + (own / ".qnpart-x1Y2z3").string() + " removed"),
+            std::string::npos);
 }
 
 // Holds the writer in its first record until the test opens the gate: a writer too slow for
@@ -735,6 +825,24 @@ TEST_F(LogStoreTest, ReceiveQueueDropIsStoredAsARowAndCounted) {
   EXPECT_EQ(TextColumn(store_->StorePath(), "select Content from Tracelens order by IndexId"),
             (std::vector<std::string>{"first own row", "a", "2 records lost (receive queue full)",
                                       "d", "e", "f"}));
+  EXPECT_EQ(store_->RecordsLostQueueFull(), 2u);
+  EXPECT_EQ(Occurrences(AppLog(home_), "2 records lost so far (receive queue full)"), 1u);
+}
+
+// Without a capture folder the queue's drops are counted too; the warning row that tells them
+// finds no store either and is counted with the records' rows.
+TEST_F(LogStoreTest, ReceiveQueueDropWithoutACaptureFolderIsCounted) {
+  std::ofstream(home_ / "plain_file") << "x";
+  root_ = (home_ / "plain_file" / "root").string();
+  GateDecoder decoder;
+  MsgQueue small({4, kViewerQueueLimits.max_msg_len, 0});
+  MakeStore(&decoder).Start(&small, "COM3");
+  ASSERT_TRUE(small.Push(Text("a")));
+  ASSERT_TRUE(WaitFor([&] { return decoder.held_.load(); }));
+  for (const char* t : {"b", "c", "d", "e", "f"}) ASSERT_TRUE(small.Push(Text(t)));  // f drops b, c
+  decoder.open_ = true;
+  ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 5; })) << store_->RowsLost();
+  store_->Stop();
   EXPECT_EQ(store_->RecordsLostQueueFull(), 2u);
   EXPECT_EQ(Occurrences(AppLog(home_), "2 records lost so far (receive queue full)"), 1u);
 }

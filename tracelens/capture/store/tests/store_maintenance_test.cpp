@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/store/tests/storelife_fixtures.h"
@@ -148,24 +149,39 @@ TEST_F(StoreMaintenanceTest, CompressionArchivesOneFinishedFilePerPassWithDistin
   EXPECT_EQ(ReadFeedRows(second.store.string()).size(), 7u);
 }
 
-// A finished file whose archive fails (here: it is briefly away) stays listed and is
-// archived at a later pass.
-TEST_F(StoreMaintenanceTest, FailedArchiveIsTriedAgainAtTheNextPass) {
-  FeedAndSplit(3);
-  ASSERT_EQ(store_->StoredFiles().size(), 1u);
-  const fs::path finished = store_->StoredFiles()[0];
-  const fs::path away = home_ / "away.qnl";
-  fs::rename(finished, away);
-  config_.m_bCompress = 1;
-  EXPECT_TRUE(maintenance_->RunPass().archived.empty());
-  EXPECT_TRUE(maintenance_->RunPass().archived.empty());
-  fs::rename(away, finished);
-  const std::string archive = maintenance_->RunPass().archived;
-  ASSERT_FALSE(archive.empty());
-  EXPECT_FALSE(fs::exists(finished));
-  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(archive, home_ / "u");
-  ASSERT_TRUE(unpacked);
-  EXPECT_EQ(ReadFeedRows(unpacked.store.string()).size(), 3u);
+// A finished file whose archive fails (here: it is briefly away) stays listed. It is tried
+// again a second later or at the next roll-over, not at every pass.
+TEST_F(StoreMaintenanceTest, FailedArchiveIsTriedAgainAfterASecondOrAtTheNextRollOver) {
+  struct Case {
+    const char* name;
+    std::function<void()> retry;
+  };
+  const Case cases[] = {
+      {"a second later", [&] { clock_.Advance(kArchiveRetrySpacing); }},
+      {"at the next roll-over",
+       [&] { ASSERT_TRUE(store_->RequestFileSwitch(FileRequest::kSplit).executed); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_.m_bCompress = 0;
+    FeedAndSplit(3);
+    const fs::path finished = store_->StoredFiles().back();
+    const fs::path away = home_ / "away.qnl";
+    fs::rename(finished, away);
+    config_.m_bCompress = 1;
+    EXPECT_TRUE(maintenance_->RunPass().archived.empty());
+    fs::rename(away, finished);
+    clock_.Advance(kArchiveRetrySpacing - 1ms);
+    EXPECT_TRUE(maintenance_->RunPass().archived.empty());
+    EXPECT_TRUE(fs::exists(finished));
+    c.retry();
+    const std::string archive = maintenance_->RunPass().archived;
+    ASSERT_FALSE(archive.empty());
+    EXPECT_FALSE(fs::exists(finished));
+    const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(archive, home_ / "u" / c.name);
+    ASSERT_TRUE(unpacked);
+    EXPECT_EQ(ReadFeedRows(unpacked.store.string()).size(), 3u);
+  }
 }
 
 TEST_F(StoreMaintenanceTest, DelCatchKeepsTheArchiveWorkFolder) {
