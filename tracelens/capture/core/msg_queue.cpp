@@ -104,10 +104,7 @@ void MsgQueue::ReleaseLocked(const Slot& slot) {
   free_chunks_.push_back(slot.chunk);
 }
 
-void MsgQueue::DropFrontLocked() {
-  ReleaseLocked(TakeFrontLocked());
-  ++dropped_;
-}
+void MsgQueue::DropFrontLocked() { ReleaseLocked(TakeFrontLocked()); }
 
 // Half of what is held, not half the capacity: when the byte budget is what is full, far
 // fewer messages are held than the capacity counts.
@@ -116,6 +113,7 @@ std::size_t MsgQueue::DropHalfLocked(std::size_t len) {
   const std::size_t half = std::max<std::size_t>(count_ / 2, 1);
   for (std::size_t i = 0; i < half && count_ != 0; ++i) DropFrontLocked();
   while (count_ != 0 && bytes_ + len > limits_.byte_budget) DropFrontLocked();
+  dropped_ += before - count_;
   not_full_.notify_all();
   return before - count_;
 }
@@ -203,8 +201,10 @@ std::size_t MsgQueue::PopBatch(MsgBatch& out, std::size_t max_messages, std::siz
   bool wake_producers = false;
   {
     std::unique_lock lock(mutex_);
-    if (!WaitLocked(lock, not_empty_, consumers_waiting_, wait, [this] { return count_ != 0; }))
-      return 0;
+    const bool ready =
+        WaitLocked(lock, not_empty_, consumers_waiting_, wait, [this] { return count_ != 0; });
+    out.dropped_before_ = dropped_.load();
+    if (!ready) return 0;
     for (std::size_t i = 0; i < max_messages && count_ != 0; ++i) {
       const Slot slot = TakeFrontLocked();
       if (slot.size > max_len) {
@@ -233,6 +233,7 @@ std::size_t MsgQueue::DropOldest(std::size_t n) {
   {
     std::lock_guard lock(mutex_);
     for (; dropped < n && count_ != 0; ++dropped) DropFrontLocked();
+    dropped_ += dropped;
   }
   not_full_.notify_all();
   return dropped;

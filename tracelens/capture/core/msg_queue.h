@@ -88,6 +88,9 @@ class MsgBatch {
     bytes_.clear();
     ends_.clear();
   }
+  // The queue's drop count when this batch was taken: every message dropped before it is
+  // counted, none dropped after it. Every message of the batch is newer than those.
+  std::uint64_t DroppedBefore() const { return dropped_before_; }
 
  private:
   friend class MsgQueue;
@@ -98,6 +101,7 @@ class MsgBatch {
 
   std::vector<std::uint8_t> bytes_;
   std::vector<std::size_t> ends_;  // end offset of each message in bytes_
+  std::uint64_t dropped_before_ = 0;
 };
 
 class MsgQueue {
@@ -124,7 +128,8 @@ class MsgQueue {
   // Takes up to `max_messages` of the oldest messages into `out` (cleared first) under one
   // lock and returns how many it holds. Waits as Pop does while the queue is empty. A
   // message longer than `max_len` is discarded and counted, as Pop does with a short
-  // buffer; so 0 can also mean that every message taken was discarded.
+  // buffer; so 0 can also mean that every message taken was discarded. The batch notes the
+  // drop count at the pop (MsgBatch::DroppedBefore), also when it is empty.
   std::size_t PopBatch(MsgBatch& out, std::size_t max_messages, std::size_t max_len,
                        std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
@@ -137,6 +142,7 @@ class MsgQueue {
   std::size_t Count() const;
   std::size_t ByteCount() const;
   const MsgQueueLimits& limits() const { return limits_; }
+  // Grows by a whole drop at a time.
   std::uint64_t Dropped() const { return dropped_.load(); }
   std::uint64_t Discarded() const { return discarded_.load(); }
   std::uint64_t Refused() const { return refused_.load(); }
