@@ -40,7 +40,8 @@ qn::bench::Workload MakeWorkload(std::size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000000;
+  const auto count =
+      static_cast<std::size_t>(qn::bench::CountArgument(argc > 1 ? argv[1] : nullptr, 1000000, 1));
   const int rounds = qn::bench::RoundsArgument(argc > 2 ? argv[2] : nullptr);
   if (count == 0 || rounds == 0) {
     std::fprintf(stderr, "usage: bench_store [records] [rounds]\n");
