@@ -13,6 +13,16 @@ namespace {
 constexpr std::size_t kSpareChunks = 8;
 // Slots the ring starts with; it doubles when full and never exceeds the capacity.
 constexpr std::size_t kInitialSlots = 64;
+// Pauses a consumer tries for the lock before it sleeps on it, and a producer holds back for
+// a waiting consumer before it takes its turn anyway (some microseconds each).
+constexpr int kConsumerLockTries = 256;
+constexpr int kProducerHoldBack = 1024;
+
+void CpuPause() {
+#if defined(__x86_64__)
+  __builtin_ia32_pause();
+#endif
+}
 
 MsgQueueLimits Sanitized(MsgQueueLimits limits) {
   limits.capacity = std::max<std::size_t>(limits.capacity, 1);
@@ -138,6 +148,28 @@ bool MsgQueue::WaitLocked(std::unique_lock<std::mutex>& lock, std::condition_var
   return !shut_down_ && ready();
 }
 
+// A producer pushing message after message frees the lock only for a moment each time: a
+// consumer asleep on it would be woken into a lock taken again, and on a busy machine wait for
+// a processor each time. So a consumer that finds the lock taken says so and tries for it a
+// while before it sleeps, and producers hold back meanwhile: it takes the lock as soon as the
+// one push that holds it is done.
+std::unique_lock<std::mutex> MsgQueue::ConsumerLock() {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (lock.owns_lock()) return lock;
+  consumer_queued_.store(true, std::memory_order_relaxed);
+  for (int i = 0; i < kConsumerLockTries && !lock.try_lock(); ++i) CpuPause();
+  if (!lock.owns_lock()) lock.lock();
+  consumer_queued_.store(false, std::memory_order_relaxed);
+  return lock;
+}
+
+std::unique_lock<std::mutex> MsgQueue::ProducerLock() {
+  for (int i = 0; i < kProducerHoldBack && consumer_queued_.load(std::memory_order_relaxed); ++i) {
+    CpuPause();
+  }
+  return std::unique_lock(mutex_);
+}
+
 bool MsgQueue::Refuse() {
   ++refused_;
   return false;
@@ -149,7 +181,7 @@ bool MsgQueue::Push(std::span<const std::uint8_t> data, FullMode mode, bool at_f
   const std::size_t len = data.size();
   bool wake_consumer = false;
   {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock = ProducerLock();
     if (shut_down_) return Refuse();
     if (!HasRoomLocked(len)) {
       if (policy_ == FullPolicy::kServer) {
@@ -177,7 +209,7 @@ std::size_t MsgQueue::Pop(std::span<std::uint8_t> dst, std::chrono::milliseconds
   std::size_t length = 0;
   bool wake_producers = false;
   {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock = ConsumerLock();
     if (!WaitLocked(lock, not_empty_, consumers_waiting_, wait, [this] { return count_ != 0; }))
       return 0;
     const Slot slot = TakeFrontLocked();
@@ -200,7 +232,7 @@ std::size_t MsgQueue::PopBatch(MsgBatch& out, std::size_t max_messages, std::siz
   if (max_messages == 0) return 0;
   bool wake_producers = false;
   {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock = ConsumerLock();
     const bool ready =
         WaitLocked(lock, not_empty_, consumers_waiting_, wait, [this] { return count_ != 0; });
     out.dropped_before_ = dropped_.load();

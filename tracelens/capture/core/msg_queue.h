@@ -17,6 +17,8 @@
 //       what the producer's thread had allocated, and both waited on the allocator's lock.
 //   (6) A blocked producer is woken only when the queue has fallen to its resume level (a
 //       quarter of it free, or empty), not by every pop; a consumer only when it waits.
+//   (7) A consumer that finds the lock taken gets it next: producers hold back (boundedly)
+//       while it waits, so a stream of pushes does not keep it asleep.
 // Messages are copied in and out under the lock: a copy of a record costs less than the
 // allocation it replaces, and a batch pop takes many messages for one lock.
 #pragma once
@@ -34,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tracelens/capture/core/cache_lines.h"
 #include "tracelens/capture/core/trace_record.h"
 
 namespace qn {
@@ -183,6 +186,9 @@ class MsgQueue {
   bool WaitLocked(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int& waiters,
                   std::chrono::milliseconds wait, Ready ready);
   bool Refuse();
+  // The lock, for a consumer's pop and for a producer's push (invariant 7).
+  std::unique_lock<std::mutex> ConsumerLock();
+  std::unique_lock<std::mutex> ProducerLock();
 
   const MsgQueueLimits limits_;
   const FullPolicy policy_;
@@ -204,7 +210,10 @@ class MsgQueue {
   std::size_t bytes_ = 0;
   bool shut_down_ = false;
 
-  std::atomic<std::uint64_t> dropped_{0};
+  // A consumer waits for the lock: producers hold back (invariant 7). On a line of its own, read
+  // by every push.
+  alignas(kCacheLine) std::atomic<bool> consumer_queued_{false};
+  alignas(kCacheLine) std::atomic<std::uint64_t> dropped_{0};
   std::atomic<std::uint64_t> discarded_{0};
   std::atomic<std::uint64_t> refused_{0};
 };
