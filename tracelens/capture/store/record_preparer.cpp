@@ -33,7 +33,8 @@ void RecordPreparer::Begin(MsgBatch& batch) {
 // with the last one read: its line moves between the cores once per run of records, not
 // once per record. To sleep, the writer says which count it sleeps for and then looks at the
 // count again; the preparing thread publishes its count and then looks at what the writer
-// sleeps for (both in sequentially consistent order), so one of the two sees the other.
+// sleeps for. For a batch's last record both sides keep that order (sequentially consistent),
+// so one of the two sees the other; a writer that an earlier count missed is woken by the next.
 std::size_t RecordPreparer::WaitFor(std::size_t i) {
   Job& job = jobs_[finished_ % jobs_.size()];
   const auto needed = static_cast<std::uint32_t>(i + 1);
@@ -69,15 +70,18 @@ void RecordPreparer::PrepareJob(std::uint64_t job_number) {
     const std::span<std::uint8_t> record = batch[i];
     pending_.Set(record);
     decoder_.Prepare(record, index * max_batch_ + i);
-    Publish(job, static_cast<std::uint32_t>(i + 1));
+    Publish(job, static_cast<std::uint32_t>(i + 1), i + 1 == count);
   }
 }
 
 // Only the writer's own count wakes it, once: the records before it would only have it look
 // and sleep again.
-void RecordPreparer::Publish(Job& job, std::uint32_t count) {
-  job.prepared.store(count, std::memory_order_seq_cst);
-  std::uint32_t wanted = job.wanted.load(std::memory_order_seq_cst);
+// A full barrier per record would cost more than preparing some records: only the last one
+// has it.
+void RecordPreparer::Publish(Job& job, std::uint32_t count, bool last) {
+  job.prepared.store(count, std::memory_order_release);
+  if (last) std::atomic_thread_fence(std::memory_order_seq_cst);
+  std::uint32_t wanted = job.wanted.load(std::memory_order_relaxed);
   if (wanted == 0 || count < wanted) return;
   if (!job.wanted.compare_exchange_strong(wanted, 0)) return;
   wakes_sent_.fetch_add(1, std::memory_order_relaxed);

@@ -72,8 +72,9 @@ class RecordPreparer {
   std::size_t SlotOf(std::size_t i) const { return (finished_ % jobs_.size()) * max_batch_ + i; }
   void Run();
   void PrepareJob(std::uint64_t job);
-  // Publishes `count` records of `job` prepared, waking the writer when it sleeps for them.
-  void Publish(Job& job, std::uint32_t count);
+  // Publishes `count` records of `job` prepared, waking the writer when it sleeps for them;
+  // `last`: the batch's last record.
+  void Publish(Job& job, std::uint32_t count, bool last);
 
   AheadDecoder& decoder_;
   PendingRecordBuffer& pending_;
