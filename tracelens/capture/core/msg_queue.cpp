@@ -13,10 +13,8 @@ namespace {
 constexpr std::size_t kSpareChunks = 8;
 // Slots the ring starts with; it doubles when full and never exceeds the capacity.
 constexpr std::size_t kInitialSlots = 64;
-// Pauses a consumer tries for the lock before it sleeps on it, and a producer holds back for
-// a waiting consumer before it takes its turn anyway (some microseconds each).
+// Pauses a consumer tries for the lock before it sleeps on it (some microseconds).
 constexpr int kConsumerLockTries = 256;
-constexpr int kProducerHoldBack = 1024;
 
 void CpuPause() {
 #if defined(__x86_64__)
@@ -151,8 +149,8 @@ bool MsgQueue::WaitLocked(std::unique_lock<std::mutex>& lock, std::condition_var
 // A producer pushing message after message frees the lock only for a moment each time: a
 // consumer asleep on it would be woken into a lock taken again, and on a busy machine wait for
 // a processor each time. So a consumer that finds the lock taken says so and tries for it a
-// while before it sleeps, and producers hold back meanwhile: it takes the lock as soon as the
-// one push that holds it is done.
+// while before it sleeps, and producers wait (asleep, leaving the processor to the consumer)
+// until it has the lock: it takes the lock as soon as the one push that holds it is done.
 std::unique_lock<std::mutex> MsgQueue::ConsumerLock() {
   std::unique_lock lock(mutex_, std::try_to_lock);
   if (lock.owns_lock()) return lock;
@@ -160,13 +158,12 @@ std::unique_lock<std::mutex> MsgQueue::ConsumerLock() {
   for (int i = 0; i < kConsumerLockTries && !lock.try_lock(); ++i) CpuPause();
   if (!lock.owns_lock()) lock.lock();
   consumer_queued_.store(false, std::memory_order_relaxed);
+  consumer_queued_.notify_all();
   return lock;
 }
 
 std::unique_lock<std::mutex> MsgQueue::ProducerLock() {
-  for (int i = 0; i < kProducerHoldBack && consumer_queued_.load(std::memory_order_relaxed); ++i) {
-    CpuPause();
-  }
+  consumer_queued_.wait(true, std::memory_order_relaxed);
   return std::unique_lock(mutex_);
 }
 

@@ -17,8 +17,9 @@
 //       what the producer's thread had allocated, and both waited on the allocator's lock.
 //   (6) A blocked producer is woken only when the queue has fallen to its resume level (a
 //       quarter of it free, or empty), not by every pop; a consumer only when it waits.
-//   (7) A consumer that finds the lock taken gets it next: producers hold back (boundedly)
-//       while it waits, so a stream of pushes does not keep it asleep.
+//   (7) A consumer that finds the lock taken gets it next: producers wait while it waits, so
+//       a stream of pushes does not keep it asleep. A consumer holds the lock only briefly,
+//       so producers wait no longer than one pop.
 // Messages are copied in and out under the lock: a copy of a record costs less than the
 // allocation it replaces, and a batch pop takes many messages for one lock.
 #pragma once
@@ -210,8 +211,8 @@ class MsgQueue {
   std::size_t bytes_ = 0;
   bool shut_down_ = false;
 
-  // A consumer waits for the lock: producers hold back (invariant 7). On a line of its own, read
-  // by every push.
+  // A consumer waits for the lock: producers wait (invariant 7). On a line of its own, read by
+  // every push.
   alignas(kCacheLine) std::atomic<bool> consumer_queued_{false};
   alignas(kCacheLine) std::atomic<std::uint64_t> dropped_{0};
   std::atomic<std::uint64_t> discarded_{0};
