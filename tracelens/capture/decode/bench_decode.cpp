@@ -198,6 +198,10 @@ int main(int argc, char** argv) {
   qn::bench::PrintMedian("sqlite baseline rows/s", base, 0);
   qn::bench::PrintMedian("decoded/baseline", qn::bench::RoundRatios(decoded, base));
   qn::bench::PrintMedian("decoded/undecoded store", qn::bench::RoundRatios(decoded, undecoded));
+  // Processor time of all threads, over the baseline's: what decoding needs of a busy machine.
+  qn::bench::PrintMedian(
+      "decoded/baseline processor time",
+      qn::bench::RoundRatios(qn::bench::CpuSeconds(runs[0]), qn::bench::CpuSeconds(runs[2])));
   std::printf(
       "allocs/record: decoder %.2f, decoded store %.2f, undecoded store %.2f, "
       "baseline %.2f\n",

@@ -68,5 +68,9 @@ int main(int argc, char** argv) {
   qn::bench::PrintMedian("store rows/s", store, 0);
   qn::bench::PrintMedian("sqlite baseline rows/s", base, 0);
   qn::bench::PrintMedian("store/baseline", qn::bench::RoundRatios(store, base));
+  // Processor time of all threads, over the baseline's: what the store needs of a busy machine.
+  qn::bench::PrintMedian(
+      "store/baseline processor time",
+      qn::bench::RoundRatios(qn::bench::CpuSeconds(runs[0]), qn::bench::CpuSeconds(runs[1])));
   return 0;
 }
