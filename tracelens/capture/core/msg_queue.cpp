@@ -13,6 +13,14 @@ namespace {
 constexpr std::size_t kSpareChunks = 8;
 // Slots the ring starts with; it doubles when full and never exceeds the capacity.
 constexpr std::size_t kInitialSlots = 64;
+// Pauses a consumer tries for the lock before it sleeps on it (some microseconds).
+constexpr int kConsumerLockTries = 256;
+
+void CpuPause() {
+#if defined(__x86_64__)
+  __builtin_ia32_pause();
+#endif
+}
 
 MsgQueueLimits Sanitized(MsgQueueLimits limits) {
   limits.capacity = std::max<std::size_t>(limits.capacity, 1);
@@ -104,10 +112,7 @@ void MsgQueue::ReleaseLocked(const Slot& slot) {
   free_chunks_.push_back(slot.chunk);
 }
 
-void MsgQueue::DropFrontLocked() {
-  ReleaseLocked(TakeFrontLocked());
-  ++dropped_;
-}
+void MsgQueue::DropFrontLocked() { ReleaseLocked(TakeFrontLocked()); }
 
 // Half of what is held, not half the capacity: when the byte budget is what is full, far
 // fewer messages are held than the capacity counts.
@@ -116,6 +121,7 @@ std::size_t MsgQueue::DropHalfLocked(std::size_t len) {
   const std::size_t half = std::max<std::size_t>(count_ / 2, 1);
   for (std::size_t i = 0; i < half && count_ != 0; ++i) DropFrontLocked();
   while (count_ != 0 && bytes_ + len > limits_.byte_budget) DropFrontLocked();
+  dropped_ += before - count_;
   not_full_.notify_all();
   return before - count_;
 }
@@ -140,6 +146,27 @@ bool MsgQueue::WaitLocked(std::unique_lock<std::mutex>& lock, std::condition_var
   return !shut_down_ && ready();
 }
 
+// A producer pushing message after message frees the lock only for a moment each time: a
+// consumer asleep on it would be woken into a lock taken again, and on a busy machine wait for
+// a processor each time. So a consumer that finds the lock taken says so and tries for it a
+// while before it sleeps, and producers wait (asleep, leaving the processor to the consumer)
+// until it has the lock: it takes the lock as soon as the one push that holds it is done.
+std::unique_lock<std::mutex> MsgQueue::ConsumerLock() {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (lock.owns_lock()) return lock;
+  consumer_queued_.store(true, std::memory_order_relaxed);
+  for (int i = 0; i < kConsumerLockTries && !lock.try_lock(); ++i) CpuPause();
+  if (!lock.owns_lock()) lock.lock();
+  consumer_queued_.store(false, std::memory_order_relaxed);
+  consumer_queued_.notify_all();
+  return lock;
+}
+
+std::unique_lock<std::mutex> MsgQueue::ProducerLock() {
+  consumer_queued_.wait(true, std::memory_order_relaxed);
+  return std::unique_lock(mutex_);
+}
+
 bool MsgQueue::Refuse() {
   ++refused_;
   return false;
@@ -151,7 +178,7 @@ bool MsgQueue::Push(std::span<const std::uint8_t> data, FullMode mode, bool at_f
   const std::size_t len = data.size();
   bool wake_consumer = false;
   {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock = ProducerLock();
     if (shut_down_) return Refuse();
     if (!HasRoomLocked(len)) {
       if (policy_ == FullPolicy::kServer) {
@@ -180,7 +207,7 @@ std::size_t MsgQueue::Pop(std::span<std::uint8_t> dst, std::chrono::milliseconds
   std::size_t length = 0;
   bool wake_producers = false;
   {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock = ConsumerLock();
     if (!WaitLocked(lock, not_empty_, consumers_waiting_, wait, [this] { return count_ != 0; }))
       return 0;
     const Slot slot = TakeFrontLocked();
@@ -203,9 +230,11 @@ std::size_t MsgQueue::PopBatch(MsgBatch& out, std::size_t max_messages, std::siz
   if (max_messages == 0) return 0;
   bool wake_producers = false;
   {
-    std::unique_lock lock(mutex_);
-    if (!WaitLocked(lock, not_empty_, consumers_waiting_, wait, [this] { return count_ != 0; }))
-      return 0;
+    std::unique_lock lock = ConsumerLock();
+    const bool ready =
+        WaitLocked(lock, not_empty_, consumers_waiting_, wait, [this] { return count_ != 0; });
+    out.dropped_before_ = dropped_.load();
+    if (!ready) return 0;
     for (std::size_t i = 0; i < max_messages && count_ != 0; ++i) {
       const Slot slot = TakeFrontLocked();
       if (slot.size > max_len) {
@@ -234,6 +263,7 @@ std::size_t MsgQueue::DropOldest(std::size_t n) {
   {
     std::lock_guard lock(mutex_);
     for (; dropped < n && count_ != 0; ++dropped) DropFrontLocked();
+    dropped_ += dropped;
   }
   not_full_.notify_all();
   return dropped;

@@ -17,6 +17,9 @@
 //       what the producer's thread had allocated, and both waited on the allocator's lock.
 //   (6) A blocked producer is woken only when the queue has fallen to its resume level (a
 //       quarter of it free, or empty), not by every pop; a consumer only when it waits.
+//   (7) A consumer that finds the lock taken gets it next: producers wait while it waits, so
+//       a stream of pushes does not keep it asleep. A consumer holds the lock only briefly,
+//       so producers wait no longer than one pop.
 // Messages are copied in and out under the lock: a copy of a record costs less than the
 // allocation it replaces, and a batch pop takes many messages for one lock.
 #pragma once
@@ -34,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tracelens/capture/core/cache_lines.h"
 #include "tracelens/capture/core/trace_record.h"
 
 namespace qn {
@@ -88,6 +92,9 @@ class MsgBatch {
     bytes_.clear();
     ends_.clear();
   }
+  // The queue's drop count when this batch was taken: every message dropped before it is
+  // counted, none dropped after it. Every message of the batch is newer than those.
+  std::uint64_t DroppedBefore() const { return dropped_before_; }
 
  private:
   friend class MsgQueue;
@@ -98,6 +105,7 @@ class MsgBatch {
 
   std::vector<std::uint8_t> bytes_;
   std::vector<std::size_t> ends_;  // end offset of each message in bytes_
+  std::uint64_t dropped_before_ = 0;
 };
 
 class MsgQueue {
@@ -124,7 +132,8 @@ class MsgQueue {
   // Takes up to `max_messages` of the oldest messages into `out` (cleared first) under one
   // lock and returns how many it holds. Waits as Pop does while the queue is empty. A
   // message longer than `max_len` is discarded and counted, as Pop does with a short
-  // buffer; so 0 can also mean that every message taken was discarded.
+  // buffer; so 0 can also mean that every message taken was discarded. The batch notes the
+  // drop count at the pop (MsgBatch::DroppedBefore), also when it is empty.
   std::size_t PopBatch(MsgBatch& out, std::size_t max_messages, std::size_t max_len,
                        std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
@@ -137,6 +146,7 @@ class MsgQueue {
   std::size_t Count() const;
   std::size_t ByteCount() const;
   const MsgQueueLimits& limits() const { return limits_; }
+  // Grows by a whole drop at a time.
   std::uint64_t Dropped() const { return dropped_.load(); }
   std::uint64_t Discarded() const { return discarded_.load(); }
   std::uint64_t Refused() const { return refused_.load(); }
@@ -177,6 +187,9 @@ class MsgQueue {
   bool WaitLocked(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int& waiters,
                   std::chrono::milliseconds wait, Ready ready);
   bool Refuse();
+  // The lock, for a consumer's pop and for a producer's push (invariant 7).
+  std::unique_lock<std::mutex> ConsumerLock();
+  std::unique_lock<std::mutex> ProducerLock();
 
   const MsgQueueLimits limits_;
   const FullPolicy policy_;
@@ -198,7 +211,10 @@ class MsgQueue {
   std::size_t bytes_ = 0;
   bool shut_down_ = false;
 
-  std::atomic<std::uint64_t> dropped_{0};
+  // A consumer waits for the lock: producers wait (invariant 7). On a line of its own, read by
+  // every push.
+  alignas(kCacheLine) std::atomic<bool> consumer_queued_{false};
+  alignas(kCacheLine) std::atomic<std::uint64_t> dropped_{0};
   std::atomic<std::uint64_t> discarded_{0};
   std::atomic<std::uint64_t> refused_{0};
 };

@@ -151,7 +151,8 @@ std::function<qn::bench::RunResult()> Counted(std::function<qn::bench::RunResult
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000000;
+  const auto count =
+      static_cast<std::size_t>(qn::bench::CountArgument(argc > 1 ? argv[1] : nullptr, 1000000, 1));
   const int rounds = qn::bench::RoundsArgument(argc > 2 ? argv[2] : nullptr);
   if (count == 0 || rounds == 0) {
     std::fprintf(stderr, "usage: bench_decode [records] [rounds]\n");
@@ -197,6 +198,10 @@ int main(int argc, char** argv) {
   qn::bench::PrintMedian("sqlite baseline rows/s", base, 0);
   qn::bench::PrintMedian("decoded/baseline", qn::bench::RoundRatios(decoded, base));
   qn::bench::PrintMedian("decoded/undecoded store", qn::bench::RoundRatios(decoded, undecoded));
+  // Processor time of all threads, over the baseline's: what decoding needs of a busy machine.
+  qn::bench::PrintMedian(
+      "decoded/baseline processor time",
+      qn::bench::RoundRatios(qn::bench::CpuSeconds(runs[0]), qn::bench::CpuSeconds(runs[2])));
   std::printf(
       "allocs/record: decoder %.2f, decoded store %.2f, undecoded store %.2f, "
       "baseline %.2f\n",

@@ -1,10 +1,11 @@
 #include "tracelens/capture/nas/nas_block_chain.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qn::nas {
 
-// The link heads every block; its size keeps the data that follows aligned for any member.
+// The link heads every allocation; its size keeps the data that follows aligned for any member.
 struct alignas(std::max_align_t) BlockChain::Link {
   Link* next;
 };
@@ -28,19 +29,31 @@ BlockChain::~BlockChain() {
 
 void* BlockChain::Add(std::size_t n) {
   if (!TakeFromBudget()) return nullptr;
-  auto* link = static_cast<Link*>(std::calloc(1, sizeof(Link) + n));
-  if (!link) return nullptr;
-  if (tail_)
-    tail_->next = link;
-  else
-    head_ = link;
-  tail_ = link;
-  return link + 1;
+  constexpr std::size_t kAlign = alignof(std::max_align_t);
+  const std::size_t size = (n + kAlign - 1) / kAlign * kAlign;  // keeps the next one aligned
+  if (size > left_ || !head_) {
+    const std::size_t room = head_ ? std::max(size, reserve_) : size + reserve_;
+    auto* link = static_cast<Link*>(std::calloc(1, sizeof(Link) + room));
+    if (!link) return nullptr;
+    if (tail_)
+      tail_->next = link;
+    else
+      head_ = link;
+    tail_ = link;
+    free_ = reinterpret_cast<unsigned char*>(link + 1);
+    left_ = room;
+  }
+  void* block = free_;
+  free_ += size;
+  left_ -= size;
+  return block;
 }
 
 void* BlockChain::Release() {
   void* first = head_ ? head_ + 1 : nullptr;
   head_ = tail_ = nullptr;
+  free_ = nullptr;
+  left_ = 0;
   return first;
 }
 
@@ -52,6 +65,15 @@ void BlockChain::Free(void* first_data) {
     std::free(link);
     link = next;
   }
+}
+
+std::size_t BlockChain::AllocationsOf(const void* first_data) {
+  std::size_t count = 0;
+  for (auto* link = first_data ? static_cast<const Link*>(first_data) - 1 : nullptr; link;
+       link = link->next) {
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace qn::nas

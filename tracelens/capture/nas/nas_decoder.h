@@ -16,7 +16,10 @@ namespace qn::nas {
 // offsets from the message start; every read is checked against the message length.
 class NasDecoder {
  public:
-  NasDecoder(const u8* msg, std::uint32_t length) : msg_(msg), len_(length) {}
+  // The chain makes room behind the structure for what its blocks usually take: copies of the
+  // message's octets (each copied once at most), each block rounded up for alignment.
+  NasDecoder(const u8* msg, std::uint32_t length)
+      : msg_(msg), len_(length), chain_(2 * std::size_t{length} + kBlockSlack) {}
 
   std::uint32_t Length() const { return len_; }
   bool Has(std::uint32_t pos, std::uint32_t n) const { return pos <= len_ && n <= len_ - pos; }
@@ -62,6 +65,8 @@ class NasDecoder {
   }
 
  private:
+  static constexpr std::size_t kBlockSlack = 64;
+
   std::uint32_t StoreLvBytes(void* dst, std::size_t dst_size, std::uint32_t pos) const;
 
   const u8* msg_;

@@ -40,7 +40,8 @@ qn::bench::Workload MakeWorkload(std::size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::size_t count = argc > 1 ? std::stoul(argv[1]) : 1000000;
+  const auto count =
+      static_cast<std::size_t>(qn::bench::CountArgument(argc > 1 ? argv[1] : nullptr, 1000000, 1));
   const int rounds = qn::bench::RoundsArgument(argc > 2 ? argv[2] : nullptr);
   if (count == 0 || rounds == 0) {
     std::fprintf(stderr, "usage: bench_store [records] [rounds]\n");
@@ -67,5 +68,9 @@ int main(int argc, char** argv) {
   qn::bench::PrintMedian("store rows/s", store, 0);
   qn::bench::PrintMedian("sqlite baseline rows/s", base, 0);
   qn::bench::PrintMedian("store/baseline", qn::bench::RoundRatios(store, base));
+  // Processor time of all threads, over the baseline's: what the store needs of a busy machine.
+  qn::bench::PrintMedian(
+      "store/baseline processor time",
+      qn::bench::RoundRatios(qn::bench::CpuSeconds(runs[0]), qn::bench::CpuSeconds(runs[1])));
   return 0;
 }

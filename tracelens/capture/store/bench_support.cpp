@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,14 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// User and system time of the whole process so far.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 class SilentHost : public StoreHost {
  public:
   void OnStoreRenewed() override {}
@@ -48,9 +57,9 @@ class BaselineWriter {
     ok_ = sqlite3_open_v2(file.c_str(), &db_,
                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                           nullptr) == SQLITE_OK &&
-          Exec(schema::kPragmaSynchronousOff) &&
-          Exec(schema::kCreateTracelens) && Exec(schema::kCreateTotalCount) &&
-          Exec(schema::kInsertTotalCountRows) && Prepare(schema::kInsertRow, insert_) &&
+          Exec(schema::kPragmaSynchronousOff) && Exec(schema::kCreateTracelens) &&
+          Exec(schema::kCreateTotalCount) && Exec(schema::kInsertTotalCountRows) &&
+          Prepare(schema::kInsertRow, insert_) &&
           Prepare(schema::kUpdateTotalCount, update_total_) && Exec("BEGIN;");
   }
   ~BaselineWriter() {
@@ -180,8 +189,11 @@ std::vector<std::vector<RunResult>> Interleaved(int rounds, const std::vector<Na
   std::vector<std::vector<RunResult>> results(runs.size());
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
-      const RunResult r = runs[i].run();
-      std::printf("round %d %s rows/s: %.0f\n", round + 1, runs[i].name.c_str(), r.RowsPerSecond());
+      const double cpu_before = ProcessCpuSeconds();
+      RunResult r = runs[i].run();
+      r.cpu_seconds = ProcessCpuSeconds() - cpu_before;
+      std::printf("round %d %s rows/s: %.0f (processor %.2f s in %.2f s)\n", round + 1,
+                  runs[i].name.c_str(), r.RowsPerSecond(), r.cpu_seconds, r.seconds);
       std::fflush(stdout);
       results[i].push_back(r);
     }
@@ -193,6 +205,12 @@ std::vector<double> Rates(const std::vector<RunResult>& rounds) {
   std::vector<double> rates;
   for (const RunResult& r : rounds) rates.push_back(r.RowsPerSecond());
   return rates;
+}
+
+std::vector<double> CpuSeconds(const std::vector<RunResult>& rounds) {
+  std::vector<double> seconds;
+  for (const RunResult& r : rounds) seconds.push_back(r.cpu_seconds);
+  return seconds;
 }
 
 std::size_t FewestRows(const std::vector<RunResult>& rounds) {

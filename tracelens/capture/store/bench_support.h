@@ -61,7 +61,8 @@ class BenchFolder {
 
 struct RunResult {
   double seconds = 0;
-  std::size_t rows = 0;  // rows stored
+  std::size_t rows = 0;    // rows stored
+  double cpu_seconds = 0;  // processor time of all the process's threads (Interleaved)
   double RowsPerSecond() const { return seconds > 0 ? rows / seconds : 0; }
 };
 
@@ -78,12 +79,14 @@ struct NamedRun {
   std::function<RunResult()> run;
 };
 
-// Runs `runs` in turn, round after round, printing each run's rows/s; returns for each run
-// its result of every round.
+// Runs `runs` in turn, round after round, printing each run's rows/s and processor time;
+// returns for each run its result of every round.
 std::vector<std::vector<RunResult>> Interleaved(int rounds, const std::vector<NamedRun>& runs);
 
 // The rows/s of each round.
 std::vector<double> Rates(const std::vector<RunResult>& rounds);
+// The processor seconds of each round.
+std::vector<double> CpuSeconds(const std::vector<RunResult>& rounds);
 // The fewest rows any round stored (one round's loss is never hidden).
 std::size_t FewestRows(const std::vector<RunResult>& rounds);
 

@@ -232,16 +232,16 @@ void CLogStore::WriterThread() {
   writer_done_cv_.notify_all();
 }
 
-// Drops counted before a pop lost records older than its batch: their row goes first.
+// A batch notes the queue's drops up to its pop, under the pop's lock: the records they
+// lost are older than the batch, so their row goes right before its first record.
 bool CLogStore::TakeRecords() {
-  std::uint64_t dropped = m_pRecvQueue->Dropped();
   MsgBatch* batch = &batches_[0];
   if (m_pRecvQueue->PopBatch(*batch, kWriterBatch, kRecordPopBufferSize, kWriterPoll) == 0) {
-    NoteQueueDrops(dropped);
+    NoteQueueDrops(batch->DroppedBefore());
     return false;
   }
   if (!preparer_ || batch->Size() < kPrepareAheadFrom) {
-    StoreBatch(*batch, dropped, false);
+    StoreBatch(*batch, false);
     return true;
   }
   // While records keep coming, the next batch is taken and prepared as this one is stored.
@@ -250,18 +250,16 @@ bool CLogStore::TakeRecords() {
   preparer_->Begin(*batch);
   for (;;) {
     MsgBatch* next = batch == &batches_[0] ? &batches_[1] : &batches_[0];
-    const std::uint64_t next_dropped = m_pRecvQueue->Dropped();
     const std::size_t more =
         KeepTaking() ? m_pRecvQueue->PopBatch(*next, kWriterBatch, kRecordPopBufferSize) : 0;
     const bool prepare_next = more >= kPrepareAheadFrom;
     if (prepare_next) preparer_->Begin(*next);
-    StoreBatch(*batch, dropped, true);
+    StoreBatch(*batch, true);
     if (!prepare_next) {
-      if (more != 0) StoreBatch(*next, next_dropped, false);
+      if (more != 0) StoreBatch(*next, false);
       return true;
     }
     batch = next;
-    dropped = next_dropped;
   }
 }
 
@@ -271,9 +269,9 @@ bool CLogStore::KeepTaking() const {
 
 // Rows are kept and inserted a group at a time; records to dispatch wait for the batch's
 // last rows.
-void CLogStore::StoreBatch(MsgBatch& batch, std::uint64_t dropped, bool prepared) {
+void CLogStore::StoreBatch(MsgBatch& batch, bool prepared) {
   grouping_ = true;
-  NoteQueueDrops(dropped);
+  NoteQueueDrops(batch.DroppedBefore());
   if (prepared) {
     for (std::size_t first = 0; first < batch.Size(); first += kRecordsPerLockHold) {
       // A run of records is stored under one hold of the connection lock, so that their row

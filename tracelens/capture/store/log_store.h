@@ -212,9 +212,9 @@ class CLogStore final : private RowSink {
   bool TakeRecords();
   // No file request, run flag or removed file asks the writer to stop taking records.
   bool KeepTaking() const;
-  // Stores every record of `batch`, noting first the queue's drops up to `dropped`;
-  // `prepared`: the preparer began it.
-  void StoreBatch(MsgBatch& batch, std::uint64_t dropped, bool prepared);
+  // Stores every record of `batch`, noting first the queue's drops before it; `prepared`:
+  // the preparer began it.
+  void StoreBatch(MsgBatch& batch, bool prepared);
   void StoreRecord(std::span<std::uint8_t> record);
   void FetchAhead(MsgBatch& batch, std::size_t i);
   // As StoreRecord, for a record the preparer prepared into `slot`.
@@ -230,7 +230,7 @@ class CLogStore final : private RowSink {
   // Under the connection lock: rows first .. last went into the file.
   void NoteRowsStored(int first, int last);
   void Dispatch(std::span<std::uint8_t> record, const DecodeVerdict& verdict);
-  // Notes the receive queue's drops up to `dropped` (its count before the last pop).
+  // Notes the receive queue's drops up to `dropped` (its count at the last pop).
   void NoteQueueDrops(std::uint64_t dropped);
   void LogQueueLoss(bool now_anyway);
   void ServeRequests();

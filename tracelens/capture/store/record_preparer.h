@@ -9,7 +9,8 @@
 //       the two jobs' slots do not overlap.
 //   (2) WaitFor(i) returns once record i of the oldest unfinished batch is prepared: what
 //       Prepare wrote is then visible to the writer (release on the preparing thread, acquire
-//       in WaitFor).
+//       in WaitFor). A writer that has to sleep first says up to which count it sleeps; the
+//       preparing thread wakes it once, when that count is reached, and never otherwise.
 //   (3) The writer begins a batch only after it finished the one two before it, having
 //       waited for every record of it, so the preparing thread never touches a batch or
 //       slots the writer still uses or refills.
@@ -55,6 +56,8 @@ class RecordPreparer {
     ++finished_;
     seen_prepared_ = 0;
   }
+  // How many times the preparing thread has woken the writer.
+  std::uint64_t WakesSent() const { return wakes_sent_.load(std::memory_order_relaxed); }
 
  private:
   // Each job's count on a cache line of its own, away from the writer's fields: the
@@ -62,19 +65,24 @@ class RecordPreparer {
   struct alignas(kCacheLine) Job {
     MsgBatch* batch = nullptr;
     std::atomic<std::uint32_t> prepared{0};  // records of the batch prepared
+    std::atomic<std::uint32_t> wanted{0};    // the count the writer sleeps for; 0: none
   };
 
   // The slot of record `i` of the oldest unfinished batch.
   std::size_t SlotOf(std::size_t i) const { return (finished_ % jobs_.size()) * max_batch_ + i; }
   void Run();
   void PrepareJob(std::uint64_t job);
+  // Publishes `count` records of `job` prepared, waking the writer when it sleeps for them;
+  // `last`: the batch's last record.
+  void Publish(Job& job, std::uint32_t count, bool last);
 
   AheadDecoder& decoder_;
   PendingRecordBuffer& pending_;
   const std::size_t max_batch_;
   std::array<Job, 2> jobs_;  // job n is jobs_[n % 2], its slots from (n % 2) * max_batch_
   alignas(kCacheLine) std::uint64_t finished_ = 0;  // the writer's
-  std::uint32_t seen_prepared_ = 0;  // the writer's last reading of its batch's count
+  std::uint32_t seen_prepared_ = 0;           // the writer's last reading of its batch's count
+  std::atomic<std::uint64_t> wakes_sent_{0};  // the preparing thread's
 
   alignas(kCacheLine) std::mutex mutex_;  // guards begun_ and stop_
   std::condition_variable begun_cv_;

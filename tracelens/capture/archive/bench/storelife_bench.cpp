@@ -1,17 +1,20 @@
 // Store life benchmark: packs a ~100 MB log store into a ".qnz" and unpacks it again with our
 // zip layer, and times Debian's zip and unzip on the same file in the same run.
-// The last two lines are the ratios of our best time over theirs; the goal is at most 1.5.
+//   bench_storelife [rounds]   (default 7)
+// Each round packs with both, then unpacks with both; the last two lines are the medians of
+// the rounds' ratios of our time over theirs, with their spread; the goal is at most 1.5.
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "testkit/bench_rounds.h"
 #include "tracelens/capture/archive/tests/run_program.h"
 #include "tracelens/capture/archive/zip_folder_helper.h"
 
@@ -21,7 +24,6 @@ namespace {
 
 constexpr std::uintmax_t kStoreBytes = 100u << 20;
 constexpr int kRowsPerCommit = 20000;
-constexpr int kRuns = 3;
 constexpr const char* kStamp = "qnl20190312101530";
 
 // Deterministic pseudo-random numbers for the varying fields of the rows.
@@ -110,29 +112,32 @@ bool MakeStore(const fs::path& path) {
   return ok;
 }
 
-// Best of kRuns: `prepare` (untimed) clears the previous output, `run` is timed.
-double BestSeconds(const char* label, const std::function<void()>& prepare,
-                   const std::function<bool()>& run) {
-  double best = 1e9;
-  for (int i = 0; i < kRuns; ++i) {
-    prepare();
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = run();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!ok) {
-      std::printf("%s: FAILED\n", label);
-      std::exit(1);
-    }
-    std::printf("%-14s run %d: %.3f s\n", label, i + 1, seconds);
-    best = std::min(best, seconds);
+// One timed run of `run` after `prepare` (untimed) cleared its previous output; a failed run
+// ends the benchmark.
+double TimedSeconds(const char* label, int round, const std::function<void()>& prepare,
+                    const std::function<bool()>& run) {
+  prepare();
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = run();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!ok) {
+    std::printf("%s: FAILED\n", label);
+    std::exit(1);
   }
-  return best;
+  std::printf("%-14s round %d: %.3f s\n", label, round, seconds);
+  std::fflush(stdout);
+  return seconds;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rounds = qn::bench::RoundsArgument(argc > 1 ? argv[1] : nullptr);
+  if (rounds == 0) {
+    std::fprintf(stderr, "usage: bench_storelife [rounds]\n");
+    return 2;
+  }
   std::string pattern = (fs::temp_directory_path() / "qn_storelife_XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;
   const fs::path root = pattern;
@@ -153,24 +158,30 @@ int main() {
   const fs::path unzip_out = root / "unzip_out";
   auto clear = [](const fs::path& path) { return [path] { fs::remove_all(path); }; };
 
-  const double pack = BestSeconds("pack (ours)", clear(ours), [&] {
-    return helper.PackFolder(folder, ours) == qn::ArchiveStatus::kOk;
-  });
+  auto pack = [&] { return helper.PackFolder(folder, ours) == qn::ArchiveStatus::kOk; };
   // zip would update an existing archive, so each run starts without one.
-  const double zip = BestSeconds("zip -q", clear(theirs), [&] {
+  auto zip = [&] {
     return qn::RunProgram({"/usr/bin/zip", "-q", "-r", theirs.string(), kStamp}, capture) == 0;
-  });
-  std::printf("archive: ours %ju bytes, zip %ju bytes\n", fs::file_size(ours),
-              fs::file_size(theirs));
-  const double unpack = BestSeconds("unpack (ours)", clear(ours_out), [&] {
-    return static_cast<bool>(helper.UnpackArchive(ours, ours_out));
-  });
-  const double unzip = BestSeconds("unzip -q", clear(unzip_out), [&] {
+  };
+  auto unpack = [&] { return static_cast<bool>(helper.UnpackArchive(ours, ours_out)); };
+  auto unzip = [&] {
     return qn::RunProgram({"/usr/bin/unzip", "-q", ours.string(), "-d", unzip_out.string()},
                           root) == 0;
-  });
+  };
+  std::vector<double> pack_ratios;
+  std::vector<double> unpack_ratios;
+  for (int round = 1; round <= rounds; ++round) {
+    const double pack_s = TimedSeconds("pack (ours)", round, clear(ours), pack);
+    const double zip_s = TimedSeconds("zip -q", round, clear(theirs), zip);
+    const double unpack_s = TimedSeconds("unpack (ours)", round, clear(ours_out), unpack);
+    const double unzip_s = TimedSeconds("unzip -q", round, clear(unzip_out), unzip);
+    pack_ratios.push_back(pack_s / zip_s);
+    unpack_ratios.push_back(unpack_s / unzip_s);
+  }
+  std::printf("archive: ours %ju bytes, zip %ju bytes\n", fs::file_size(ours),
+              fs::file_size(theirs));
   fs::remove_all(root);
-  std::printf("pack/zip: %.2f\n", pack / zip);
-  std::printf("unpack/unzip: %.2f\n", unpack / unzip);
+  qn::bench::PrintMedian("pack/zip", pack_ratios);
+  qn::bench::PrintMedian("unpack/unzip", unpack_ratios);
   return 0;
 }

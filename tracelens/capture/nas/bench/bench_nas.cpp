@@ -1,12 +1,15 @@
 // Decode throughput of the NAS codec over a mix of messages of every family, beside the cost
 // of only zero-allocating and freeing the same structures (the floor no decoder goes under).
-// Prints "nas decodes/s", "nas/alloc-floor" and the ratio of the two times.
+//   bench_nas [passes] [rounds]   (default 200,000 passes over the mix, 7 rounds)
+// Each round times the decodes, then the floor, over the same passes; "nas decode time over
+// the floor" is the median of the rounds' ratios, with their spread.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <vector>
 
+#include "testkit/bench_rounds.h"
 #include "tracelens/capture/nas/nas_block_chain.h"
 #include "tracelens/capture/nas/nas_decode.h"
 #include "tracelens/capture/nas/nas_structs.h"
@@ -50,30 +53,10 @@ std::vector<Message> Mix() {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const long rounds = argc > 1 ? std::atol(argv[1]) : 200'000;
-  if (rounds <= 0) {
-    std::fprintf(stderr, "usage: bench_nas [rounds]\n");
-    return 2;
-  }
-  const std::vector<Message> mix = Mix();
-
-  for (const Message& m : mix) {
-    qn::AirStruct* out = nullptr;
-    int index = -1;
-    if (qn::NasDecode(m.bytes.data(), &out, static_cast<std::uint32_t>(m.bytes.size()), &index,
-                      m.direction, 0) != qn::kNasDecoded) {
-      std::fprintf(stderr, "bench_nas: a message of the mix did not decode\n");
-      return 1;
-    }
-    qn::NasFree(out);
-  }
-
-  long decoded = 0;
+// Seconds for `passes` decodes of the whole mix; `decoded` counts the decodes that succeeded.
+double DecodeSeconds(const std::vector<Message>& mix, std::int64_t passes, long& decoded) {
   const auto start = Clock::now();
-  for (long r = 0; r < rounds; ++r) {
+  for (std::int64_t r = 0; r < passes; ++r) {
     for (const Message& m : mix) {
       qn::AirStruct* out = nullptr;
       int index = -1;
@@ -82,9 +65,11 @@ int main(int argc, char** argv) {
       qn::NasFree(out);
     }
   }
-  const double decode_s = Seconds(Clock::now() - start);
+  return Seconds(Clock::now() - start);
+}
 
-  // The floor: the same structures (their first blocks) zero-allocated and freed.
+// The floor: the same structures (their first blocks) zero-allocated and freed.
+double FloorSeconds(std::int64_t passes) {
   using namespace qn::nas;
   constexpr std::size_t kRootSizes[] = {sizeof(ST_LTE_ATTACH_REQ),
                                         sizeof(ST_LTE_ATTACH_ACCEPT),
@@ -97,19 +82,51 @@ int main(int argc, char** argv) {
                                         sizeof(ST_LTC_CLOSE_UE_TEST_LOOP),
                                         sizeof(ST_LTE_MSG_RELEASE_COMPLETE)};
   static_assert(std::size(kRootSizes) == 10, "one size per message of the mix");
-  const auto floor_start = Clock::now();
-  for (long r = 0; r < rounds; ++r) {
+  const auto start = Clock::now();
+  for (std::int64_t r = 0; r < passes; ++r) {
     for (std::size_t size : kRootSizes) {
       qn::nas::BlockChain chain;
       volatile void* p = chain.Add(size);
       (void)p;
     }
   }
-  const double floor_s = Seconds(Clock::now() - floor_start);
+  return Seconds(Clock::now() - start);
+}
 
-  const double n = static_cast<double>(rounds) * static_cast<double>(mix.size());
-  std::printf("nas decodes/s: %.0f (%ld decoded)\n", n / decode_s, decoded);
-  std::printf("nas/alloc-floor: %.0f allocs+frees/s\n", n / floor_s);
-  std::printf("nas decode time over the floor: %.2fx\n", decode_s / floor_s);
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::int64_t passes = qn::bench::CountArgument(argc > 1 ? argv[1] : nullptr, 200'000, 1);
+  const int rounds = qn::bench::RoundsArgument(argc > 2 ? argv[2] : nullptr);
+  if (passes == 0 || rounds == 0) {
+    std::fprintf(stderr, "usage: bench_nas [passes] [rounds]\n");
+    return 2;
+  }
+  const std::vector<Message> mix = Mix();
+  long decoded = 0;
+  DecodeSeconds(mix, 1, decoded);
+  if (decoded != static_cast<long>(mix.size())) {
+    std::fprintf(stderr, "bench_nas: a message of the mix did not decode\n");
+    return 1;
+  }
+
+  const double n = static_cast<double>(passes) * static_cast<double>(mix.size());
+  std::vector<double> decode_rates;
+  std::vector<double> floor_rates;
+  for (int round = 1; round <= rounds; ++round) {
+    decoded = 0;
+    const double decode_s = DecodeSeconds(mix, passes, decoded);
+    const double floor_s = FloorSeconds(passes);
+    decode_rates.push_back(n / decode_s);
+    floor_rates.push_back(n / floor_s);
+    std::printf("round %d: %.0f decodes/s (%ld decoded), floor %.0f allocs+frees/s\n", round,
+                n / decode_s, decoded, n / floor_s);
+    std::fflush(stdout);
+  }
+  qn::bench::PrintMedian("nas decodes/s", decode_rates, 0);
+  qn::bench::PrintMedian("nas/alloc-floor allocs+frees/s", floor_rates, 0);
+  // Time over the floor's time: the floor's rate over the decodes' rate, round by round.
+  qn::bench::PrintMedian("nas decode time over the floor",
+                         qn::bench::RoundRatios(floor_rates, decode_rates));
   return 0;
 }

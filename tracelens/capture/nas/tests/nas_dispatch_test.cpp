@@ -2,6 +2,8 @@
 // index-only mode, allocation failure and freeing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tracelens/capture/nas/nas_block_chain.h"
 #include "tracelens/capture/nas/tests/nas_test_support.h"
 
@@ -131,6 +133,30 @@ TEST(NasFree, NullDoesNothingAndAChainIsFreedWhole) {
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third[0] | third[1] | third[2] | third[3], 0);  // zero-filled
   NasFree(static_cast<AirStruct*>(chain.Release()));
+}
+
+// A decode carves its blocks from one allocation sized for the message; blocks beyond that
+// room go on in another allocation of the same chain.
+TEST(NasFree, ADecodesBlocksShareOneAllocationAndAreFreedWithIt) {
+  // Default bearer request whose PCO has three entries with contents: four blocks.
+  const Bytes msg =
+      Hex("52 01 c1 01 09 04 03 61 62 63 05 01 0a 00 00 01 "
+          "27 0e 80 80 21 02 aa bb c0 23 01 cc 00 0d 01 dd");
+  AirStruct* out = nullptr;
+  int index = -1;
+  ASSERT_EQ(NasDecode(msg.data(), &out, static_cast<std::uint32_t>(msg.size()), &index, kDl, 0),
+            kNasDecoded);
+  EXPECT_EQ(BlockChain::AllocationsOf(out), 1u);
+  NasFree(out);
+
+  BlockChain chain(16);
+  ASSERT_NE(chain.Add(8), nullptr);
+  auto* beyond = static_cast<unsigned char*>(chain.Add(40));
+  ASSERT_NE(beyond, nullptr);
+  EXPECT_EQ(std::count(beyond, beyond + 40, 0), 40);  // zero-filled
+  void* first = chain.Release();
+  EXPECT_EQ(BlockChain::AllocationsOf(first), 2u);
+  NasFree(static_cast<AirStruct*>(first));
 }
 
 }  // namespace

@@ -847,6 +847,63 @@ TEST_F(LogStoreTest, ReceiveQueueDropWithoutACaptureFolderIsCounted) {
   EXPECT_EQ(Occurrences(AppLog(home_), "2 records lost so far (receive queue full)"), 1u);
 }
 
+// Decodes as TextDecoder does, on the writer's side of the preparing thread: the store's
+// path for large batches.
+class AheadTextDecoder final : public TextDecoder, public AheadDecoder {
+ public:
+  AheadDecoder* Ahead() override { return this; }
+  void ReserveSlots(std::size_t) override {}
+  void Prepare(std::span<const std::uint8_t>, std::size_t) override {}
+  void Fetch(std::size_t) override {}
+  DecodeVerdict DecodePrepared(std::span<std::uint8_t> record, std::size_t,
+                               RowSink& sink) override {
+    return DecodeFrame(record, sink);
+  }
+};
+
+// A link far faster than the writer fills a small queue again and again while the writer
+// takes records. Records carry their number as text. Each run of records a drop took out
+// must be told by one row, with its whole count, right after the last record stored before it.
+TEST_F(LogStoreTest, EachReceiveQueueDropIsOneRowRightAfterTheLastRecordBeforeIt) {
+  constexpr int kRecords = 100000;
+  TextDecoder plain;
+  AheadTextDecoder ahead;
+  for (TextDecoder* decoder : std::vector<TextDecoder*>{&plain, &ahead}) {
+    SCOPED_TRACE(decoder == &plain ? "writer alone" : "with the preparing thread");
+    MsgQueue small({256, kViewerQueueLimits.max_msg_len, 0});
+    MakeStore(decoder).Start(&small, "COM3");
+    for (int i = 1; i <= kRecords; ++i) {
+      const std::string number = std::to_string(i);
+      small.Push(Record(7, 101, 1, Bytes(number.begin(), number.end())));
+    }
+    ASSERT_TRUE(WaitFor([&] { return small.Count() == 0; }));
+    store_->Stop();
+
+    const std::string lost_suffix = " records lost (receive queue full)";
+    std::int64_t next = 1;  // the record expected next
+    std::uint64_t told = 0;
+    std::string previous;
+    for (const std::string& content :
+         TextColumn(store_->StorePath(), "select Content from Tracelens order by IndexId")) {
+      if (content == "first own row") continue;
+      if (content.ends_with(lost_suffix)) {
+        ASSERT_FALSE(previous.ends_with(lost_suffix)) << "two rows for one drop: " << content;
+        const std::int64_t lost = std::stoll(content);
+        next += lost;
+        told += static_cast<std::uint64_t>(lost);
+      } else {
+        ASSERT_EQ(std::stoll(content), next) << "after \"" << previous << "\"";
+        ++next;
+      }
+      previous = content;
+    }
+    EXPECT_EQ(next, kRecords + 1);  // the newest record is never dropped
+    EXPECT_GT(small.Dropped(), 0u);
+    EXPECT_EQ(told, small.Dropped());
+    EXPECT_EQ(store_->RecordsLostQueueFull(), small.Dropped());
+  }
+}
+
 // ---- crash copy ----------------------------------------------------------------------------
 
 TEST_F(LogStoreTest, DumpPendingRawDataWritesTheLastRecordAsHex) {

@@ -24,6 +24,7 @@ class SlotDecoder final : public AheadDecoder {
       held = true;
       while (!released) std::this_thread::sleep_for(1ms);
     }
+    if (per_record.count() > 0) std::this_thread::sleep_for(per_record);
     slots[slot] = record[0];
   }
   void Fetch(std::size_t) override {}
@@ -33,6 +34,7 @@ class SlotDecoder final : public AheadDecoder {
 
   std::vector<int> slots;
   int hold_at = -1;
+  std::chrono::microseconds per_record{0};  // how long each record takes to prepare
   std::atomic<bool> held{false};
   std::atomic<bool> released{false};
 };
@@ -99,6 +101,34 @@ TEST(RecordPreparer, TheWriterGoesOnUpToTheRecordBeingReadWhichTheCrashCopyHolds
   EXPECT_EQ(decoder.slots[preparer.WaitFor(3)], 13);
   EXPECT_EQ(pending.bytes[0], 13);
   preparer.Finish();
+}
+
+// The writer waits for runs of records, as the store does (the run's last record, then each
+// record of it): a preparing thread slower than the writer wakes it once per run, when the
+// run is complete, never for the records before.
+TEST(RecordPreparer, ASleepingWriterIsWokenOncePerRunItWaitsFor) {
+  constexpr std::size_t kRecords = 256;
+  constexpr std::size_t kRun = 64;
+  SlotDecoder decoder;
+  decoder.per_record = 20us;
+  PendingRecordBuffer pending;
+  RecordPreparer preparer(decoder, pending, kRecords);
+  MsgQueue queue;
+  for (std::size_t i = 0; i < kRecords; ++i) queue.Push(Bytes{std::uint8_t(i), 0xEE});
+  MsgBatch batch;
+  ASSERT_EQ(queue.PopBatch(batch, kRecords, 16), kRecords);
+
+  preparer.Begin(batch);
+  std::vector<int> seen;
+  for (std::size_t first = 0; first < kRecords; first += kRun) {
+    preparer.WaitFor(first + kRun - 1);
+    for (std::size_t i = first; i < first + kRun; ++i) {
+      seen.push_back(decoder.slots[preparer.WaitFor(i)]);
+    }
+  }
+  preparer.Finish();
+  for (std::size_t i = 0; i < kRecords; ++i) ASSERT_EQ(seen[i], int(i)) << i;
+  EXPECT_LE(preparer.WakesSent(), kRecords / kRun);
 }
 
 }  // namespace
