@@ -78,5 +78,30 @@ TEST_F(CaptureProgramTest, RecordsMissingOnTheLineAreCountedAndFailTheCapture) {
   server.Stop();
 }
 
+// The modem vanishes after 50 messages: they are stored, and the capture says the trace server
+// lost the modem's port and fails.
+TEST_F(CaptureProgramTest, AModemThatVanishesIsToldAndFailsTheCapture) {
+  ChildProgram server(QN_PORTMUX_EXE, {"--headless"}, home_.Path() / "server.out");
+  ASSERT_TRUE(server.Started());
+  ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
+  ChildProgram capture(
+      QN_CAPTURE_EXE,
+      {"--com", std::to_string(com_), "--seconds", "6", "--store-root", home_.Dir() + "captures"},
+      home_.Path() / "capture.out");
+  ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
+  ASSERT_TRUE(modem_.Play(NumberedFrames(50)));
+  modem_.Unplug();
+  ASSERT_TRUE(WaitFor("server.out", "close port " + std::to_string(com_) + " success"))
+      << Read("server.out");
+
+  EXPECT_EQ(capture.WaitExit(30s), 1);
+  const std::string out = Read("capture.out");
+  EXPECT_NE(out.find("qn-capture: the trace server lost the modem's port once\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("port lost 1 times\n"), std::string::npos) << out;
+  server.Stop();
+}
+
 }  // namespace
 }  // namespace qn::testkit
