@@ -31,7 +31,8 @@ SimModem::SimModem() {
   }
   cfmakeraw(&tio);  // no echo, no line editing: bytes pass as they are, both ways
   tcsetattr(master_, TCSANOW, &tio);
-  device_path_ = name;
+  device_path_ = link_.Make(name);
+  if (device_path_.empty()) Unplug();
 }
 
 SimModem::~SimModem() {
@@ -41,6 +42,7 @@ SimModem::~SimModem() {
 }
 
 void SimModem::Unplug() {
+  link_.Remove();  // first, so that nothing finds the line's number once it is free again
   if (master_ >= 0) close(master_);
   master_ = -1;
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/byte_writer.h"
+#include "testkit/pty_link.h"
 
 namespace qn::testkit {
 
@@ -43,7 +44,8 @@ class SimModem {
   bool WriteSome(std::span<const std::uint8_t> bytes);
 
   int master_ = -1;  // non-blocking; the line is raw
-  std::string device_path_;
+  PtyLink link_;
+  std::string device_path_;  // the link to the line's slave
   std::thread player_;
   std::atomic<bool> stop_{false};
   static_assert(std::atomic<bool>::is_always_lock_free);

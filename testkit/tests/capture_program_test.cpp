@@ -36,6 +36,15 @@ class CaptureProgramTest : public ::testing::Test {
       std::this_thread::sleep_for(10ms);
     return Read(name).find(text) != std::string::npos;
   }
+  // The rows of modem messages in the store that qn-capture's summary `out` names; -1 without.
+  static std::int64_t ModemRowsStored(const std::string& out) {
+    const auto store_at = out.find("store ");
+    if (store_at == std::string::npos) return -1;
+    const std::string store = out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6);
+    CppSQLite3DB db;
+    if (!db.Open(store, true)) return -1;
+    return db.ExecScalar("select count(*) from Tracelens where TRaceId = 4");
+  }
 
   qn::testing::TempDir home_;
   qn::testing::ScopedEnv qn_home_{"QN_HOME", home_.Dir()};
@@ -69,12 +78,7 @@ TEST_F(CaptureProgramTest, RecordsMissingOnTheLineAreCountedAndFailTheCapture) {
             std::string::npos)
       << out;
   // The books: 93 stored + 7 counted = 100 sent.
-  const auto store_at = out.find("store ");
-  ASSERT_NE(store_at, std::string::npos) << out;
-  const std::string store = out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6);
-  CppSQLite3DB db;
-  ASSERT_TRUE(db.Open(store, true)) << store;
-  EXPECT_EQ(db.ExecScalar("select count(*) from Tracelens where TRaceId = 4"), kSent - 7);
+  EXPECT_EQ(ModemRowsStored(out), kSent - 7) << out;
   server.Stop();
 }
 
@@ -100,6 +104,7 @@ TEST_F(CaptureProgramTest, AModemThatVanishesIsToldAndFailsTheCapture) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("port lost 1 times\n"), std::string::npos) << out;
+  EXPECT_EQ(ModemRowsStored(out), 50) << out;
   server.Stop();
 }
 

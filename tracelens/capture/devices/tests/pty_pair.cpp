@@ -23,12 +23,14 @@ PtyPair::PtyPair() {
   }
   cfmakeraw(&tio);
   tcsetattr(master_, TCSANOW, &tio);
-  slave_path_ = name;
+  slave_path_ = link_.Make(name);
+  if (slave_path_.empty()) CloseMaster();
 }
 
 PtyPair::~PtyPair() { CloseMaster(); }
 
 void PtyPair::CloseMaster() {
+  link_.Remove();  // first, so that nothing finds the line's number once it is free again
   if (master_ >= 0) ::close(master_);
   master_ = -1;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/pty_link.h"
+
 namespace qn::testing {
 
 class PtyPair {
@@ -28,7 +30,8 @@ class PtyPair {
 
  private:
   int master_ = -1;
-  std::string slave_path_;
+  testkit::PtyLink link_;
+  std::string slave_path_;  // the link to the slave
 };
 
 }  // namespace qn::testing
