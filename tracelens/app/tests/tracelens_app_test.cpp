@@ -275,8 +275,8 @@ TEST_F(TracelensProgramTest, FailuresOfAnUnattendedRunGoToStandardErrorWithStatu
        {"--run-for", "2", missing},
        false,
        "tracelens: open file error: " + missing},
-      {"no decode library, --run-for", {"--run-for", "30"}, true, "R14/qnDecodeopen fail"},
-      {"no decode library, --connect", {"--connect", "5"}, true, "R14/qnDecodeopen fail"},
+      {"no decode library, --run-for", {"--run-for", "30"}, true, "R14/qnDecode open fail"},
+      {"no decode library, --connect", {"--connect", "5"}, true, "R14/qnDecode open fail"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

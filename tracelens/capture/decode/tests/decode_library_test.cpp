@@ -223,7 +223,7 @@ TEST_F(DecodeLibraryLoaderTest, MissingFileNamesItsPath) {
   EXPECT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 0);
   ASSERT_EQ(notifier_.notices.size(), 1u);
   EXPECT_EQ(notifier_.notices[0].text,
-            (program_.Path() / "DecodeLibrary/R14/qnDecode").string() + "open fail");
+            (program_.Path() / "DecodeLibrary/R14/qnDecode").string() + " open fail");
 }
 
 TEST_F(DecodeLibraryLoaderTest, DamagedFileIsDecodeFileError) {
