@@ -9,8 +9,8 @@
 // --connect-wait: how long to keep trying to connect, for a server still starting (default 5)
 // Numbers are whole decimal numbers; a bad one is named on stderr.
 // The program folder (QN_HOME, else the program's own) holds "qnDownLoadCfg.ini",
-// "loginfo.info" with its version folders, the signalling decoder "libsigunpack.so" and the
-// crash dumps.
+// "loginfo.info" with its version folders and the crash dumps; the signalling decoder
+// "libsigunpack.so" is the one the suite built beside the program.
 // Prints "file <path> rows <count>" for every store file of the capture, "store <path>" (the
 // last one), "rows <total> in <n> files", a line of link figures and a line of losses; every
 // reason the capture failed goes to standard error. Exit status: 0 when rows were stored and
@@ -181,8 +181,9 @@ int Run(const Options& options) {
   // The signalling decoder names RRC and LPP messages, as the viewer's air-message window binds
   // it; without the library those rows stay unnamed.
   qn::CSigunpackBinding binding;
-  if (binding.Load(qn::SigunpackLibraryPath(program_dir)) != 1)
-    std::fprintf(stderr, "qn-capture: no signalling decoder in %s\n", program_dir.c_str());
+  const std::filesystem::path decoder = qn::SuiteSigunpackPath();
+  if (binding.Load(decoder) != 1)
+    std::fprintf(stderr, "qn-capture: signalling decoder %s not loaded\n", decoder.c_str());
   qn::CNasNames nas;
   ConsoleHost host;
   qn::LogCaptureStore store(host, {*qn::GetLogDb(), config, dict, binding, nas});

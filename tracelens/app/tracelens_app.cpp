@@ -161,13 +161,18 @@ std::vector<std::string> Arguments(const QStringList& arguments) {
 
 // The viewer's Sigunpack binding belongs to the program: the air-message pane names RRC
 // messages with it and the log tab decodes them, so no window unloads it; it is released after
-// the last window has gone. Without the library both show what they can without it.
-void LoadViewerSigunpack() {
-  const std::filesystem::path library = SigunpackLibraryPath(GetExeDir());
-  if (CSigunpackBinding::GetInstance()->Load(library) != 1) {
-    WriteJotline("tracelens: %s not loaded: RRC messages are neither named nor decoded",
-                 library.string().c_str());
-  }
+// the last window has gone. Without the library both show what they can without it, and the
+// user is told once: on standard error at once, in a box once the window is up (unattended,
+// standard error alone). Empty when the library was loaded; else what was told.
+std::string LoadViewerSigunpack() {
+  const std::filesystem::path library = SuiteSigunpackPath();
+  if (CSigunpackBinding::GetInstance()->Load(library) == 1) return {};
+  const std::string text = "the signalling decoder " + library.string() +
+                           " could not be loaded: RRC and LPP messages are neither named nor "
+                           "decoded";
+  std::fprintf(stderr, "tracelens: %s\n", text.c_str());
+  WriteJotlineText("tracelens: " + text);
+  return text;
 }
 
 }  // namespace
@@ -242,7 +247,7 @@ int RunTracelens(int argc, char** argv) {
       status = 1;
     } else {
       ReadStartupValues(app);
-      LoadViewerSigunpack();
+      const std::string decoder_missing = LoadViewerSigunpack();
       engine.StartEngine(app.m_strStoreRoot, crash_base);
       const std::string layout = GetExeDir() + kAppConfigFileName;
       if (LoadAppConfig(&config, layout) != kAppConfigRead) {
@@ -262,6 +267,9 @@ int RunTracelens(int argc, char** argv) {
       frame.show();
       WriteJotline("tracelens started, program folder %s", GetExeDir().c_str());
       prompt.SetUnattended(line.run_seconds >= 0);
+      if (!decoder_missing.empty() && line.run_seconds < 0) {
+        QTimer::singleShot(0, &frame, [&prompt, decoder_missing] { prompt.Tell(decoder_missing); });
+      }
       RunOutcome outcome;
       if (line.connect_com >= 0) {
         QTimer::singleShot(0, &frame, [&frame, &outcome] {
