@@ -116,6 +116,7 @@ std::optional<ChosenPort> ChooseGivenPort(int com_number) {
 // What the options --connect and --run-for brought about.
 struct RunOutcome {
   bool connected = false;
+  std::string connect_failure;  // why the last try failed, while it was not told
   std::string store;
   bool snapshot_failed = false;
 };
@@ -125,9 +126,11 @@ struct RunOutcome {
 void ConnectWhenServerAnswers(MainFrame& frame, RunOutcome& outcome, int tries_left) {
   const std::string failure = frame.Connection().TryConnect();
   outcome.connected = failure.empty();
+  outcome.connect_failure = failure;
   if (outcome.connected) return;
   if (tries_left <= 1) {
     frame.Context().prompt.TellError(failure);
+    outcome.connect_failure.clear();
     return;
   }
   QTimer::singleShot(kConnectRetryMs, &frame, [&frame, &outcome, tries_left] {
@@ -281,7 +284,13 @@ int RunTracelens(int argc, char** argv) {
                            [&] { EndRun(frame, engine, line, outcome); });
       }
       status = QApplication::exec();
-      if (line.connect_com >= 0 && !outcome.connected) status = 1;
+      if (line.connect_com >= 0 && !outcome.connected) {
+        // The run ended while the tries went on: the last failure is why.
+        if (!outcome.connect_failure.empty()) {
+          std::fprintf(stderr, "tracelens: %s\n", outcome.connect_failure.c_str());
+        }
+        status = 1;
+      }
       if (outcome.snapshot_failed) status = 1;
       if (line.connect_com >= 0 && line.run_seconds >= 0 && !outcome.store.empty()) {
         std::printf("store %s\n", outcome.store.c_str());
