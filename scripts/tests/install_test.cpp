@@ -3,13 +3,14 @@
 // programs and the desktop entry name are installed with them, and the installed viewer names
 // the radio messages it captures with the signalling decoder of the prefix, whatever program
 // folder QN_HOME names.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +69,34 @@ void ExpectInstalledFiles(const fs::path& prefix) {
   }
   EXPECT_EQ(elf_files.size(), 13u);  // 8 programs, 5 libraries
   for (const fs::path& file : elf_files) EXPECT_EQ(Runpath(file), "$ORIGIN/../lib") << file;
+}
+
+// The functions a shared library exports, by name (C++ names demangled, without parameters).
+std::set<std::string> ExportedFunctions(const fs::path& library) {
+  std::istringstream lines(
+      CommandOutput("nm -DC --defined-only '" + library.string() + "' 2>/dev/null"));
+  std::set<std::string> names;
+  std::string address, type, name;
+  while (lines >> address >> type && std::getline(lines, name)) {
+    if (type == "T") names.insert(name.substr(1, name.find('(') - 1));
+  }
+  return names;
+}
+
+// Each library exports its interface and nothing of what it is built from.
+void ExpectOnlyTheInterfacesExported(const fs::path& prefix) {
+  const std::pair<const char*, std::set<std::string>> libraries[] = {
+      {"lib/libimgfuse.so", {"InitMerge", "ReleaseMerge"}},
+      {"lib/libethergram.so", {"qn::ethergram::ParseAirStructByName"}},
+      {"lib/libdeltapak.so", {"DeltapakFile"}},
+      {"lib/libsigunpack.so",
+       {"Init", "Unint", "GetRRCMsgType", "MsgDecodeOnline", "GetPDUStr", "GetPDUDir", "FreeMem",
+        "GetStructName", "GetRRCMsgTypeBer", "MsgDecodeOnlineBer", "GetPDUStrBer", "GetPDUDirBer",
+        "GetStructNameBer", "FreeMemBer"}},
+  };
+  for (const auto& [library, exports] : libraries) {
+    EXPECT_EQ(ExportedFunctions(prefix / library), exports) << library;
+  }
 }
 
 // True once `file` holds `text`, within 20 s.
@@ -155,6 +184,7 @@ TEST(Install, InstalledSuiteRunsFromThePrefix) {
         << ReadFile(temp.Path() / "install.out");
   }
   ExpectInstalledFiles(prefix);
+  ExpectOnlyTheInterfacesExported(prefix);
 
   struct Case {
     const char* program;
