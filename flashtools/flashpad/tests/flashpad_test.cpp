@@ -207,7 +207,9 @@ TEST_F(FlashpadTest, MissingLibraryIsToldAtStart) {
   testkit::ChildProgram program(QN_FLASHPAD_EXE, {}, dir_.Path() / "flashpad.out");
   const std::string told = std::string("flashpad: ") + kFlashcoreMissingText + "\n";
   EXPECT_TRUE(WaitUntil(
-      [&] { return testing::ReadFile(dir_.Path() / "flashpad.out").find(told) != std::string::npos; },
+      [&] {
+        return testing::ReadFile(dir_.Path() / "flashpad.out").find(told) != std::string::npos;
+      },
       20000))
       << testing::ReadFile(dir_.Path() / "flashpad.out");
   program.Stop();

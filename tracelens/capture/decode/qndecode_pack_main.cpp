@@ -12,8 +12,8 @@
 // parser's message) or holds no definitions, 2 on a usage error.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <pugixml.hpp>
