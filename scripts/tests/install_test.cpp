@@ -167,7 +167,7 @@ void ExpectInstalledViewerNamesRadioMessages(const fs::path& prefix, const fs::p
                                home / "viewer.out");
   EXPECT_EQ(viewer.WaitExit(std::chrono::seconds(60)), 0) << ReadFile(home / "viewer.out");
   const std::string told = ReadFile(home / "viewer.out");
-  const std::string missing = "tracelens: the signalling decoder " +
+  const std::string missing = "tracelens: The signalling decoder " +
                               (prefix / "lib/libsigunpack.so").string() + " could not be loaded";
   EXPECT_NE(told.find(missing), std::string::npos) << told;
   EXPECT_EQ(told.find(missing), told.rfind(missing)) << told;

@@ -170,7 +170,7 @@ std::vector<std::string> Arguments(const QStringList& arguments) {
 std::string LoadViewerSigunpack() {
   const std::filesystem::path library = SuiteSigunpackPath();
   if (CSigunpackBinding::GetInstance()->Load(library) == 1) return {};
-  const std::string text = "the signalling decoder " + library.string() +
+  const std::string text = "The signalling decoder " + library.string() +
                            " could not be loaded: RRC and LPP messages are neither named nor "
                            "decoded";
   std::fprintf(stderr, "tracelens: %s\n", text.c_str());
