@@ -77,7 +77,9 @@ class FotaPageTest : public ::testing::Test {
   // Open, scan, pick the advertised device and connect; the emulator answers with
   // Connection Complete and the link-ready event.
   void Connect() {
-    if (!page_->Engine().IsPortOpen()) { ASSERT_NO_FATAL_FAILURE(OpenPort()); }
+    if (!page_->Engine().IsPortOpen()) {
+      ASSERT_NO_FATAL_FAILURE(OpenPort());
+    }
     QTest::mouseClick(page_->ScanButton(), Qt::LeftButton);
     CScanDeviceDlg* scan = page_->ScanDialog();
     ASSERT_TRUE(scan->isVisible());
