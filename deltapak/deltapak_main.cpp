@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   RemoveWorkFilesOnStop();
-  const int result = DeltapakFile(argv[1], argv[2], argv[3]);
+  const int result = qn::deltapak::DeltapakFileOfText(argv[1], argv[2], argv[3]);
   std::fprintf(result == 0 ? stdout : stderr, "deltapak: %s\n",
                qn::deltapak::DeltapakResultText(result));
   return result;

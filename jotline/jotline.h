@@ -6,7 +6,8 @@
 // to
 //   <GetExeDir()>LogTmpData/<ProgramName()>/<YYYYMM>/Com<n>_<Y-MM-DD>.log
 // where n = serverPort - 23323, serverPort read from section serverInfor of
-// "qnDownLoadCfg.ini" in the program folder (default 23323, so a missing key gives Com0). The
+// "qnDownLoadCfg.ini" in the program folder (default 23323, so a missing key, or a value that
+// is no TCP port, gives Com0). The
 // ini, the program folder and the date are read again for every line, so a line after midnight
 // goes to the new day's file and a changed serverPort counts from the next line.
 //

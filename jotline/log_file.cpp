@@ -13,12 +13,14 @@
 namespace qn {
 namespace {
 
-// serverPort of the COM port n is 23323 + n; the ini's default makes COM 0.
+// serverPort of the COM port n is 23323 + n; the ini's default makes COM 0, and so does a
+// serverPort that is no TCP port (the programs refuse it; their lines say why).
 constexpr int kBasePort = 23323;
 
 int ComNumber(const std::string& exe_dir) {
-  return IniFile(exe_dir + "qnDownLoadCfg.ini").GetInt("serverInfor", "serverPort", kBasePort) -
-         kBasePort;
+  const int port =
+      IniFile(exe_dir + "qnDownLoadCfg.ini").GetInt("serverInfor", "serverPort", kBasePort);
+  return (port >= 1 && port <= 65535 ? port : kBasePort) - kBasePort;
 }
 
 std::string LogFilePath(const std::string& exe_dir, int com, const std::tm& now) {

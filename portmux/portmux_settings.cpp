@@ -7,6 +7,7 @@ namespace qn::portmux {
 PortmuxSettings PortmuxSettings::Load(const IniFile& ini) {
   PortmuxSettings s;
   s.serverPort = ini.GetInt("serverInfor", "serverPort", kDefaultServerPort);
+  s.server_port_text = ini.GetString("serverInfor", "serverPort", s.server_port_text);
   s.listen_all = ini.GetInt("serverInfor", "ListenAll", 0) == 1;
   s.ComNo = ini.GetInt("DevInfo", "ComNo", 0);
   s.Baut = ini.GetInt("DevInfo", "Baut", 921600);
@@ -17,9 +18,9 @@ PortmuxSettings PortmuxSettings::Load(const IniFile& ini) {
   return s;
 }
 
-std::string ServerPortProblem(int server_port) {
-  if (server_port >= 1 && server_port <= 65535) return {};
-  return "serverPort " + std::to_string(server_port) + " in [serverInfor] of " + kIniFileName +
+std::string ServerPortProblem(const PortmuxSettings& settings) {
+  if (settings.serverPort >= 1 && settings.serverPort <= 65535) return {};
+  return "serverPort " + settings.server_port_text + " in [serverInfor] of " + kIniFileName +
          " is not a TCP port (1..65535)";
 }
 

@@ -22,6 +22,7 @@ inline constexpr int kDefaultServerPort = 23323;
 
 struct PortmuxSettings {
   int serverPort = kDefaultServerPort;
+  std::string server_port_text = std::to_string(kDefaultServerPort);  // as the ini gives it
   bool listen_all = false;
   int ComNo = 0;
   int Baut = 921600;
@@ -32,8 +33,9 @@ struct PortmuxSettings {
   static PortmuxSettings Load(const IniFile& ini);
 };
 
-// serverPort must name a TCP port: 1..65535. Empty when it does; else the message for the user.
-std::string ServerPortProblem(int server_port);
+// serverPort must name a TCP port: 1..65535. Empty when it does; else the message for the user,
+// which names the value as the ini gives it.
+std::string ServerPortProblem(const PortmuxSettings& settings);
 
 // Writes Baut and ComNo as decimal text and PortName as the label.
 std::error_code SaveDeviceSettings(const IniFile& ini, const PortmuxSettings& settings);

@@ -91,7 +91,7 @@ int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog,
   }
   const IniFile ini = PortmuxIni();
   const PortmuxSettings settings = PortmuxSettings::Load(ini);
-  if (const std::string problem = ServerPortProblem(settings.serverPort); !problem.empty()) {
+  if (const std::string problem = ServerPortProblem(settings); !problem.empty()) {
     std::fprintf(stderr, "portmux: %s\n", problem.c_str());
     WriteJotlineText("portmux: " + problem);
     if (!options.headless && show_error) show_error(argc, argv, "portmux: " + problem);

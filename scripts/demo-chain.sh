@@ -20,6 +20,8 @@ demo_read_arguments() {
   [ $# -le 1 ] || demo_usage
   seconds=${1:-$default}
   case "$seconds" in '' | *[!0-9]*) demo_usage ;; esac
+  # At least one second, and few enough digits for the shell's arithmetic.
+  [ ${#seconds} -le 6 ] && [ $((10#$seconds)) -ge 1 ] || demo_usage
   com=${QN_DEMO_COM:-97}
   case "$com" in
     '' | *[!0-9]*) echo "$demo: QN_DEMO_COM must be a COM number, not '$com'" >&2; exit 2 ;;
@@ -41,16 +43,22 @@ demo_need_programs() {
   command -v sqlite3 >/dev/null || { echo "$demo: sqlite3 missing" >&2; exit 1; }
 }
 
-# SIGTERM to what the script started, then wait for it; QN_DEMO_CLEAN=1 removes the folder.
+# SIGTERM to what the script started, then wait for it; QN_DEMO_CLEAN=1 removes the folder,
+# else a failed demo says where its folder stays.
 demo_stop() {
-  local pid
+  local status=$? pid
   for pid in $mux_pid $sim_pid; do
     kill -TERM "$pid" 2>/dev/null || true
   done
   for pid in $mux_pid $sim_pid; do
     wait "$pid" 2>/dev/null || true
   done
-  [ "${QN_DEMO_CLEAN:-0}" != 1 ] || [ -z "${home:-}" ] || rm -rf "$home"
+  [ -n "${home:-}" ] || return 0
+  if [ "${QN_DEMO_CLEAN:-0}" = 1 ]; then
+    rm -rf "$home"
+  elif [ "$status" -ne 0 ]; then
+    echo "$demo: the demo's folder stays for a look: $home" >&2
+  fi
 }
 
 # Starts the simulated modem on the ini in $home; it adds the PortMap entry for $com.

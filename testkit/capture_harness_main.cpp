@@ -9,8 +9,8 @@
 // --connect-wait: how long to keep trying to connect, for a server still starting (default 5)
 // Numbers are whole decimal numbers; a bad one is named on stderr.
 // The program folder (QN_HOME, else the program's own) holds "qnDownLoadCfg.ini",
-// "loginfo.info" with its version folders, the signalling decoder "libsigunpack.so" and the
-// crash dumps.
+// "loginfo.info" with its version folders and the crash dumps; the signalling decoder
+// "libsigunpack.so" is the one the suite built beside the program.
 // Prints "file <path> rows <count>" for every store file and archive of the capture, "store
 // <path>" (the last store file), "rows <total> in <n> files", a line of link figures and two
 // lines of losses (the capture's own; the line's gaps and what the trace server told in its
@@ -19,6 +19,7 @@
 // queue, the store, gaps on the line or the trace server), the trace server lost the modem's
 // port, the link ended early, the server could not open its port or no connection came; 2 for
 // wrong arguments.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -154,8 +155,9 @@ int Run(const Options& options) {
   // The signalling decoder names RRC and LPP messages, as the viewer's air-message window binds
   // it; without the library those rows stay unnamed.
   qn::CSigunpackBinding binding;
-  if (binding.Load(qn::SigunpackLibraryPath(program_dir)) != 1)
-    std::fprintf(stderr, "qn-capture: no signalling decoder in %s\n", program_dir.c_str());
+  const std::filesystem::path decoder = qn::SuiteSigunpackPath();
+  if (binding.Load(decoder) != 1)
+    std::fprintf(stderr, "qn-capture: signalling decoder %s not loaded\n", decoder.c_str());
   qn::CNasNames nas;
   ConsoleHost host;
   qn::LogCaptureStore store(host, {*qn::GetLogDb(), config, dict, binding, nas});

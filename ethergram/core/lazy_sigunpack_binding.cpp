@@ -1,7 +1,5 @@
 #include "ethergram/core/lazy_sigunpack_binding.h"
 
-#include "platform/program_folder.h"
-
 namespace qn::ethergram {
 
 LazySigunpackBinding::LazySigunpackBinding(std::filesystem::path program_dir)
@@ -14,7 +12,7 @@ CSigunpackBinding& LazySigunpackBinding::Get() {
 
 LazySigunpackBinding& LazySigunpackBinding::Process() {
   // A function-local static: destroyed, and so unbound, when Ethergram is unloaded.
-  static LazySigunpackBinding binding(GetExeDir());
+  static LazySigunpackBinding binding(SuiteSigunpackPath().parent_path());
   return binding;
 }
 

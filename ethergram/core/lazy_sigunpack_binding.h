@@ -24,7 +24,8 @@ class LazySigunpackBinding {
   // so its calls give empty results.
   CSigunpackBinding& Get();
 
-  // Ethergram's binding, from the program folder; released when Ethergram is unloaded.
+  // Ethergram's binding, of the decoder the suite built beside the program (SuiteSigunpackPath);
+  // released when Ethergram is unloaded.
   static LazySigunpackBinding& Process();
 
  private:

@@ -1,9 +1,11 @@
 #include "flashtools/flashpad/flashpad_dialog.h"
 
+#include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "platform/about/about_box.h"
+#include "platform/flashcore/flashcore_texts.h"
 
 namespace qn {
 
@@ -25,8 +27,20 @@ CFlashpadDlg::CFlashpadDlg(const FlashcoreApi& api, std::string folder, PortSour
   tabs_->addTab(split_, "文件拆分");
   tabs_->addTab(diff_, "文件差分");
   tabs_->setCurrentIndex(0);
+  missing_ = new QLabel(this);
+  missing_->setWordWrap(true);
+  missing_->setStyleSheet("color: #b00000; font-weight: bold");
+  missing_->hide();
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(missing_);
   layout->addWidget(tabs_);
+}
+
+void CFlashpadDlg::ShowLibraryMissing(const std::string& why) {
+  setWindowTitle("Download File - " + QString(kFlashcoreMissingText));
+  missing_->setText(QString(kFlashcoreMissingText) +
+                    (why.empty() ? QString() : "\n" + QString::fromStdString(why)));
+  missing_->show();
 }
 
 CFlashpadDlg::~CFlashpadDlg() {

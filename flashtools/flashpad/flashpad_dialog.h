@@ -10,6 +10,7 @@
 #include "flashtools/flashpad/download_page.h"
 #include "flashtools/flashpad/image_pages.h"
 
+class QLabel;
 class QTabWidget;
 
 namespace qn {
@@ -27,9 +28,15 @@ class CFlashpadDlg : public QDialog {
   CSplitFileDialog* SplitPage() const { return split_; }
   CDffFileDialog* DiffPage() const { return diff_; }
 
+  // Says, in the title and above the pages, that Flashcore is not available (and `why`, the
+  // loader's reason, when there is one), so that nobody fills a page first to learn it.
+  void ShowLibraryMissing(const std::string& why);
+  QLabel* LibraryMissingLabel() const { return missing_; }
+
  private:
   std::string folder_;
   std::unique_ptr<DefaultPaths> paths_;  // the pages hold its address
+  QLabel* missing_;  // hidden while the library is available
   QTabWidget* tabs_;
   CDownloadFileDialog* download_;
   CMergeFileDialog* merge_;

@@ -1,5 +1,6 @@
 // flashpad: the download dialog over Flashcore, which it binds from libflashcore.so in the
-// program folder. Without the library every operation says that it is not available.
+// program folder. Without the library it says so at start, in the window and on standard
+// error, and every operation says that it is not available.
 #include <QApplication>
 #include <filesystem>
 #include <iostream>
@@ -18,11 +19,12 @@ int main(int argc, char** argv) {
   qn::FlashcoreLibrary library(folder);
   qn::CFlashpadDlg dialog(library.Api(), folder, [folder] { return qn::SystemPortList(folder); });
   if (!library.Available()) {
-    dialog.setWindowTitle(dialog.windowTitle() + " - " + qn::kFlashcoreMissingText);
     // A library file that is there but cannot be bound: say why.
-    if (std::filesystem::exists(folder + qn::kFlashcoreFileName)) {
-      std::cerr << "flashpad: " << library.Problem() << '\n';
-    }
+    const std::string why =
+        std::filesystem::exists(folder + qn::kFlashcoreFileName) ? library.Problem() : "";
+    dialog.ShowLibraryMissing(why);
+    std::cerr << "flashpad: " << qn::kFlashcoreMissingText << (why.empty() ? "" : ": ") << why
+              << std::endl;
   }
   dialog.exec();
   return 0;

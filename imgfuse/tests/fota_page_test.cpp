@@ -86,7 +86,9 @@ class FotaPageTest : public ::testing::Test {
   // Open, scan, pick the advertised device and connect; the emulator answers with
   // Connection Complete and the link-ready event.
   void Connect() {
-    if (!page_->Engine().IsPortOpen()) ASSERT_NO_FATAL_FAILURE(OpenPort());
+    if (!page_->Engine().IsPortOpen()) {
+      ASSERT_NO_FATAL_FAILURE(OpenPort());
+    }
     QTest::mouseClick(page_->ScanButton(), Qt::LeftButton);
     CScanDeviceDlg* scan = page_->ScanDialog();
     ASSERT_TRUE(scan->isVisible());
@@ -160,7 +162,7 @@ TEST_F(FotaPageTest, LostPortShowsThePortClosed) {
   ASSERT_NO_FATAL_FAILURE(Connect());
   pty_.CloseMaster();
   const QString closed = QString::fromUtf8(kOpenPortText);
-  QTest::qWaitFor([&] { return page_->OpenButton()->text() == closed; }, 3000);
+  (void)QTest::qWaitFor([&] { return page_->OpenButton()->text() == closed; }, 3000);
   EXPECT_EQ(page_->OpenButton()->text().toStdString(), kOpenPortText);
   EXPECT_FALSE(page_->Engine().IsPortOpen());
   EXPECT_FALSE(page_->ScanButton()->isEnabled());

@@ -122,6 +122,20 @@ TEST_F(JotlineTest, MissingServerPortGivesCom0) {
             "Log 2024-03-05 14:07:09;no ini\r\nLog 2024-03-05 14:07:09;no key\r\n");
 }
 
+// A serverPort that is no TCP port (the programs refuse it and log why) writes to Com0's file,
+// never to one named by the port's distance from 23323.
+TEST_F(JotlineTest, ServerPortThatIsNoTcpPortGivesCom0) {
+  for (const char* value : {"abc", "0", "70000"}) {
+    SCOPED_TRACE(value);
+    SetServerPort(std::string("serverPort=") + value);
+    WriteJotlineText(value);
+    ASSERT_TRUE(WaitJotlineIdleForTest(kIdleWait));
+  }
+  EXPECT_EQ(LogFile("202403/Com0_2024-03-05.log"),
+            "Log 2024-03-05 14:07:09;abc\r\nLog 2024-03-05 14:07:09;0\r\n"
+            "Log 2024-03-05 14:07:09;70000\r\n");
+}
+
 TEST_F(JotlineTest, ServerPortIsReadForEveryLine) {
   SetServerPort("serverPort=23324");
   WriteJotlineText("first");

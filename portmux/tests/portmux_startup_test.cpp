@@ -13,7 +13,8 @@ TEST(PortmuxStartup, ServerPortOutsideTheTcpRangeIsRefusedAndShown) {
     const char* server_port;
     bool headless;
   };
-  const Case cases[] = {{"0", false}, {"65536", false}, {"70000", true}, {"-5", true}};
+  const Case cases[] = {
+      {"0", false}, {"65536", false}, {"70000", true}, {"-5", true}, {"abc", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.server_port);
     qn::testing::TempDir home;
@@ -40,8 +41,15 @@ TEST(PortmuxStartup, ServerPortOutsideTheTcpRangeIsRefusedAndShown) {
 }
 
 TEST(PortmuxStartup, ServerPortRange) {
-  for (int port : {1, 23323, 65535}) EXPECT_EQ(ServerPortProblem(port), "") << port;
-  for (int port : {0, -1, 65536}) EXPECT_NE(ServerPortProblem(port), "") << port;
+  PortmuxSettings settings;
+  for (int port : {1, 23323, 65535}) {
+    settings.serverPort = port;
+    EXPECT_EQ(ServerPortProblem(settings), "") << port;
+  }
+  for (int port : {0, -1, 65536}) {
+    settings.serverPort = port;
+    EXPECT_NE(ServerPortProblem(settings), "") << port;
+  }
 }
 
 }  // namespace

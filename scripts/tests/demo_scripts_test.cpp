@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,11 @@ using testing::ReadFile;
 class DemoScriptsTest : public ::testing::Test {
  protected:
   // Runs scripts/<demo> with `args`; its exit status, and its output and errors in Output().
+  // QN_DEMO_CLEAN is `clean`.
   int RunDemo(const std::string& demo, const std::vector<std::string>& args,
-              const std::string& com) {
+              const std::string& com, const char* clean = "1") {
     testing::ScopedEnv bin("QN_BIN", QN_BIN_DIR), tmp("TMPDIR", temp_.Path().string()),
-        clean("QN_DEMO_CLEAN", "1"), chosen("QN_DEMO_COM", com);
+        cleaned("QN_DEMO_CLEAN", clean), chosen("QN_DEMO_COM", com);
     testkit::ChildProgram script(std::string(QN_SOURCE_DIR) + "/scripts/" + demo, args, output_);
     return script.WaitExit(std::chrono::seconds(180));
   }
@@ -69,6 +71,12 @@ TEST_F(DemoScriptsTest, BadArgumentsEndTheDemoBeforeItStarts) {
       {"demo-capture", {"1", "2"}, "97",
        "usage: scripts/demo-capture [seconds]   (QN_DEMO_COM=<n> picks the COM number, default "
        "97)\n"},
+      {"demo-capture", {"0"}, "97",
+       "usage: scripts/demo-capture [seconds]   (QN_DEMO_COM=<n> picks the COM number, default "
+       "97)\n"},
+      {"demo-viewer", {"00"}, "97",
+       "usage: scripts/demo-viewer [seconds]   (QN_DEMO_COM=<n> picks the COM number, default "
+       "97)\n"},
       {"demo-viewer", {"1"}, "x7", "demo-viewer: QN_DEMO_COM must be a COM number, not 'x7'\n"},
       {"demo-capture", {"1"}, "42213",
        "demo-capture: QN_DEMO_COM 42213 gives no TCP port (23323 + COM must stay within "
@@ -97,6 +105,20 @@ TEST_F(DemoScriptsTest, ServerThatCannotListenEndsTheDemo) {
     EXPECT_EQ(out.find("server:"), std::string::npos) << out;
     EXPECT_EQ(out.find("store"), std::string::npos) << out;
   }
+}
+
+// A demo that failed and keeps its folder says where it is.
+TEST_F(DemoScriptsTest, FailedDemoSaysWhereItsFolderStays) {
+  PortHolder other(23323 + 7463);
+  ASSERT_TRUE(other.Held());
+  EXPECT_EQ(RunDemo("demo-capture", {"1"}, "7463", "0"), 1);
+  const std::string out = Output();
+  const std::string told = "demo-capture: the demo's folder stays for a look: ";
+  const auto at = out.find(told);
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string folder = out.substr(at + told.size(), out.find('\n', at) - at - told.size());
+  EXPECT_EQ(std::filesystem::path(folder).parent_path(), temp_.Path()) << folder;
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "portmux.log")) << folder;
 }
 
 TEST_F(DemoScriptsTest, DemosCaptureOnTheChosenCom) {

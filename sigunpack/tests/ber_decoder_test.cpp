@@ -57,7 +57,9 @@ TEST(BerLength, ShortLongAndRefusedForms) {
     ctx.input_length = ctx.limit = static_cast<std::uint32_t>(c.octets.size());
     std::uint32_t length = 0;
     EXPECT_EQ(ReadBerLength(&ctx, &length), c.code) << ::testing::PrintToString(c.octets);
-    if (c.code == ASN_OK) EXPECT_EQ(length, c.length);
+    if (c.code == ASN_OK) {
+      EXPECT_EQ(length, c.length);
+    }
   }
 }
 

@@ -191,7 +191,9 @@ TEST(LcsTables, EntryCountsByKindAndRole) {
     const bool member =
         e.ucRole >= kRoleMandatory && e.ucRole <= kRoleExtensionAddition && e.ucRole != kRoleMarker;
     if (member && e.ucTagNumber == kUntagged) ++untagged_members;
-    if (member) EXPECT_EQ(e.ucTagClass, e.ucTagNumber == kUntagged ? 0 : 2) << i;
+    if (member) {
+      EXPECT_EQ(e.ucTagClass, e.ucTagNumber == kUntagged ? 0 : 2) << i;
+    }
     EXPECT_EQ(e.usDefaultIndex, kNoIndex) << i;
   }
   EXPECT_EQ(kinds, (std::map<int, int>{

@@ -117,6 +117,7 @@ std::optional<ChosenPort> ChooseGivenPort(int com_number) {
 // What the options --connect and --run-for brought about.
 struct RunOutcome {
   bool connected = false;
+  std::string connect_failure;  // why the last try failed, while it was not told
   std::string store;
   bool snapshot_failed = false;
   bool records_lost = false;
@@ -127,9 +128,11 @@ struct RunOutcome {
 void ConnectWhenServerAnswers(MainFrame& frame, RunOutcome& outcome, int tries_left) {
   const std::string failure = frame.Connection().TryConnect();
   outcome.connected = failure.empty();
+  outcome.connect_failure = failure;
   if (outcome.connected) return;
   if (tries_left <= 1) {
     frame.Context().prompt.TellError(failure);
+    outcome.connect_failure.clear();
     return;
   }
   QTimer::singleShot(kConnectRetryMs, &frame, [&frame, &outcome, tries_left] {
@@ -175,13 +178,18 @@ std::vector<std::string> Arguments(const QStringList& arguments) {
 
 // The viewer's Sigunpack binding belongs to the program: the air-message pane names RRC
 // messages with it and the log tab decodes them, so no window unloads it; it is released after
-// the last window has gone. Without the library both show what they can without it.
-void LoadViewerSigunpack() {
-  const std::filesystem::path library = SigunpackLibraryPath(GetExeDir());
-  if (CSigunpackBinding::GetInstance()->Load(library) != 1) {
-    WriteJotline("tracelens: %s not loaded: RRC messages are neither named nor decoded",
-                 library.string().c_str());
-  }
+// the last window has gone. Without the library both show what they can without it, and the
+// user is told once: on standard error at once, in a box once the window is up (unattended,
+// standard error alone). Empty when the library was loaded; else what was told.
+std::string LoadViewerSigunpack() {
+  const std::filesystem::path library = SuiteSigunpackPath();
+  if (CSigunpackBinding::GetInstance()->Load(library) == 1) return {};
+  const std::string text = "The signalling decoder " + library.string() +
+                           " could not be loaded: RRC and LPP messages are neither named nor "
+                           "decoded";
+  std::fprintf(stderr, "tracelens: %s\n", text.c_str());
+  WriteJotlineText("tracelens: " + text);
+  return text;
 }
 
 }  // namespace
@@ -256,7 +264,7 @@ int RunTracelens(int argc, char** argv) {
       status = 1;
     } else {
       ReadStartupValues(app);
-      LoadViewerSigunpack();
+      const std::string decoder_missing = LoadViewerSigunpack();
       engine.StartEngine(app.m_strStoreRoot, crash_base);
       const std::string layout = GetExeDir() + kAppConfigFileName;
       if (LoadAppConfig(&config, layout) != kAppConfigRead) {
@@ -276,6 +284,9 @@ int RunTracelens(int argc, char** argv) {
       frame.show();
       WriteJotline("tracelens started, program folder %s", GetExeDir().c_str());
       prompt.SetUnattended(line.run_seconds >= 0);
+      if (!decoder_missing.empty() && line.run_seconds < 0) {
+        QTimer::singleShot(0, &frame, [&prompt, decoder_missing] { prompt.Tell(decoder_missing); });
+      }
       RunOutcome outcome;
       if (line.connect_com >= 0) {
         QTimer::singleShot(0, &frame, [&frame, &outcome] {
@@ -287,7 +298,13 @@ int RunTracelens(int argc, char** argv) {
                            [&] { EndRun(frame, engine, line, outcome); });
       }
       status = QApplication::exec();
-      if (line.connect_com >= 0 && !outcome.connected) status = 1;
+      if (line.connect_com >= 0 && !outcome.connected) {
+        // The run ended while the tries went on: the last failure is why.
+        if (!outcome.connect_failure.empty()) {
+          std::fprintf(stderr, "tracelens: %s\n", outcome.connect_failure.c_str());
+        }
+        status = 1;
+      }
       if (outcome.snapshot_failed || outcome.records_lost) status = 1;
       if (line.connect_com >= 0 && line.run_seconds >= 0 && !outcome.store.empty()) {
         std::printf("store %s\n", outcome.store.c_str());

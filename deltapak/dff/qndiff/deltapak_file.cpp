@@ -166,15 +166,14 @@ DeltapakResult DeltapakFile(const std::filesystem::path& old_source,
   return DeltapakFile(old_source, new_source, out, *keys);
 }
 
-}  // namespace qn::deltapak
-
-extern "C" int DeltapakFile(const char* old_source, const char* new_source, const char* out) {
-  if (!old_source || !new_source || !out) return qn::deltapak::kDeltapakEmptyArgument;
+int DeltapakFileOfText(const char* old_source, const char* new_source, const char* out) noexcept {
+  if (!old_source || !new_source || !out) return kDeltapakEmptyArgument;
   try {
-    return qn::deltapak::DeltapakFile(std::filesystem::path(old_source),
-                                      std::filesystem::path(new_source),
-                                      std::filesystem::path(out));
+    return DeltapakFile(std::filesystem::path(old_source), std::filesystem::path(new_source),
+                        std::filesystem::path(out));
   } catch (...) {
-    return qn::deltapak::kDeltapakUpgradeFailed;
+    return kDeltapakUpgradeFailed;
   }
 }
+
+}  // namespace qn::deltapak

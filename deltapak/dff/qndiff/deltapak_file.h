@@ -46,7 +46,14 @@ DeltapakResult DeltapakFile(const std::filesystem::path& old_source,
                             const std::filesystem::path& new_source,
                             const std::filesystem::path& out);
 
+// The same from UTF-8 paths, as the C export takes them: a null pointer counts as an empty
+// argument, and nothing is thrown.
+int DeltapakFileOfText(const char* old_source, const char* new_source, const char* out) noexcept;
+
 }  // namespace qn::deltapak
 
-// The library's C export: UTF-8 paths; a null pointer counts as an empty argument.
-extern "C" int DeltapakFile(const char* old_source, const char* new_source, const char* out);
+// The library's C export, its only one (deltapak_export.cpp): UTF-8 paths; a null pointer
+// counts as an empty argument.
+extern "C" __attribute__((visibility("default"))) int DeltapakFile(const char* old_source,
+                                                                   const char* new_source,
+                                                                   const char* out);

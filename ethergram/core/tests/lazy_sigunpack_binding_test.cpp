@@ -112,10 +112,11 @@ TEST_F(LazySigunpackBindingTest, ReleasingItLeavesTheViewersBindingWorking) {
   EXPECT_EQ(viewer.GetStructNamePer(5), "STB_LCS_PERIOD_TRIGGERED_INVOKE_ARG");
 }
 
-// Ethergram's own binding takes the decoder from the program's folder, which for the tests is
-// the build's output folder (no QN_HOME), where libsigunpack.so is built.
-TEST(LazySigunpackBindingProcess, FindsTheDecoderBesideTheExecutable) {
-  qn::testing::ScopedEnv home("QN_HOME", std::nullopt);
+// Ethergram's own binding takes the decoder the suite built beside the program, which for the
+// tests is the build's output folder, whatever program folder QN_HOME names.
+TEST(LazySigunpackBindingProcess, FindsTheDecoderBesideTheExecutableWhateverQnHome) {
+  qn::testing::TempDir elsewhere;
+  qn::testing::ScopedEnv home("QN_HOME", elsewhere.Dir());
   CSigunpackBinding& binding = LazySigunpackBinding::Process().Get();
   ASSERT_TRUE(binding.IsLoaded());
   EXPECT_EQ(binding.GetStructName(9), "ST_LPP_MSG");

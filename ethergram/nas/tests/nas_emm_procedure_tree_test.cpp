@@ -449,10 +449,11 @@ TEST(NasEmmProcedureTree, GutiReallocationCommandShowsItsDcnIdFromRelease14On) {
     const AirStructNode& first = tai_list.children[1].children[1].children[0];
     EXPECT_EQ(TreeText(first.children[2].children[6].children[0]),
               "ST_TAC [0]\n  UINT8[2] aucTac\n    UINT8 [0] = \"0\"\n    UINT8 [1] = \"1\"\n");
-    if (c.items == 4)
+    if (c.items == 4) {
       EXPECT_EQ(TreeText(root.items[3]),
                 "ST_DCN_ID_IE DCNID\n  UINT8 ucIei = \"101\"\n  UINT8 ucLen = \"2\"\n"
                 "  UINT8[2] aucDCNIDValue\n    UINT8 [0] = \"0\"\n    UINT8 [1] = \"5\"\n");
+    }
   }
 }
 

@@ -236,8 +236,12 @@ TEST(NasReferenceTree, EveryEmmTreeAgreesWithTshark) {
     EXPECT_EQ(ours.detach_dl, tshark[14]);
     // tshark reports these only where the message carries them as such; the trees also show
     // them where a structure of another message holds the same octet.
-    if (!tshark[8].empty()) EXPECT_EQ(ours.ksi, tshark[8]);
-    if (!tshark[12].empty()) EXPECT_EQ(ours.service_type, tshark[12]);
+    if (!tshark[8].empty()) {
+      EXPECT_EQ(ours.ksi, tshark[8]);
+    }
+    if (!tshark[12].empty()) {
+      EXPECT_EQ(ours.service_type, tshark[12]);
+    }
   }
   // Every EMM structure of the dispatch is read once at least.
   for (const MessageStructure& t : MessageStructures(7))

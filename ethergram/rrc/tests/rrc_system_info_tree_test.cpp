@@ -193,7 +193,9 @@ TEST(RrcSystemInfoTree, Sib1WithoutOptionalMembers) {
   ASSERT_TRUE(sib1);
   std::string names;
   for (const AirStructNode& child : sib1->children) {
-    if (child.name.starts_with("OP_")) EXPECT_EQ(child.value, "0") << child.name;
+    if (child.name.starts_with("OP_")) {
+      EXPECT_EQ(child.value, "0") << child.name;
+    }
     names += child.name + " ";
   }
   EXPECT_EQ(names,

@@ -20,6 +20,7 @@
 #include "platform/flashcore/flashcore_texts.h"
 #include "platform/ini_file.h"
 #include "platform/tests/test_support.h"
+#include "testkit/child_program.h"
 
 namespace qn {
 namespace {
@@ -197,6 +198,29 @@ TEST_F(FlashpadTest, MissingLibrarySaysNotAvailableOnEveryPage) {
   dialog->DiffPage()->SetData({"a.mimg", "b.mimg", "d.qnDelta"});
   QTest::mouseClick(dialog->DiffPage()->StartButton(), Qt::LeftButton);
   EXPECT_EQ(messages_.back(), kFlashcoreMissingText);
+}
+
+// Without the library the program says so as it starts: on standard error, and in its window
+// above the pages, before anyone fills one in.
+TEST_F(FlashpadTest, MissingLibraryIsToldAtStart) {
+  const testing::ScopedEnv home("QN_HOME", dir_.Dir());
+  testkit::ChildProgram program(QN_FLASHPAD_EXE, {}, dir_.Path() / "flashpad.out");
+  const std::string told = std::string("flashpad: ") + kFlashcoreMissingText + "\n";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return testing::ReadFile(dir_.Path() / "flashpad.out").find(told) != std::string::npos;
+      },
+      20000))
+      << testing::ReadFile(dir_.Path() / "flashpad.out");
+  program.Stop();
+
+  auto dialog = MakeDialog(TwoPorts, MissingFlashcoreApi());
+  EXPECT_FALSE(dialog->LibraryMissingLabel()->isVisible());
+  dialog->ShowLibraryMissing("");
+  EXPECT_TRUE(dialog->LibraryMissingLabel()->isVisible());
+  EXPECT_EQ(dialog->LibraryMissingLabel()->text().toStdString(), kFlashcoreMissingText);
+  EXPECT_EQ(dialog->windowTitle().toStdString(),
+            std::string("Download File - ") + kFlashcoreMissingText);
 }
 
 TEST_F(FlashpadTest, MergePageCodesAndResults) {

@@ -1,10 +1,13 @@
 // The viewer program: its command line, its start with a program folder of its own, its exit.
 #include "tracelens/app/tracelens_app.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -262,10 +265,27 @@ TEST_F(TracelensProgramTest, HelpAndWrongArguments) {
             std::string::npos);
 }
 
+// A TCP port of 127.0.0.1 where nothing listens (the system's choice of a free one).
+int FreeLoopbackPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof addr;
+  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) == 0;
+  close(fd);
+  return bound ? ntohs(addr.sin_port) : 0;
+}
+
 // With --run-for or --connect nobody answers a box: a start-up failure, and under --run-for any
 // failure, goes to standard error and ends the program with status 1.
 TEST_F(TracelensProgramTest, FailuresOfAnUnattendedRunGoToStandardErrorWithStatusOne) {
   const std::string missing = home_.Dir() + "missing.qnl";
+  // A run shorter than the tries of --connect still says why it had no capture.
+  const int free_port = FreeLoopbackPort();
+  ASSERT_GT(free_port, kServerPortBase);
+  const std::string no_server_com = std::to_string(free_port - kServerPortBase);
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -277,8 +297,13 @@ TEST_F(TracelensProgramTest, FailuresOfAnUnattendedRunGoToStandardErrorWithStatu
        {"--run-for", "2", missing},
        false,
        "tracelens: open file error: " + missing},
-      {"no decode library, --run-for", {"--run-for", "30"}, true, "R14/qnDecodeopen fail"},
-      {"no decode library, --connect", {"--connect", "5"}, true, "R14/qnDecodeopen fail"},
+      {"no trace server within the run",
+       {"--connect", no_server_com, "--run-for", "1"},
+       false,
+       "tracelens: Cannot connect to the trace server at 127.0.0.1:" +
+           std::to_string(free_port)},
+      {"no decode library, --run-for", {"--run-for", "30"}, true, "R14/qnDecode open fail"},
+      {"no decode library, --connect", {"--connect", "5"}, true, "R14/qnDecode open fail"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

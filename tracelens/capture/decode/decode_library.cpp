@@ -92,7 +92,9 @@ int DecodeLibraryLoader::LoadDecodeLibrary(const std::filesystem::path& program_
   const std::filesystem::path path = DecodeLibraryPath(program_dir, release);
   const auto file = path.empty() ? std::nullopt : ReadFileBytes(path);
   if (!file) {
-    notifier_.Notify(DecodeNoticeId::kOpenFail, path.string() + "open fail");
+    // The path and "open fail" apart, so that the path can be copied.
+    notifier_.Notify(DecodeNoticeId::kOpenFail,
+                     path.empty() ? "open fail" : path.string() + " open fail");
     return 0;
   }
   const auto parts = ParseDecodeLibrary(*file, key);

@@ -8,7 +8,7 @@
 namespace qn {
 
 enum class DecodeNoticeId {
-  kOpenFail,           // text: the path followed by "open fail"
+  kOpenFail,           // text: the path, a space and "open fail" ("open fail" alone: no path)
   kDecodeFileError,    // text: "decode file error"
   kCreateTmpFileFail,  // text: "create tmp file fail"
 };

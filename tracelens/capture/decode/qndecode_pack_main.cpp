@@ -5,15 +5,21 @@
 //
 // KEY is the scrambling key (0-255, default the viewer's default); give the same value as the
 // viewer's `DownInfo` DecodeScrambleKey. A MINI.xml makes the viewer run in mini mode.
-// Each file must be well-formed XML. Exits 0 on success (and for -h/--help), 1 on a read or
-// write failure or a file that is not XML (with the parser's message), 2 on a usage error.
+// Each file must be well-formed XML holding definitions: an <xmlInfo> root with an <enum> in
+// its <enumlist> or a <struct> in its <structList>. OUTPUT is replaced only by a complete file
+// (written beside it, then renamed over it): a failed pack leaves what was there. Exits 0 on
+// success (and for -h/--help), 1 on a read or write failure or a file that is not XML (with the
+// parser's message) or holds no definitions, 2 on a usage error.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/file_bytes.h"
@@ -31,13 +37,45 @@ bool ParseKey(const char* text, std::uint8_t& key) {
   return true;
 }
 
-// False, with the parser's message on stderr, when `bytes` is not well-formed XML.
-bool CheckXml(const char* path, const std::vector<std::uint8_t>& bytes) {
+// What a definition file lacks for the viewer to read names from it; empty when it holds an
+// enumeration or a structure.
+std::string MissingDefinitions(const pugi::xml_document& document) {
+  const pugi::xml_node root = document.document_element();
+  if (std::string_view(root.name()) != "xmlInfo") {
+    return std::string("its root element is <") + root.name() + ">, not <xmlInfo>";
+  }
+  if (root.select_node("enumlist//enum") || root.select_node("structList//struct")) return {};
+  return "<xmlInfo> has no <enum> in an <enumlist> and no <struct> in a <structList>";
+}
+
+// False, with the reason on stderr, when `bytes` is not well-formed XML (the parser's message)
+// or holds no definitions.
+bool CheckDefinitions(const char* path, const std::vector<std::uint8_t>& bytes) {
   pugi::xml_document document;
   const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
-  if (parsed) return true;
-  std::fprintf(stderr, "qndecode-pack: %s is not valid XML: %s at byte %lld\n", path,
-               parsed.description(), static_cast<long long>(parsed.offset));
+  if (!parsed) {
+    std::fprintf(stderr, "qndecode-pack: %s is not valid XML: %s at byte %lld\n", path,
+                 parsed.description(), static_cast<long long>(parsed.offset));
+    return false;
+  }
+  const std::string missing = MissingDefinitions(document);
+  if (missing.empty()) return true;
+  std::fprintf(stderr, "qndecode-pack: %s holds no definitions: %s\n", path, missing.c_str());
+  return false;
+}
+
+// Replaces `output` with `file` in one step; false, with the reason on stderr, when it was not
+// replaced (what was there stays). A file the user made read-only is not replaced either.
+bool WriteOutput(const char* output, const std::vector<std::uint8_t>& file) {
+  std::error_code error;
+  if (access(output, F_OK) == 0 && access(output, W_OK) != 0) {
+    error = std::error_code(errno, std::generic_category());
+  } else {
+    error = qn::ReplaceFileContent(
+        output, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  }
+  if (!error) return true;
+  std::fprintf(stderr, "qndecode-pack: cannot write %s: %s\n", output, error.message().c_str());
   return false;
 }
 
@@ -79,21 +117,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "qndecode-pack: cannot read %s\n", input);
       return 1;
     }
-    if (!CheckXml(input, *bytes)) return 1;
+    if (!CheckDefinitions(input, *bytes)) return 1;
     parts.push_back(std::move(*bytes));
   }
   std::optional<std::span<const std::uint8_t>> mini;
   if (parts.size() == 2) mini = parts[1];
-  const auto file = qn::PackDecodeLibrary(parts[0], mini, key);
-
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "qndecode-pack: cannot write %s\n", output);
-    std::error_code ec;
-    std::filesystem::remove(output, ec);
-    return 1;
-  }
-  return 0;
+  return WriteOutput(output, qn::PackDecodeLibrary(parts[0], mini, key)) ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/program_folder.h"
+
 namespace qn {
 namespace {
 
@@ -27,8 +29,15 @@ std::mutex& InstanceMutex() {
 
 }  // namespace
 
-std::filesystem::path SigunpackLibraryPath(const std::filesystem::path& program_dir) {
-  return program_dir / "libsigunpack.so";
+std::filesystem::path SigunpackLibraryPath(const std::filesystem::path& folder) {
+  return folder / "libsigunpack.so";
+}
+
+std::filesystem::path SuiteSigunpackPath() {
+  const std::filesystem::path programs = ExecutableDir();
+  const std::filesystem::path lib = (programs / "../lib").lexically_normal();
+  std::error_code absent;
+  return SigunpackLibraryPath(std::filesystem::is_directory(lib, absent) ? lib : programs);
 }
 
 CSigunpackBinding* CSigunpackBinding::GetInstance() {

@@ -1,5 +1,5 @@
 // CSigunpackBinding: the viewer's binding to the signalling decoder library (libsigunpack.so),
-// loaded at run time from the program folder.
+// loaded at run time from where the suite's build or install put it beside the program.
 //
 // Invariants:
 //   (1) One mutex serialises every call into the library, Load and Unload included: the
@@ -23,8 +23,13 @@
 
 namespace qn {
 
-// <program folder>/libsigunpack.so
-std::filesystem::path SigunpackLibraryPath(const std::filesystem::path& program_dir);
+// <folder>/libsigunpack.so
+std::filesystem::path SigunpackLibraryPath(const std::filesystem::path& folder);
+
+// The decoder the suite builds, for the running program whatever $QN_HOME says: in the
+// program's own lib/ (<program's folder>/../lib/, where an install puts the suite's libraries)
+// when there is one, else beside the program (the build puts libraries beside the programs).
+std::filesystem::path SuiteSigunpackPath();
 
 class CSigunpackBinding {
  public:

@@ -2,7 +2,7 @@
 //   bench_air_naming [records] [samples]   (default 10000 records, 5 samples)
 // push   the control thread's part: each record checked and copied into the queue
 // name   from the first push until the decode thread has named every record (RRC through
-//        libsigunpack.so of the program folder when it is there, NAS through the NAS codec,
+//        the libsigunpack.so beside the program when it is there, NAS through the NAS codec,
 //        and the PC time of each)
 // Half the records are UL-CCCH RRC connection requests, half NAS Attach requests.
 #include <algorithm>
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
   const int samples = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const bool rrc_named =
-      qn::CSigunpackBinding::GetInstance()->Load(qn::SigunpackLibraryPath(qn::GetExeDir())) == 1;
+      qn::CSigunpackBinding::GetInstance()->Load(qn::SuiteSigunpackPath()) == 1;
   const Bytes rrc = {0x20, 0x12, 0x98, 0x76, 0x54, 0x36, 0x40, 0x00, 0x00};
   const Bytes nas = {0x07, 0x41, 0x71, 0x08, 0x09, 0x10, 0x10, 0x32, 0x54, 0x76, 0x98,
                      0x10, 0x02, 0xE0, 0xE0, 0x00, 0x04, 0x02, 0x01, 0xD0, 0x11};

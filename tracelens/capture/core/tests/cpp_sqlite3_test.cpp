@@ -262,10 +262,18 @@ TEST_F(SqliteLayer, RowsThatChangeSomeColumnsStoreEveryColumnAsBound) {
   for (const Row& row : rows) {
     for (int i = 0; i < 4; ++i) {
       const Value& v = row.values[i];
-      if (const auto* n = std::get_if<std::int64_t>(&v)) ASSERT_TRUE(insert.BindInt(i + 1, *n));
-      if (const auto* t = std::get_if<std::string>(&v)) ASSERT_TRUE(insert.BindText(i + 1, *t));
-      if (const auto* b = std::get_if<Blob>(&v)) ASSERT_TRUE(insert.BindBlob(i + 1, *b));
-      if (std::holds_alternative<std::nullptr_t>(v)) ASSERT_TRUE(insert.BindNull(i + 1));
+      if (const auto* n = std::get_if<std::int64_t>(&v)) {
+        ASSERT_TRUE(insert.BindInt(i + 1, *n));
+      }
+      if (const auto* t = std::get_if<std::string>(&v)) {
+        ASSERT_TRUE(insert.BindText(i + 1, *t));
+      }
+      if (const auto* b = std::get_if<Blob>(&v)) {
+        ASSERT_TRUE(insert.BindBlob(i + 1, *b));
+      }
+      if (std::holds_alternative<std::nullptr_t>(v)) {
+        ASSERT_TRUE(insert.BindNull(i + 1));
+      }
     }
     ASSERT_TRUE(insert.ExecInsert()) << row.stored;
   }

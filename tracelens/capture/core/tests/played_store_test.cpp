@@ -26,7 +26,9 @@ class PlayedStore : public ::testing::Test {
     const std::string path = (temp_.Path() / ("s" + std::to_string(++made_) + ".qnl")).string();
     CppSQLite3DB db;
     EXPECT_TRUE(db.Open(path, true));
-    if (with_tracelens) EXPECT_GE(db.ExecDML(kTracelens), 0);
+    if (with_tracelens) {
+      EXPECT_GE(db.ExecDML(kTracelens), 0);
+    }
     EXPECT_GE(db.ExecDML(sql), 0) << db.LastError().ErrorMessage();
     return path;
   }

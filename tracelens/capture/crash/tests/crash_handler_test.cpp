@@ -224,8 +224,8 @@ TEST_F(CrashHandler, RefusesAWorkNameTooLongForTheHandler) {
 
 // The work name becomes part of the dump's file name: it never leads out of the dump folder.
 TEST_F(CrashHandler, RefusesAWorkNameThatIsNoFileName) {
-  for (const std::string name : {std::string("a/b"), std::string("../up"), std::string("/abs"),
-                                 std::string("nul\0inside", 11)}) {
+  for (const std::string& name : {std::string("a/b"), std::string("../up"), std::string("/abs"),
+                                  std::string("nul\0inside", 11)}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(SetCrashWorkName(name));
   }

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -222,7 +223,7 @@ TEST_F(DecodeLibraryLoaderTest, MissingFileNamesItsPath) {
   EXPECT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 0);
   ASSERT_EQ(notifier_.notices.size(), 1u);
   EXPECT_EQ(notifier_.notices[0].text,
-            (program_.Path() / "DecodeLibrary/R14/qnDecode").string() + "open fail");
+            (program_.Path() / "DecodeLibrary/R14/qnDecode").string() + " open fail");
 }
 
 TEST_F(DecodeLibraryLoaderTest, DamagedFileIsDecodeFileError) {
@@ -283,10 +284,14 @@ TEST_F(DecodeLibraryLoaderTest, NoWritableFolderIsCreateTmpFileFail) {
   EXPECT_FALSE(loader.MiniDecodeLib());
 }
 
+constexpr char kFullDefinitions[] = "<xmlInfo><enumlist><enum name=\"F\"/></enumlist></xmlInfo>";
+constexpr char kMiniDefinitions[] =
+    "<xmlInfo><structList><struct name=\"M\" size=\"8\"/></structList></xmlInfo>";
+
 // The packer program writes what the loader reads.
 TEST_F(DecodeLibraryLoaderTest, PackerProgramRoundTrip) {
-  WriteFile(program_.Path() / "full.xml", "<xmlInfo>full</xmlInfo>");
-  WriteFile(program_.Path() / "mini.xml", "<xmlInfo>mini</xmlInfo>");
+  WriteFile(program_.Path() / "full.xml", kFullDefinitions);
+  WriteFile(program_.Path() / "mini.xml", kMiniDefinitions);
   const auto out = DecodeLibraryPath(program_.Path(), 2);
   std::filesystem::create_directories(out.parent_path());
   ASSERT_EQ(RunPacker({"-k", "77", "-o", out.string(), (program_.Path() / "full.xml").string(),
@@ -295,8 +300,59 @@ TEST_F(DecodeLibraryLoaderTest, PackerProgramRoundTrip) {
 
   DecodeLibraryLoader loader(notifier_);
   ASSERT_EQ(loader.LoadDecodeLibrary(program_.Path(), 2, 77), 1);
-  EXPECT_EQ(ReadFile(loader.AllTmpPath()), "<xmlInfo>full</xmlInfo>");
-  EXPECT_EQ(ReadFile(loader.MiniTmpPath()), "<xmlInfo>mini</xmlInfo>");
+  EXPECT_EQ(ReadFile(loader.AllTmpPath()), kFullDefinitions);
+  EXPECT_EQ(ReadFile(loader.MiniTmpPath()), kMiniDefinitions);
+}
+
+// Well-formed XML without an enumeration or a structure would give a library that names
+// nothing: it is refused with what it lacks, and nothing is written.
+TEST_F(DecodeLibraryLoaderTest, PackerProgramRefusesXmlWithoutDefinitions) {
+  struct Case {
+    const char* xml;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"<x/>", "its root element is <x>, not <xmlInfo>"},
+      {"<xmlInfo><enumlist/><structList/></xmlInfo>",
+       "<xmlInfo> has no <enum> in an <enumlist> and no <struct> in a <structList>"},
+  };
+  const auto input = program_.Path() / "defs.xml";
+  const auto out = program_.Path() / "out";
+  const auto err = program_.Path() / "err.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    WriteFile(input, c.xml);
+    EXPECT_EQ(RunPacker({"-o", out.string(), input.string()}, err), 1);
+    EXPECT_EQ(ReadFile(err),
+              "qndecode-pack: " + input.string() + " holds no definitions: " + c.told + "\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
+// A pack that cannot be written leaves what stood at its output, and no file of its own: a
+// folder named as the output (root may open it), a file the user made read-only (for others
+// than root, whom no mode stops).
+TEST_F(DecodeLibraryLoaderTest, PackerProgramFailureLeavesTheOutputAsItWas) {
+  WriteFile(program_.Path() / "defs.xml", kFullDefinitions);
+  const auto folder = program_.Path() / "ro";
+  std::filesystem::create_directories(folder / "empty");
+  WriteFile(folder / "qnDecode", "old library");
+  std::filesystem::permissions(folder / "qnDecode", std::filesystem::perms::owner_read);
+  std::vector<std::string> outputs = {"empty"};
+  if (geteuid() != 0) outputs.push_back("qnDecode");
+  const auto err = program_.Path() / "err.txt";
+  for (const std::string& name : outputs) {
+    SCOPED_TRACE(name);
+    const auto out = folder / name;
+    EXPECT_EQ(RunPacker({"-o", out.string(), (program_.Path() / "defs.xml").string()}, err), 1);
+    EXPECT_EQ(ReadFile(err).rfind("qndecode-pack: cannot write " + out.string() + ": ", 0), 0u)
+        << ReadFile(err);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "empty"));
+  EXPECT_EQ(ReadFile(folder / "qnDecode"), "old library");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            2);
 }
 
 // A file that is not XML is refused with the parser's message, and nothing is written.

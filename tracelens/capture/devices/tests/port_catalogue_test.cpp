@@ -67,7 +67,9 @@ TEST(PortCatalogue, BothDirectionsAgreeForEveryNumber) {
     const PortCatalogue catalogue(entries);
     for (int n = 0; n < 400; ++n) {
       const auto path = catalogue.PathFor(n);
-      if (path) EXPECT_EQ(catalogue.NumberFor(*path), n) << *path;
+      if (path) {
+        EXPECT_EQ(catalogue.NumberFor(*path), n) << *path;
+      }
     }
   }
   const PortCatalogue moved(cases[0]);

@@ -186,7 +186,9 @@ TEST(NasReference, TypesAndKeyFieldsAgreeWithTshark) {
          {std::pair{ours.m_tmsi, theirs.m_tmsi}, std::pair{ours.apn, theirs.apn},
           std::pair{ours.emm_cause, theirs.emm_cause}, std::pair{ours.esm_cause, theirs.esm_cause},
           std::pair{ours.tacs, theirs.tacs}}) {
-      if (!other.empty()) EXPECT_EQ(mine, other);
+      if (!other.empty()) {
+        EXPECT_EQ(mine, other);
+      }
     }
   }
 }

@@ -432,7 +432,7 @@ std::string MeasureList(const std::string& store, std::int64_t rows, Measured& o
 // are new, so nothing clears them after the open (the view's ResetForNewStore does).
 std::string MeasureViewer(const std::string& store, std::int64_t rows, Measured& out) {
   const fs::path folder = fs::path(store).parent_path();
-  qn::CSigunpackBinding::GetInstance()->Load(qn::SigunpackLibraryPath(qn::GetExeDir()));
+  qn::CSigunpackBinding::GetInstance()->Load(qn::SuiteSigunpackPath());
   std::ofstream(folder / "loginfo.info") << "softVer:BENCH\n";
   qn::RecordDispatcher dispatcher;
   qn::CAirDlg air;
@@ -663,8 +663,8 @@ int main(int argc, char** argv) {
       static_cast<long long>(rows), static_cast<long long>(filter_rows), MsSince(start) / 1000,
       static_cast<long long>(kReplayedEvery), static_cast<long long>(replayed.air),
       static_cast<long long>(replayed.cell_meas), rounds);
-  std::printf("air messages named by RRC type: %s (libsigunpack.so in the program folder)\n",
-              fs::exists(qn::SigunpackLibraryPath(qn::GetExeDir())) ? "yes" : "no");
+  std::printf("air messages named by RRC type: %s (libsigunpack.so beside the program)\n",
+              fs::exists(qn::SuiteSigunpackPath()) ? "yes" : "no");
   std::fflush(stdout);
   std::mt19937_64 random(2024);
   Figures figures;

@@ -167,7 +167,9 @@ std::optional<FindEnd> FindAndWait(LogListView& view, const std::vector<std::str
       QObject::connect(&view, &LogListView::FindEnded, [&](bool found, CopyStatus status) {
         end = FindEnd{found, status};
       });
-  if (view.Find(words, direction, wrap)) QTest::qWaitFor([&] { return end.has_value(); }, 30000);
+  if (view.Find(words, direction, wrap)) {
+    (void)QTest::qWaitFor([&] { return end.has_value(); }, 30000);
+  }
   QObject::disconnect(connection);
   return end;
 }
