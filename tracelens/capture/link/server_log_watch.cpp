@@ -9,7 +9,16 @@
 namespace qn {
 namespace {
 
-constexpr std::string_view kFullQueue = "mq_maxmsgs ful: ";
+// Lines that count records the server dropped: "<prefix>N<suffix>..." counts N + `extra`.
+struct DropLine {
+  std::string_view prefix;
+  std::string_view suffix;
+  std::uint64_t extra;  // records the line counts beyond N
+};
+constexpr DropLine kDropLines[] = {
+    {"mq_maxmsgs ful: ", " messages dropped, the new one refused", 1},  // a full queue
+    {"BLE stream: ", " messages dropped, the reader fell behind", 0},   // the BLE stream's
+};
 constexpr std::size_t kReadPiece = 64 * 1024;
 
 std::tm LocalNow() {
@@ -39,17 +48,18 @@ std::string ServerLogPath(const std::string& program_dir, int com, const std::tm
 
 void ReadServerLogLine(std::string_view line, int com, ServerLogNews& news) {
   const std::string_view text = TextOf(line);
-  if (text.starts_with(kFullQueue)) {
-    const std::string_view count = text.substr(kFullQueue.size());
+  for (const DropLine& drop : kDropLines) {
+    if (!text.starts_with(drop.prefix)) continue;
+    const std::string_view count = text.substr(drop.prefix.size());
     std::uint64_t dropped = 0;
     const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), dropped);
-    if (error == std::errc() && std::string_view(end, count.data() + count.size())
-                                    .starts_with(" messages dropped, the new one refused")) {
-      news.records_dropped += dropped + 1;
+    if (error == std::errc() &&
+        std::string_view(end, count.data() + count.size()).starts_with(drop.suffix)) {
+      news.records_dropped += dropped + drop.extra;
     }
-  } else if (text == "close port " + std::to_string(com) + " success") {
-    ++news.ports_lost;
+    return;
   }
+  if (text == "close port " + std::to_string(com) + " success") ++news.ports_lost;
 }
 
 std::string ServerLogWatch::TodaysPath() const {

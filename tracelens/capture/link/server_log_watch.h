@@ -4,6 +4,7 @@
 //   <program folder>LogTmpData/portmux/<YYYYMM>/Com<n>_<Y-MM-DD>.log
 // Two kinds of line count:
 //   "mq_maxmsgs ful: N messages dropped, the new one refused ..."  N + 1 records dropped
+//   "BLE stream: N messages dropped, the reader fell behind"       N records dropped
 //   "close port <n> success"                                       the modem's port was lost
 // Begin() starts at the end of today's file, so only what the server says from then on counts.
 // Poll() reads the lines completed since (a line is taken once its line break is there); when

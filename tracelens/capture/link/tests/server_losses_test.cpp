@@ -45,17 +45,18 @@ TEST(ServerLogWatch, CountsWhatTheServerToldSinceTheConnection) {
                    "mq_maxmsgs ful: 500000 messages dropped, the new one "
                    "refused (1000002 lost so far)");
   AppendServerLine(home.Dir(), kCom, "TAIL error");
+  AppendServerLine(home.Dir(), kCom, "BLE stream: 7 messages dropped, the reader fell behind");
   AppendServerLine(home.Dir(), kCom, "close port 97 success");
   AppendServerLine(home.Dir(), kCom, "close port 971 success");
   AppendServerLog(home.Dir(), kCom, "Log 2026-12-17 23:00:01;mq_maxmsgs ful: 3 messages dropped");
   watch.Poll();
-  EXPECT_EQ(watch.News().records_dropped, 500001u);
+  EXPECT_EQ(watch.News().records_dropped, 500008u);
   EXPECT_EQ(watch.News().ports_lost, 1u);
   // A line is taken once it is whole, and only once.
   AppendServerLog(home.Dir(), kCom, ", the new one refused (1000006 lost so far)\r\n");
   watch.Poll();
   watch.Poll();
-  EXPECT_EQ(watch.News().records_dropped, 500005u);
+  EXPECT_EQ(watch.News().records_dropped, 500012u);
   watch.Begin(kServerLogComBase + kCom);  // a new connection counts afresh
   watch.Poll();
   EXPECT_EQ(watch.News().records_dropped, 0u);
