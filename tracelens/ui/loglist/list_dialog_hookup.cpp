@@ -1,5 +1,6 @@
 #include "tracelens/ui/loglist/list_dialog_hookup.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <algorithm>
 #include <climits>
@@ -85,8 +86,9 @@ void ListDialogHookup::OnFindEnded(bool found, CopyStatus status) {
   QMetaObject::invokeMethod(
       this,
       [this, text] {
+        const QPointer<ListDialogHookup> alive(this);
         prompt_(&list_, text);
-        telling_ = false;
+        if (alive) telling_ = false;  // the list may have closed meanwhile
       },
       Qt::QueuedConnection);
 }

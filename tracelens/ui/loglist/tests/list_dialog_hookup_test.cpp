@@ -180,6 +180,33 @@ TEST_F(ListDialogHookupTest, FindsAskedWhileNoItemIsUpOpenNoSecondBox) {
   EXPECT_EQ(view.Table()->currentIndex().siblingAtColumn(0).data().toString(), "70");
 }
 
+// The window closes while "No item" is up (the program quits): the box goes with the list.
+TEST_F(ListDialogHookupTest, AListClosedUnderNoItemTakesTheBoxAlong) {
+  auto* list = new LogListView;
+  ASSERT_EQ(list->ShowTable(store.db, ListTable::Main()), "");
+  list->show();
+  ListDialogHookup* dialogs = ListDialogsOf(*list);
+  dialogs->SetPrompt(MessageBoxPrompt());
+  std::string text;
+  QTimer quit;
+  QObject::connect(&quit, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !list) return;
+    text = box->text().toStdString();
+    delete list;
+    list = nullptr;
+  });
+  quit.start(5);
+  dialogs->ShowFindDialog();
+  dialogs->FindDialog()->Combo()->lineEdit()->setText("no such row");
+  QTest::mouseClick(dialogs->FindDialog()->FindButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list == nullptr; }));
+  EXPECT_EQ(text, "No item");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  for (QWidget* window : QApplication::topLevelWidgets())
+    EXPECT_EQ(qobject_cast<QMessageBox*>(window), nullptr);
+}
+
 TEST_F(ListDialogHookupTest, ExtractAsksTheHostForATabOfTheFindWords) {
   std::vector<FilterTabRequest> requested;
   QObject::connect(&view, &LogListView::FilterTabRequested,
