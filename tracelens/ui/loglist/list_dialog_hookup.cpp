@@ -1,5 +1,6 @@
 #include "tracelens/ui/loglist/list_dialog_hookup.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <algorithm>
 #include <climits>
@@ -32,12 +33,7 @@ ListDialogHookup::ListDialogHookup(LogListView& list)
   });
 
   connect(&list, &LogListView::FindRequested, this, &ListDialogHookup::ShowFindDialog);
-  connect(&list, &LogListView::FindEnded, this, [this](bool found, CopyStatus status) {
-    if (!searching_) return;  // a search the dialogs did not start
-    searching_ = false;
-    if (found || status == CopyStatus::kCancelled) return;
-    prompt_(&list_, status == CopyStatus::kFailed ? "read log data fail" : "No item");
-  });
+  connect(&list, &LogListView::FindEnded, this, &ListDialogHookup::OnFindEnded);
   connect(&list, &LogListView::FindNextRequested, this, &ListDialogHookup::FindNext);
   connect(&list, &LogListView::FindPrevRequested, this, &ListDialogHookup::FindPrev);
   // Queued, so the key or menu that asked has ended before the modal dialogs run.
@@ -71,11 +67,30 @@ bool ListDialogHookup::FindNext() { return FindFromDialog(false); }
 bool ListDialogHookup::FindPrev() { return FindFromDialog(true); }
 
 bool ListDialogHookup::FindFromDialog(bool up) {
+  if (telling_) return false;  // the last search's end is being told: the user answers it first
   const FindDirection direction = up ? FindDirection::kUp : FindDirection::kDown;
   // A search already running keeps its own end to be told.
   if (!list_.Find(find_->GetWords(), direction, find_->GetWrapAround())) return false;
   searching_ = true;
   return true;
+}
+
+void ListDialogHookup::OnFindEnded(bool found, CopyStatus status) {
+  if (!searching_) return;  // a search the dialogs did not start
+  searching_ = false;
+  if (found || status == CopyStatus::kCancelled || telling_) return;
+  // The box runs its own event loop: it opens from the event loop once the list has finished
+  // the search's end (and hidden its progress window), never nested inside that end.
+  telling_ = true;
+  const QString text = status == CopyStatus::kFailed ? "read log data fail" : "No item";
+  QMetaObject::invokeMethod(
+      this,
+      [this, text] {
+        const QPointer<ListDialogHookup> alive(this);
+        prompt_(&list_, text);
+        if (alive) telling_ = false;  // the list may have closed meanwhile
+      },
+      Qt::QueuedConnection);
 }
 
 void ListDialogHookup::GotoLine() {

@@ -19,6 +19,7 @@ namespace qn {
 class CBookMarkDlg;
 class CFindCondition;
 class LogListView;
+enum class CopyStatus;
 
 class ListDialogHookup : public QObject {
   Q_OBJECT
@@ -47,7 +48,8 @@ class ListDialogHookup : public QObject {
   void ShowFindDialog();
   // Starts the search for the next (previous) match of the find dialog's words from the current
   // row (false when it cannot start); at its end the list shows the match, or "No item" is told
-  // ("read log data fail" when the store could not be read).
+  // ("read log data fail" when the store could not be read). While that box is up (or about to
+  // open) no search starts, so the user sees one box at a time.
   bool FindNext();
   bool FindPrev();
   // Asks for a line in 1..row count and goes there (nothing while the list is empty).
@@ -60,6 +62,8 @@ class ListDialogHookup : public QObject {
 
  private:
   bool FindFromDialog(bool up);
+  // Tells a search's end that found nothing (one box at a time).
+  void OnFindEnded(bool found, CopyStatus status);
   DialogPrompt ForwardingPrompt();
 
   LogListView& list_;
@@ -69,6 +73,7 @@ class ListDialogHookup : public QObject {
   CFindCondition* find_;
   CBookMarkDlg* bookmark_dialog_;
   bool searching_ = false;  // a search of the find dialog runs: its end is told
+  bool telling_ = false;    // a search's end is told (queued or on screen): no search starts
 };
 
 // Hooks the dialogs onto `list` once (a child of the list); later calls return the same one.

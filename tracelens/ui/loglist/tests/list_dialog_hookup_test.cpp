@@ -6,21 +6,23 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tracelens/shell/tests/shell_test_support.h"
 #include "tracelens/ui/loglist/bookmark_dialog.h"
 #include "tracelens/ui/loglist/extract_advance_dialog.h"
 #include "tracelens/ui/loglist/find_dialog.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/ui/loglist/number_dialogs.h"
 #include "tracelens/ui/loglist/tests/loglist_fixture.h"
-#include "tracelens/shell/tests/shell_test_support.h"
 
 namespace qn {
 namespace {
@@ -108,6 +110,7 @@ TEST_F(ListDialogHookupTest, FindButtonThenF3AndF4WalkTheMatchesAndTellNoItemAtT
   EXPECT_TRUE(told.empty());
   QTest::keyClick(view.Table(), Qt::Key_F4);  // nothing above without wrap-around
   EXPECT_EQ(CurrentRow(), 48);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !told.empty(); }));  // told from the event loop
   EXPECT_EQ(told, Texts{"No item"});
 
   QTest::mouseClick(find->WrapBox(), Qt::LeftButton);  // wrap on, stored by the next Find
@@ -115,6 +118,93 @@ TEST_F(ListDialogHookupTest, FindButtonThenF3AndF4WalkTheMatchesAndTellNoItemAtT
   QTest::mouseClick(find->FindButton(), Qt::LeftButton);
   EXPECT_EQ(CurrentRow(), 498);
   EXPECT_EQ(told.size(), 1u);
+}
+
+// The user presses F3 again and again while "No item" is up: the box is on screen with its text,
+// it stays the only one, and once it is closed the find dialog and the list search again.
+TEST_F(ListDialogHookupTest, FindsAskedWhileNoItemIsUpOpenNoSecondBox) {
+  hookup->SetPrompt(MessageBoxPrompt());
+  struct Shown {
+    std::string text;
+    bool visible;
+    int boxes;  // message boxes in existence meanwhile
+  };
+  std::vector<Shown> shown;
+  int ticks = 0;
+  const auto f3 = [this] {
+    QCoreApplication::postEvent(view.Table(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier));
+  };
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (!box->property("seen").toBool()) {
+      box->setProperty("seen", true);
+      ticks = 0;
+      const QWidgetList windows = QApplication::topLevelWidgets();
+      const auto boxes = std::count_if(windows.begin(), windows.end(), [](QWidget* window) {
+        return qobject_cast<QMessageBox*>(window) != nullptr;
+      });
+      shown.push_back({box->text().toStdString(), box->isVisible(), static_cast<int>(boxes)});
+      if (shown.size() == 1)
+        for (int i = 0; i < 3; ++i) f3();
+      return;
+    }
+    if (!view.Finding() && ++ticks > 5) {
+      ticks = 0;
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    }
+  });
+  user.start(5);
+
+  hookup->ShowFindDialog();
+  CFindCondition* find = hookup->FindDialog();
+  TypeFind("no such row");
+  for (int i = 0; i < 3; ++i) f3();  // queued before the first search has even started
+  QTest::mouseClick(find->FindButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !shown.empty() && !view.Finding() && !QApplication::activeModalWidget(); }));
+  QTest::qWait(50);  // the keys left over find nothing and tell nothing more
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "No item");
+  EXPECT_TRUE(shown[0].visible);
+  EXPECT_EQ(shown[0].boxes, 1);
+
+  user.stop();
+  TypeFind("row 7");
+  QTest::mouseClick(find->FindButton(), Qt::LeftButton);
+  EXPECT_EQ(CurrentRow(), 6);
+  QTest::keyClick(view.Table(), Qt::Key_F3);
+  EXPECT_EQ(CurrentRow(), 69);
+  EXPECT_EQ(view.Table()->currentIndex().siblingAtColumn(0).data().toString(), "70");
+}
+
+// The window closes while "No item" is up (the program quits): the box goes with the list.
+TEST_F(ListDialogHookupTest, AListClosedUnderNoItemTakesTheBoxAlong) {
+  auto* list = new LogListView;
+  ASSERT_EQ(list->ShowTable(store.db, ListTable::Main()), "");
+  list->show();
+  ListDialogHookup* dialogs = ListDialogsOf(*list);
+  dialogs->SetPrompt(MessageBoxPrompt());
+  std::string text;
+  QTimer quit;
+  QObject::connect(&quit, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !list) return;
+    text = box->text().toStdString();
+    delete list;
+    list = nullptr;
+  });
+  quit.start(5);
+  dialogs->ShowFindDialog();
+  dialogs->FindDialog()->Combo()->lineEdit()->setText("no such row");
+  QTest::mouseClick(dialogs->FindDialog()->FindButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list == nullptr; }));
+  EXPECT_EQ(text, "No item");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  for (QWidget* window : QApplication::topLevelWidgets())
+    EXPECT_EQ(qobject_cast<QMessageBox*>(window), nullptr);
 }
 
 TEST_F(ListDialogHookupTest, ExtractAsksTheHostForATabOfTheFindWords) {
