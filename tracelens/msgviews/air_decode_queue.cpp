@@ -26,7 +26,7 @@ T ReadLe(std::span<const std::uint8_t> bytes, std::size_t offset) {
 }
 
 // The IndexId the record's header carries (32 bits).
-std::int64_t RecordIndexId(std::span<const std::uint8_t> record) {
+std::uint32_t RecordIndexId(std::span<const std::uint8_t> record) {
   return ReadLe<std::uint32_t>(record, 0);
 }
 
@@ -145,6 +145,7 @@ void AirDecodeQueue::Clear() {
   queue_.clear();
   rows_.clear();
   names_kept_.clear();
+  name_sets_.clear();
   ++generation_;
 }
 
@@ -170,8 +171,10 @@ AirDecodeQueue::KeptRow AirDecodeQueue::Keep(AirMsgRow&& row,
                                              std::span<const std::uint8_t> record) {
   Names names{std::move(row.strMsgName), std::move(row.strDirection), std::move(row.strMsgType),
               std::move(row.strStructName)};
-  return {&*names_kept_.insert(std::move(names)).first, AirRecordStamp(record),
-          RecordIndexId(record)};
+  const auto [kept, added] =
+      names_kept_.try_emplace(std::move(names), static_cast<std::uint32_t>(name_sets_.size()));
+  if (added) name_sets_.push_back(&kept->first);
+  return {AirRecordStamp(record), kept->second, RecordIndexId(record)};
 }
 
 std::size_t AirDecodeQueue::RowCount() const {
@@ -187,15 +190,15 @@ std::string AirDecodeQueue::Text(std::size_t row, int column) const {
     case 0:
       return std::to_string(row + 1);
     case 1:
-      return (*r.names)[0];
+      return NamesOf(r)[0];
     case 2:
       return FormatAirPcTime(r.stamp);
     case 3:
-      return (*r.names)[1];
+      return NamesOf(r)[1];
     case 4:
-      return (*r.names)[2];
+      return NamesOf(r)[2];
     case 5:
-      return (*r.names)[3];
+      return NamesOf(r)[3];
     default:
       return {};
   }
@@ -203,7 +206,7 @@ std::string AirDecodeQueue::Text(std::size_t row, int column) const {
 
 std::int64_t AirDecodeQueue::IndexIdAt(std::size_t row) const {
   std::lock_guard lock(mutex_);
-  return row < rows_.size() ? rows_[row].index_id : -1;
+  return row < rows_.size() ? std::int64_t{rows_[row].index_id} : -1;
 }
 
 int AirDecodeQueue::RowAtOrAfter(std::int64_t index_id) const {

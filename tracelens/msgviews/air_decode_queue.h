@@ -18,17 +18,18 @@
 //       the Clear is not appended after it, so a new store never shows rows of the old one.
 //   (4) The decode thread waits on a condition variable and stops cooperatively; the
 //       destructor asks it to stop and joins it.
-//   (5) A kept row takes the same room whatever its texts: it points into names_kept_, where
-//       each distinct set of names is kept once, and its PC stamp is kept packed and formatted
-//       when shown. Rows are kept in blocks that never move, so adding one copies none.
+//   (5) A kept row takes 16 bytes whatever its texts: the number of its set of names, each
+//       distinct set kept once (names_kept_, numbered in name_sets_), its PC stamp packed and
+//       formatted when shown, and the 32-bit IndexId of its record's header. Rows are kept in
+//       blocks that never move, so adding one copies none.
 #pragma once
 
 #include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
-#include <set>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -125,21 +126,24 @@ class AirDecodeQueue {
   // The texts of columns 1, 3, 4 and 5: a handful of combinations, kept once each.
   using Names = std::array<std::string, 4>;
   struct KeptRow {
-    const Names* names;
     PcStamp stamp;
-    std::int64_t index_id;
+    std::uint32_t names;  // position in name_sets_
+    std::uint32_t index_id;
   };
+  static_assert(sizeof(KeptRow) == 16);
 
   void Run(std::stop_token stop);
   // `row`, named from `record`, as kept: its names kept once in names_kept_. Under mutex_.
   KeptRow Keep(AirMsgRow&& row, std::span<const std::uint8_t> record);
+  const Names& NamesOf(const KeptRow& row) const { return *name_sets_[row.names]; }
 
   AirNameSource& names_;
   mutable std::mutex mutex_;
   std::condition_variable_any wake_;
   std::deque<std::vector<std::uint8_t>> queue_;
   std::deque<KeptRow> rows_;
-  std::set<Names> names_kept_;  // elements never move: rows_ point into it
+  std::map<Names, std::uint32_t> names_kept_;  // each set and its number
+  std::vector<const Names*> name_sets_;        // by number: names_kept_'s keys, never moved
   std::uint64_t generation_ = 0;
   std::jthread thread_;  // last: started once everything it uses exists
 };

@@ -146,7 +146,9 @@ std::string_view Digits(std::uint64_t value, char letter, std::span<char> buffer
   const int base = letter == 'o' ? 8 : (letter == 'x' || letter == 'X') ? 16 : 10;
   char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, base).ptr;
   if (letter == 'X') {
-    for (char* p = buffer.data(); p != end; ++p) *p = static_cast<char>(std::toupper(*p));
+    for (char* p = buffer.data(); p != end; ++p) {
+      if (*p >= 'a') *p = static_cast<char>(*p - 'a' + 'A');  // hex digits a-f
+    }
   }
   return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
 }

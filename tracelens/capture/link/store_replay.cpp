@@ -168,6 +168,9 @@ void CStoreReplay::ReplayLoop(WorkerThread& self) {
       if (end <= last) break;
       readable = ReadStep(last, end, page);
       last = end;
+      // The step's pages are not read again: kept, a long store would fill the connection's
+      // cache with them (megabytes) for nothing.
+      db_->ExecDML("PRAGMA shrink_memory;");
     }
     for (const Bytes& record : page) {
       if (!PushBlocking(self, record)) return;

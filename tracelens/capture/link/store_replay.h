@@ -19,6 +19,8 @@
 //       kMaxAutoTestBlob; a larger one is refused and logged.
 //   (6) A replayed record carries its row's PCDate and PCTime in its header, as a live one
 //       does: the views read a row's PC time there.
+//   (7) Each step gives back the connection's cached pages: the replay reads every page of
+//       the file once, and keeps none of them.
 #pragma once
 
 #include <atomic>

@@ -176,6 +176,7 @@ TEST_F(AirPaneTest, RecordsOutsideTheirSizeBoundsAreDropped) {
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(pane_->Queue().RowCount(), 1u);
   EXPECT_EQ(pane_->Queue().IndexIdAt(0), 1);
+  EXPECT_EQ(pane_->Queue().IndexIdAt(1), -1);
 }
 
 TEST_F(AirPaneTest, AClickLocatesItsRowOnceAndLocateRequestsMarkRows) {

@@ -37,6 +37,14 @@ int TraceVmSteps(sqlite3* db, const char**, const sqlite3_api_routines*) {
   return SQLITE_OK;
 }
 
+// The connection last opened while KeepHandle is an automatic extension.
+std::atomic<sqlite3*> kept_handle{nullptr};
+
+int KeepHandle(sqlite3* db, const char**, const sqlite3_api_routines*) {
+  kept_handle = db;
+  return SQLITE_OK;
+}
+
 struct Row {
   std::int64_t index_id;
   int record_class;
@@ -197,6 +205,30 @@ TEST_F(StoreReplayTest, SparseRowsAreReadInStepsOfAFewThousandRows) {
   EXPECT_EQ(DispatchedIds(queue_), (std::vector<std::uint32_t>{1, 123457, 200003}));
   // About nine steps per row: one statement over the whole table took 800,000.
   EXPECT_LT(most_vm_steps.load(), 20 * static_cast<int>(kReplayStepRows));
+}
+
+TEST_F(StoreReplayTest, TheReplayLeavesNoPagesOfTheFileInTheConnectionsCache) {
+  const std::string path = MakeStore("long.qnl", {{1, 5, 0x50001, 4}});
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(path, true));
+    ASSERT_EQ(db.ExecDML("with recursive n(i) as (select 2 union all select i + 1 from n "
+                         "where i < 40001) insert into Tracelens(IndexId, TRaceId, ClassId, "
+                         "Payload) select i, 1, 7, randomblob(100) from n;"),
+              40000);  // about 5 MB, more than the 2 MB SQLite caches by default
+  }
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(KeepHandle));
+  CStoreReplay replay(&db_);
+  replay.SetDispatchQueue(&queue_);
+  ASSERT_TRUE(replay.Open(path));
+  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(KeepHandle));
+  ASSERT_TRUE(replay.WaitFinished(kWait));
+  EXPECT_EQ(DispatchedIds(queue_), (std::vector<std::uint32_t>{1}));
+  int cached = -1, highwater = 0;
+  DbLock lock(db_);
+  ASSERT_EQ(sqlite3_db_status(kept_handle, SQLITE_DBSTATUS_CACHE_USED, &cached, &highwater, 0),
+            SQLITE_OK);
+  EXPECT_LT(cached, 256 * 1024);
 }
 
 TEST_F(StoreReplayTest, FileWithoutTheTableIsRefused) {
