@@ -36,14 +36,28 @@ class CaptureProgramTest : public ::testing::Test {
       std::this_thread::sleep_for(10ms);
     return Read(name).find(text) != std::string::npos;
   }
+  // The rows of modem messages in `store`; -1 when it cannot be read.
+  static std::int64_t ModemRows(const std::string& store) {
+    CppSQLite3DB db;
+    if (!db.Open(store, true)) return -1;
+    return db.ExecScalar("select count(*) from Tracelens where TRaceId = 4");
+  }
   // The rows of modem messages in the store that qn-capture's summary `out` names; -1 without.
   static std::int64_t ModemRowsStored(const std::string& out) {
     const auto store_at = out.find("store ");
     if (store_at == std::string::npos) return -1;
-    const std::string store = out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6);
-    CppSQLite3DB db;
-    if (!db.Open(store, true)) return -1;
-    return db.ExecScalar("select count(*) from Tracelens where TRaceId = 4");
+    return ModemRows(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6));
+  }
+  // Waits up to 20 s for `rows` modem rows in the capture's stores under `root`.
+  static bool WaitForStoredRows(const fs::path& root, std::int64_t rows) {
+    for (int i = 0; i < 200; ++i) {
+      std::error_code ec;
+      for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
+        if (entry.path().extension() == ".qnl" && ModemRows(entry.path()) >= rows) return true;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
   }
 
   qn::testing::TempDir home_;
@@ -90,10 +104,12 @@ TEST_F(CaptureProgramTest, AModemThatVanishesIsToldAndFailsTheCapture) {
   ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
   ChildProgram capture(
       QN_CAPTURE_EXE,
-      {"--com", std::to_string(com_), "--seconds", "6", "--store-root", home_.Dir() + "captures"},
+      {"--com", std::to_string(com_), "--seconds", "8", "--store-root", home_.Dir() + "captures"},
       home_.Path() / "capture.out");
   ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
   ASSERT_TRUE(modem_.Play(NumberedFrames(50)));
+  // Hung up before the server read them, the line's bytes would be lost with it.
+  ASSERT_TRUE(WaitForStoredRows(home_.Path() / "captures", 50));
   modem_.Unplug();
   ASSERT_TRUE(WaitFor("server.out", "close port " + std::to_string(com_) + " success"))
       << Read("server.out");
