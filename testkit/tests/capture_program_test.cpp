@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -36,6 +37,20 @@ class CaptureProgramTest : public ::testing::Test {
       std::this_thread::sleep_for(10ms);
     return Read(name).find(text) != std::string::npos;
   }
+  // Starts the trace server on the modem's line and a capture of `seconds` connected to it.
+  void StartChain(int seconds) {
+    server_ = std::make_unique<ChildProgram>(QN_PORTMUX_EXE, std::vector<std::string>{"--headless"},
+                                             home_.Path() / "server.out");
+    ASSERT_TRUE(server_->Started());
+    ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
+    capture_ = std::make_unique<ChildProgram>(
+        QN_CAPTURE_EXE,
+        std::vector<std::string>{"--com", std::to_string(com_), "--seconds",
+                                 std::to_string(seconds), "--store-root",
+                                 home_.Dir() + "captures"},
+        home_.Path() / "capture.out");
+    ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
+  }
   // The rows of modem messages in `store`; -1 when it cannot be read.
   static std::int64_t ModemRows(const std::string& store) {
     CppSQLite3DB db;
@@ -63,6 +78,8 @@ class CaptureProgramTest : public ::testing::Test {
   qn::testing::TempDir home_;
   qn::testing::ScopedEnv qn_home_{"QN_HOME", home_.Dir()};
   SimModem modem_;
+  std::unique_ptr<ChildProgram> server_;   // after the modem: stopped before its line goes
+  std::unique_ptr<ChildProgram> capture_;
   // A server port of this process's own, away from the fixed ports of other tests.
   const int com_ = 20200 + static_cast<int>(getpid() % 10000);
 };
@@ -70,19 +87,12 @@ class CaptureProgramTest : public ::testing::Test {
 // 100 numbered messages of which the line spoils the tails of 7: the server drops those
 // ("TAIL error"), the capture stores 93 and counts 7 missing, and a capture with gaps fails.
 TEST_F(CaptureProgramTest, RecordsMissingOnTheLineAreCountedAndFailTheCapture) {
-  ChildProgram server(QN_PORTMUX_EXE, {"--headless"}, home_.Path() / "server.out");
-  ASSERT_TRUE(server.Started());
-  ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
-  ChildProgram capture(
-      QN_CAPTURE_EXE,
-      {"--com", std::to_string(com_), "--seconds", "4", "--store-root", home_.Dir() + "captures"},
-      home_.Path() / "capture.out");
-  ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
+  ASSERT_NO_FATAL_FAILURE(StartChain(4));
   constexpr int kSent = 100;
   const int spoilt[] = {5, 15, 25, 35, 45, 55, 65};
   ASSERT_TRUE(modem_.Play(NumberedFrames(kSent, spoilt)));
 
-  EXPECT_EQ(capture.WaitExit(30s), 1);
+  EXPECT_EQ(capture_->WaitExit(30s), 1);
   const std::string out = Read("capture.out");
   EXPECT_NE(out.find("qn-capture: 7 records missing on the line (sequence gaps)\n"),
             std::string::npos)
@@ -93,20 +103,13 @@ TEST_F(CaptureProgramTest, RecordsMissingOnTheLineAreCountedAndFailTheCapture) {
       << out;
   // The books: 93 stored + 7 counted = 100 sent.
   EXPECT_EQ(ModemRowsStored(out), kSent - 7) << out;
-  server.Stop();
+  server_->Stop();
 }
 
 // The modem vanishes after 50 messages: they are stored, and the capture says the trace server
 // lost the modem's port and fails.
 TEST_F(CaptureProgramTest, AModemThatVanishesIsToldAndFailsTheCapture) {
-  ChildProgram server(QN_PORTMUX_EXE, {"--headless"}, home_.Path() / "server.out");
-  ASSERT_TRUE(server.Started());
-  ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
-  ChildProgram capture(
-      QN_CAPTURE_EXE,
-      {"--com", std::to_string(com_), "--seconds", "8", "--store-root", home_.Dir() + "captures"},
-      home_.Path() / "capture.out");
-  ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
+  ASSERT_NO_FATAL_FAILURE(StartChain(8));
   ASSERT_TRUE(modem_.Play(NumberedFrames(50)));
   // Hung up before the server read them, the line's bytes would be lost with it.
   ASSERT_TRUE(WaitForStoredRows(home_.Path() / "captures", 50));
@@ -114,14 +117,14 @@ TEST_F(CaptureProgramTest, AModemThatVanishesIsToldAndFailsTheCapture) {
   ASSERT_TRUE(WaitFor("server.out", "close port " + std::to_string(com_) + " success"))
       << Read("server.out");
 
-  EXPECT_EQ(capture.WaitExit(30s), 1);
+  EXPECT_EQ(capture_->WaitExit(30s), 1);
   const std::string out = Read("capture.out");
   EXPECT_NE(out.find("qn-capture: the trace server lost the modem's port once\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("port lost 1 times\n"), std::string::npos) << out;
   EXPECT_EQ(ModemRowsStored(out), 50) << out;
-  server.Stop();
+  server_->Stop();
 }
 
 }  // namespace
