@@ -430,10 +430,7 @@ void LogRecordDecoder::InsertWarningRow(RowSink& sink, const std::string& text) 
   InsertOwnRow(sink, text, services_.dict.LevId("WARN_LOG"));
 }
 
-void LogRecordDecoder::OnNewCapture() {
-  m_lastSeq = {-1, -1};
-  records_missing_ = 0;
-}
+void LogRecordDecoder::OnNewCapture() { m_lastSeq = {-1, -1}; }
 
 void LogRecordDecoder::OnStoreCreated(RowSink& sink) {
   std::string version;

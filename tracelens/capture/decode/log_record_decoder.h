@@ -101,7 +101,10 @@ class LogRecordDecoder final : public RecordDecoder, private AheadDecoder {
                     std::span<const std::uint8_t> payload = {});
 
   // Records of this capture missing by their sequence numbers: the sum of the gaps noted.
+  // Records the sequence gaps missed since the count was last reset. The count runs across the
+  // new files and the retries of one capture, as the store's own loss counts do.
   std::uint64_t RecordsMissing() const { return records_missing_.load(); }
+  void ResetRecordsMissing() { records_missing_ = 0; }
   // Records counted as malformed: whole records (length fields) and payload faults.
   std::uint64_t Malformed() const { return reader_.TotalRejected(); }
   std::uint64_t Malformed(RecordStatus reason) const { return reader_.Rejected(reason); }

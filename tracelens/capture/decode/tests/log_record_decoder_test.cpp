@@ -358,6 +358,7 @@ TEST_F(RecordDecoderTest, SequenceGapsAndRestartsGetOwnRows) {
     SCOPED_TRACE(c.name);
     sink_.rows.clear();
     decoder_.OnNewCapture();
+    decoder_.ResetRecordsMissing();
     for (const auto& [sqe_num, second] : c.records) StringLog(sqe_num, second);
     EXPECT_EQ(OwnRows(), c.own_rows);
     EXPECT_EQ(decoder_.RecordsMissing(), c.missing);
@@ -382,11 +383,16 @@ TEST_F(RecordDecoderTest, GapRowFollowsTheRecordAndNumbersAfterTheLastSeen) {
   EXPECT_EQ(OwnRows().size(), 1u);  // the stream's last number became 9
 }
 
-TEST_F(RecordDecoderTest, NewCaptureStartsTheStreamsAfresh) {
+// A capture that tries again for its folder, or renews its file, starts its streams afresh but
+// keeps the records it already counted missing.
+TEST_F(RecordDecoderTest, NewCaptureStartsTheStreamsAfreshAndKeepsTheMissingCount) {
   StringLog(5);
-  decoder_.OnNewCapture();
   StringLog(9);
-  EXPECT_TRUE(OwnRows().empty());
+  ASSERT_EQ(decoder_.RecordsMissing(), 3u);
+  decoder_.OnNewCapture();
+  StringLog(20);
+  EXPECT_EQ(OwnRows().size(), 1u);  // only the gap from 5 to 9
+  EXPECT_EQ(decoder_.RecordsMissing(), 3u);
 }
 
 TEST_F(RecordDecoderTest, MemoryDumpsGoToTheRecorderWithNotes) {
