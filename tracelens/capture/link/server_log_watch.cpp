@@ -90,6 +90,11 @@ void ServerLogWatch::Poll() {
 }
 
 void ServerLogWatch::ReadNewLines() {
+  // Polled with the status bar: a file that has not grown is not opened.
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path_, error);
+  if (error || size == offset_) return;
+  if (size < offset_) offset_ = 0;  // the file was made anew: all of it is new
   std::ifstream in(path_, std::ios::binary);
   if (!in || !in.seekg(static_cast<std::streamoff>(offset_))) return;
   ServerLogNews news;
