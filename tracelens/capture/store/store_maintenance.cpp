@@ -25,15 +25,6 @@ std::uint64_t FileSize(const std::string& path) {
   return ec ? 0 : size;
 }
 
-// Makes the folder `target` with every missing level: "" when it is there, else the system's
-// reason.
-std::string MakeTargetFolder(const fs::path& target) {
-  std::error_code ec;
-  fs::create_directories(target, ec);
-  if (fs::is_directory(target)) return {};
-  return ec ? ec.message() : "it is not a folder";
-}
-
 // A file the save could not move: the first one gives the reason.
 void NoteLeft(SaveResult& result, const fs::path& file, const fs::path& to,
               const std::string& why) {
@@ -208,7 +199,7 @@ SaveResult StoreMaintenance::SaveAsData(const fs::path& target, bool renew) {
   } else if (IsInsideFolder(target / "x", capture_dir_)) {  // the folder itself or below it
     result = {SaveStatus::kTargetInCapture, capture_dir_, 0, {},
               "the folder lies in the capture folder " + capture_dir_};
-  } else if (std::string why = MakeTargetFolder(target); !why.empty()) {
+  } else if (std::string why = MakeFolder(target); !why.empty()) {
     result = {SaveStatus::kTargetFailed, capture_dir_, 0, {}, std::move(why)};
   }
   if (result.status != SaveStatus::kOk) {
@@ -252,7 +243,7 @@ SaveResult StoreMaintenance::MoveStoreFolder(const fs::path& from, const fs::pat
       destination = to / file.filename();
     } else if (file.extension() == kDumpExt) {
       destination = to / kDumpFolderName;
-      if (std::string why = MakeTargetFolder(destination); !why.empty()) {
+      if (std::string why = MakeFolder(destination); !why.empty()) {
         NoteLeft(result, file, destination, why);
         continue;
       }
