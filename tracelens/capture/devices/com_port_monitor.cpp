@@ -132,11 +132,14 @@ PortChange ComPortMonitor::TakeDevDirEvents() {
     // The kernel hands out whole events; each name is NUL-padded within its length.
     for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len > std::size_t(n - at) - sizeof(inotify_event)) return PortChange::kRescan;
       const std::string_view name(event->name, strnlen(event->name, event->len));
       change = CombineChanges(change, ChangeOfDevNode(name, event->mask));
       if (event->mask & IN_IGNORED) {  // the folder went away: nothing more will come
+        close(inotify_fd_);
+        inotify_fd_ = -1;
         mode_ = Mode::kPolling;
-        change = PortChange::kRescan;
+        return PortChange::kRescan;
       }
       at += ssize_t(sizeof(inotify_event) + event->len);
     }
