@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <utility>
 
 #include "jotline/jotline.h"
 #include "platform/file_bytes.h"
@@ -604,6 +605,7 @@ bool MainFrame::RunCloseFlow() {
 }
 
 void MainFrame::QuitNow() {
+  quit_armed_ = false;
   if (EndNestedLoops()) return QuitLater();
   quitting_ = true;
   ShutdownOnce();
@@ -612,6 +614,10 @@ void MainFrame::QuitNow() {
 
 void MainFrame::QuitLater() {
   quitting_ = true;
+  if (std::exchange(quit_armed_, true)) return;  // one retry at a time, however often asked
+  if (++quit_retries_ == kQuitRetriesTold) {
+    WriteJotlineText("quit: a dialog or event loop has not ended yet; the quit waits for it");
+  }
   QTimer::singleShot(kQuitRetryMs, this, &MainFrame::QuitNow);
 }
 

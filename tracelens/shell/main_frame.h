@@ -113,7 +113,10 @@ class MainFrame final : public QMainWindow {
   TracelensView* view_ = nullptr;
   std::unique_ptr<ConnectionControl> connection_;
   static constexpr int kQuitRetryMs = 20;
+  static constexpr int kQuitRetriesTold = 250;  // 5 s of retries: the wait is logged once
   bool closing_ = false;   // the shutdown ran
+  bool quit_armed_ = false;  // a retry of the quit is queued
+  int quit_retries_ = 0;
   bool quitting_ = false;  // the close was confirmed or not asked: the quit is under way
   bool burnkit_opened_ = false;
   bool imgfuse_opened_ = false;
