@@ -37,7 +37,7 @@ CFlashpadDlg::CFlashpadDlg(const FlashcoreApi& api, std::string folder, PortSour
 }
 
 void CFlashpadDlg::ShowLibraryMissing(const std::string& why) {
-  setWindowTitle("Download File - " + QString(kFlashcoreMissingText));
+  setWindowTitle(windowTitle() + " - " + kFlashcoreMissingText);
   missing_->setText(QString(kFlashcoreMissingText) +
                     (why.empty() ? QString() : "\n" + QString::fromStdString(why)));
   missing_->show();

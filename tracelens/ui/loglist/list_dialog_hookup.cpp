@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/decode/decode_dict.h"
@@ -69,10 +70,12 @@ bool ListDialogHookup::FindPrev() { return FindFromDialog(true); }
 bool ListDialogHookup::FindFromDialog(bool up) {
   if (telling_) return false;  // the last search's end is being told: the user answers it first
   const FindDirection direction = up ? FindDirection::kUp : FindDirection::kDown;
-  // A search already running keeps its own end to be told.
-  if (!list_.Find(find_->GetWords(), direction, find_->GetWrapAround())) return false;
-  searching_ = true;
-  return true;
+  // Set before the search starts: a search that cannot start ends at once, and its failure is
+  // told. A search already running keeps its own end to be told.
+  const bool running = std::exchange(searching_, true);
+  if (list_.Find(find_->GetWords(), direction, find_->GetWrapAround())) return true;
+  if (!running) searching_ = false;
+  return false;
 }
 
 void ListDialogHookup::OnFindEnded(bool found, CopyStatus status) {
@@ -82,7 +85,7 @@ void ListDialogHookup::OnFindEnded(bool found, CopyStatus status) {
   // The box runs its own event loop: it opens from the event loop once the list has finished
   // the search's end (and hidden its progress window), never nested inside that end.
   telling_ = true;
-  const QString text = status == CopyStatus::kFailed ? "read log data fail" : "No item";
+  const QString text = status == CopyStatus::kFailed ? kReadFailText : "No item";
   QMetaObject::invokeMethod(
       this,
       [this, text] {

@@ -99,6 +99,7 @@ bool LogListModel::Poll() {
   const std::int64_t now = pager_->RowCount();
   // Fewer rows, or another file: what the window showed holds no more.
   const bool switched = pager_->TakeFileSwitched();
+  if (switched && !pager_->Error().empty()) WriteJotlineText("log list: " + pager_->Error());
   if (now < count_ || switched) {
     if (switched) StopCount();
     count_ = now;
