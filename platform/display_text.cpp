@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <span>
 
 #include "platform/byte_reader.h"
 
@@ -66,11 +68,24 @@ std::string DecodeGbk(std::string_view bytes) {
   return out;
 }
 
+// How many bytes below 0x80 `bytes` begins with: each stands for itself, and a log's text is
+// mostly such bytes, so they are passed over eight at a time.
+std::size_t AsciiRun(std::span<const std::uint8_t> bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t n = 0;
+  for (std::uint64_t word = 0; n + sizeof word <= bytes.size(); n += sizeof word) {
+    std::memcpy(&word, bytes.data() + n, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (n < bytes.size() && bytes[n] < 0x80) ++n;
+  return n;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
   ByteReader in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  while (!in.AtEnd())
+  while (in.Skip(AsciiRun(in.Rest())) && !in.AtEnd())
     if (!ReadCodePoint(in)) return false;
   return true;
 }

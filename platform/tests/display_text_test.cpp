@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace qn {
 namespace {
 
@@ -24,6 +26,20 @@ TEST(Utf8, Validity) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IsValidUtf8(c.bytes), c.valid);
+  }
+}
+
+// Runs of ASCII are passed over eight bytes at a time: a stray byte or a character at any
+// offset, inside a word or after it, is still seen.
+TEST(Utf8, EveryOffsetOfALongAsciiTextIsChecked) {
+  const std::string ascii(41, 'a');
+  for (std::size_t at = 0; at < ascii.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::string text = ascii;
+    text[at] = '\x80';
+    EXPECT_FALSE(IsValidUtf8(text));
+    EXPECT_TRUE(IsValidUtf8(text.replace(at, 1, "\xE4\xB8\xAD")));
+    EXPECT_FALSE(IsValidUtf8(text.erase(at + 2, 1)));  // the character cut short
   }
 }
 
