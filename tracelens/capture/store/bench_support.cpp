@@ -171,7 +171,8 @@ RunResult RunStore(const Workload& workload, const fs::path& root, RecordDecoder
 
 RunResult RunBaseline(const Workload& workload, const fs::path& file) {
   RunResult result;
-  {
+  // On a thread started for the run, as the store's writer is (rule 4).
+  std::thread run([&] {
     const auto start = Clock::now();
     BaselineWriter writer(file);
     int stored = 0;
@@ -180,7 +181,8 @@ RunResult RunBaseline(const Workload& workload, const fs::path& file) {
     }
     if (writer.Finish(stored > 0 ? 1 : 0, stored)) result.rows = static_cast<std::size_t>(stored);
     result.seconds = SecondsSince(start);
-  }
+  });
+  run.join();
   RemoveAll(file);
   return result;
 }

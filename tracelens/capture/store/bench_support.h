@@ -16,6 +16,10 @@
 //       the next, so that neither inherits the other's dirty pages; ratios are taken within
 //       each round and summarised by their median and spread (testkit/bench_rounds.h), as
 //       the machine is shared.
+//   (4) Each run's working thread is started for the run: the baseline's as the store's
+//       writer. A thread the scheduler places afresh meets the machine as the other does,
+//       where the program's first thread would keep the processor it began on, fast or slow,
+//       for every round.
 #pragma once
 
 #include <cstddef>
