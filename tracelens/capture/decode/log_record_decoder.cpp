@@ -7,7 +7,6 @@
 #include "platform/byte_reader.h"
 #include "platform/display_text.h"
 #include "tracelens/capture/config/app_config.h"
-#include "tracelens/capture/core/cache_lines.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/core/record_payloads.h"
 #include "tracelens/capture/decode/string_log_format.h"
@@ -53,7 +52,7 @@ std::string Printf(const char* format, Args... args) {
 
 }  // namespace
 
-// One record as the first half leaves it for the second.
+// One record as PrepareFrame leaves it for FinishFrame.
 struct LogRecordDecoder::Frame {
   RecordStatus read = RecordStatus::kOk;  // the record's length fields
   DiagItem item;
@@ -78,32 +77,13 @@ struct LogRecordDecoder::Frame {
 };
 
 LogRecordDecoder::LogRecordDecoder(const RecordDecodeServices& services)
-    : services_(services), whole_(std::make_unique<Frame>()) {}
+    : services_(services), frame_(std::make_unique<Frame>()) {}
 
 LogRecordDecoder::~LogRecordDecoder() = default;
 
 DecodeVerdict LogRecordDecoder::DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) {
-  PrepareFrame(record, *whole_);
-  return FinishFrame(record, *whole_, sink);
-}
-
-void LogRecordDecoder::ReserveSlots(std::size_t count) { slots_.resize(count); }
-
-void LogRecordDecoder::Prepare(std::span<const std::uint8_t> record, std::size_t slot) {
-  PrepareFrame(record, slots_.at(slot));
-}
-
-// The frame's lines and its text's, for writing: a line fetched for reading costs a second
-// transfer between the cores when it is then written (InsertRow writes the row's IndexId).
-void LogRecordDecoder::Fetch(std::size_t slot) {
-  const Frame& frame = slots_.at(slot);
-  FetchLinesForWrite(&frame, sizeof(Frame));
-  FetchLinesForWrite(frame.row.Content.data(), frame.row.Content.size());
-}
-
-DecodeVerdict LogRecordDecoder::DecodePrepared(std::span<std::uint8_t> record, std::size_t slot,
-                                               RowSink& sink) {
-  return FinishFrame(record, slots_.at(slot), sink);
+  PrepareFrame(record, *frame_);
+  return FinishFrame(record, *frame_, sink);
 }
 
 void LogRecordDecoder::PrepareFrame(std::span<const std::uint8_t> record, Frame& frame) {

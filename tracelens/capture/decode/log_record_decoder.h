@@ -25,12 +25,10 @@
 //   (2) Device and format-file text never reaches printf as a format (FormatStringLog).
 //   (3) Text is stored as the modem sent it (quotes included), made valid UTF-8.
 //   (4) The decoder numbers no rows itself: the sink does (RowSink).
-// Steps 1 to 3 (reading the record and naming it) are the decoder's first half (Prepare),
-// which the store may run ahead of the writer on a thread of its own; memory-dump state, the
-// rewrite, the rows and the sequence check are the second (DecodePrepared).
-// Threads: DecodeFrame, DecodePrepared, OnNewCapture and OnStoreCreated run on the store's
-// writer thread, Prepare on the writer thread or the store's preparing thread; SetUeVersion
-// may be called from any thread.
+// Steps 1 to 3 (reading the record and naming it) fill a frame (PrepareFrame); memory-dump
+// state, the rewrite, the rows and the sequence check follow from it (FinishFrame).
+// Threads: DecodeFrame, OnNewCapture and OnStoreCreated run on the store's writer thread;
+// SetUeVersion may be called from any thread.
 #pragma once
 
 #include <array>
@@ -76,13 +74,12 @@ struct RecordDecodeServices {
   CAppConfig* config = nullptr;      // gets m_bStoreDirty set; may be null
 };
 
-class LogRecordDecoder final : public RecordDecoder, private AheadDecoder {
+class LogRecordDecoder final : public RecordDecoder {
  public:
   explicit LogRecordDecoder(const RecordDecodeServices& services);
   ~LogRecordDecoder() override;
 
   DecodeVerdict DecodeFrame(std::span<std::uint8_t> record, RowSink& sink) override;
-  AheadDecoder* Ahead() override { return this; }
   // The sequence streams and the count of records missing start afresh.
   void OnNewCapture() override;
   // Writes the modem's version text, when known, as the new file's first own row.
@@ -112,15 +109,9 @@ class LogRecordDecoder final : public RecordDecoder, private AheadDecoder {
  private:
   struct Frame;
 
-  void ReserveSlots(std::size_t count) override;
-  void Prepare(std::span<const std::uint8_t> record, std::size_t slot) override;
-  void Fetch(std::size_t slot) override;
-  DecodeVerdict DecodePrepared(std::span<std::uint8_t> record, std::size_t slot,
-                               RowSink& sink) override;
-
-  // The first half: reads and names the record into `frame`.
+  // Reads and names the record into `frame`.
   void PrepareFrame(std::span<const std::uint8_t> record, Frame& frame);
-  // The second half, on the writer thread.
+  // Inserts the frame's rows and rewrites the record.
   DecodeVerdict FinishFrame(std::span<std::uint8_t> record, Frame& frame, RowSink& sink);
 
   RecordStatus DecodeStringLog(std::span<const std::uint8_t> payload, Frame& frame);
@@ -139,9 +130,8 @@ class LogRecordDecoder final : public RecordDecoder, private AheadDecoder {
   int last_dump_block_ = 0;
   bool last_dump_block_valid_ = false;  // a block of the open dump arrived
 
-  // Frames keep their row text's capacity from record to record.
-  std::unique_ptr<Frame> whole_;  // DecodeFrame's
-  std::vector<Frame> slots_;      // prepared records (AheadDecoder)
+  // The record being decoded; keeps its row text's capacity from record to record.
+  std::unique_ptr<Frame> frame_;
 
   std::mutex ue_version_mutex_;  // guards ue_version_
   std::string ue_version_;

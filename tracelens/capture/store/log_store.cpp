@@ -16,7 +16,6 @@
 #include "tracelens/capture/archive/qnz_archive.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
-#include "tracelens/capture/core/cache_lines.h"
 #include "tracelens/capture/store/default_record_decoder.h"
 #include "tracelens/capture/store/folder_tree.h"
 #include "tracelens/capture/store/row_group.h"
@@ -30,11 +29,6 @@ constexpr std::string_view kAutoTestFileName = "AutoTest.xml";
 constexpr std::string_view kPendingSuffix = "_srcData.qn";
 constexpr std::string_view kPendingErrorSuffix = "_err";
 constexpr std::string_view kQueueLossRow = " records lost (receive queue full)";
-
-// How many records ahead the writer fetches what it will touch of a prepared record, and the
-// bytes of a record's header the decoder rewrites (its IndexId, up to its TraceWord).
-constexpr std::size_t kFetchRecordsAhead = 8;
-constexpr std::size_t kRewrittenHeaderBytes = kDiagItemHeaderSize + 12;
 
 }  // namespace
 
@@ -88,9 +82,6 @@ CLogStore::CLogStore(StoreHost& host, CppSQLite3DB& db, RecordDecoder* decoder, 
       decoder_(decoder ? *decoder : *default_decoder_),
       config_(config) {
   db_.SetShared(true);  // the writer thread and the views use it
-  if (AheadDecoder* ahead = decoder_.Ahead()) {
-    preparer_ = std::make_unique<RecordPreparer>(*ahead, pending_, kWriterBatch);
-  }
 }
 
 CLogStore::~CLogStore() {
@@ -235,60 +226,20 @@ void CLogStore::WriterThread() {
 // A batch notes the queue's drops up to its pop, under the pop's lock: the records they
 // lost are older than the batch, so their row goes right before its first record.
 bool CLogStore::TakeRecords() {
-  MsgBatch* batch = &batches_[0];
-  if (m_pRecvQueue->PopBatch(*batch, kWriterBatch, kRecordPopBufferSize, kWriterPoll) == 0) {
-    NoteQueueDrops(batch->DroppedBefore());
+  if (m_pRecvQueue->PopBatch(batch_, kWriterBatch, kRecordPopBufferSize, kWriterPoll) == 0) {
+    NoteQueueDrops(batch_.DroppedBefore());
     return false;
   }
-  if (!preparer_ || batch->Size() < kPrepareAheadFrom) {
-    StoreBatch(*batch, false);
-    return true;
-  }
-  // While records keep coming, the next batch is taken and prepared as this one is stored.
-  // Every batch taken is stored before the writer looks at its run flag or a file request
-  // again: nothing taken from the queue is left behind.
-  preparer_->Begin(*batch);
-  for (;;) {
-    MsgBatch* next = batch == &batches_[0] ? &batches_[1] : &batches_[0];
-    const std::size_t more =
-        KeepTaking() ? m_pRecvQueue->PopBatch(*next, kWriterBatch, kRecordPopBufferSize) : 0;
-    const bool prepare_next = more >= kPrepareAheadFrom;
-    if (prepare_next) preparer_->Begin(*next);
-    StoreBatch(*batch, true);
-    if (!prepare_next) {
-      if (more != 0) StoreBatch(*next, false);
-      return true;
-    }
-    batch = next;
-  }
-}
-
-bool CLogStore::KeepTaking() const {
-  return m_bRun && !requests_waiting_ && !store_removed_ && m_nState == kTaking;
+  StoreBatch(batch_);
+  return true;
 }
 
 // Rows are kept and inserted a group at a time; records to dispatch wait for the batch's
 // last rows.
-void CLogStore::StoreBatch(MsgBatch& batch, bool prepared) {
+void CLogStore::StoreBatch(MsgBatch& batch) {
   grouping_ = true;
   NoteQueueDrops(batch.DroppedBefore());
-  if (prepared) {
-    for (std::size_t first = 0; first < batch.Size(); first += kRecordsPerLockHold) {
-      // A run of records is stored under one hold of the connection lock, so that their row
-      // inserts re-enter it without an atomic step each. The run is prepared before the
-      // lock is taken: the writer never waits for the preparing thread while holding it.
-      const std::size_t end = std::min(batch.Size(), first + kRecordsPerLockHold);
-      preparer_->WaitFor(end - 1);
-      DbLock lock(db_);
-      for (std::size_t i = first; i < end; ++i) {
-        FetchAhead(batch, i + kFetchRecordsAhead);
-        StorePreparedRecord(batch[i], preparer_->WaitFor(i));
-      }
-    }
-    preparer_->Finish();
-  } else {
-    for (std::size_t i = 0; i < batch.Size(); ++i) StoreRecord(batch[i]);
-  }
+  for (std::size_t i = 0; i < batch.Size(); ++i) StoreRecord(batch[i]);
   {
     DbLock lock(db_);
     FlushRows();
@@ -300,24 +251,10 @@ void CLogStore::StoreBatch(MsgBatch& batch, bool prepared) {
   held_dispatch_.clear();
 }
 
-// What the writer will touch of record `i`, which the preparing thread read and wrote: the
-// decoder's frame, and the record's header, where the row number and TraceWord are written.
-void CLogStore::FetchAhead(MsgBatch& batch, std::size_t i) {
-  const std::ptrdiff_t slot = preparer_->KnownPreparedSlot(i);
-  if (slot < 0 || i >= batch.Size()) return;
-  decoder_.Ahead()->Fetch(static_cast<std::size_t>(slot));
-  FetchLinesForWrite(batch[i].data(), kRewrittenHeaderBytes);
-}
-
 void CLogStore::StoreRecord(std::span<std::uint8_t> record) {
   pending_.Set(record);
   StoreSourceRecord(record);
   Dispatch(record, decoder_.DecodeFrame(record, *this));
-}
-
-void CLogStore::StorePreparedRecord(std::span<std::uint8_t> record, std::size_t slot) {
-  StoreSourceRecord(record);
-  Dispatch(record, decoder_.Ahead()->DecodePrepared(record, slot, *this));
 }
 
 // While the modem's version is not confirmed, mini mode keeps every record as it came.

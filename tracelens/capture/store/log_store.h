@@ -72,7 +72,6 @@
 #include "tracelens/capture/core/msg_queue.h"
 #include "tracelens/capture/core/trace_record.h"
 #include "tracelens/capture/store/record_decoder.h"
-#include "tracelens/capture/store/record_preparer.h"
 #include "tracelens/capture/store/row_group.h"
 #include "tracelens/capture/store/store_host.h"
 
@@ -90,14 +89,8 @@ inline constexpr std::chrono::milliseconds kWriterJoinWarning{5000};
 // The writer's wait for a record when the queue is empty.
 inline constexpr std::chrono::milliseconds kWriterPoll{10};
 // Records the writer takes from the receive queue under one lock. A batch is stored whole
-// before a file request is served, and at most one more was taken meanwhile, so it bounds
-// how long a request waits (a few ms).
+// before a file request is served, so it bounds how long a request waits (a few ms).
 inline constexpr std::size_t kWriterBatch = 1024;
-// A batch of at least this many records is prepared on the preparing thread (when the
-// decoder has two halves); a smaller one, as a trickling capture gives, by the writer alone.
-inline constexpr std::size_t kPrepareAheadFrom = 32;
-// Prepared records stored under one hold of the connection lock (a few tens of microseconds).
-inline constexpr std::size_t kRecordsPerLockHold = 64;
 // While storing is paused (a full disk, a folder that cannot be made), how often the writer
 // tries a new capture folder or store file by itself.
 inline constexpr std::chrono::milliseconds kFileRetrySpacing{1000};
@@ -207,18 +200,11 @@ class CLogStore final : private RowSink {
 
   int StartWriter(MsgQueue* recv_queue, std::string name, bool rebuild);
   void WriterThread();
-  // Takes a batch of records and stores every one of them, and the batches that follow at
-  // once while the writer has nothing else to do; false when none came.
+  // Takes a batch of records and stores every one of them; false when none came.
   bool TakeRecords();
-  // No file request, run flag or removed file asks the writer to stop taking records.
-  bool KeepTaking() const;
-  // Stores every record of `batch`, noting first the queue's drops before it; `prepared`:
-  // the preparer began it.
-  void StoreBatch(MsgBatch& batch, bool prepared);
+  // Stores every record of `batch`, noting first the queue's drops before it.
+  void StoreBatch(MsgBatch& batch);
   void StoreRecord(std::span<std::uint8_t> record);
-  void FetchAhead(MsgBatch& batch, std::size_t i);
-  // As StoreRecord, for a record the preparer prepared into `slot`.
-  void StorePreparedRecord(std::span<std::uint8_t> record, std::size_t slot);
   void StoreSourceRecord(std::span<std::uint8_t> record);
   // Under the connection lock: inserts the rows kept in group_; false when SQLite refused
   // one (storing then stops, invariant 7).
@@ -337,12 +323,10 @@ class CLogStore final : private RowSink {
   // The writer's records, taken a batch at a time, and the crash handler's copy of the record
   // being decoded. While a batch is stored (grouping_), rows are kept in group_ and the
   // records to dispatch in held_dispatch_.
-  std::array<MsgBatch, 2> batches_;  // the batch stored and the one taken after it
+  MsgBatch batch_;
   bool grouping_ = false;
   std::vector<std::span<std::uint8_t>> held_dispatch_;
   PendingRecordBuffer pending_;
-  // Prepares large batches ahead of the writer; null when the decoder decodes whole records.
-  std::unique_ptr<RecordPreparer> preparer_;
 };
 
 }  // namespace qn

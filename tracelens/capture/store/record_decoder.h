@@ -53,27 +53,6 @@ struct DecodeVerdict {
   bool dispatch = false;  // push the (rewritten) record to the dispatch queue
 };
 
-// The two halves of DecodeFrame, for a store that prepares records on a second thread.
-// Prepare(record, slot) followed by DecodePrepared(record, slot, sink) does exactly what
-// DecodeFrame(record, sink) does.
-//   (1) Prepare reads the record and the loaded names only: it inserts no row, keeps no state
-//       of the capture and never writes into the record. It runs on the preparing thread,
-//       one record at a time, while the writer finishes the records before it.
-//   (2) A slot holds one prepared record until DecodePrepared has taken it; the record's
-//       bytes stay where they were in between.
-class AheadDecoder {
- public:
-  virtual ~AheadDecoder() = default;
-  // Slots 0 .. count-1 from now on. Called while nothing is being prepared.
-  virtual void ReserveSlots(std::size_t count) = 0;
-  virtual void Prepare(std::span<const std::uint8_t> record, std::size_t slot) = 0;
-  // The writer thread, a few records before DecodePrepared of a slot it knows prepared: asks
-  // the processor for what that will read and write, which the preparing thread wrote.
-  virtual void Fetch(std::size_t slot) = 0;
-  virtual DecodeVerdict DecodePrepared(std::span<std::uint8_t> record, std::size_t slot,
-                                       RowSink& sink) = 0;
-};
-
 class RecordDecoder {
  public:
   virtual ~RecordDecoder() = default;
@@ -86,8 +65,6 @@ class RecordDecoder {
   // A warning of the store's own (records it lost) as a class-11 row stamped now. This one
   // leaves the module ids and level unset; a decoder with names gives them.
   virtual void InsertWarningRow(RowSink& sink, const std::string& text);
-  // The decoder's two halves, when it has them; null when records are decoded whole.
-  virtual AheadDecoder* Ahead() { return nullptr; }
 };
 
 }  // namespace qn

@@ -847,31 +847,15 @@ TEST_F(LogStoreTest, ReceiveQueueDropWithoutACaptureFolderIsCounted) {
   EXPECT_EQ(Occurrences(AppLog(home_), "2 records lost so far (receive queue full)"), 1u);
 }
 
-// Decodes as TextDecoder does, on the writer's side of the preparing thread: the store's
-// path for large batches.
-class AheadTextDecoder final : public TextDecoder, public AheadDecoder {
- public:
-  AheadDecoder* Ahead() override { return this; }
-  void ReserveSlots(std::size_t) override {}
-  void Prepare(std::span<const std::uint8_t>, std::size_t) override {}
-  void Fetch(std::size_t) override {}
-  DecodeVerdict DecodePrepared(std::span<std::uint8_t> record, std::size_t,
-                               RowSink& sink) override {
-    return DecodeFrame(record, sink);
-  }
-};
-
 // A link far faster than the writer fills a small queue again and again while the writer
 // takes records. Records carry their number as text. Each run of records a drop took out
 // must be told by one row, with its whole count, right after the last record stored before it.
 TEST_F(LogStoreTest, EachReceiveQueueDropIsOneRowRightAfterTheLastRecordBeforeIt) {
   constexpr int kRecords = 100000;
-  TextDecoder plain;
-  AheadTextDecoder ahead;
-  for (TextDecoder* decoder : std::vector<TextDecoder*>{&plain, &ahead}) {
-    SCOPED_TRACE(decoder == &plain ? "writer alone" : "with the preparing thread");
+  TextDecoder decoder;
+  {
     MsgQueue small({256, kViewerQueueLimits.max_msg_len, 0});
-    MakeStore(decoder).Start(&small, "COM3");
+    MakeStore(&decoder).Start(&small, "COM3");
     for (int i = 1; i <= kRecords; ++i) {
       const std::string number = std::to_string(i);
       small.Push(Record(7, 101, 1, Bytes(number.begin(), number.end())));
