@@ -1,8 +1,9 @@
 // Decode throughput of the NAS codec over a mix of messages of every family, beside the cost
 // of only zero-allocating and freeing the same structures (the floor no decoder goes under).
 //   bench_nas [passes] [rounds]   (default 200,000 passes over the mix, 7 rounds)
-// Each round times the decodes, then the floor, over the same passes; "nas decode time over
-// the floor" is the median of the rounds' ratios, with their spread.
+// Each round times the decodes and the floor over the same passes, in turns of a twentieth of
+// the passes each, so that both meet the machine as it is at the same moments; "nas decode
+// time over the floor" is the median of the rounds' ratios, with their spread.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +51,8 @@ std::vector<Message> Mix() {
        0},
   };
 }
+
+constexpr std::int64_t kTurns = 20;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -115,8 +118,13 @@ int main(int argc, char** argv) {
   std::vector<double> floor_rates;
   for (int round = 1; round <= rounds; ++round) {
     decoded = 0;
-    const double decode_s = DecodeSeconds(mix, passes, decoded);
-    const double floor_s = FloorSeconds(passes);
+    double decode_s = 0;
+    double floor_s = 0;
+    for (std::int64_t turn = 0; turn < kTurns; ++turn) {
+      const std::int64_t turn_passes = passes / kTurns + (turn < passes % kTurns ? 1 : 0);
+      decode_s += DecodeSeconds(mix, turn_passes, decoded);
+      floor_s += FloorSeconds(turn_passes);
+    }
     decode_rates.push_back(n / decode_s);
     floor_rates.push_back(n / floor_s);
     std::printf("round %d: %.0f decodes/s (%ld decoded), floor %.0f allocs+frees/s\n", round,
