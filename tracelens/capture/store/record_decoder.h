@@ -6,13 +6,9 @@
 // and a rewritten TraceWord back into the record, and says whether the record then goes to
 // the dispatch queue. The writer does the dispatch.
 //
-// A decoder may also split its work in two (AheadDecoder): what depends on the record alone,
-// which the store runs on a thread of its own ahead of the writer, and the rest, which the
-// writer runs in record order as it would DecodeFrame.
-//
 // Invariants:
-//   (1) DecodeFrame and DecodePrepared run on the writer thread only, one record at a time,
-//       in the order the records were taken.
+//   (1) DecodeFrame runs on the writer thread only, one record at a time, in the order the
+//       records were taken.
 //   (2) Row numbers are given by RowSink::InsertRow under the store's lock: a decoder never
 //       counts rows itself.
 //   (3) The record span is valid during the call only; a payload handed to InsertRow is copied
