@@ -39,7 +39,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "tracelens/capture/core/record_payloads.h"
 #include "tracelens/capture/core/trace_record.h"

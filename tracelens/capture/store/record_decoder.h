@@ -15,7 +15,6 @@
 //       into the store before InsertRow returns.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
