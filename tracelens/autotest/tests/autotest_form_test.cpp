@@ -370,10 +370,11 @@ TEST_F(AutoTestFormTest, ImportCaseReachesTheOpenStoresCopy) {
   EXPECT_TRUE(prompts_.told.empty());
 }
 
-// A hand-written case file whose list one level down is not a "Vector" list: the panel says
-// which element holds it and shows nothing, an edit is not saved over the file, and
-// "Import Case" refuses the same file; the file keeps every byte.
-TEST_F(AutoTestFormTest, AListTheReaderCannotTakeKeepsTheFileAsItWas) {
+// A hand-written case file holding a part the reader does not take one level down or deeper (a
+// list that is not a "Vector" list, a misnamed or missing list, a value not of its type, text):
+// the panel says which element holds it and shows nothing, an edit is not saved over the file,
+// and "Import Case" and an opened log's copy refuse the same file; the file keeps every byte.
+TEST_F(AutoTestFormTest, APartTheReaderCannotTakeKeepsTheFileAsItWas) {
   const std::string two_cases =
       R"(<itemCase CaseId="1" SendCmd="AT"/><itemCase CaseId="2" SendCmd="ATI"/>)";
   const struct {
@@ -395,7 +396,33 @@ TEST_F(AutoTestFormTest, AListTheReaderCannotTakeKeepsTheFileAsItWas) {
       {"a second casesInfo",
        R"(<casesInfo ClassName="Vector"/><casesInfo ClassName="Vector">)" + two_cases +
            "</casesInfo>",
-       R"(<caseInfo caseInfoId="1"> holds more than one casesInfo list)"},
+       R"(<caseInfo caseInfoId="1"> holds more than one casesInfo list)"},      {"misnamed casesInfo", "<CasesInfo ClassName=\"Vector\">" + two_cases + "</CasesInfo>",
+       R"(<caseInfo caseInfoId="1"> holds <CasesInfo>, which AutoTest does not read)"},
+      {"cases without their list", two_cases,
+       R"(<caseInfo caseInfoId="1"> holds <itemCase>, which AutoTest does not read)"},
+      {"casesInfo with a namespace prefix",
+       "<x:casesInfo ClassName=\"Vector\">" + two_cases + "</x:casesInfo>",
+       R"(<caseInfo caseInfoId="1"> holds <x:casesInfo>, which AutoTest does not read)"},
+      {"RevCmdItem without RevCmdItems",
+       R"(<casesInfo ClassName="Vector"><itemCase CaseId="4">)"
+       R"(<RevCmdItem CmdText="OK" SleepTime="9"/></itemCase></casesInfo>)",
+       R"(<itemCase CaseId="4"> holds <RevCmdItem>, which AutoTest does not read)"},
+      {"fractional SleepTime",
+       R"(<casesInfo ClassName="Vector"><itemCase CaseId="4"><RevCmdItems ClassName="Vector">)"
+       R"(<RevCmdItem CmdText="OK" SleepTime="1.5"/></RevCmdItems></itemCase></casesInfo>)",
+       R"(<RevCmdItem> in <itemCase CaseId="4"> has SleepTime="1.5", which is not a whole )"
+       "number from 0 to 2147483647"},
+      {"unknown attribute",
+       R"(<casesInfo ClassName="Vector"><itemCase CaseId="4" Owner="me"/></casesInfo>)",
+       R"(<itemCase CaseId="4"> has the attribute Owner, which AutoTest does not read)"},
+      {"CDATA among the cases",
+       R"(<casesInfo ClassName="Vector"><![CDATA[AT]]></casesInfo>)",
+       R"(<casesInfo> in <caseInfo caseInfoId="1"> holds the CDATA section "AT", which )"
+       "AutoTest does not read"},
+      {"comment among the cases",
+       R"(<casesInfo ClassName="Vector"><!-- later -->)" + two_cases + "</casesInfo>",
+       R"(<casesInfo> in <caseInfo caseInfoId="1"> holds the comment " later ", which )"
+       "AutoTest does not read"},
   };
   const std::string proper = home_.Dir() + "AutoTest.xml";
   for (const auto& f : files) {
@@ -428,6 +455,16 @@ TEST_F(AutoTestFormTest, AListTheReaderCannotTakeKeepsTheFileAsItWas) {
     ASSERT_EQ(prompts_.told.size(), 3u);
     EXPECT_EQ(prompts_.told[2], "import case failed: " + chosen + ": " + f.holder);
     EXPECT_EQ(testing::ReadFile(proper), text);
+
+    // The same file as an opened log's copy.
+    const std::string copy = home_.Dir() + "tmpXml/AutoTest.xml";
+    fs::create_directories(home_.Path() / "tmpXml");
+    testing::WriteFile(copy, text);
+    form.ReloadFromStore();
+    ASSERT_EQ(prompts_.told.size(), 4u);
+    EXPECT_EQ(prompts_.told[3], "load case file failed: " + copy + ": " + f.holder);
+    EXPECT_EQ(form.TopCasePane()->Table()->rowCount(), 0);
+    fs::remove(copy);
   }
 }
 
