@@ -241,8 +241,8 @@ CaseFileResult CaseFile::ExportCase() {
   if (!chosen) return {CaseFileStatus::kCancelled, {}};
   const std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(ProperPath());
   if (!bytes) {
-    return Report({CaseFileStatus::kCopyFailed,
-                   "export case failed: " + ProperPath() + " cannot be read"});
+    return Report(
+        {CaseFileStatus::kCopyFailed, "export case failed: " + ProperPath() + " cannot be read"});
   }
   if (const std::error_code ec = ReplaceFileContent(
           *chosen, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))

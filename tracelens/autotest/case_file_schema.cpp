@@ -33,41 +33,36 @@ struct ElementRule {
   std::span<const ElementRule* const> children;
 };
 
-constexpr AttributeRule kRevItemAttributes[] = {
-    {"ClassName", ValueType::kTag, "RevItem"},
-    {"CmdText", ValueType::kText},
-    {"SleepTime", ValueType::kCount}};
-constexpr AttributeRule kRevMsgItemAttributes[] = {
-    {"ClassName", ValueType::kTag, "RevMsgItem"},
-    {"MsgId", ValueType::kInt},
-    {"MsgName", ValueType::kText},
-    {"SleepTime", ValueType::kCount}};
+constexpr AttributeRule kRevItemAttributes[] = {{"ClassName", ValueType::kTag, "RevItem"},
+                                                {"CmdText", ValueType::kText},
+                                                {"SleepTime", ValueType::kCount}};
+constexpr AttributeRule kRevMsgItemAttributes[] = {{"ClassName", ValueType::kTag, "RevMsgItem"},
+                                                   {"MsgId", ValueType::kInt},
+                                                   {"MsgName", ValueType::kText},
+                                                   {"SleepTime", ValueType::kCount}};
 // Another tool writes the caseInfo's type as ClassName="caseInfo": it reads the same.
-constexpr AttributeRule kCaseInfoAttributes[] = {
-    {"caseInfo", ValueType::kTag, "caseInfo"},
-    {"ClassName", ValueType::kTag, "caseInfo"},
-    {"caseInfoId", ValueType::kCount},
-    {"caseInfoName", ValueType::kText},
-    {"caseInfoWait", ValueType::kCount}};
-constexpr AttributeRule kItemCaseAttributes[] = {
-    {"ClassName", ValueType::kTag, "itemCaseInfo"},
-    {"CaseId", ValueType::kCount},
-    {"CaseName", ValueType::kText},
-    {"SendCmd", ValueType::kText},
-    {"CaseWaitTime", ValueType::kCount}};
-constexpr AttributeRule kAutoTestAttributes[] = {
-    {"ClassName", ValueType::kTag, "AutoTestInfo"},
-    {"lastCaseInfoId", ValueType::kCount},
-    {"lastCaseId", ValueType::kCount}};
+constexpr AttributeRule kCaseInfoAttributes[] = {{"caseInfo", ValueType::kTag, "caseInfo"},
+                                                 {"ClassName", ValueType::kTag, "caseInfo"},
+                                                 {"caseInfoId", ValueType::kCount},
+                                                 {"caseInfoName", ValueType::kText},
+                                                 {"caseInfoWait", ValueType::kCount}};
+constexpr AttributeRule kItemCaseAttributes[] = {{"ClassName", ValueType::kTag, "itemCaseInfo"},
+                                                 {"CaseId", ValueType::kCount},
+                                                 {"CaseName", ValueType::kText},
+                                                 {"SendCmd", ValueType::kText},
+                                                 {"CaseWaitTime", ValueType::kCount}};
+constexpr AttributeRule kAutoTestAttributes[] = {{"ClassName", ValueType::kTag, "AutoTestInfo"},
+                                                 {"lastCaseInfoId", ValueType::kCount},
+                                                 {"lastCaseId", ValueType::kCount}};
 
-constexpr AttributeRule kRevCmdItemsAttributes[] = {
-    {"ClassName", ValueType::kTag, "Vector"}, {"Name", ValueType::kTag, "RevCmdItems"}};
-constexpr AttributeRule kRevMsgItemsAttributes[] = {
-    {"ClassName", ValueType::kTag, "Vector"}, {"Name", ValueType::kTag, "RevMsgItems"}};
-constexpr AttributeRule kCasesInfoAttributes[] = {
-    {"ClassName", ValueType::kTag, "Vector"}, {"Name", ValueType::kTag, "casesInfo"}};
-constexpr AttributeRule kCaseInfosAttributes[] = {
-    {"ClassName", ValueType::kTag, "Vector"}, {"Name", ValueType::kTag, "caseInfos"}};
+constexpr AttributeRule kRevCmdItemsAttributes[] = {{"ClassName", ValueType::kTag, "Vector"},
+                                                    {"Name", ValueType::kTag, "RevCmdItems"}};
+constexpr AttributeRule kRevMsgItemsAttributes[] = {{"ClassName", ValueType::kTag, "Vector"},
+                                                    {"Name", ValueType::kTag, "RevMsgItems"}};
+constexpr AttributeRule kCasesInfoAttributes[] = {{"ClassName", ValueType::kTag, "Vector"},
+                                                  {"Name", ValueType::kTag, "casesInfo"}};
+constexpr AttributeRule kCaseInfosAttributes[] = {{"ClassName", ValueType::kTag, "Vector"},
+                                                  {"Name", ValueType::kTag, "caseInfos"}};
 
 constexpr ElementRule kRevCmdItem{"RevCmdItem", false, kRevItemAttributes, {}};
 constexpr ElementRule kRevMsgItem{"RevMsgItem", false, kRevMsgItemAttributes, {}};
@@ -176,8 +171,7 @@ std::string OtherNodeRefusal(pugi::xml_node node) {
     case pugi::node_comment:
       return holder + "the comment " + Quoted(node.value()) + kNotRead;
     case pugi::node_pi:
-      return holder + "the processing instruction <?" + std::string(node.name()) + "?>" +
-             kNotRead;
+      return holder + "the processing instruction <?" + std::string(node.name()) + "?>" + kNotRead;
     case pugi::node_doctype:
       return holder + "a document type declaration" + kNotRead;
     default:

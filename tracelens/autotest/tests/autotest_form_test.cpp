@@ -462,7 +462,8 @@ TEST_F(AutoTestFormTest, APartTheReaderCannotTakeKeepsTheFileAsItWas) {
       {"a second casesInfo",
        R"(<casesInfo ClassName="Vector"/><casesInfo ClassName="Vector">)" + two_cases +
            "</casesInfo>",
-       R"(<caseInfo caseInfoId="1"> holds more than one casesInfo list)"},      {"misnamed casesInfo", "<CasesInfo ClassName=\"Vector\">" + two_cases + "</CasesInfo>",
+       R"(<caseInfo caseInfoId="1"> holds more than one casesInfo list)"},
+      {"misnamed casesInfo", "<CasesInfo ClassName=\"Vector\">" + two_cases + "</CasesInfo>",
        R"(<caseInfo caseInfoId="1"> holds <CasesInfo>, which AutoTest does not read)"},
       {"cases without their list", two_cases,
        R"(<caseInfo caseInfoId="1"> holds <itemCase>, which AutoTest does not read)"},
@@ -481,8 +482,7 @@ TEST_F(AutoTestFormTest, APartTheReaderCannotTakeKeepsTheFileAsItWas) {
       {"unknown attribute",
        R"(<casesInfo ClassName="Vector"><itemCase CaseId="4" Owner="me"/></casesInfo>)",
        R"(<itemCase CaseId="4"> has the attribute Owner, which AutoTest does not read)"},
-      {"CDATA among the cases",
-       R"(<casesInfo ClassName="Vector"><![CDATA[AT]]></casesInfo>)",
+      {"CDATA among the cases", R"(<casesInfo ClassName="Vector"><![CDATA[AT]]></casesInfo>)",
        R"(<casesInfo> in <caseInfo caseInfoId="1"> holds the CDATA section "AT", which )"
        "AutoTest does not read"},
       {"comment among the cases",
