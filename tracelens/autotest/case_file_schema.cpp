@@ -86,6 +86,14 @@ constexpr ElementRule kAutoTest{"AutoTest", false, kAutoTestAttributes, kAutoTes
 constexpr std::size_t kQuotedTextMax = 40;
 constexpr char kNotRead[] = ", which AutoTest does not read";
 
+// `text` in quotes, cut after kQuotedTextMax bytes at the start of a UTF-8 character.
+std::string Quoted(std::string_view text) {
+  if (text.size() <= kQuotedTextMax) return "\"" + std::string(text) + "\"";
+  std::size_t cut = kQuotedTextMax;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + std::string(text.substr(0, cut)) + "...\"";
+}
+
 // "<itemCase CaseId=\"3\">", or for an element without an id the nearest one that has it:
 // "<RevCmdItem> in <itemCase CaseId=\"3\">".
 std::string Describe(pugi::xml_node node) {
@@ -94,7 +102,7 @@ std::string Describe(pugi::xml_node node) {
   bool has_id = false;
   for (const char* id : {"caseInfoId", "CaseId"}) {
     if (pugi::xml_attribute attr = node.attribute(id)) {
-      text += " " + std::string(id) + "=\"" + attr.value() + "\"";
+      text += " " + std::string(id) + "=" + Quoted(attr.value());
       has_id = true;
     }
   }
@@ -104,11 +112,6 @@ std::string Describe(pugi::xml_node node) {
     if (up.attribute("caseInfoId") || up.attribute("CaseId")) return text + " in " + Describe(up);
   }
   return text;
-}
-
-std::string Quoted(std::string_view text) {
-  if (text.size() <= kQuotedTextMax) return "\"" + std::string(text) + "\"";
-  return "\"" + std::string(text.substr(0, kQuotedTextMax)) + "...\"";
 }
 
 // The value in the one form the writer writes: plain decimal, no sign but a leading '-' for a

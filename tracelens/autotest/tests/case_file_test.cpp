@@ -358,6 +358,11 @@ const struct RefusedPart {
      {{"</itemCase><itemCase", "</itemCase> next <itemCase"}},
      R"(<casesInfo> in <caseInfo caseInfoId="1"> holds the text " next ", which AutoTest )"
      "does not read"},
+    {"long text among the cases, quoted in part",
+     {{"</itemCase><itemCase",
+       "</itemCase>" + std::string(20, 'x') + "测试测试测试测试测试<itemCase"}},
+     R"(<casesInfo> in <caseInfo caseInfoId="1"> holds the text "xxxxxxxxxxxxxxxxxxxx测试测试测试...", )"
+     "which AutoTest does not read"},
     {"CDATA in a list",
      {{R"(<RevCmdItems ClassName="Vector" Name="RevCmdItems"/>)",
        R"(<RevCmdItems ClassName="Vector" Name="RevCmdItems"><![CDATA[OK]]></RevCmdItems>)"}},
