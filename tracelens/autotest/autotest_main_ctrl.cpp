@@ -293,27 +293,34 @@ void AutoTestMainCtrl::ShowCaseLog(int case_id) {
   }
 }
 
+void AutoTestMainCtrl::Tell(const std::string& text) {
+  WriteJotlineText("AutoTest: " + text);
+  setup_.prompts.tell(this, Text(text));
+}
+
 bool AutoTestMainCtrl::RefusePlayedStore() {
   if (!setup_.store || !setup_.store->IsOpen() || !setup_.store->IsReadOnly()) return false;
-  WriteJotlineText(std::string("AutoTest: ") + kPlayedStoreMessage);
-  setup_.prompts.tell(this, kPlayedStoreMessage);
+  Tell(kPlayedStoreMessage);
   return true;
 }
 
 // The case file proper is written at once; the open store's copy follows when asked.
 void AutoTestMainCtrl::SaveAndStore(bool store_copy) {
   if (!case_file_.SaveCaseFile().ok()) return;  // the case file told why
-  if (store_copy) StoreCaseCopy();
+  if (store_copy) StoreCaseCopy("case file saved to " + case_file_.ProperPath());
 }
 
-// The open store's copy of the case file becomes the case file proper.
-void AutoTestMainCtrl::StoreCaseCopy() {
+// The case file proper, just written as `written` says, becomes the open store's copy, so that
+// reopening the store brings these cases back. A played store is never written; the user, who
+// saved, is told what became of the save, not of a recording.
+void AutoTestMainCtrl::StoreCaseCopy(const std::string& written) {
   if (!db_ || !setup_.store->IsOpen()) return;
-  if (RefusePlayedStore()) return;
-  if (!db_->StoreCaseFile(case_file_.ProperPath())) {
-    WriteJotlineText("AutoTest: the case file was not copied into the log store");
-    setup_.prompts.tell(this, "the case file was not copied into the log store");
+  if (setup_.store->IsReadOnly()) {
+    Tell(written + "; the played log is left as it was");
+    return;
   }
+  if (!db_->StoreCaseFile(case_file_.ProperPath()))
+    Tell(written + ", but the log store's copy of the cases was not updated");
 }
 
 void AutoTestMainCtrl::Run(bool checked_only) {
@@ -370,8 +377,7 @@ void AutoTestMainCtrl::ToggleAtPort() {
 
 void AutoTestMainCtrl::OnAtPortLost(const std::string& reason) {
   at_port_->setText("Open SerialPort");
-  WriteJotlineText("AutoTest: the AT port was lost: " + reason);
-  setup_.prompts.tell(this, QString::fromStdString("the AT port was lost: " + reason));
+  Tell("the AT port was lost: " + reason);
 }
 
 // Run fields only: names, ids and expectations stay as the book holds them.
@@ -438,10 +444,7 @@ void AutoTestMainCtrl::OnRunFinished(const autotest::RunSummary& summary) {
     OnTopCaseChanged(static_cast<int>(i), summary.cases[i]);
   }
   RunStopped();
-  if (!summary.message.empty()) {
-    WriteJotlineText("AutoTest: " + summary.message);
-    setup_.prompts.tell(this, QString::fromStdString(summary.message));
-  }
+  if (!summary.message.empty()) Tell(summary.message);
 }
 
 void AutoTestMainCtrl::ResetResults() {
@@ -531,7 +534,8 @@ void AutoTestMainCtrl::ImportCase() {
                                                QtFilter(autotest::kImportCaseFilter));
   if (!path) return;
   if (!case_file_.ImportCase(*path).ok()) return;  // refused files change nothing
-  StoreCaseCopy();  // the open store keeps the imported cases too
+  // The open store keeps the imported cases too.
+  StoreCaseCopy("case file imported from " + *path + " to " + case_file_.ProperPath());
   top_pane_->Fill(case_file_.Book().caseInfos);
   ShowTopCase(0);
 }

@@ -39,7 +39,7 @@ class CCaseResultList;
 class CCaseShowListCtrl;
 class CTopCaseDlg;
 
-// Told when a run or a case file copy would write into a store opened for viewing.
+// Told when a run would record into a store opened for viewing.
 inline constexpr const char* kPlayedStoreMessage =
     "AutoTest cannot record into a played file: connect to capture into a store of its own";
 
@@ -122,8 +122,10 @@ class AutoTestMainCtrl final : public QWidget {
   void ShowTopCase(int position);
   // The selected row of the top-case pane; tells "please select case" and gives -1 when none.
   int SelectedTopCase();
+  // A message box with `text`, and a line in the application log.
+  void Tell(const std::string& text);
   void SaveAndStore(bool store_copy);
-  void StoreCaseCopy();
+  void StoreCaseCopy(const std::string& written);
   // True (and told) when the open store is a played file: AutoTest records only into a store
   // this program captures, never into a file received from elsewhere.
   bool RefusePlayedStore();

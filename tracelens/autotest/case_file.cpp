@@ -7,98 +7,50 @@
 
 #include "jotline/jotline.h"
 #include "platform/file_bytes.h"
+#include "tracelens/autotest/case_file_schema.h"
 
 namespace qn::autotest {
 
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_default;
-
-// "<caseInfo caseInfoId=\"3\">": a record element with its id, so that a message finds it.
-std::string Describe(pugi::xml_node node) {
-  std::string text = "<" + std::string(node.name());
-  for (const char* id : {"caseInfoId", "CaseId"}) {
-    if (pugi::xml_attribute attr = node.attribute(id))
-      text += " " + std::string(id) + "=\"" + attr.value() + "\"";
-  }
-  return text + ">";
-}
-
-bool IsVector(pugi::xml_node node) {
-  return std::string_view(node.attribute("ClassName").value()) == "Vector";
-}
-
-// Reads the records and their lists. A list the reader cannot take whole (its element without
-// ClassName="Vector", or a second element of its name) is a refusal: read on, it would load
-// short and a save would write the file back with less than it holds.
-class CaseReader {
- public:
-  // The list element `name` under `parent`, null when there is none; a list it cannot take
-  // is refused.
-  pugi::xml_node FindList(pugi::xml_node parent, const char* name) {
-    pugi::xml_node found;
-    for (pugi::xml_node child : parent.children(name)) {
-      if (!IsVector(child))
-        return Refuse(Describe(parent) + " holds no " + name + " list with ClassName=\"Vector\"");
-      if (found) return Refuse(Describe(parent) + " holds more than one " + name + " list");
-      found = child;
-    }
-    return found;
-  }
-
-  template <typename Record, typename ReadRecord>
-  std::vector<Record> ReadVectorList(pugi::xml_node parent, const char* name, ReadRecord read) {
-    std::vector<Record> records;
-    for (pugi::xml_node child : FindList(parent, name).children()) {
-      if (child.type() == pugi::node_element) records.push_back((this->*read)(child));
-    }
-    return records;
-  }
-
-  CaseInfo ReadCaseInfo(pugi::xml_node node);
-  const std::string& Refusal() const { return refusal_; }
-
- private:
-  ItemCaseInfo ReadItemCase(pugi::xml_node node);
-  RevItem ReadRevItem(pugi::xml_node node);
-  RevMsgItem ReadRevMsgItem(pugi::xml_node node);
-
-  pugi::xml_node Refuse(std::string why) {
-    if (refusal_.empty()) refusal_ = std::move(why);
-    return {};
-  }
-
-  std::string refusal_;  // the first list refused
-};
-
 int IntAttr(pugi::xml_node node, const char* name) { return node.attribute(name).as_int(0); }
 std::string TextAttr(pugi::xml_node node, const char* name) { return node.attribute(name).value(); }
 
-RevItem CaseReader::ReadRevItem(pugi::xml_node node) {
+// The records of the list `name` under `parent`; none when it has no such list. The document
+// was held to the schema first, so the list holds only its records.
+template <typename Record>
+std::vector<Record> ReadVectorList(pugi::xml_node parent, const char* name,
+                                   Record (*read)(pugi::xml_node)) {
+  std::vector<Record> records;
+  for (pugi::xml_node child : parent.child(name).children()) records.push_back(read(child));
+  return records;
+}
+
+RevItem ReadRevItem(pugi::xml_node node) {
   return {TextAttr(node, "CmdText"), IntAttr(node, "SleepTime")};
 }
 
-RevMsgItem CaseReader::ReadRevMsgItem(pugi::xml_node node) {
+RevMsgItem ReadRevMsgItem(pugi::xml_node node) {
   return {IntAttr(node, "MsgId"), TextAttr(node, "MsgName"), IntAttr(node, "SleepTime")};
 }
 
-ItemCaseInfo CaseReader::ReadItemCase(pugi::xml_node node) {
+ItemCaseInfo ReadItemCase(pugi::xml_node node) {
   ItemCaseInfo item;
   item.CaseId = IntAttr(node, "CaseId");
   item.CaseName = TextAttr(node, "CaseName");
   item.SendCmd = TextAttr(node, "SendCmd");
   item.CaseWaitTime = IntAttr(node, "CaseWaitTime");
-  item.RevCmdItems = ReadVectorList<RevItem>(node, "RevCmdItems", &CaseReader::ReadRevItem);
-  item.RevMsgItems = ReadVectorList<RevMsgItem>(node, "RevMsgItems", &CaseReader::ReadRevMsgItem);
+  item.RevCmdItems = ReadVectorList(node, "RevCmdItems", &ReadRevItem);
+  item.RevMsgItems = ReadVectorList(node, "RevMsgItems", &ReadRevMsgItem);
   return item;
 }
 
-CaseInfo CaseReader::ReadCaseInfo(pugi::xml_node node) {
+CaseInfo ReadCaseInfo(pugi::xml_node node) {
   CaseInfo top;
   top.caseInfoId = IntAttr(node, "caseInfoId");
   top.caseInfoName = TextAttr(node, "caseInfoName");
   top.caseInfoWait = IntAttr(node, "caseInfoWait");
-  top.casesInfo = ReadVectorList<ItemCaseInfo>(node, "casesInfo", &CaseReader::ReadItemCase);
+  top.casesInfo = ReadVectorList(node, "casesInfo", &ReadItemCase);
   return top;
 }
 
@@ -160,20 +112,6 @@ void BuildDocument(pugi::xml_document& doc, const CaseBook& book) {
   }
 }
 
-// A file of another kind, or one whose cases sit where the reader does not look, would load as
-// an empty list and be overwritten by the next save.
-CaseFileResult CheckShape(pugi::xml_node root) {
-  if (std::string_view(root.name()) != "AutoTest")
-    return {CaseFileStatus::kNotCaseFile,
-            "the root element is <" + std::string(root.name()) + ">, not <AutoTest>"};
-  const bool has_elements =
-      root.find_child([](pugi::xml_node child) { return child.type() == pugi::node_element; });
-  if (has_elements && !root.child("caseInfos"))
-    return {CaseFileStatus::kNotCaseFile,
-            "<AutoTest> holds no caseInfos list with ClassName=\"Vector\""};
-  return {};
-}
-
 // Ids are handed out one above the largest: a file holding the largest int leaves none.
 CaseFileResult CheckIds(const CaseBook& book) {
   CaseBook probe = book;
@@ -185,42 +123,49 @@ CaseFileResult CheckIds(const CaseBook& book) {
 }
 
 CaseFileResult FromDocument(const pugi::xml_document& doc, CaseBook& book) {
+  if (std::optional<std::string> refusal = CaseDocumentRefusal(doc))
+    return {CaseFileStatus::kNotCaseFile, std::move(*refusal)};
   const pugi::xml_node root = doc.document_element();
-  if (CaseFileResult shape = CheckShape(root); !shape.ok()) return shape;
   CaseBook read;
   read.lastCaseInfoId = IntAttr(root, "lastCaseInfoId");
   read.lastCaseId = IntAttr(root, "lastCaseId");
-  CaseReader reader;
-  read.caseInfos = reader.ReadVectorList<CaseInfo>(root, "caseInfos", &CaseReader::ReadCaseInfo);
-  if (!reader.Refusal().empty()) return {CaseFileStatus::kNotCaseFile, reader.Refusal()};
+  read.caseInfos = ReadVectorList(root, "caseInfos", &ReadCaseInfo);
   if (CaseFileResult checked = CheckReplies(read); !checked.ok()) return checked;
   if (CaseFileResult checked = CheckIds(read); !checked.ok()) return checked;
   book = std::move(read);
   return {};
 }
 
+// Reads the file at `path` whole into `bytes` and parses them into `book`; a failure's message
+// names the file.
+CaseFileResult ReadCaseBytes(const std::string& path, std::string& bytes, CaseBook& book) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec))
+    return {CaseFileStatus::kMissing, path + " does not exist"};
+  const std::optional<std::vector<std::uint8_t>> read = ReadFileBytes(path);
+  if (!read) return {CaseFileStatus::kMalformed, path + ": the file cannot be read"};
+  bytes.assign(read->begin(), read->end());
+  CaseFileResult result = ParseCaseFile(bytes, book);
+  if (!result.ok()) result.message = path + ": " + result.message;
+  return result;
+}
+
 }  // namespace
 
 CaseFileResult ParseCaseFile(std::string_view bytes, CaseBook& book) {
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), kParseOptions);
-  if (!parsed) return {CaseFileStatus::kMalformed, parsed.description()};
+  const pugi::xml_parse_result parsed =
+      doc.load_buffer(bytes.data(), bytes.size(), kCaseParseOptions);
+  if (!parsed) {
+    return {CaseFileStatus::kMalformed,
+            std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset)};
+  }
   return FromDocument(doc, book);
 }
 
 CaseFileResult ReadCaseFile(const std::string& path, CaseBook& book) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec))
-    return {CaseFileStatus::kMissing, path + " does not exist"};
-  pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_file(path.c_str(), kParseOptions);
-  if (!parsed) {
-    return {CaseFileStatus::kMalformed,
-            path + ": " + parsed.description() + " at byte " + std::to_string(parsed.offset)};
-  }
-  CaseFileResult result = FromDocument(doc, book);
-  if (!result.ok()) result.message = path + ": " + result.message;
-  return result;
+  std::string bytes;
+  return ReadCaseBytes(path, bytes, book);
 }
 
 std::string CaseFileText(const CaseBook& book) {
@@ -294,24 +239,28 @@ CaseFileResult CaseFile::ExportCase() {
   const std::optional<std::string> chosen =
       prompt_->ChooseSaveFile(kCaseFileName, kExportCaseFilter);
   if (!chosen) return {CaseFileStatus::kCancelled, {}};
-  std::error_code ec;
-  std::filesystem::copy_file(ProperPath(), *chosen,
-                             std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) return Report({CaseFileStatus::kCopyFailed, "export case failed: " + ec.message()});
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(ProperPath());
+  if (!bytes) {
+    return Report(
+        {CaseFileStatus::kCopyFailed, "export case failed: " + ProperPath() + " cannot be read"});
+  }
+  if (const std::error_code ec = ReplaceFileContent(
+          *chosen, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())))
+    return Report({CaseFileStatus::kCopyFailed, "export case failed: " + ec.message()});
   return {};
 }
 
+// The bytes that were checked are the bytes that replace the case file proper.
 CaseFileResult CaseFile::ImportCase(const std::string& chosen_path) {
+  std::string bytes;
   CaseBook probe;
-  if (CaseFileResult checked = ReadCaseFile(chosen_path, probe); !checked.ok()) {
+  if (CaseFileResult checked = ReadCaseBytes(chosen_path, bytes, probe); !checked.ok()) {
     checked.message = "import case failed: " + checked.message;
     return Report(checked);
   }
-  std::error_code ec;
-  if (!std::filesystem::equivalent(chosen_path, ProperPath(), ec)) {
-    std::filesystem::copy_file(chosen_path, ProperPath(),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) return Report({CaseFileStatus::kCopyFailed, "import case failed: " + ec.message()});
+  if (const std::error_code ec = ReplaceFileContent(ProperPath(), bytes)) {
+    return Report({CaseFileStatus::kCopyFailed,
+                   "import case failed: cannot write " + ProperPath() + ": " + ec.message()});
   }
   return ReloadCaseFile({});
 }

@@ -9,23 +9,21 @@
 //                                                    -> lists RevCmdItems, then RevMsgItems
 //   RevCmdItem   ClassName="RevItem" CmdText SleepTime
 //   RevMsgItem   ClassName="RevMsgItem" MsgId MsgName SleepTime
-// Integers are decimal; a missing int reads 0, a missing text reads empty. lastCaseInfoId and
-// lastCaseId are the id high-water marks (files without them read 0).
+// Integers are plain decimal; a missing int reads 0, a missing text reads empty.
+// lastCaseInfoId and lastCaseId are the id high-water marks (files without them read 0).
 //
-// Reading rules: the document element is the root (a declaration, comments or processing
-// instructions before it change nothing); only element children count as lists or records, so
-// comments and text among them are skipped; a list is the element child with the list's name,
-// which must carry ClassName="Vector" and be the only one of its name: a list the reader could
-// not take whole, at any level, refuses the file with a message naming the element that holds
-// it (read on, the file would load short and the next save would lose what was not read).
-// An expected reply with an empty CmdText would match every line,
-// so a file holding one is refused as a whole. So is a file that would load as an empty list
-// although it holds something: a root other than AutoTest, or an AutoTest root with elements
-// but no caseInfos list; and a file whose ids leave no next id.
+// Reading rules: the file is taken only when the writer could write every part of it back
+// (case_file_schema.h): an element, attribute, value, text, CDATA section, comment or other
+// node that the reader does not take, at any level, refuses the file with a message naming it
+// and the file; read on, the file would load short and the next save would lose what was not
+// read. An XML declaration and white space between elements are taken.
+// An expected reply with an empty CmdText would match every line, so a file holding one is
+// refused as a whole; so is a file whose ids leave no next id.
 //
 // CaseFile invariants:
 //   (1) Saving always writes the case file proper (program folder + "AutoTest.xml"), whole, by
-//       a temporary file and a rename: a failed save leaves the old file as it was.
+//       a staged file and a rename, as do import and export: a failed write leaves the old
+//       file as it was.
 //   (2) A case file whose last load failed is never overwritten by a save: the list in memory
 //       is then empty or not the file's, and saving it would lose the file.
 //   (3) After the copy out of a log store was loaded, a save asks before it replaces the case
@@ -52,8 +50,9 @@ enum class CaseFileStatus {
   kMissing,      // the file does not exist
   kMalformed,    // not XML, or unreadable
   kEmptyReply,   // an expected reply with an empty CmdText
-  kNotCaseFile,  // a root other than AutoTest, elements but no caseInfos list, or a list that
-                 // is not ClassName="Vector" or not the only one of its name
+  kNotCaseFile,  // a part the reader does not take: a root other than AutoTest, an element,
+                 // attribute or node it does not read, a value not of its type, a list that is
+                 // not ClassName="Vector" or not the only one of its name
   kNoFreeId,     // an id is the largest int: no next id could be handed out
   kNotSaved,     // the last load failed, so the file is kept (invariant 2)
   kCancelled,    // the user said no or chose no file

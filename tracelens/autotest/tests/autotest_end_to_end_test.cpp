@@ -3,12 +3,15 @@
 // side is a pseudo-terminal this test plays (it answers the command with "OK"), while the
 // expected primitive comes as a class-4 record over the real trace path. The run's report and
 // AT log are exported as files, and the store holds the pass with the primitive's log row.
+// A log recorded elsewhere, opened in the viewer, brings AutoTest the cases recorded with it:
+// the boxes after an edit of them, and after a copy AutoTest does not read, are checked.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -21,6 +24,7 @@
 #include "testkit/modem_frames.h"
 #include "testkit/sim_modem.h"
 #include "tracelens/app/viewer_engine.h"
+#include "tracelens/autotest/autotest_main_ctrl.h"
 #include "tracelens/autotest/autotest_panel.h"
 #include "tracelens/autotest/case_file.h"
 #include "tracelens/autotest/result_panes.h"
@@ -28,6 +32,7 @@
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/devices/tests/pty_pair.h"
+#include "tracelens/capture/store/store_schema.h"
 #include "tracelens/ui/connect/port_choice.h"
 #include "tracelens/shell/command_ids.h"
 #include "tracelens/shell/main_frame.h"
@@ -227,6 +232,124 @@ TEST_F(AutoTestEndToEndTest, ViewerRunsACaseFileAgainstTheModemAndWritesItsRepor
   EXPECT_EQ(
       db.ExecScalar("select SqeNum from Tracelens where IndexId = " + std::to_string(index_id)),
       primitive_sqe);
+}
+
+// A log recorded elsewhere, holding one row and `case_text` as the case file it was recorded
+// with.
+void MakePlayedLog(const std::string& path, const std::string& case_text) {
+  CppSQLite3DB db;
+  ASSERT_TRUE(db.Open(path, true));
+  db.ExecDML(std::string(schema::kCreateTracelens));
+  db.ExecDML(std::string(schema::kCreateAutoTestTable));
+  ASSERT_EQ(db.ExecDML("insert into Tracelens(IndexId, TRaceId, ClassId, SqeNum, TimeInfo, "
+                       "LogLev, SrcId, DstId, PCDate, PCTime, Content) "
+                       "values(1, 4, 1, 1, 0, 1, 2, 3, 0, 0, 'row 1')"),
+            1);
+  CppSQLite3Statement insert = db.Compile("insert into AutoTestTable(Payload) values(?1)");
+  ASSERT_TRUE(insert.BindBlob(1, std::vector<std::uint8_t>(case_text.begin(), case_text.end())));
+  ASSERT_EQ(insert.ExecDML(), 1);
+}
+
+// The viewer as the program builds it, not connected, with AutoTest open; the user opens the
+// log `log` as a played file.
+class PlayedLogViewer {
+ public:
+  PlayedLogViewer(const std::string& documents, const std::string& log)
+      : engine_(prompt, dispatcher_, *CAppConfig::GetInstance()) {
+    EXPECT_TRUE(engine_.LoadDecodeLibrary());
+    engine_.StartEngine(documents, "");
+    frame_ = std::make_unique<MainFrame>(
+        ShellContext{app_, *CAppConfig::GetInstance(), prompt, engine_, dispatcher_});
+    engine_.SetView(frame_->View());
+    EXPECT_TRUE(frame_->ExecuteCommand(cmd::kAutoTest));
+    prompt.files = {log};
+    EXPECT_TRUE(frame_->ExecuteCommand(cmd::kOpenFile));
+    EXPECT_TRUE(prompt.errors.empty()) << prompt.errors.front();
+  }
+  ~PlayedLogViewer() { frame_->QuitNow(); }
+  AutoTestMainCtrl& Form() { return *frame_->View()->AutoTestPanel()->Form(); }
+
+  testing::ScriptedPrompt prompt;
+
+ private:
+  RecordDispatcher dispatcher_;
+  AppValues app_;
+  ViewerEngine engine_;
+  std::unique_ptr<MainFrame> frame_;
+};
+
+// A user views a log recorded elsewhere: AutoTest shows the cases recorded with it, and an edit
+// of them saved over the case file tells what became of the save (written; the played log left
+// as it was), not the refusal to record that belongs to a run.
+TEST_F(AutoTestEndToEndTest, ASaveWhileViewingAPlayedLogTellsTheSave) {
+  testing::EnsureApplication();
+  const std::string log = home_.Dir() + "received.qnl";
+  autotest::CaseBook recorded = AttachBook();
+  recorded.caseInfos[0].caseInfoName = "recorded";
+  MakePlayedLog(log, autotest::CaseFileText(recorded));
+  const std::string log_bytes = ::qn::testing::ReadFile(log);
+  const std::string proper = home_.Dir() + "AutoTest.xml";
+  ASSERT_TRUE(autotest::WriteCaseFile(proper, AttachBook()).ok());
+  {
+    PlayedLogViewer viewer(xdg_.Dir() + "Documents", log);
+    AutoTestMainCtrl& form = viewer.Form();
+    ASSERT_EQ(form.TopCasePane()->Table()->rowCount(), 1);
+    EXPECT_EQ(form.TopCasePane()->Table()->item(0, 1)->text(), "recorded");
+
+    form.SetTopCaseEditorRunner([](CEditorTopCase& editor) {
+      editor.CaseName()->setText("edited");
+      editor.accept();
+      return true;
+    });
+    form.TopCasePane()->Table()->selectRow(0);
+    viewer.prompt.answers = {PromptAnswer::kYes};
+    form.Button("modify select")->click();
+    EXPECT_EQ(viewer.prompt.questions,
+              std::vector<std::string>{"replace AutoTest.xml with the cases of the opened log?"});
+    EXPECT_EQ(viewer.prompt.told, std::vector<std::string>{"case file saved to " + proper +
+                                                           "; the played log is left as it was"});
+  }
+  ReleaseLogDb();
+  autotest::CaseBook saved;
+  ASSERT_TRUE(autotest::ReadCaseFile(proper, saved).ok());
+  EXPECT_EQ(saved.caseInfos.at(0).caseInfoName, "edited");
+  EXPECT_EQ(::qn::testing::ReadFile(log), log_bytes);
+}
+
+// A played log whose case file holds a part AutoTest does not read: the window says which part
+// of which file, shows no cases, and an edit is not saved over the case file.
+TEST_F(AutoTestEndToEndTest, APlayedLogsCaseFileThatIsNotTakenIsToldAndNotSaved) {
+  testing::EnsureApplication();
+  const std::string log = home_.Dir() + "received.qnl";
+  std::string text = autotest::CaseFileText(AttachBook());
+  text.replace(text.find("<casesInfo "), 11, "<CasesInfo ");
+  text.replace(text.find("</casesInfo>"), 12, "</CasesInfo>");
+  MakePlayedLog(log, text);
+  const std::string proper = home_.Dir() + "AutoTest.xml";
+  ASSERT_TRUE(autotest::WriteCaseFile(proper, AttachBook()).ok());
+  const std::string proper_bytes = ::qn::testing::ReadFile(proper);
+  {
+    PlayedLogViewer viewer(xdg_.Dir() + "Documents", log);
+    AutoTestMainCtrl& form = viewer.Form();
+    const std::string copy = home_.Dir() + "tmpXml/AutoTest.xml";
+    EXPECT_EQ(viewer.prompt.told,
+              std::vector<std::string>{"load case file failed: " + copy +
+                                       R"(: <caseInfo caseInfoId="1"> holds <CasesInfo>, )"
+                                       "which AutoTest does not read"});
+    EXPECT_EQ(form.TopCasePane()->Table()->rowCount(), 0);
+    EXPECT_EQ(::qn::testing::ReadFile(copy), text);
+
+    form.SetTopCaseEditorRunner([](CEditorTopCase& editor) {
+      editor.CaseName()->setText("added");
+      editor.accept();
+      return true;
+    });
+    form.Button("add case")->click();
+    ASSERT_EQ(viewer.prompt.told.size(), 2u);
+    EXPECT_EQ(viewer.prompt.told[1], "case file not saved: the cases of " + copy + " did not load");
+  }
+  ReleaseLogDb();
+  EXPECT_EQ(::qn::testing::ReadFile(proper), proper_bytes);
 }
 
 }  // namespace

@@ -370,10 +370,77 @@ TEST_F(AutoTestFormTest, ImportCaseReachesTheOpenStoresCopy) {
   EXPECT_TRUE(prompts_.told.empty());
 }
 
-// A hand-written case file whose list one level down is not a "Vector" list: the panel says
-// which element holds it and shows nothing, an edit is not saved over the file, and
-// "Import Case" refuses the same file; the file keeps every byte.
-TEST_F(AutoTestFormTest, AListTheReaderCannotTakeKeepsTheFileAsItWas) {
+// A save in a session whose store cannot take the case file's copy tells the outcome of the
+// save (the case file was written) and what became of the store's copy; a played log is never
+// written. "Import Case" the same.
+TEST_F(AutoTestFormTest, ASaveTellsItsOwnOutcome) {
+  const std::string proper = home_.Dir() + "AutoTest.xml";
+  const std::string chosen = home_.Dir() + "chosen.xml";
+  const struct {
+    const char* name;
+    bool played;
+    std::string after;  // what the boxes say after the case file was written
+  } stores[] = {
+      {"played log", true, "; the played log is left as it was"},
+      {"capture store without a case table", false,
+       ", but the log store's copy of the cases was not updated"},
+  };
+  for (const auto& kind : stores) {
+    SCOPED_TRACE(kind.name);
+    prompts_ = {};
+    WriteBook(OneCaseBook(1000));
+    autotest::testing::TempStore store;
+    ASSERT_GT(store.db().ExecDML("insert into AutoTestTable(Payload) values('recorded');"), 0);
+    if (kind.played) {
+      const std::string path = store.path();
+      store.db().Close();
+      ASSERT_TRUE(store.db().OpenForPlayback(path)) << store.db().LastError().ErrorMessage();
+    } else {
+      store.db().ExecDML("drop table AutoTestTable;");
+    }
+    // Opening a log puts its copy of the cases beside the program and reloads it.
+    CaseBook copy = OneCaseBook(1000);
+    copy.caseInfos[0].caseInfoName = "from the log";
+    fs::create_directories(home_.Path() / "tmpXml");
+    ASSERT_TRUE(autotest::WriteCaseFile(home_.Dir() + "tmpXml/AutoTest.xml", copy).ok());
+    AutoTestSetup setup = FormSetup();
+    setup.store = &store.db();
+    AutoTestMainCtrl form(std::move(setup));
+    form.show();
+    form.ReloadFromStore();
+    form.SetTopCaseEditorRunner([](CEditorTopCase& editor) {
+      editor.CaseName()->setText("renamed");
+      editor.accept();
+      return true;
+    });
+    form.TopCasePane()->Table()->selectRow(0);
+    prompts_.answers = {true};  // replace AutoTest.xml with the cases of the opened log
+    Press(form, "modify select");
+    EXPECT_EQ(prompts_.told, Strings{"case file saved to " + proper + kind.after});
+    CaseBook saved;
+    ASSERT_TRUE(autotest::ReadCaseFile(proper, saved).ok());
+    EXPECT_EQ(saved.caseInfos.at(0).caseInfoName, "renamed");
+
+    CaseBook imported = OneCaseBook(1000);
+    imported.caseInfos[0].caseInfoName = "imported";
+    ASSERT_TRUE(autotest::WriteCaseFile(chosen, imported).ok());
+    prompts_.told.clear();
+    prompts_.files = {chosen};
+    Press(form, "Import Case");
+    EXPECT_EQ(prompts_.told,
+              Strings{"case file imported from " + chosen + " to " + proper + kind.after});
+    EXPECT_EQ(testing::ReadFile(proper), testing::ReadFile(chosen));
+    if (kind.played) {
+      EXPECT_EQ(store.Rows("select Payload from AutoTestTable"), "recorded;");
+    }
+  }
+}
+
+// A hand-written case file holding a part the reader does not take one level down or deeper (a
+// list that is not a "Vector" list, a misnamed or missing list, a value not of its type, text):
+// the panel says which element holds it and shows nothing, an edit is not saved over the file,
+// and "Import Case" and an opened log's copy refuse the same file; the file keeps every byte.
+TEST_F(AutoTestFormTest, APartTheReaderCannotTakeKeepsTheFileAsItWas) {
   const std::string two_cases =
       R"(<itemCase CaseId="1" SendCmd="AT"/><itemCase CaseId="2" SendCmd="ATI"/>)";
   const struct {
@@ -396,6 +463,32 @@ TEST_F(AutoTestFormTest, AListTheReaderCannotTakeKeepsTheFileAsItWas) {
        R"(<casesInfo ClassName="Vector"/><casesInfo ClassName="Vector">)" + two_cases +
            "</casesInfo>",
        R"(<caseInfo caseInfoId="1"> holds more than one casesInfo list)"},
+      {"misnamed casesInfo", "<CasesInfo ClassName=\"Vector\">" + two_cases + "</CasesInfo>",
+       R"(<caseInfo caseInfoId="1"> holds <CasesInfo>, which AutoTest does not read)"},
+      {"cases without their list", two_cases,
+       R"(<caseInfo caseInfoId="1"> holds <itemCase>, which AutoTest does not read)"},
+      {"casesInfo with a namespace prefix",
+       "<x:casesInfo ClassName=\"Vector\">" + two_cases + "</x:casesInfo>",
+       R"(<caseInfo caseInfoId="1"> holds <x:casesInfo>, which AutoTest does not read)"},
+      {"RevCmdItem without RevCmdItems",
+       R"(<casesInfo ClassName="Vector"><itemCase CaseId="4">)"
+       R"(<RevCmdItem CmdText="OK" SleepTime="9"/></itemCase></casesInfo>)",
+       R"(<itemCase CaseId="4"> holds <RevCmdItem>, which AutoTest does not read)"},
+      {"fractional SleepTime",
+       R"(<casesInfo ClassName="Vector"><itemCase CaseId="4"><RevCmdItems ClassName="Vector">)"
+       R"(<RevCmdItem CmdText="OK" SleepTime="1.5"/></RevCmdItems></itemCase></casesInfo>)",
+       R"(<RevCmdItem> in <itemCase CaseId="4"> has SleepTime="1.5", which is not a whole )"
+       "number from 0 to 2147483647"},
+      {"unknown attribute",
+       R"(<casesInfo ClassName="Vector"><itemCase CaseId="4" Owner="me"/></casesInfo>)",
+       R"(<itemCase CaseId="4"> has the attribute Owner, which AutoTest does not read)"},
+      {"CDATA among the cases", R"(<casesInfo ClassName="Vector"><![CDATA[AT]]></casesInfo>)",
+       R"(<casesInfo> in <caseInfo caseInfoId="1"> holds the CDATA section "AT", which )"
+       "AutoTest does not read"},
+      {"comment among the cases",
+       R"(<casesInfo ClassName="Vector"><!-- later -->)" + two_cases + "</casesInfo>",
+       R"(<casesInfo> in <caseInfo caseInfoId="1"> holds the comment " later ", which )"
+       "AutoTest does not read"},
   };
   const std::string proper = home_.Dir() + "AutoTest.xml";
   for (const auto& f : files) {
@@ -428,6 +521,16 @@ TEST_F(AutoTestFormTest, AListTheReaderCannotTakeKeepsTheFileAsItWas) {
     ASSERT_EQ(prompts_.told.size(), 3u);
     EXPECT_EQ(prompts_.told[2], "import case failed: " + chosen + ": " + f.holder);
     EXPECT_EQ(testing::ReadFile(proper), text);
+
+    // The same file as an opened log's copy.
+    const std::string copy = home_.Dir() + "tmpXml/AutoTest.xml";
+    fs::create_directories(home_.Path() / "tmpXml");
+    testing::WriteFile(copy, text);
+    form.ReloadFromStore();
+    ASSERT_EQ(prompts_.told.size(), 4u);
+    EXPECT_EQ(prompts_.told[3], "load case file failed: " + copy + ": " + f.holder);
+    EXPECT_EQ(form.TopCasePane()->Table()->rowCount(), 0);
+    fs::remove(copy);
   }
 }
 

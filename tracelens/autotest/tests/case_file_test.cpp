@@ -95,20 +95,48 @@ TEST(CaseFileFormat, RoundTripKeepsOrderTextsAndClearsRunState) {
   EXPECT_EQ(read, book);
 }
 
-TEST(CaseFileFormat, ReadsDeclarationCommentsAndOtherToolsForms) {
-  // A declaration and comments before the root and among records; a caseInfo carrying
-  // ClassName instead of caseInfo=; an itemCase without CaseWaitTime and SendCmd.
+TEST(CaseFileFormat, ReadsItsOwnBytesBackToTheSameBytes) {
+  CaseBook book;
+  ASSERT_TRUE(ParseCaseFile(kSampleText, book).ok());
+  EXPECT_EQ(book, SampleBook());
+  EXPECT_EQ(CaseFileText(book), kSampleText);
+}
+
+// Values at the ends of their ranges and texts the writer escapes come back as they went.
+TEST(CaseFileFormat, ExtremeValuesAndEscapedTextsRoundTrip) {
+  CaseBook book;
+  book.lastCaseInfoId = 2147483646;
+  book.lastCaseId = 0;
+  CaseInfo top{.caseInfoId = 2147483646, .caseInfoName = "", .caseInfoWait = 2147483647};
+  top.casesInfo.push_back({.CaseId = 0,
+                           .CaseName = "tab\there\nline &amp; <x> \"q\" 'a'",
+                           .SendCmd = "AT\r",
+                           .RevCmdItems = {{" ", 0}, {"\xe2\x9c\x93", 2147483647}},
+                           .RevMsgItems = {{-2147483647 - 1, "", 0}, {2147483647, "max", 1}}});
+  top.casesInfo.push_back({.CaseId = 7});
+  book.caseInfos = {top, CaseInfo{.caseInfoId = 0}};
+  const std::string text = CaseFileText(book);
+  CaseBook read;
+  ASSERT_TRUE(ParseCaseFile(text, read).ok()) << ParseCaseFile(text, read).message;
+  EXPECT_EQ(read, book);
+  EXPECT_EQ(CaseFileText(read), text);
+}
+
+TEST(CaseFileFormat, ReadsDeclarationIndentationAndOtherToolsForms) {
+  // A declaration before the root and indentation between elements; a caseInfo carrying
+  // ClassName instead of caseInfo=; an itemCase without CaseWaitTime and SendCmd; lists without
+  // Name.
   const std::string text =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- cases -->\n"
-      "<AutoTest ClassName=\"AutoTestInfo\">\n  <!-- list -->\n"
-      "  <caseInfos ClassName=\"Vector\" Name=\"caseInfos\">\n    <!-- a comment -->\n"
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<AutoTest ClassName=\"AutoTestInfo\">\n"
+      "  <caseInfos ClassName=\"Vector\" Name=\"caseInfos\">\n"
       "    <caseInfo ClassName=\"caseInfo\" caseInfoId=\"2\" caseInfoName=\"T\" "
       "caseInfoWait=\"7\">\n"
-      "      <casesInfo ClassName=\"Vector\" Name=\"casesInfo\">text<!-- c -->\n"
+      "      <casesInfo ClassName=\"Vector\">\r\n\t"
       "        <itemCase ClassName=\"itemCaseInfo\" CaseId=\"6\" CaseName=\"n\"/>\n"
       "      </casesInfo>\n    </caseInfo>\n  </caseInfos>\n</AutoTest>\n";
   CaseBook book;
-  ASSERT_TRUE(ParseCaseFile(text, book).ok());
+  ASSERT_TRUE(ParseCaseFile(text, book).ok()) << ParseCaseFile(text, book).message;
   ASSERT_EQ(book.caseInfos.size(), 1u);
   EXPECT_EQ(book.caseInfos[0].caseInfoId, 2);
   EXPECT_EQ(book.caseInfos[0].caseInfoWait, 7);
@@ -144,8 +172,10 @@ TEST(CaseFileFormat, RefusesBadFilesAndLeavesTheListAlone) {
        "<AutoTest><caseInfos ClassName=\"Vector\"><caseInfo caseInfoId=\"2147483647\"/>"
        "</caseInfos></AutoTest>",
        CaseFileStatus::kNoFreeId},
-      {"case id mark past the largest int", "<AutoTest lastCaseId=\"99999999999\"/>",
+      {"case id mark at the largest int", "<AutoTest lastCaseId=\"2147483647\"/>",
        CaseFileStatus::kNoFreeId},
+      {"case id mark past the largest int", "<AutoTest lastCaseId=\"99999999999\"/>",
+       CaseFileStatus::kNotCaseFile},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,6 +265,160 @@ TEST_F(CaseFileTest, AFileThatFailedToLoadIsNeverOverwritten) {
   prompt_.confirm = true;
   EXPECT_EQ(file_.SaveCaseFile().status, CaseFileStatus::kNotSaved);
   EXPECT_EQ(ReadFile(Proper()), kSampleText);
+}
+
+// The sample file with a second case, with no expectations, after the first.
+std::string TwoCasesText() {
+  std::string text = kSampleText;
+  text.replace(text.find(R"(lastCaseId="3")"), 14, R"(lastCaseId="4")");
+  text.insert(text.find("</casesInfo>"),
+              R"(<itemCase ClassName="itemCaseInfo" CaseId="4" CaseName="cfun" )"
+              R"(SendCmd="AT+CFUN=1" CaseWaitTime="0">)"
+              R"(<RevCmdItems ClassName="Vector" Name="RevCmdItems"/>)"
+              R"(<RevMsgItems ClassName="Vector" Name="RevMsgItems"/></itemCase>)");
+  return text;
+}
+
+// TwoCasesText with each `from` replaced by its `to`, everywhere.
+std::string Edited(const std::vector<std::pair<std::string, std::string>>& edits) {
+  std::string text = TwoCasesText();
+  for (const auto& [from, to] : edits) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+  }
+  return text;
+}
+
+// Every part of a case file that the reader does not take, at every level, and why it is
+// refused as the user is told it.
+const struct RefusedPart {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> edits;
+  std::string why;
+} kRefusedParts[] = {
+    {"misnamed case list",
+     {{"<casesInfo ", "<CasesInfo "}, {"</casesInfo>", "</CasesInfo>"}},
+     R"(<caseInfo caseInfoId="1"> holds <CasesInfo>, which AutoTest does not read)"},
+    {"cases without their list",
+     {{R"(<casesInfo ClassName="Vector" Name="casesInfo">)", ""}, {"</casesInfo>", ""}},
+     R"(<caseInfo caseInfoId="1"> holds <itemCase>, which AutoTest does not read)"},
+    {"case list with a namespace prefix",
+     {{"<casesInfo ", "<x:casesInfo "}, {"</casesInfo>", "</x:casesInfo>"}},
+     R"(<caseInfo caseInfoId="1"> holds <x:casesInfo>, which AutoTest does not read)"},
+    {"default namespace on the root",
+     {{"<AutoTest ", R"(<AutoTest xmlns="urn:cases" )"}},
+     "<AutoTest> has the attribute xmlns, which AutoTest does not read"},
+    {"reply without its list",
+     {{R"(<RevCmdItems ClassName="Vector" Name="RevCmdItems"><RevCmdItem)", "<RevCmdItem"},
+      {R"(SleepTime="2000"/></RevCmdItems>)", R"(SleepTime="2000"/>)"}},
+     R"(<itemCase CaseId="3"> holds <RevCmdItem>, which AutoTest does not read)"},
+    {"fractional time",
+     {{R"(SleepTime="2000")", R"(SleepTime="1.5")"}},
+     R"(<RevCmdItem> in <itemCase CaseId="3"> has SleepTime="1.5", which is not a whole )"
+     "number from 0 to 2147483647"},
+    {"time with a sign",
+     {{R"(SleepTime="3000")", R"(SleepTime="+3000")"}},
+     R"(<RevMsgItem> in <itemCase CaseId="3"> has SleepTime="+3000", which is not a whole )"
+     "number from 0 to 2147483647"},
+    {"time with a leading zero",
+     {{R"(CaseWaitTime="100")", R"(CaseWaitTime="0100")"}},
+     R"(<itemCase CaseId="3"> has CaseWaitTime="0100", which is not a whole number from 0 to )"
+     "2147483647"},
+    {"negative delay",
+     {{R"(caseInfoWait="500")", R"(caseInfoWait="-1")"}},
+     R"(<caseInfo caseInfoId="1"> has caseInfoWait="-1", which is not a whole number from 0 )"
+     "to 2147483647"},
+    {"id past the largest int",
+     {{R"(CaseId="3")", R"(CaseId="2147483648")"}},
+     R"(<itemCase CaseId="2147483648"> has CaseId="2147483648", which is not a whole number )"
+     "from 0 to 2147483647"},
+    {"message id past the int range",
+     {{R"(MsgId="275542")", R"(MsgId="4294967295")"}},
+     R"(<RevMsgItem> in <itemCase CaseId="3"> has MsgId="4294967295", which is not a whole )"
+     "number from -2147483648 to 2147483647"},
+    {"unknown attribute",
+     {{R"(CaseName="csq")", R"(CaseName="csq" Note="signal")"}},
+     R"(<itemCase CaseId="3"> has the attribute Note, which AutoTest does not read)"},
+    {"attribute given twice",
+     {{R"(CmdText="OK")", R"(CmdText="OK" CmdText="ERROR")"}},
+     R"(<RevCmdItem> in <itemCase CaseId="3"> has the attribute CmdText twice)"},
+    {"record of another type",
+     {{R"(ClassName="itemCaseInfo")", R"(ClassName="caseInfo")"}},
+     R"(<itemCase CaseId="3"> has ClassName="caseInfo", where a case file has "itemCaseInfo")"},
+    {"list named otherwise",
+     {{R"(Name="casesInfo")", R"(Name="cases")"}},
+     R"(<casesInfo> in <caseInfo caseInfoId="1"> has Name="cases", where a case file has )"
+     R"("casesInfo")"},
+    {"list of another class",
+     {{R"(<casesInfo ClassName="Vector")", R"(<casesInfo ClassName="List")"}},
+     R"(<caseInfo caseInfoId="1"> holds no casesInfo list with ClassName="Vector")"},
+    {"text among the cases",
+     {{"</itemCase><itemCase", "</itemCase> next <itemCase"}},
+     R"(<casesInfo> in <caseInfo caseInfoId="1"> holds the text " next ", which AutoTest )"
+     "does not read"},
+    {"long text among the cases, quoted in part",
+     {{"</itemCase><itemCase",
+       "</itemCase>" + std::string(20, 'x') + "测试测试测试测试测试<itemCase"}},
+     R"(<casesInfo> in <caseInfo caseInfoId="1"> holds the text "xxxxxxxxxxxxxxxxxxxx测试测试测试...", )"
+     "which AutoTest does not read"},
+    {"CDATA in a list",
+     {{R"(<RevCmdItems ClassName="Vector" Name="RevCmdItems"/>)",
+       R"(<RevCmdItems ClassName="Vector" Name="RevCmdItems"><![CDATA[OK]]></RevCmdItems>)"}},
+     R"(<RevCmdItems> in <itemCase CaseId="4"> holds the CDATA section "OK", which AutoTest )"
+     "does not read"},
+    {"comment before the root",
+     {{"<AutoTest ", "<!-- cases --><AutoTest "}},
+     R"(the file holds the comment " cases ", which AutoTest does not read)"},
+    {"comment among the cases",
+     {{"</itemCase><itemCase", "</itemCase><!--second--><itemCase"}},
+     R"(<casesInfo> in <caseInfo caseInfoId="1"> holds the comment "second", which AutoTest )"
+     "does not read"},
+    {"processing instruction in a case",
+     {{R"(CaseWaitTime="100">)", R"(CaseWaitTime="100"><?editor fold?>)"}},
+     R"(<itemCase CaseId="3"> holds the processing instruction <?editor?>, which AutoTest )"
+     "does not read"},
+    {"document type",
+     {{"<AutoTest ", "<!DOCTYPE AutoTest><AutoTest "}},
+     "the file holds a document type declaration, which AutoTest does not read"},
+    {"second root element",
+     {{"</AutoTest>", "</AutoTest><AutoTest/>"}},
+     "the file holds a second root element <AutoTest>"},
+};
+
+TEST(CaseFileFormat, TheHandWrittenFileReadsBackToItsBytes) {
+  CaseBook book;
+  const std::string text = TwoCasesText();
+  ASSERT_TRUE(ParseCaseFile(text, book).ok());
+  ASSERT_EQ(book.caseInfos.size(), 1u);
+  EXPECT_EQ(book.caseInfos[0].casesInfo.size(), 2u);
+  EXPECT_EQ(CaseFileText(book), text);
+}
+
+// Loading refuses the file naming the part and the file; a save after it and an import of the
+// same file leave the case file's bytes as they were.
+TEST_F(CaseFileTest, WhatTheReaderDoesNotTakeIsRefusedAndTheFileKept) {
+  const std::string chosen = dir_.Dir() + "chosen.xml";
+  for (const RefusedPart& part : kRefusedParts) {
+    SCOPED_TRACE(part.name);
+    const std::string text = Edited(part.edits);
+    ASSERT_NE(text, TwoCasesText());
+    WriteFile(Proper(), text);
+    prompt_.messages.clear();
+    EXPECT_EQ(file_.LoadCaseFile().status, CaseFileStatus::kNotCaseFile);
+    EXPECT_TRUE(file_.Book().caseInfos.empty());
+    file_.Book() = SampleBook();
+    EXPECT_EQ(file_.SaveCaseFile().status, CaseFileStatus::kNotSaved);
+    EXPECT_EQ(ReadFile(Proper()), text);
+
+    WriteFile(chosen, text);
+    EXPECT_EQ(file_.ImportCase(chosen).status, CaseFileStatus::kNotCaseFile);
+    EXPECT_EQ(ReadFile(Proper()), text);
+    ASSERT_EQ(prompt_.messages.size(), 3u);
+    EXPECT_EQ(prompt_.messages[0], "load case file failed: " + Proper() + ": " + part.why);
+    EXPECT_EQ(prompt_.messages[2], "import case failed: " + chosen + ": " + part.why);
+  }
 }
 
 TEST_F(CaseFileTest, SavingTheStoresCopyAsksFirst) {
