@@ -143,6 +143,14 @@ void ServerLogWatch::Poll() {
   }
 }
 
+void ServerLogWatch::ReadToEnd() {
+  std::lock_guard lock(mutex_);
+  if (com_ < 0) return;
+  // Bounded by the file's length now, should it grow as fast as it is read.
+  for (std::uint64_t pieces = SeenAt(path_).size / kServerLogPollBytes + 1; pieces > 0; --pieces)
+    if (ReadNewLines()) return;
+}
+
 std::uint64_t ServerLogWatch::ReadOffset() {
   std::lock_guard lock(mutex_);
   return offset_;

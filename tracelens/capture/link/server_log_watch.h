@@ -11,9 +11,11 @@
 // there), at most kServerLogPollBytes a poll, so that a huge file (one zero-filled by a crash)
 // is read over many polls and never holds up the caller; a line longer than
 // kServerLogLineBytes is passed over to its end and logged once. A file that was cut or made
-// anew is read from its start. When the day changes, the rest of the old day's file is read,
-// then the new one from its start.
-// Threads: Begin and Poll are serialised by the watch; News may be read from any thread.
+// anew is read from its start; ReadToEnd() reads the rest at once. When the day changes, the
+// rest of the old day's file is read, then the new one from its start.
+//
+// Threads: Begin, Poll and ReadToEnd are serialised by the watch; News may be read from any
+// thread.
 #pragma once
 
 #include <atomic>
@@ -67,6 +69,8 @@ class ServerLogWatch {
   // Watches the log of the server on `server_port` from its present end on, counts at 0.
   void Begin(std::uint16_t server_port);
   void Poll();
+  // Reads the rest of the file watched, however long: for the last figures of a connection.
+  void ReadToEnd();
   ServerLogNews News() const { return {records_dropped_.load(), ports_lost_.load()}; }
   // How far the file watched has been read (its bytes before this are taken).
   std::uint64_t ReadOffset();

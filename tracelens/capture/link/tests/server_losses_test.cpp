@@ -265,6 +265,19 @@ TEST_F(ServerLossesTest, RecordsTheServerDroppedAreCountedAndTheBooksBalance) {
                                      " records dropped by the trace server (its queue full)"});
 }
 
+// The server's log grew by more than a poll reads (a crash left it zero-filled, then the
+// server went on) and the capture stopped before the next poll: the figures after the stop
+// hold what the server told.
+TEST_F(ServerLossesTest, WhatTheServerToldBeforeTheStopCountsHoweverLongItsLog) {
+  AppendServerLog(program_dir_.string() + "/", com_, std::string(3 * kServerLogPollBytes, '\0'));
+  AppendServerLog(program_dir_.string() + "/", com_, "\n");
+  AppendServerLine(program_dir_.string() + "/", com_,
+                   "BLE stream: 7 messages dropped, the reader fell behind");
+  work_->StopWork();
+  EXPECT_EQ(LossReasons(work_->GetStats()),
+            std::vector<std::string>{"7 records dropped by the trace server (its queue full)"});
+}
+
 // A modem that vanishes mid-stream: what came before it is stored, and the loss is told.
 TEST_F(ServerLossesTest, APortTheServerLostIsTold) {
   device_.Play(testkit::SizedModemMessage(40, 1));
