@@ -47,6 +47,13 @@ class PlayedStore : public ::testing::Test {
     sqlite3_close(db);
     return path;
   }
+  // Opening `path` for viewing fails with `told`, and leaves nothing open.
+  static void ExpectRefused(const std::string& path, const std::string& told) {
+    CppSQLite3DB db;
+    EXPECT_FALSE(db.OpenForPlayback(path));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(db.LastError().ErrorMessage(), told);
+  }
   static std::string Bytes(const std::string& path) {
     const auto bytes = ReadFileBytes(path);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
@@ -137,11 +144,7 @@ TEST_F(PlayedStore, SchemaThatRunsItsOwnSqlIsRefusedByName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = Make(c.sql, c.with_tracelens);
-    CppSQLite3DB db;
-    EXPECT_FALSE(db.OpenForPlayback(path));
-    EXPECT_FALSE(db.IsOpen());
-    EXPECT_EQ(db.LastError().ErrorMessage(), "the store is refused: it holds " + c.told);
+    ExpectRefused(Make(c.sql, c.with_tracelens), "the store is refused: it holds " + c.told);
   }
 }
 
@@ -196,11 +199,7 @@ TEST_F(PlayedStore, SchemaIsRefusedByWhatSqliteMadeOfItNotByItsText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = Forge(c.sql, c.forge);
-    CppSQLite3DB db;
-    EXPECT_FALSE(db.OpenForPlayback(path));
-    EXPECT_FALSE(db.IsOpen());
-    EXPECT_EQ(db.LastError().ErrorMessage(), c.told);
+    ExpectRefused(Forge(c.sql, c.forge), c.told);
   }
 }
 
