@@ -190,6 +190,7 @@ void ServerLogWatch::StartAgain() {
   offset_ = 0;
   line_.clear();
   passing_over_ = false;
+  long_line_told_ = false;
 }
 
 bool ServerLogWatch::ReadNewLines() {
@@ -230,11 +231,15 @@ void ServerLogWatch::TakeBytes(std::string_view bytes, ServerLogNews& news) {
   }
 }
 
+// Told once a file: a file of garbage could hold a long line every few kilobytes.
 void ServerLogWatch::PassOver(std::uint64_t at) {
-  WriteJotline(
-      "trace server log %s: the line at byte %llu is longer than %zu bytes; passed over "
-      "to its end",
-      path_.c_str(), static_cast<unsigned long long>(at - line_.size()), kServerLogLineBytes);
+  if (!long_line_told_) {
+    WriteJotline(
+        "trace server log %s: the line at byte %llu is longer than %zu bytes; it and any "
+        "such line after it in this file are passed over to their end",
+        path_.c_str(), static_cast<unsigned long long>(at - line_.size()), kServerLogLineBytes);
+  }
+  long_line_told_ = true;
   line_.clear();
   passing_over_ = true;
 }

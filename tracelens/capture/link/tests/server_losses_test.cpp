@@ -150,7 +150,8 @@ TEST(ServerLogWatch, FileMadeAgainBetweenPollsIsReadFromItsStart) {
 }
 
 // A log a crash left zero-filled: its 16 MiB without a line break are read a bounded piece a
-// poll, not kept, and passed over to their end, once logged; the line after them counts.
+// poll, not kept, and passed over to their end, logged once for the file; the line after
+// them counts.
 TEST(ServerLogWatch, LineWithoutEndIsPassedOverABoundedPieceAPoll) {
   ServerLogFolder folder;
   folder.AppendDrops(1, 0);
@@ -159,6 +160,7 @@ TEST(ServerLogWatch, LineWithoutEndIsPassedOverABoundedPieceAPoll) {
   const std::uint64_t zeros_end = fs::file_size(folder.Path());
   folder.Append(
       "\nLog 2026-12-17 23:00:01;mq_maxmsgs ful: 2 messages dropped, the new one refused\r\n");
+  folder.Append(std::string(kServerLogLineBytes + 1, 'x') + "\n");  // passed over unlogged
   const std::uint64_t size = fs::file_size(folder.Path());
   int polls = 0;
   for (std::uint64_t read = 0; read < size; ++polls) {
@@ -174,10 +176,11 @@ TEST(ServerLogWatch, LineWithoutEndIsPassedOverABoundedPieceAPoll) {
   ASSERT_TRUE(WaitJotlineIdleForTest(std::chrono::seconds(5)));
   const std::string told = "trace server log " + folder.Path().string() + ": the line at byte " +
                            std::to_string(zeros_from) +
-                           " is longer than 4096 bytes; passed over to its end";
+                           " is longer than 4096 bytes; it and any such line after it in this "
+                           "file are passed over to their end";
   const std::string log = folder.OwnLog();
   EXPECT_NE(log.find(told), std::string::npos) << log;
-  EXPECT_EQ(log.find(told), log.rfind(told)) << log;
+  EXPECT_EQ(log.find("passed over"), log.rfind("passed over")) << log;
 }
 
 TEST(CaptureLosses, EachCauseIsToldOnceInTheStatusBarAndAsASentence) {
