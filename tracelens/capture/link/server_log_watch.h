@@ -30,8 +30,9 @@ namespace qn {
 
 // Jotline files a program's lines under COM serverPort - this.
 inline constexpr int kServerLogComBase = 23323;
-// The most a poll reads of the server's log.
-inline constexpr std::uint64_t kServerLogPollBytes = 4 << 20;
+// The most a poll reads of the server's log: a few milliseconds from the page cache, so that
+// the status bar's poll (every 5 s) gets through a 1 GiB file in 32 polls.
+inline constexpr std::uint64_t kServerLogPollBytes = 32 << 20;
 // The longest line taken: Jotline cuts a line's text to 1023 bytes.
 inline constexpr std::size_t kServerLogLineBytes = 4096;
 

@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 1;
   }
+  // The watch's own log line (the line passed over) goes to the same folder.
+  setenv("QN_HOME", (std::string(pattern) + "/").c_str(), 1);
   const int status = Run(mib, polls, pattern);
   std::filesystem::remove_all(pattern);
   return status;

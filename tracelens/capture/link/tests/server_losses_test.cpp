@@ -149,14 +149,14 @@ TEST(ServerLogWatch, FileMadeAgainBetweenPollsIsReadFromItsStart) {
   }
 }
 
-// A log a crash left zero-filled: its 16 MiB without a line break are read a bounded piece a
-// poll, not kept, and passed over to their end, logged once for the file; the line after
-// them counts.
+// A log a crash left zero-filled: its zeros without a line break, more than two polls read,
+// are read a bounded piece a poll, not kept, and passed over to their end, logged once for the
+// file; the line after them counts.
 TEST(ServerLogWatch, LineWithoutEndIsPassedOverABoundedPieceAPoll) {
   ServerLogFolder folder;
   folder.AppendDrops(1, 0);
   const std::uint64_t zeros_from = fs::file_size(folder.Path());
-  folder.Append(std::string(16 << 20, '\0'));
+  folder.Append(std::string(2 * kServerLogPollBytes + (1 << 20), '\0'));
   const std::uint64_t zeros_end = fs::file_size(folder.Path());
   folder.Append(
       "\nLog 2026-12-17 23:00:01;mq_maxmsgs ful: 2 messages dropped, the new one refused\r\n");
@@ -272,7 +272,8 @@ TEST_F(ServerLossesTest, RecordsTheServerDroppedAreCountedAndTheBooksBalance) {
 // server went on) and the capture stopped before the next poll: the figures after the stop
 // hold what the server told.
 TEST_F(ServerLossesTest, WhatTheServerToldBeforeTheStopCountsHoweverLongItsLog) {
-  AppendServerLog(program_dir_.string() + "/", com_, std::string(3 * kServerLogPollBytes, '\0'));
+  AppendServerLog(program_dir_.string() + "/", com_,
+                  std::string(kServerLogPollBytes + (1 << 20), '\0'));
   AppendServerLog(program_dir_.string() + "/", com_, "\n");
   AppendServerLine(program_dir_.string() + "/", com_,
                    "BLE stream: 7 messages dropped, the reader fell behind");
