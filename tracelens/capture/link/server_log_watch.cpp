@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "jotline/jotline.h"
@@ -161,6 +162,7 @@ void ServerLogWatch::StartAtEnd() {
   StartAgain();
   seen_ = SeenOpen(file.fd).value_or(ServerLogFileSeen{});
   offset_ = seen_.size;
+  line_start_ = offset_;
   marks_ = MarksOf(file.fd);
 }
 
@@ -188,9 +190,9 @@ ServerLogFileMarks ServerLogWatch::MarksOf(int fd) const {
 
 void ServerLogWatch::StartAgain() {
   offset_ = 0;
-  line_.clear();
-  passing_over_ = false;
+  StartLine(0);
   long_line_told_ = false;
+  zeros_told_ = false;
 }
 
 bool ServerLogWatch::ReadNewLines() {
@@ -216,32 +218,57 @@ bool ServerLogWatch::ReadNewLines() {
   return offset_ >= now->size;
 }
 
+// A line ends at its line break. A zero byte ends what came before it too: Jotline writes
+// none, and a log a crash cut short holds zeros where its last lines were, with the server's
+// next line right after them.
 void ServerLogWatch::TakeBytes(std::string_view bytes, ServerLogNews& news) {
   for (std::uint64_t at = offset_; !bytes.empty();) {
     const std::size_t end = bytes.find('\n');
-    const std::string_view part = bytes.substr(0, end);
-    if (!passing_over_ && line_.size() + part.size() > kServerLogLineBytes) PassOver(at);
+    std::string_view part = bytes.substr(0, end);
+    if (const std::size_t zero = part.find('\0'); zero != std::string_view::npos) {
+      PassZeros(at + zero);
+      const auto* last = static_cast<const char*>(memrchr(part.data(), 0, part.size()));
+      const std::size_t after = static_cast<std::size_t>(last - part.data()) + 1;
+      StartLine(at + after);
+      part.remove_prefix(after);
+    }
+    if (!passing_over_ && line_.size() + part.size() > kServerLogLineBytes) PassOver();
     if (!passing_over_) line_.append(part);
     if (end == std::string_view::npos) return;
     if (!passing_over_) ReadServerLogLine(line_, com_, news);
-    line_.clear();
-    passing_over_ = false;
     bytes.remove_prefix(end + 1);
     at += end + 1;
+    StartLine(at);
   }
 }
 
-// Told once a file: a file of garbage could hold a long line every few kilobytes.
-void ServerLogWatch::PassOver(std::uint64_t at) {
+void ServerLogWatch::StartLine(std::uint64_t at) {
+  line_.clear();
+  line_start_ = at;
+  passing_over_ = false;
+}
+
+// Each told once a file: a file of garbage could hold a long line every few kilobytes.
+void ServerLogWatch::PassOver() {
   if (!long_line_told_) {
     WriteJotline(
         "trace server log %s: the line at byte %llu is longer than %zu bytes; it and any "
         "such line after it in this file are passed over to their end",
-        path_.c_str(), static_cast<unsigned long long>(at - line_.size()), kServerLogLineBytes);
+        path_.c_str(), static_cast<unsigned long long>(line_start_), kServerLogLineBytes);
   }
   long_line_told_ = true;
   line_.clear();
   passing_over_ = true;
+}
+
+void ServerLogWatch::PassZeros(std::uint64_t at) {
+  if (!zeros_told_) {
+    WriteJotline(
+        "trace server log %s: zero bytes from byte %llu on, as a crash leaves them; what the "
+        "server told there is lost, its lines after them are read",
+        path_.c_str(), static_cast<unsigned long long>(at));
+  }
+  zeros_told_ = true;
 }
 
 }  // namespace qn

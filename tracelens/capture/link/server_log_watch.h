@@ -9,10 +9,11 @@
 // Begin() starts at the end of today's file, so only what the server says from then on counts.
 // Poll() reads on from where the last poll stopped (a line is taken once its line break is
 // there), at most kServerLogPollBytes a poll, so that a huge file (one zero-filled by a crash)
-// is read over many polls and never holds up the caller; a line longer than
-// kServerLogLineBytes is passed over to its end (the first of a file logged). A file that was cut
-// or made anew is read from its start; ReadToEnd() reads the rest at once. When the day changes,
-// the rest of the old day's file is read, then the new one from its start.
+// is read over many polls and never holds up the caller. A line longer than
+// kServerLogLineBytes is passed over to its end; zero bytes (a crash's) end a line; the first
+// of each in a file is logged. A file that was cut or made anew is read from its start;
+// ReadToEnd() reads the rest at once. When the day changes, the rest of the old day's file is
+// read, then the new one from its start.
 //
 // Threads: Begin, Poll and ReadToEnd are serialised by the watch; News may be read from any
 // thread.
@@ -88,18 +89,22 @@ class ServerLogWatch {
   ServerLogFileMarks MarksOf(int fd) const;
   // Takes the bytes of the file that follow `offset_`.
   void TakeBytes(std::string_view bytes, ServerLogNews& news);
-  void PassOver(std::uint64_t line_start);
+  void StartLine(std::uint64_t at);
+  void PassOver();
+  void PassZeros(std::uint64_t at);
 
   const std::string program_dir_;
   std::mutex mutex_;  // guards the members below
   int com_ = -1;      // -1: not begun
   std::string path_;
-  std::uint64_t offset_ = 0;     // the bytes of `path_` read
-  ServerLogFileSeen seen_;       // `path_` when last read
-  ServerLogFileMarks marks_;     // of `path_` at `offset_`
-  std::string line_;             // the line begun before `offset_`, its end not read yet
-  bool passing_over_ = false;    // that line is longer than kServerLogLineBytes: dropped
-  bool long_line_told_ = false;  // a line of `path_` was passed over, and logged
+  std::uint64_t offset_ = 0;      // the bytes of `path_` read
+  ServerLogFileSeen seen_;        // `path_` when last read
+  ServerLogFileMarks marks_;      // of `path_` at `offset_`
+  std::string line_;              // the line begun before `offset_`, its end not read yet
+  std::uint64_t line_start_ = 0;  // where that line begins
+  bool passing_over_ = false;     // that line is longer than kServerLogLineBytes: dropped
+  bool long_line_told_ = false;   // a line of `path_` was passed over, and logged
+  bool zeros_told_ = false;       // zero bytes in `path_` were passed over, and logged
   std::atomic<std::uint64_t> records_dropped_{0};
   std::atomic<std::uint64_t> ports_lost_{0};
 };

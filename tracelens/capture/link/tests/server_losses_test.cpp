@@ -149,38 +149,59 @@ TEST(ServerLogWatch, FileMadeAgainBetweenPollsIsReadFromItsStart) {
   }
 }
 
-// A log a crash left zero-filled: its zeros without a line break, more than two polls read,
-// are read a bounded piece a poll, not kept, and passed over to their end, logged once for the
-// file; the line after them counts.
-TEST(ServerLogWatch, LineWithoutEndIsPassedOverABoundedPieceAPoll) {
-  ServerLogFolder folder;
-  folder.AppendDrops(1, 0);
-  const std::uint64_t zeros_from = fs::file_size(folder.Path());
-  folder.Append(std::string(2 * kServerLogPollBytes + (1 << 20), '\0'));
-  const std::uint64_t zeros_end = fs::file_size(folder.Path());
-  folder.Append(
-      "\nLog 2026-12-17 23:00:01;mq_maxmsgs ful: 2 messages dropped, the new one refused\r\n");
-  folder.Append(std::string(kServerLogLineBytes + 1, 'x') + "\n");  // passed over unlogged
-  const std::uint64_t size = fs::file_size(folder.Path());
-  int polls = 0;
-  for (std::uint64_t read = 0; read < size; ++polls) {
-    ASSERT_LT(polls, 16) << "stuck at byte " << read;
-    folder.watch.Poll();
-    const std::uint64_t now = folder.watch.ReadOffset();
-    EXPECT_GT(now, read);
-    EXPECT_LE(now - read, kServerLogPollBytes);
-    read = now;
-    EXPECT_EQ(folder.Dropped(), read <= zeros_end ? 1u : 4u) << "at byte " << read;
+// Bytes that are no lines, more than two polls read, after a line that counts one record:
+// they are read a bounded piece a poll and not kept, the first of their kind in the file is
+// logged once, and the drop lines after them count.
+TEST(ServerLogWatch, BytesThatAreNoLinesAreReadABoundedPieceAPoll) {
+  constexpr std::uint64_t kRun = 2 * kServerLogPollBytes + (1 << 20);
+  const std::string drop =
+      "Log 2026-12-17 23:00:01;mq_maxmsgs ful: 2 messages dropped, the new one refused\r\n";
+  const std::string long_line(kServerLogLineBytes + 1, 'x');
+  struct Case {
+    const char* name;
+    std::string cut;   // the start of a line, before the run
+    char run_byte;     // the run's bytes
+    std::string rest;  // after the run
+    std::string told;  // logged, '@' standing for the run's first byte
+  };
+  const Case cases[] = {
+      {"a line without a line break", "", 'x', "\n" + drop + long_line + "\n",
+       "the line at byte @ is longer than 4096 bytes; it and any such line after it in this "
+       "file are passed over to their end"},
+      {"zeros a crash left where lines were, the server's next line right after them",
+       "Log 2026-12-17 23:00:00;mq_maxmsgs ful: 12", '\0', drop + long_line + "\n",
+       "zero bytes from byte @ on, as a crash leaves them; what the server told there is lost, "
+       "its lines after them are read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerLogFolder folder;
+    folder.AppendDrops(1, 0);
+    folder.Append(c.cut);
+    const std::uint64_t run_from = fs::file_size(folder.Path());
+    folder.Append(std::string(kRun, c.run_byte));
+    folder.Append(c.rest);
+    const std::uint64_t size = fs::file_size(folder.Path());
+    int polls = 0;
+    for (std::uint64_t read = 0; read < size; ++polls) {
+      ASSERT_LT(polls, 4) << "stuck at byte " << read;
+      folder.watch.Poll();
+      const std::uint64_t now = folder.watch.ReadOffset();
+      EXPECT_GT(now, read);
+      EXPECT_LE(now - read, kServerLogPollBytes);
+      read = now;
+      EXPECT_EQ(folder.Dropped(), read <= run_from + kRun ? 1u : 4u) << "at byte " << read;
+    }
+    EXPECT_EQ(folder.Dropped(), 4u);
+    ASSERT_TRUE(WaitJotlineIdleForTest(std::chrono::seconds(5)));
+    std::string told = c.told;
+    told.replace(told.find('@'), 1, std::to_string(run_from));
+    told = "trace server log " + folder.Path().string() + ": " + told;
+    const std::string log = folder.OwnLog();
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    const std::string kind = told.substr(0, told.find(" byte "));  // once, whatever the byte
+    EXPECT_EQ(log.find(kind), log.rfind(kind)) << log;
   }
-  EXPECT_EQ(folder.Dropped(), 4u);
-  ASSERT_TRUE(WaitJotlineIdleForTest(std::chrono::seconds(5)));
-  const std::string told = "trace server log " + folder.Path().string() + ": the line at byte " +
-                           std::to_string(zeros_from) +
-                           " is longer than 4096 bytes; it and any such line after it in this "
-                           "file are passed over to their end";
-  const std::string log = folder.OwnLog();
-  EXPECT_NE(log.find(told), std::string::npos) << log;
-  EXPECT_EQ(log.find("passed over"), log.rfind("passed over")) << log;
 }
 
 TEST(CaptureLosses, EachCauseIsToldOnceInTheStatusBarAndAsASentence) {
