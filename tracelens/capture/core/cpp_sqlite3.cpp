@@ -330,6 +330,9 @@ bool CppSQLite3DB::OpenReadOnly(const std::string& path, bool check_tables) {
                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX))
     return false;
   sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kPlayedValueLimit);
+  // No virtual table of a received file runs its module over the file's bytes, not even to
+  // be counted by the schema check (SQLite connects each to learn its columns).
+  sqlite3_drop_modules(db_, nullptr);
   if (check_tables && !CheckTables()) return false;
   const std::string refused = RefusedSchemaReason(*this);
   if (refused.empty()) return true;

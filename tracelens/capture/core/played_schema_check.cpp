@@ -35,21 +35,32 @@ std::string Unreadable(const CppSQLite3Exception& error) {
   return "its schema cannot be read (" + error.ErrorMessage() + ")";
 }
 
-// Triggers on a store table, and views or virtual tables that bear a store table's name.
-std::string RefusedObject(CppSQLite3DB& db) {
+// Views and virtual tables that bear a store table's name, as SQLite built them from the
+// schema: the kind is SQLite's own, never read from a statement's text, which may spell the
+// same statement in many ways (comments between its words, any case, spaces or line breaks).
+std::string RefusedTableKind(CppSQLite3DB& db) {
   CppSQLite3Query q = db.ExecQuery(
-      "select type, name, tbl_name, sql like 'create virtual table%' from sqlite_master "
-      "where type in ('trigger', 'view', 'table');");
+      "select name, type from pragma_table_list where schema = 'main' and "
+      "type in ('view', 'virtual');");
   for (; !q.IsEof(); q.NextRow()) {
-    const std::string type = q.GetFieldText(0);
-    const std::string name = q.GetFieldText(1);
-    const std::string table = q.GetFieldText(2);
-    if (type == "trigger" && IsStoreTable(table))
-      return Holds("a trigger " + Named(name) + " on table " + Named(table));
-    if (type == "view" && IsStoreTable(name))
-      return Holds("a view in the place of table " + Named(name));
-    if (type == "table" && q.GetFieldInt64(3) != 0 && IsStoreTable(name))
-      return Holds("a virtual table in the place of table " + Named(name));
+    const std::string name = q.GetFieldText(0);
+    if (!IsStoreTable(name)) continue;
+    const std::string kind = q.GetFieldText(1) == "view" ? "a view" : "a virtual table";
+    return Holds(kind + " in the place of table " + Named(name));
+  }
+  return q.Failed() ? Unreadable(q.Error()) : std::string();
+}
+
+// Triggers on a store table. SQLite lists no triggers but in the schema table; the type, name
+// and table of each of its rows are checked by SQLite against the row's statement when it
+// reads the schema (a row that disagrees makes the schema malformed, so unreadable).
+std::string RefusedTrigger(CppSQLite3DB& db) {
+  CppSQLite3Query q =
+      db.ExecQuery("select name, tbl_name from sqlite_master where type = 'trigger';");
+  for (; !q.IsEof(); q.NextRow()) {
+    const std::string name = q.GetFieldText(0);
+    const std::string table = q.GetFieldText(1);
+    if (IsStoreTable(table)) return Holds("a trigger " + Named(name) + " on table " + Named(table));
   }
   return q.Failed() ? Unreadable(q.Error()) : std::string();
 }
@@ -74,7 +85,8 @@ std::string RefusedColumn(CppSQLite3DB& db) {
 
 std::string RefusedSchemaReason(CppSQLite3DB& db) {
   DbLock lock(db);
-  std::string refused = RefusedObject(db);
+  std::string refused = RefusedTrigger(db);
+  if (refused.empty()) refused = RefusedTableKind(db);
   if (refused.empty()) refused = RefusedColumn(db);
   return refused.empty() ? refused : "the store is refused: " + refused;
 }

@@ -1,10 +1,17 @@
 #include "tracelens/capture/link/server_log_watch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <vector>
+#include <cstring>
+#include <optional>
+
+#include "jotline/jotline.h"
 
 namespace qn {
 namespace {
@@ -20,6 +27,56 @@ constexpr DropLine kDropLines[] = {
     {"BLE stream: ", " messages dropped, the reader fell behind", 0},   // the BLE stream's
 };
 constexpr std::size_t kReadPiece = 64 * 1024;
+constexpr std::size_t kMarkBytes = 256;  // of the file's head and of what was read last
+
+// A file opened for reading (fd -1 when it could not be), closed when it goes.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  const int fd;
+};
+
+std::int64_t Nanoseconds(const timespec& time) {
+  return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+}
+
+ServerLogFileSeen SeenOf(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::uint64_t>(status.st_size),
+          std::max(Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim))};
+}
+
+// The file at `path` as stat tells it; a missing file is the file not seen.
+ServerLogFileSeen SeenAt(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? SeenOf(status) : ServerLogFileSeen{};
+}
+
+std::optional<ServerLogFileSeen> SeenOpen(int fd) {
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0) return std::nullopt;
+  return SeenOf(status);
+}
+
+// Up to `size` bytes of `fd` from `offset` into `bytes` (fewer at its end or on an error).
+void ReadAt(int fd, std::uint64_t offset, std::uint64_t size, std::string& bytes) {
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n =
+        ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+}
 
 std::tm LocalNow() {
   const std::time_t now = std::time(nullptr);
@@ -70,9 +127,7 @@ void ServerLogWatch::Begin(std::uint16_t server_port) {
   std::lock_guard lock(mutex_);
   com_ = server_port >= kServerLogComBase ? server_port - kServerLogComBase : -1;
   path_ = TodaysPath();
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path_, error);
-  offset_ = error ? 0 : size;
+  StartAtEnd();
   records_dropped_ = 0;
   ports_lost_ = 0;
   if (com_ < 0) path_.clear();
@@ -80,37 +135,140 @@ void ServerLogWatch::Begin(std::uint16_t server_port) {
 
 void ServerLogWatch::Poll() {
   std::lock_guard lock(mutex_);
-  if (com_ < 0) return;
-  ReadNewLines();
+  if (com_ < 0 || !ReadNewLines()) return;  // the rest of a long file at the next poll
   if (std::string today = TodaysPath(); today != path_) {
     path_ = std::move(today);
-    offset_ = 0;
+    seen_ = {};
+    StartAgain();
     ReadNewLines();
   }
 }
 
-void ServerLogWatch::ReadNewLines() {
-  // Polled with the status bar: a file that has not grown is not opened.
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path_, error);
-  if (error || size == offset_) return;
-  if (size < offset_) offset_ = 0;  // the file was made anew: all of it is new
-  std::ifstream in(path_, std::ios::binary);
-  if (!in || !in.seekg(static_cast<std::streamoff>(offset_))) return;
+void ServerLogWatch::ReadToEnd() {
+  std::lock_guard lock(mutex_);
+  if (com_ < 0) return;
+  // Bounded by the file's length now, should it grow as fast as it is read.
+  for (std::uint64_t pieces = SeenAt(path_).size / kServerLogPollBytes + 1; pieces > 0; --pieces)
+    if (ReadNewLines()) return;
+}
+
+std::uint64_t ServerLogWatch::ReadOffset() {
+  std::lock_guard lock(mutex_);
+  return offset_;
+}
+
+void ServerLogWatch::StartAtEnd() {
+  const OpenFile file(path_);
+  StartAgain();
+  seen_ = SeenOpen(file.fd).value_or(ServerLogFileSeen{});
+  offset_ = seen_.size;
+  line_start_ = offset_;
+  marks_ = MarksOf(file.fd);
+}
+
+// The file is read on from `offset_` only when it is the file read so far: the same device
+// and inode, no shorter than `offset_`, and with the same bytes at its head and just before
+// `offset_`. Its inode tells a file made anew while the old one is still there (renamed
+// away), but a file removed and made again may get the freed inode back, and one cut in place
+// keeps it; its size tells that it shrank, not that it was cut and grew past `offset_` again
+// between two polls. Its bytes tell those: Jotline begins every line with its date and time
+// to the second, so a file written again from its start differs in its first line or in the
+// line before `offset_`, unless the very same lines came again in the same seconds, which no
+// reader of the file alone can tell.
+bool ServerLogWatch::IsFileRead(const ServerLogFileSeen& file, int fd) const {
+  return file.device == seen_.device && file.inode == seen_.inode && file.size >= offset_ &&
+         MarksOf(fd) == marks_;
+}
+
+ServerLogFileMarks ServerLogWatch::MarksOf(int fd) const {
+  const std::uint64_t size = std::min<std::uint64_t>(offset_, kMarkBytes);
+  ServerLogFileMarks marks;
+  ReadAt(fd, 0, size, marks.head);
+  ReadAt(fd, offset_ - size, size, marks.tail);
+  return marks;
+}
+
+void ServerLogWatch::StartAgain() {
+  offset_ = 0;
+  StartLine(0);
+  long_line_told_ = false;
+  zeros_told_ = false;
+}
+
+bool ServerLogWatch::ReadNewLines() {
+  // Polled with the status bar: a file read to its end is not opened again until it changed.
+  if (SeenAt(path_) == seen_ && offset_ >= seen_.size) return true;
+  const OpenFile file(path_);
+  const std::optional<ServerLogFileSeen> now = SeenOpen(file.fd);
+  if (!now) return true;
+  if (!IsFileRead(*now, file.fd)) StartAgain();
+  const std::uint64_t end = std::min(now->size, offset_ + kServerLogPollBytes);
   ServerLogNews news;
-  std::string pending;
-  std::vector<char> piece(kReadPiece);
-  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
-    pending.append(piece.data(), static_cast<std::size_t>(in.gcount()));
-    std::size_t start = 0;
-    for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-      ReadServerLogLine(std::string_view(pending).substr(start, end - start), com_, news);
-      offset_ += end + 1 - start;
-    }
-    pending.erase(0, start);
+  std::string piece;
+  while (offset_ < end) {
+    ReadAt(file.fd, offset_, std::min<std::uint64_t>(end - offset_, kReadPiece), piece);
+    if (piece.empty()) break;  // cut meanwhile: seen at the next poll
+    TakeBytes(piece, news);
+    offset_ += piece.size();
   }
+  seen_ = *now;
+  marks_ = MarksOf(file.fd);
   records_dropped_ += news.records_dropped;
   ports_lost_ += news.ports_lost;
+  return offset_ >= now->size;
+}
+
+// A line ends at its line break. A zero byte ends what came before it too: Jotline writes
+// none, and a log a crash cut short holds zeros where its last lines were, with the server's
+// next line right after them.
+void ServerLogWatch::TakeBytes(std::string_view bytes, ServerLogNews& news) {
+  for (std::uint64_t at = offset_; !bytes.empty();) {
+    const std::size_t end = bytes.find('\n');
+    std::string_view part = bytes.substr(0, end);
+    if (const std::size_t zero = part.find('\0'); zero != std::string_view::npos) {
+      PassZeros(at + zero);
+      const auto* last = static_cast<const char*>(memrchr(part.data(), 0, part.size()));
+      const std::size_t after = static_cast<std::size_t>(last - part.data()) + 1;
+      StartLine(at + after);
+      part.remove_prefix(after);
+    }
+    if (!passing_over_ && line_.size() + part.size() > kServerLogLineBytes) PassOver();
+    if (!passing_over_) line_.append(part);
+    if (end == std::string_view::npos) return;
+    if (!passing_over_) ReadServerLogLine(line_, com_, news);
+    bytes.remove_prefix(end + 1);
+    at += end + 1;
+    StartLine(at);
+  }
+}
+
+void ServerLogWatch::StartLine(std::uint64_t at) {
+  line_.clear();
+  line_start_ = at;
+  passing_over_ = false;
+}
+
+// Each told once a file: a file of garbage could hold a long line every few kilobytes.
+void ServerLogWatch::PassOver() {
+  if (!long_line_told_) {
+    WriteJotline(
+        "trace server log %s: the line at byte %llu is longer than %zu bytes; it and any "
+        "such line after it in this file are passed over to their end",
+        path_.c_str(), static_cast<unsigned long long>(line_start_), kServerLogLineBytes);
+  }
+  long_line_told_ = true;
+  line_.clear();
+  passing_over_ = true;
+}
+
+void ServerLogWatch::PassZeros(std::uint64_t at) {
+  if (!zeros_told_) {
+    WriteJotline(
+        "trace server log %s: zero bytes from byte %llu on, as a crash leaves them; what the "
+        "server told there is lost, its lines after them are read",
+        path_.c_str(), static_cast<unsigned long long>(at));
+  }
+  zeros_told_ = true;
 }
 
 }  // namespace qn

@@ -7,12 +7,20 @@
 //   "BLE stream: N messages dropped, the reader fell behind"       N records dropped
 //   "close port <n> success"                                       the modem's port was lost
 // Begin() starts at the end of today's file, so only what the server says from then on counts.
-// Poll() reads the lines completed since (a line is taken once its line break is there); when
-// the day changes, the rest of the old day's file is read, then the new one from its start.
-// Threads: Begin and Poll are serialised by the watch; News may be read from any thread.
+// Poll() reads on from where the last poll stopped (a line is taken once its line break is
+// there), at most kServerLogPollBytes a poll, so that a huge file (one zero-filled by a crash)
+// is read over many polls and never holds up the caller. A line longer than
+// kServerLogLineBytes is passed over to its end; zero bytes (a crash's) end a line; the first
+// of each in a file is logged. A file that was cut or made anew is read from its start;
+// ReadToEnd() reads the rest at once. When the day changes, the rest of the old day's file is
+// read, then the new one from its start.
+//
+// Threads: Begin, Poll and ReadToEnd are serialised by the watch; News may be read from any
+// thread.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
@@ -23,6 +31,11 @@ namespace qn {
 
 // Jotline files a program's lines under COM serverPort - this.
 inline constexpr int kServerLogComBase = 23323;
+// The most a poll reads of the server's log: a few milliseconds from the page cache, so that
+// the status bar's poll (every 5 s) gets through a 1 GiB file in 32 polls.
+inline constexpr std::uint64_t kServerLogPollBytes = 32 << 20;
+// The longest line taken: Jotline cuts a line's text to 1023 bytes.
+inline constexpr std::size_t kServerLogLineBytes = 4096;
 
 struct ServerLogNews {
   std::uint64_t records_dropped = 0;  // by the server's full queues
@@ -35,6 +48,21 @@ std::string ServerLogPath(const std::string& program_dir, int com, const std::tm
 // Adds what one line of the server's log (without its line break) tells about COM `com`.
 void ReadServerLogLine(std::string_view line, int com, ServerLogNews& news);
 
+// A file read by the watch, as fstat tells it (see ServerLogWatch::ReadNewLines).
+struct ServerLogFileSeen {
+  std::uint64_t device = 0, inode = 0;  // 0, 0: no file seen
+  std::uint64_t size = 0;
+  std::int64_t changed_ns = 0;  // the later of its last modification and status change
+  bool operator==(const ServerLogFileSeen&) const = default;
+};
+
+// Bytes of a file read that must be found again for it to be read on where it was left.
+struct ServerLogFileMarks {
+  std::string head;  // its first bytes
+  std::string tail;  // the bytes just before where it was left
+  bool operator==(const ServerLogFileMarks&) const = default;
+};
+
 class ServerLogWatch {
  public:
   // Reads the log files below `program_dir` (with its trailing '/').
@@ -43,18 +71,40 @@ class ServerLogWatch {
   // Watches the log of the server on `server_port` from its present end on, counts at 0.
   void Begin(std::uint16_t server_port);
   void Poll();
+  // Reads the rest of the file watched, however long: for the last figures of a connection.
+  void ReadToEnd();
   ServerLogNews News() const { return {records_dropped_.load(), ports_lost_.load()}; }
+  // How far the file watched has been read (its bytes before this are taken).
+  std::uint64_t ReadOffset();
 
  private:
   std::string TodaysPath() const;
-  // Reads the complete lines of `path_` after `offset_`.
-  void ReadNewLines();
+  // Begins at the end of `path_` (at 0 when it is missing).
+  void StartAtEnd();
+  // Reads on in `path_` (at most kServerLogPollBytes); true once its end is reached.
+  bool ReadNewLines();
+  bool IsFileRead(const ServerLogFileSeen& file, int fd) const;
+  // Reads from the file's start, as a file not read before.
+  void StartAgain();
+  ServerLogFileMarks MarksOf(int fd) const;
+  // Takes the bytes of the file that follow `offset_`.
+  void TakeBytes(std::string_view bytes, ServerLogNews& news);
+  void StartLine(std::uint64_t at);
+  void PassOver();
+  void PassZeros(std::uint64_t at);
 
   const std::string program_dir_;
   std::mutex mutex_;  // guards the members below
   int com_ = -1;      // -1: not begun
   std::string path_;
-  std::uint64_t offset_ = 0;
+  std::uint64_t offset_ = 0;      // the bytes of `path_` read
+  ServerLogFileSeen seen_;        // `path_` when last read
+  ServerLogFileMarks marks_;      // of `path_` at `offset_`
+  std::string line_;              // the line begun before `offset_`, its end not read yet
+  std::uint64_t line_start_ = 0;  // where that line begins
+  bool passing_over_ = false;     // that line is longer than kServerLogLineBytes: dropped
+  bool long_line_told_ = false;   // a line of `path_` was passed over, and logged
+  bool zeros_told_ = false;       // zero bytes in `path_` were passed over, and logged
   std::atomic<std::uint64_t> records_dropped_{0};
   std::atomic<std::uint64_t> ports_lost_{0};
 };

@@ -61,6 +61,7 @@ bool CTraceLink::Start(const std::string& name) {
 void CTraceLink::Stop() {
   Disconnect();
   store_.Stop();
+  server_log_.ReadToEnd();  // the capture's last figures hold all the server told
 }
 
 bool CTraceLink::Connect() {

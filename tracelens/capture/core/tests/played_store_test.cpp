@@ -1,5 +1,6 @@
 // Stores received from elsewhere, opened for viewing: read, never written or trusted.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
@@ -31,6 +32,27 @@ class PlayedStore : public ::testing::Test {
     }
     EXPECT_GE(db.ExecDML(sql), 0) << db.LastError().ErrorMessage();
     return path;
+  }
+  // A store made by `sql`, whose schema table `forge` then writes as a tool without SQLite's
+  // defensive mode can.
+  std::string Forge(const std::string& sql, const std::string& forge) {
+    const std::string path = Make(sql);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string writes = "PRAGMA writable_schema = ON; " + forge;
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, writes.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return path;
+  }
+  // Opening `path` for viewing fails with `told`, and leaves nothing open.
+  static void ExpectRefused(const std::string& path, const std::string& told) {
+    CppSQLite3DB db;
+    EXPECT_FALSE(db.OpenForPlayback(path));
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(db.LastError().ErrorMessage(), told);
   }
   static std::string Bytes(const std::string& path) {
     const auto bytes = ReadFileBytes(path);
@@ -122,12 +144,72 @@ TEST_F(PlayedStore, SchemaThatRunsItsOwnSqlIsRefusedByName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = Make(c.sql, c.with_tracelens);
-    CppSQLite3DB db;
-    EXPECT_FALSE(db.OpenForPlayback(path));
-    EXPECT_FALSE(db.IsOpen());
-    EXPECT_EQ(db.LastError().ErrorMessage(), "the store is refused: it holds " + c.told);
+    ExpectRefused(Make(c.sql, c.with_tracelens), "the store is refused: it holds " + c.told);
   }
+}
+
+// The schema is judged by what SQLite made of it, however its statements are spelled: each
+// store below has its schema table written straight, as a tool can.
+TEST_F(PlayedStore, SchemaIsRefusedByWhatSqliteMadeOfItNotByItsText) {
+  struct Case {
+    const char* name;
+    std::string sql;    // the store's tables
+    std::string forge;  // then written into its schema table
+    std::string told;   // the reason the viewer gives
+  };
+  const auto respelled = [](const char* table, const char* statement) {
+    return "update sqlite_master set sql = '" + std::string(statement) + "' where name = '" +
+           table + "';";
+  };
+  const auto added = [](const char* row) {
+    return "insert into sqlite_master values" + std::string(row) + ";";
+  };
+  const Case cases[] = {
+      {"comment between the words of a virtual table",
+       "create virtual table miniLog using rtree(id, a, b);",
+       respelled("miniLog", "CREATE VIRTUAL/**/TABLE miniLog USING rtree(id, a, b)"),
+       "the store is refused: it holds a virtual table in the place of table \"miniLog\""},
+      {"spaces and line breaks between the words",
+       "create virtual table TotalCount using rtree(id, a, b);",
+       respelled("TotalCount", "create  virtual\n\ttable TotalCount using rtree(id, a, b)"),
+       "the store is refused: it holds a virtual table in the place of table \"TotalCount\""},
+      {"mixed case and a quoted name", "",
+       added("('table', 'AUTOTESTTABLE', 'AUTOTESTTABLE', 0, "
+             "'Create Virtual Table \"AUTOTESTTABLE\" Using rtree(id, a, b)')"),
+       "the store is refused: it holds a virtual table in the place of table \"AUTOTESTTABLE\""},
+      {"a module this SQLite does not have", "",
+       added("('table', 'CaseTableLog', 'CaseTableLog', 0, "
+             "'CREATE VIRTUAL TABLE [CaseTableLog] USING nosuch(x)')"),
+       "the store is refused: it holds a virtual table in the place of table \"CaseTableLog\""},
+      {"a view written with comments and brackets", "",
+       added("('view', 'TotalCount', 'TotalCount', 0, "
+             "'CREATE/*a*/VIEW/*b*/[TotalCount] AS SELECT 1')"),
+       "the store is refused: it holds a view in the place of table \"TotalCount\""},
+      {"a trigger written with comments and quotes", "create table miniLog(a);",
+       added("('trigger', 'wipe', 'miniLog', 0, 'CREATE /* x */ TRIGGER \"wipe\" AFTER INSERT "
+             "ON \"MINILOG\" BEGIN DELETE FROM Tracelens; END')"),
+       "the store is refused: it holds a trigger \"wipe\" on table \"miniLog\""},
+      {"a trigger whose row names another table", "create table miniLog(a); create table b(a);",
+       added("('trigger', 'wipe', 'b', 0, "
+             "'CREATE TRIGGER wipe AFTER INSERT ON miniLog BEGIN DELETE FROM Tracelens; END')"),
+       "malformed database schema (wipe)"},
+      {"a view whose row calls it a table", "",
+       added("('table', 'TotalCount', 'TotalCount', 0, 'CREATE VIEW TotalCount AS SELECT 1')"),
+       "malformed database schema (TotalCount)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectRefused(Forge(c.sql, c.forge), c.told);
+  }
+}
+
+// A virtual table the viewer never reads may stay, but its module is never run on the file.
+TEST_F(PlayedStore, ForeignVirtualTableIsNotConnected) {
+  const std::string path = Make("create virtual table notes using rtree(id, a, b);");
+  CppSQLite3DB db;
+  ASSERT_TRUE(db.OpenForPlayback(path)) << db.LastError().ErrorMessage();
+  EXPECT_FALSE(db.ExecQuery("select * from notes").HasStatement());
+  EXPECT_EQ(db.LastError().ErrorMessage(), "no such module: rtree");
 }
 
 // A check that cannot read the schema cannot vouch for it: a file that is no database opens

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
+#include "jotline/jotline_test_hooks.h"
 #include "portmux/tests/relay_fakes.h"
 #include "portmux/trace_relay.h"
 #include "testkit/modem_frames.h"
@@ -61,6 +63,145 @@ TEST(ServerLogWatch, CountsWhatTheServerToldSinceTheConnection) {
   watch.Poll();
   EXPECT_EQ(watch.News().records_dropped, 0u);
   EXPECT_EQ(watch.News().ports_lost, 0u);
+}
+
+// A program folder whose trace server log the test writes as the server's Jotline does, and
+// cuts, removes or replaces as a crash or a restart leaves it; the watch reads it from Begin on.
+class ServerLogFolder {
+ public:
+  static constexpr int kCom = 41;
+  ServerLogFolder() { watch.Begin(kServerLogComBase + kCom); }
+  fs::path Path() const { return ServerLogPath(home_.Dir(), kCom, Today()); }
+  void Append(std::string_view bytes) const { AppendServerLog(home_.Dir(), kCom, bytes); }
+  // `count` lines each telling of one record dropped, stamped at second `second`.
+  void AppendDrops(int count, int second) const {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "Log 2026-12-17 23:00:%02d;", second);
+    for (int i = 0; i < count; ++i)
+      Append(stamp + std::string("BLE stream: 1 messages dropped, the reader fell behind\r\n"));
+  }
+  std::uint64_t Dropped() const { return watch.News().records_dropped; }
+  // What this program wrote to its own application log (the server's log is not in it).
+  std::string OwnLog() const {
+    std::string log;
+    for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / "LogTmpData")) {
+      const bool servers = entry.path().string().find("/portmux/") != std::string::npos;
+      if (entry.is_regular_file() && !servers) log += testing::ReadFile(entry.path());
+    }
+    return log;
+  }
+
+ private:
+  testing::TempDir home_;
+  testing::ScopedEnv home_env_{"QN_HOME", home_.Dir()};
+
+ public:
+  ServerLogWatch watch{home_.Dir()};
+};
+
+TEST(ServerLogWatch, LineWrittenAcrossPollsIsTakenOnceWhole) {
+  ServerLogFolder folder;
+  const std::string line =
+      "Log 2026-12-17 23:00:00;mq_maxmsgs ful: 5 messages dropped, the new one refused\r\n";
+  std::size_t written = 0;
+  for (const std::size_t cut : {std::size_t{10}, std::size_t{40}, line.size() - 1, line.size()}) {
+    SCOPED_TRACE(cut);
+    folder.Append(line.substr(written, cut - written));
+    written = cut;
+    folder.watch.Poll();
+    EXPECT_EQ(folder.watch.ReadOffset(), written);  // read on from where it stopped
+    EXPECT_EQ(folder.Dropped(), written == line.size() ? 6u : 0u);
+  }
+  folder.watch.Poll();
+  EXPECT_EQ(folder.Dropped(), 6u);
+}
+
+// 16 lines are read; then the file is made again, by each way a log file is made again, and
+// written anew before the next poll: every line of the new file counts.
+TEST(ServerLogWatch, FileMadeAgainBetweenPollsIsReadFromItsStart) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make_again;
+    int new_lines;
+  };
+  const auto cut = [](const fs::path& path) { fs::resize_file(path, 0); };
+  const auto remove = [](const fs::path& path) { fs::remove(path); };
+  const auto rename = [](const fs::path& path) { fs::rename(path, path.string() + ".old"); };
+  const Case cases[] = {
+      {"cut, then grown past where it was read", cut, 40},
+      {"cut, then grown to where it was read", cut, 16},
+      {"cut, then grown less", cut, 8},
+      {"removed, then written past where it was read", remove, 40},
+      {"removed, then written to where it was read", remove, 16},
+      {"renamed away, then written past where it was read", rename, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerLogFolder folder;
+    folder.AppendDrops(16, 0);
+    folder.watch.Poll();
+    ASSERT_EQ(folder.Dropped(), 16u);
+    c.make_again(folder.Path());
+    folder.AppendDrops(c.new_lines, 1);
+    folder.watch.Poll();
+    EXPECT_EQ(folder.Dropped(), 16u + c.new_lines);
+    EXPECT_EQ(folder.watch.ReadOffset(), fs::file_size(folder.Path()));
+  }
+}
+
+// Bytes that are no lines, more than two polls read, after a line that counts one record:
+// they are read a bounded piece a poll and not kept, the first of their kind in the file is
+// logged once, and the drop lines after them count.
+TEST(ServerLogWatch, BytesThatAreNoLinesAreReadABoundedPieceAPoll) {
+  constexpr std::uint64_t kRun = 2 * kServerLogPollBytes + (1 << 20);
+  const std::string drop =
+      "Log 2026-12-17 23:00:01;mq_maxmsgs ful: 2 messages dropped, the new one refused\r\n";
+  const std::string long_line(kServerLogLineBytes + 1, 'x');
+  struct Case {
+    const char* name;
+    std::string cut;   // the start of a line, before the run
+    char run_byte;     // the run's bytes
+    std::string rest;  // after the run
+    std::string told;  // logged, '@' standing for the run's first byte
+  };
+  const Case cases[] = {
+      {"a line without a line break", "", 'x', "\n" + drop + long_line + "\n",
+       "the line at byte @ is longer than 4096 bytes; it and any such line after it in this "
+       "file are passed over to their end"},
+      {"zeros a crash left where lines were, the server's next line right after them",
+       "Log 2026-12-17 23:00:00;mq_maxmsgs ful: 12", '\0', drop + long_line + "\n",
+       "zero bytes from byte @ on, as a crash leaves them; what the server told there is lost, "
+       "its lines after them are read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerLogFolder folder;
+    folder.AppendDrops(1, 0);
+    folder.Append(c.cut);
+    const std::uint64_t run_from = fs::file_size(folder.Path());
+    folder.Append(std::string(kRun, c.run_byte));
+    folder.Append(c.rest);
+    const std::uint64_t size = fs::file_size(folder.Path());
+    int polls = 0;
+    for (std::uint64_t read = 0; read < size; ++polls) {
+      ASSERT_LT(polls, 4) << "stuck at byte " << read;
+      folder.watch.Poll();
+      const std::uint64_t now = folder.watch.ReadOffset();
+      EXPECT_GT(now, read);
+      EXPECT_LE(now - read, kServerLogPollBytes);
+      read = now;
+      EXPECT_EQ(folder.Dropped(), read <= run_from + kRun ? 1u : 4u) << "at byte " << read;
+    }
+    EXPECT_EQ(folder.Dropped(), 4u);
+    ASSERT_TRUE(WaitJotlineIdleForTest(std::chrono::seconds(5)));
+    std::string told = c.told;
+    told.replace(told.find('@'), 1, std::to_string(run_from));
+    told = "trace server log " + folder.Path().string() + ": " + told;
+    const std::string log = folder.OwnLog();
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    const std::string kind = told.substr(0, told.find(" byte "));  // once, whatever the byte
+    EXPECT_EQ(log.find(kind), log.rfind(kind)) << log;
+  }
 }
 
 TEST(CaptureLosses, EachCauseIsToldOnceInTheStatusBarAndAsASentence) {
@@ -146,6 +287,20 @@ TEST_F(ServerLossesTest, RecordsTheServerDroppedAreCountedAndTheBooksBalance) {
   EXPECT_EQ(LossReasons(stats),
             std::vector<std::string>{std::to_string(stats.server_records_dropped) +
                                      " records dropped by the trace server (its queue full)"});
+}
+
+// The server's log grew by more than a poll reads (a crash left it zero-filled, then the
+// server went on) and the capture stopped before the next poll: the figures after the stop
+// hold what the server told.
+TEST_F(ServerLossesTest, WhatTheServerToldBeforeTheStopCountsHoweverLongItsLog) {
+  AppendServerLog(program_dir_.string() + "/", com_,
+                  std::string(kServerLogPollBytes + (1 << 20), '\0'));
+  AppendServerLog(program_dir_.string() + "/", com_, "\n");
+  AppendServerLine(program_dir_.string() + "/", com_,
+                   "BLE stream: 7 messages dropped, the reader fell behind");
+  work_->StopWork();
+  EXPECT_EQ(LossReasons(work_->GetStats()),
+            std::vector<std::string>{"7 records dropped by the trace server (its queue full)"});
 }
 
 // A modem that vanishes mid-stream: what came before it is stored, and the loss is told.

@@ -231,6 +231,25 @@ TEST_F(LogStoreTest, MiniModeTablesDependOnRebuild) {
   }
 }
 
+// What the capture writes, in each of its kinds, passes the checks of a store received for
+// viewing: the viewer opens it and lists its rows.
+TEST_F(LogStoreTest, StoreTheCaptureWroteOpensForViewing) {
+  std::ofstream(home_ / "AutoTest.xml") << "<a/>";
+  for (const bool mini : {false, true}) {
+    SCOPED_TRACE(mini ? "mini mode" : "full mode");
+    MakeStore().SetMiniMode(mini);
+    store_->SetVersionUnconfirmed(true);
+    for (std::uint16_t sqe = 1; sqe <= 3; ++sqe) Push(Record(1, 7, sqe));
+    store_->Start(&recv_, "COM3");
+    store_->Stop();
+    CppSQLite3DB viewer;
+    viewer.SetMiniMode(mini);
+    ASSERT_TRUE(viewer.OpenForPlayback(store_->StorePath())) << viewer.LastError().ErrorMessage();
+    EXPECT_EQ(viewer.ExecQuery("select group_concat(IndexId) from Tracelens").GetFieldText(0),
+              "1,2,3");
+  }
+}
+
 // A second start is refused before it changes anything: a running rebuild stays a rebuild
 // (no dispatch), a running capture stays a capture.
 TEST_F(LogStoreTest, RefusedStartLeavesTheRunningWritersKind) {
