@@ -168,8 +168,13 @@ bool ViewerEngine::PromptSaveLogs() {
   return true;
 }
 
+// The store's stop counts what it could not take any more: the books are read after it.
 void ViewerEngine::Shutdown() {
-  if (work_) work_->StopWork();
+  if (work_) {
+    work_->StopWork();
+    stopped_stats_ = work_->GetStats();
+    stopped_store_ = store_->StorePath();
+  }
   work_.reset();  // joins the control thread: no dispatch after this
   rebuild_host_.reset();
   store_.reset();
@@ -228,7 +233,7 @@ void ViewerEngine::StopWork() {
 
 bool ViewerEngine::IsConnected() const { return work_ && work_->IsConnected(); }
 
-TraceStats ViewerEngine::GetStats() const { return work_ ? work_->GetStats() : TraceStats{}; }
+TraceStats ViewerEngine::GetStats() const { return work_ ? work_->GetStats() : stopped_stats_; }
 
 int ViewerEngine::VersionReports() const {
   return work_ ? work_->VersionState().version_reports : 0;

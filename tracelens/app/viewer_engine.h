@@ -7,6 +7,8 @@
 //       copied text, so the engine's threads never wait for a window.
 //   (2) The dispatcher outlives the engine; the trace work object is destroyed (its control
 //       thread joined) in Shutdown or at the latest in the destructor.
+//   (3) After Shutdown, GetStats and StorePath give the last capture's books and store file as
+//       they stood once the store had stopped, what it counted at its stop included.
 #pragma once
 
 #include <QObject>
@@ -90,7 +92,7 @@ class ViewerEngine final : public ShellEngine,
   void Notify(DecodeNoticeId id, const std::string& text) override;
 
   // The store file the capture writes (or wrote last); empty before one was made.
-  std::string StorePath() const { return store_ ? store_->StorePath() : std::string(); }
+  std::string StorePath() const { return store_ ? store_->StorePath() : stopped_store_; }
   std::filesystem::path AllTmpPath() const override { return loader_.AllTmpPath(); }
 
  private:
@@ -113,6 +115,9 @@ class ViewerEngine final : public ShellEngine,
   DictFormatFileLoader rebuild_formats_{dict_};
   std::unique_ptr<RebuildHost> rebuild_host_;  // over store_, made with it
   std::unique_ptr<CTraceWork> work_;
+  // What GetStats and StorePath give once Shutdown has stopped the engine (invariant 3).
+  TraceStats stopped_stats_;
+  std::string stopped_store_;
   TracelensView* view_ = nullptr;
   // User-interface thread only: who hears of a lost link, and why the store is unavailable
   // (set when the store reports it, cleared when a new store file takes over or a capture

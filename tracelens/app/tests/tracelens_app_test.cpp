@@ -39,6 +39,7 @@
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
+#include "tracelens/capture/link/capture_losses.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/ui/connect/port_choice.h"
@@ -179,16 +180,17 @@ class TracelensProgramTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  bool LogHas(const std::string& text) const {
-    const fs::path logs = home_.Path() / "LogTmpData";
-    if (!fs::exists(logs)) return false;
-    for (const auto& entry : fs::recursive_directory_iterator(logs)) {
-      if (entry.is_regular_file() &&
-          ::qn::testing::ReadFile(entry.path()).find(text) != std::string::npos) {
-        return true;
-      }
+  bool LogHas(const std::string& text) const { return LogCount(text) > 0; }
+  // How often `text` stands in the program's application log.
+  std::size_t LogCount(const std::string& text) const {
+    std::size_t count = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / "LogTmpData", ec)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string log = ::qn::testing::ReadFile(entry.path());
+      for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
     }
-    return false;
+    return count;
   }
 
   std::size_t FilesBelow(const fs::path& dir, const std::string& name) const {
@@ -311,6 +313,30 @@ TEST_F(TracelensProgramTest, FailuresOfAnUnattendedRunGoToStandardErrorWithStatu
     EXPECT_EQ(WaitExit(Start(c.args)), 1);
     const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
     EXPECT_NE(out.find(c.told), std::string::npos) << out;
+  }
+}
+
+// --connect where no trace server listens, without --run-for: the last failure is shown in a
+// box; a signal during the tries or after the last one ends the program with status 1 and the
+// failure on standard error.
+TEST_F(TracelensProgramTest, ASignalAfterAFailedConnectTellsWhyWithStatusOne) {
+  const int free_port = FreeLoopbackPort();
+  ASSERT_GT(free_port, kServerPortBase);
+  const std::string failed = "connect to the trace server on port " + std::to_string(free_port);
+  for (const std::size_t tries : {std::size_t{1}, std::size_t{40}}) {
+    SCOPED_TRACE(tries);
+    fs::remove_all(home_.Path() / "LogTmpData");
+    const pid_t pid = Start({"--connect", std::to_string(free_port - kServerPortBase)});
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 3000 && LogCount(failed) < tries; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_GE(LogCount(failed), tries);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(pid), 1);
+    const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
+    EXPECT_NE(out.find("tracelens: Cannot connect to the trace server at 127.0.0.1:" +
+                       std::to_string(free_port)),
+              std::string::npos)
+        << out;
   }
 }
 
@@ -698,6 +724,22 @@ class LiveCaptureTest : public TracelensProgramTest {
 
   void CaptureThenEnd(bool quit_while_connected);
 
+  // The rows of modem messages in `store`; -1 when it cannot be read.
+  static std::int64_t ModemRows(const std::string& store) {
+    CppSQLite3DB db;
+    if (!db.Open(store, true)) return -1;
+    return db.ExecScalar("select count(*) from Tracelens where TRaceId = 4");
+  }
+  // The rows of modem messages in the store files below `folder`.
+  static std::int64_t ModemRowsBelow(const fs::path& folder) {
+    std::int64_t rows = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+      if (entry.path().extension() == ".qnl") rows += std::max<std::int64_t>(0, ModemRows(entry.path()));
+    }
+    return rows;
+  }
+
   testing::ScriptedPrompt prompt_;
   RecordDispatcher dispatcher_;
   CAppConfig config_;
@@ -904,27 +946,81 @@ TEST_F(LiveCaptureTest, RunForTellsAFailedCaptureWithStatusOne) {
   }
 }
 
-// Records the line lost end an unattended run with status 1 and their count on standard error;
-// the store holds the rest: 93 stored + 7 counted = 100 sent.
-TEST_F(LiveCaptureTest, RunForFailsWhenTheLineLostRecords) {
+// The user quits (File > Exit, answered Yes; the capture not saved) after 93 of 100 records were
+// stored: the frame's shutdown stops the engine, and the engine still gives the capture's books
+// and store file after it, what the store counted as it stopped included, for the end of the
+// program to tell.
+TEST_F(LiveCaptureTest, TheBooksOutliveTheStopOfAQuitWindow) {
   const auto server = StartServer();
   ASSERT_TRUE(server->Started());
-  const pid_t viewer = Start({"--connect", std::to_string(com_), "--run-for", "5"});
+  ViewerEngine engine(prompt_, dispatcher_, config_);
+  ASSERT_TRUE(engine.LoadDecodeLibrary());
+  const fs::path documents = xdg_.Path() / "Documents";
+  engine.StartEngine(documents.string(), "");
+  MainFrame frame(Context(engine));
+  engine.SetView(frame.View());
+  frame.ExecuteCommand(cmd::kConnect);
+  ASSERT_EQ(config_.m_bConnected.load(), 1) << ServerOutput();
   ASSERT_TRUE(ServeUntil([&] { return ServerOutput().find(" arrived") != std::string::npos; }, 20s))
       << ServerOutput();
   const int spoilt[] = {5, 15, 25, 35, 45, 55, 65};
   ASSERT_TRUE(modem_.Play(testkit::NumberedFrames(100, spoilt)));
-  EXPECT_EQ(WaitExit(viewer, 30s), 1);
-  const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
-  EXPECT_NE(out.find("tracelens: 7 records missing on the line (sequence gaps)\n"),
-            std::string::npos)
-      << out;
-  const auto store_at = out.find("store ");
-  ASSERT_NE(store_at, std::string::npos) << out;
-  CppSQLite3DB db;
-  ASSERT_TRUE(db.Open(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6), true));
-  EXPECT_EQ(db.ExecScalar("select count(*) from Tracelens where TRaceId = 4"), 93);
-  server->Stop();
+  ASSERT_TRUE(ServeUntil([&] { return ModemRowsBelow(documents) == 93; }, 20s));
+  const std::string store = engine.StorePath();
+
+  prompt_.answers = {PromptAnswer::kYes};  // quit; the save question is answered No
+  frame.ExecuteCommand(cmd::kExit);
+  EXPECT_EQ(prompt_.questions.front(), "Do you want to quit?");
+  EXPECT_FALSE(engine.IsConnected());
+  EXPECT_EQ(LossReasons(engine.GetStats()),
+            std::vector<std::string>{"7 records missing on the line (sequence gaps)"});
+  EXPECT_EQ(engine.StorePath(), store);
+}
+
+// However an unattended capture ends (the end of --run-for, SIGTERM, SIGINT, a second signal
+// during the end), the records the line lost are told on standard error and in the application
+// log, the store's path is printed and the status is 1; the store holds the rest: 93 stored + 7
+// counted = 100 sent.
+TEST_F(LiveCaptureTest, EveryEndOfARunTellsTheRecordsTheLineLost) {
+  struct Case {
+    const char* name;
+    const char* run_for;
+    std::vector<int> kills;  // the signals sent, in order
+  };
+  const Case cases[] = {
+      {"end of --run-for", "5", {}},
+      {"SIGTERM", "120", {SIGTERM}},
+      {"SIGINT", "120", {SIGINT}},
+      {"SIGTERM, then SIGINT during the end", "120", {SIGTERM, SIGINT}},
+  };
+  const int spoilt[] = {5, 15, 25, 35, 45, 55, 65};
+  const fs::path documents = xdg_.Path() / "Documents";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(documents);
+    fs::remove_all(home_.Path() / "LogTmpData");
+    const auto server = StartServer();
+    ASSERT_TRUE(server->Started());
+    const pid_t viewer = Start({"--connect", std::to_string(com_), "--run-for", c.run_for});
+    ASSERT_TRUE(
+        ServeUntil([&] { return ServerOutput().find(" arrived") != std::string::npos; }, 20s))
+        << ServerOutput();
+    ASSERT_TRUE(modem_.Play(testkit::NumberedFrames(100, spoilt)));
+    if (!c.kills.empty()) {
+      ASSERT_TRUE(ServeUntil([&] { return ModemRowsBelow(documents) == 93; }, 20s));
+      for (const int signal : c.kills) ASSERT_EQ(kill(viewer, signal), 0);
+    }
+    EXPECT_EQ(WaitExit(viewer, 30s), 1);
+    const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
+    EXPECT_NE(out.find("tracelens: 7 records missing on the line (sequence gaps)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(LogHas("tracelens: the run ends with 7 records missing on the line"));
+    const auto store_at = out.find("store ");
+    ASSERT_NE(store_at, std::string::npos) << out;
+    EXPECT_EQ(ModemRows(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6)), 93);
+    server->Stop();
+  }
 }
 
 }  // namespace
