@@ -1,9 +1,11 @@
 // qn-capture on the whole chain: a simulated modem on a pseudo-terminal, the trace server
 // `portmux --headless` on its line, and the capture; what the line loses is counted and told.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,19 +39,29 @@ class CaptureProgramTest : public ::testing::Test {
       std::this_thread::sleep_for(10ms);
     return Read(name).find(text) != std::string::npos;
   }
-  // Starts the trace server on the modem's line and a capture of `seconds` connected to it.
-  void StartChain(int seconds) {
+  // Starts the trace server on the modem's line and a capture of `seconds` connected to it,
+  // storing below `root`.
+  void StartChain(int seconds, const std::string& root = "captures") {
     server_ = std::make_unique<ChildProgram>(QN_PORTMUX_EXE, std::vector<std::string>{"--headless"},
                                              home_.Path() / "server.out");
     ASSERT_TRUE(server_->Started());
     ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
-    capture_ = std::make_unique<ChildProgram>(
-        QN_CAPTURE_EXE,
-        std::vector<std::string>{"--com", std::to_string(com_), "--seconds",
-                                 std::to_string(seconds), "--store-root",
-                                 home_.Dir() + "captures"},
-        home_.Path() / "capture.out");
+    StartCapture({"--seconds", std::to_string(seconds), "--store-root", home_.Dir() + root});
     ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
+  }
+  void StartCapture(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--com", std::to_string(com_)});
+    capture_ = std::make_unique<ChildProgram>(QN_CAPTURE_EXE, args, home_.Path() / "capture.out");
+    ASSERT_TRUE(capture_->Started());
+  }
+  // The program's application log (every file of it).
+  std::string AppLog() const {
+    std::string log;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / "LogTmpData", ec)) {
+      if (entry.is_regular_file()) log += qn::testing::ReadFile(entry.path());
+    }
+    return log;
   }
   // The rows of modem messages in `store`; -1 when it cannot be read.
   static std::int64_t ModemRows(const std::string& store) {
@@ -125,6 +137,69 @@ TEST_F(CaptureProgramTest, AModemThatVanishesIsToldAndFailsTheCapture) {
   EXPECT_NE(out.find("port lost 1 times\n"), std::string::npos) << out;
   EXPECT_EQ(ModemRowsStored(out), 50) << out;
   server_->Stop();
+}
+
+// Ctrl+C or SIGTERM ends the capture as the end of its time does: what was received is stored
+// or counted, the store is closed, the summary printed and the status tells the books (0 clean,
+// 1 with any loss); a second signal during that end changes nothing.
+TEST_F(CaptureProgramTest, ASignalEndsTheCaptureWithItsSummaryAndStatus) {
+  struct Case {
+    const char* name;
+    std::vector<int> kills;  // the signals sent, in order
+    std::vector<int> spoilt;
+    int status;
+    std::string told;  // on standard error; empty: nothing
+  };
+  const Case cases[] = {
+      {"Ctrl+C, clean books", {SIGINT}, {}, 0, ""},
+      {"SIGTERM, gaps on the line", {SIGTERM}, {5, 15, 25}, 1,
+       "qn-capture: 3 records missing on the line (sequence gaps)\n"},
+      {"SIGTERM, then Ctrl+C during the end", {SIGTERM, SIGINT}, {50}, 1,
+       "qn-capture: 1 records missing on the line (sequence gaps)\n"},
+  };
+  constexpr int kSent = 100;
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = "captures" + std::to_string(++run);
+    ASSERT_NO_FATAL_FAILURE(StartChain(600, root));
+    ASSERT_TRUE(modem_.Play(NumberedFrames(kSent, c.spoilt)));
+    const auto stored = static_cast<std::int64_t>(kSent - c.spoilt.size());
+    ASSERT_TRUE(WaitForStoredRows(home_.Path() / root, stored));
+    for (const int signal : c.kills) ASSERT_EQ(kill(capture_->Pid(), signal), 0);
+
+    EXPECT_EQ(capture_->WaitExit(30s), c.status);
+    const std::string out = Read("capture.out");
+    const std::string first = std::string("ended by SIG") + sigabbrev_np(c.kills[0]);
+    EXPECT_NE(out.find(first + "\nfile " + home_.Dir() + root), std::string::npos) << out;
+    EXPECT_NE(out.find("line: " + std::to_string(c.spoilt.size()) + " records missing"),
+              std::string::npos)
+        << out;
+    if (!c.told.empty()) {
+      EXPECT_NE(out.find(c.told), std::string::npos) << out;
+    }
+    // The books: stored + counted = sent; the store was closed (no hot journal left).
+    EXPECT_EQ(ModemRowsStored(out), stored) << out;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / root, ec))
+      EXPECT_FALSE(entry.path().string().ends_with("-journal")) << entry.path();
+    server_->Stop();
+  }
+}
+
+// A signal while no trace server has answered yet ends the tries with the reason and status 1.
+TEST_F(CaptureProgramTest, ASignalBeforeTheServerAnsweredIsToldWithStatusOne) {
+  ASSERT_NO_FATAL_FAILURE(StartCapture({"--connect-wait", "600"}));
+  for (int i = 0; i < 2000 && AppLog().find("failed") == std::string::npos; ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_NE(AppLog().find("connect to the trace server on port"), std::string::npos) << AppLog();
+  ASSERT_EQ(kill(capture_->Pid(), SIGTERM), 0);
+  EXPECT_EQ(capture_->WaitExit(30s), 1);
+  const std::string out = Read("capture.out");
+  EXPECT_NE(out.find("qn-capture: SIGTERM came before the trace server on port " +
+                     std::to_string(23323 + com_) + " answered\n"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace
