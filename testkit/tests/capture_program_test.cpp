@@ -14,6 +14,7 @@
 #include "testkit/child_program.h"
 #include "testkit/modem_frames.h"
 #include "testkit/sim_modem.h"
+#include "tracelens/capture/link/tests/fake_trace_server.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 
 namespace qn::testkit {
@@ -46,11 +47,13 @@ class CaptureProgramTest : public ::testing::Test {
                                              home_.Path() / "server.out");
     ASSERT_TRUE(server_->Started());
     ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
-    StartCapture({"--seconds", std::to_string(seconds), "--store-root", home_.Dir() + root});
+    ASSERT_NO_FATAL_FAILURE(
+        StartCapture({"--seconds", std::to_string(seconds), "--store-root", home_.Dir() + root}));
     ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
   }
-  void StartCapture(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--com", std::to_string(com_)});
+  // Starts qn-capture for the trace server of `com` (this test's own by default).
+  void StartCapture(std::vector<std::string> args, int com = -1) {
+    args.insert(args.begin(), {"--com", std::to_string(com < 0 ? com_ : com)});
     capture_ = std::make_unique<ChildProgram>(QN_CAPTURE_EXE, args, home_.Path() / "capture.out");
     ASSERT_TRUE(capture_->Started());
   }
@@ -62,6 +65,12 @@ class CaptureProgramTest : public ::testing::Test {
       if (entry.is_regular_file()) log += qn::testing::ReadFile(entry.path());
     }
     return log;
+  }
+  // Waits up to 60 s for `text` in the application log.
+  bool WaitForLog(const std::string& text) const {
+    for (int i = 0; i < 6000 && AppLog().find(text) == std::string::npos; ++i)
+      std::this_thread::sleep_for(10ms);
+    return AppLog().find(text) != std::string::npos;
   }
   // The rows of modem messages in `store`; -1 when it cannot be read.
   static std::int64_t ModemRows(const std::string& store) {
@@ -190,15 +199,58 @@ TEST_F(CaptureProgramTest, ASignalEndsTheCaptureWithItsSummaryAndStatus) {
 // A signal while no trace server has answered yet ends the tries with the reason and status 1.
 TEST_F(CaptureProgramTest, ASignalBeforeTheServerAnsweredIsToldWithStatusOne) {
   ASSERT_NO_FATAL_FAILURE(StartCapture({"--connect-wait", "600"}));
-  for (int i = 0; i < 2000 && AppLog().find("failed") == std::string::npos; ++i)
-    std::this_thread::sleep_for(10ms);
-  ASSERT_NE(AppLog().find("connect to the trace server on port"), std::string::npos) << AppLog();
+  ASSERT_TRUE(WaitForLog("connect to the trace server on port")) << AppLog();
   ASSERT_EQ(kill(capture_->Pid(), SIGTERM), 0);
   EXPECT_EQ(capture_->WaitExit(30s), 1);
   const std::string out = Read("capture.out");
   EXPECT_NE(out.find("qn-capture: SIGTERM came before the trace server on port " +
                      std::to_string(23323 + com_) + " answered\n"),
             std::string::npos)
+      << out;
+}
+
+// A trace server that sends faster than the store takes the records: the receive queue drops,
+// SIGTERM comes while records still wait, and the store's stop takes or counts them. The
+// summary tells every count as the stopped store has it, and the books balance: stored +
+// counted = received.
+TEST_F(CaptureProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStopped) {
+  qn::test::FakeTraceServer server;
+  ASSERT_GT(server.Port(), 23323);
+  ASSERT_NO_FATAL_FAILURE(StartCapture(
+      {"--seconds", "600", "--store-root", home_.Dir() + "captures"}, server.Port() - 23323));
+  ASSERT_TRUE(server.WaitForClient(20s));
+  server.StartStreaming(600000, 16);
+  ASSERT_TRUE(WaitForLog(" records lost so far (receive queue full)")) << AppLog();
+  ASSERT_EQ(kill(capture_->Pid(), SIGTERM), 0);
+
+  EXPECT_EQ(capture_->WaitExit(60s), 1);
+  const std::string out = Read("capture.out");
+  const std::string log = AppLog();
+  const std::int64_t queue_full = qn::testing::NumberAfter(out, "\nlost ");
+  const std::int64_t not_stored = qn::testing::NumberAfter(out, " records (receive queue full), ");
+  ASSERT_GT(queue_full, 0) << out;
+  // The store's own last word, written as it stopped.
+  EXPECT_EQ(qn::testing::LastNumberBefore(log, " records lost so far (receive queue full)"),
+            queue_full)
+      << log;
+  EXPECT_NE(out.find("qn-capture: " + std::to_string(queue_full) +
+                     " records lost (receive queue full)\n"),
+            std::string::npos)
+      << out;
+  if (not_stored > 0) {
+    EXPECT_NE(out.find("qn-capture: " + std::to_string(not_stored) + " rows not stored\n"),
+              std::string::npos)
+        << out;
+  }
+  std::int64_t stored = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / "captures", ec)) {
+    if (entry.path().extension() != ".qnl") continue;
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(entry.path().string(), true));
+    stored += db.ExecScalar("select count(*) from Tracelens where TRaceId = 2");
+  }
+  EXPECT_EQ(stored + queue_full + not_stored, qn::testing::NumberAfter(out, "records received "))
       << out;
 }
 

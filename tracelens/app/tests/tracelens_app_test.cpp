@@ -40,6 +40,7 @@
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/capture/link/capture_losses.h"
+#include "tracelens/capture/link/tests/fake_trace_server.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/ui/connect/port_choice.h"
@@ -338,6 +339,49 @@ TEST_F(TracelensProgramTest, ASignalAfterAFailedConnectTellsWhyWithStatusOne) {
               std::string::npos)
         << out;
   }
+}
+
+// A trace server that sends faster than the store takes the records: the receive queue drops,
+// and SIGTERM comes while records still wait. The store's stop takes or counts them, and the
+// counts told on standard error and in the application log are the ones the stopped store
+// wrote last; what was stored and counted is no more than was sent.
+TEST_F(TracelensProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStopped) {
+  test::FakeTraceServer server;
+  ASSERT_GT(server.Port(), kServerPortBase);
+  const pid_t pid =
+      Start({"--connect", std::to_string(server.Port() - kServerPortBase), "--run-for", "600"});
+  ASSERT_TRUE(server.WaitForClient(20s));
+  constexpr std::uint64_t kSent = 600000;
+  server.StartStreaming(kSent, 16);
+  const std::string queue_full = " records lost so far (receive queue full)";
+  for (int i = 0; i < 6000 && !LogHas(queue_full); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(LogHas(queue_full));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+
+  EXPECT_EQ(WaitExit(pid, 60s), 1);
+  const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
+  std::string log;
+  for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / "LogTmpData")) {
+    if (entry.is_regular_file()) log += ::qn::testing::ReadFile(entry.path());
+  }
+  const long long lost = ::qn::testing::LastNumberBefore(log, queue_full);
+  ASSERT_GT(lost, 0) << log;
+  const std::string told = std::to_string(lost) + " records lost (receive queue full)";
+  EXPECT_NE(out.find("tracelens: " + told + "\n"), std::string::npos) << out;
+  EXPECT_TRUE(LogHas("tracelens: the run ends with " + told)) << log;
+  const long long not_stored = ::qn::testing::LastNumberBefore(log, " rows not stored so far");
+  if (not_stored > 0) {
+    EXPECT_NE(out.find("tracelens: " + std::to_string(not_stored) + " rows not stored\n"),
+              std::string::npos)
+        << out;
+  }
+  const auto store_at = out.find("store ");
+  ASSERT_NE(store_at, std::string::npos) << out;
+  CppSQLite3DB db;
+  ASSERT_TRUE(db.Open(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6), true));
+  const long long stored = db.ExecScalar("select count(*) from Tracelens where TRaceId = 2");
+  EXPECT_GT(stored, 0);
+  EXPECT_LE(stored + lost + std::max(not_stored, 0LL), static_cast<long long>(kSent));
 }
 
 // Pane widths and counts from a hostile layout file crashed the status bar's paint or kept the
