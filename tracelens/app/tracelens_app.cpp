@@ -25,7 +25,6 @@
 #include "tracelens/capture/crash/dump_name.h"
 #include "tracelens/capture/decode/nas_names.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
-#include "tracelens/capture/link/capture_losses.h"
 #include "tracelens/ui/connect/port_choice.h"
 #include "tracelens/ui/settings/app_layout_file.h"
 #include "tracelens/shell/app_look.h"
@@ -152,9 +151,9 @@ void ConnectWhenServerAnswers(MainFrame& frame, RunOutcome& outcome, int tries_l
   });
 }
 
-// Every loss of the capture on standard error and in the application log.
-bool TellLosses(const TraceStats& stats) {
-  const std::vector<std::string> reasons = LossReasons(stats);
+// Every loss of the run on standard error and in the application log.
+bool TellLosses(const ViewerEngine& engine) {
+  const std::vector<std::string> reasons = engine.RunLosses();
   for (const std::string& reason : reasons) {
     std::fprintf(stderr, "tracelens: %s\n", reason.c_str());
     WriteJotline("tracelens: the run ends with %s", reason.c_str());
@@ -201,7 +200,7 @@ int EndOfRun(ViewerEngine& engine, const CommandLine& line, const RunOutcome& ou
   engine.Shutdown();
   bool failed = outcome.snapshot_failed;
   if (line.connect_com >= 0 && !TellCapture(engine, line, outcome)) failed = true;
-  if (TellLosses(engine.GetStats())) failed = true;
+  if (TellLosses(engine)) failed = true;
   return failed ? 1 : 0;
 }
 

@@ -768,6 +768,39 @@ class LiveCaptureTest : public TracelensProgramTest {
 
   void CaptureThenEnd(bool quit_while_connected);
 
+  // The engine over the test's settings, storing below Documents, and its frame.
+  struct Viewer {
+    explicit Viewer(LiveCaptureTest& test)
+        : test(test), engine(test.prompt_, test.dispatcher_, test.config_), frame(Start()) {
+      engine.SetView(frame.View());
+    }
+    ShellContext Start() {
+      EXPECT_TRUE(engine.LoadDecodeLibrary());
+      engine.StartEngine(test.xdg_.Dir() + "Documents", "");
+      return test.Context(engine);
+    }
+    // Presses Connect: the port is the test's.
+    void Connect() {
+      frame.ExecuteCommand(cmd::kConnect);
+      ASSERT_EQ(test.config_.m_bConnected.load(), 1) << test.ServerOutput();
+    }
+    LiveCaptureTest& test;
+    ViewerEngine engine;
+    MainFrame frame;
+  };
+
+  // Once the server took the client, plays 100 numbered messages of which the line spoils 7;
+  // with `until_stored`, waits until the other 93 are rows of the stores below Documents.
+  void PlaySevenOfAHundredSpoilt(bool until_stored) {
+    ASSERT_TRUE(
+        ServeUntil([&] { return ServerOutput().find(" arrived") != std::string::npos; }, 20s))
+        << ServerOutput();
+    const int spoilt[] = {5, 15, 25, 35, 45, 55, 65};
+    ASSERT_TRUE(modem_.Play(testkit::NumberedFrames(100, spoilt)));
+    if (until_stored) {
+      ASSERT_TRUE(ServeUntil([&] { return ModemRowsBelow(xdg_.Path() / "Documents") == 93; }, 20s));
+    }
+  }
   // The rows of modem messages in `store`; -1 when it cannot be read.
   static std::int64_t ModemRows(const std::string& store) {
     CppSQLite3DB db;
@@ -997,28 +1030,43 @@ TEST_F(LiveCaptureTest, RunForTellsAFailedCaptureWithStatusOne) {
 TEST_F(LiveCaptureTest, TheBooksOutliveTheStopOfAQuitWindow) {
   const auto server = StartServer();
   ASSERT_TRUE(server->Started());
-  ViewerEngine engine(prompt_, dispatcher_, config_);
-  ASSERT_TRUE(engine.LoadDecodeLibrary());
-  const fs::path documents = xdg_.Path() / "Documents";
-  engine.StartEngine(documents.string(), "");
-  MainFrame frame(Context(engine));
-  engine.SetView(frame.View());
-  frame.ExecuteCommand(cmd::kConnect);
-  ASSERT_EQ(config_.m_bConnected.load(), 1) << ServerOutput();
-  ASSERT_TRUE(ServeUntil([&] { return ServerOutput().find(" arrived") != std::string::npos; }, 20s))
-      << ServerOutput();
-  const int spoilt[] = {5, 15, 25, 35, 45, 55, 65};
-  ASSERT_TRUE(modem_.Play(testkit::NumberedFrames(100, spoilt)));
-  ASSERT_TRUE(ServeUntil([&] { return ModemRowsBelow(documents) == 93; }, 20s));
+  Viewer viewer(*this);
+  ASSERT_NO_FATAL_FAILURE(viewer.Connect());
+  ASSERT_NO_FATAL_FAILURE(PlaySevenOfAHundredSpoilt(true));
+  ViewerEngine& engine = viewer.engine;
   const std::string store = engine.StorePath();
 
   prompt_.answers = {PromptAnswer::kYes};  // quit; the save question is answered No
-  frame.ExecuteCommand(cmd::kExit);
+  viewer.frame.ExecuteCommand(cmd::kExit);
   EXPECT_EQ(prompt_.questions.front(), "Do you want to quit?");
   EXPECT_FALSE(engine.IsConnected());
   EXPECT_EQ(LossReasons(engine.GetStats()),
             std::vector<std::string>{"7 records missing on the line (sequence gaps)"});
   EXPECT_EQ(engine.StorePath(), store);
+}
+
+// A second capture in the same run counts afresh; the first one's losses stay among the run's,
+// named by its store file, for the end of the program to tell.
+TEST_F(LiveCaptureTest, TheLossesOfAnEarlierCaptureStayAmongTheRuns) {
+  auto server = StartServer();
+  ASSERT_TRUE(server->Started());
+  Viewer viewer(*this);
+  ASSERT_NO_FATAL_FAILURE(viewer.Connect());
+  ASSERT_NO_FATAL_FAILURE(PlaySevenOfAHundredSpoilt(true));
+  ViewerEngine& engine = viewer.engine;
+  const std::string first_store = engine.StorePath();
+  viewer.frame.ExecuteCommand(cmd::kConnect);  // disconnect: the server ends with its last client
+  EXPECT_EQ(server->WaitExit(10s), 0) << ServerOutput();
+
+  server = StartServer();
+  ASSERT_TRUE(server->Started());
+  prompt_.answers = {PromptAnswer::kNo, PromptAnswer::kNo};  // the first capture is not saved
+  ASSERT_NO_FATAL_FAILURE(viewer.Connect());
+  viewer.frame.QuitNow();
+  EXPECT_EQ(engine.RunLosses(),
+            std::vector<std::string>{"7 records missing on the line (sequence gaps) in the earlier "
+                                     "capture " +
+                                     first_store});
 }
 
 // However an unattended capture ends (the end of --run-for, SIGTERM, SIGINT, a second signal
@@ -1037,7 +1085,6 @@ TEST_F(LiveCaptureTest, EveryEndOfARunTellsTheRecordsTheLineLost) {
       {"SIGINT", "120", {SIGINT}},
       {"SIGTERM, then SIGINT during the end", "120", {SIGTERM, SIGINT}},
   };
-  const int spoilt[] = {5, 15, 25, 35, 45, 55, 65};
   const fs::path documents = xdg_.Path() / "Documents";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1046,14 +1093,8 @@ TEST_F(LiveCaptureTest, EveryEndOfARunTellsTheRecordsTheLineLost) {
     const auto server = StartServer();
     ASSERT_TRUE(server->Started());
     const pid_t viewer = Start({"--connect", std::to_string(com_), "--run-for", c.run_for});
-    ASSERT_TRUE(
-        ServeUntil([&] { return ServerOutput().find(" arrived") != std::string::npos; }, 20s))
-        << ServerOutput();
-    ASSERT_TRUE(modem_.Play(testkit::NumberedFrames(100, spoilt)));
-    if (!c.kills.empty()) {
-      ASSERT_TRUE(ServeUntil([&] { return ModemRowsBelow(documents) == 93; }, 20s));
-      for (const int signal : c.kills) ASSERT_EQ(kill(viewer, signal), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(PlaySevenOfAHundredSpoilt(!c.kills.empty()));
+    for (const int signal : c.kills) ASSERT_EQ(kill(viewer, signal), 0);
     EXPECT_EQ(WaitExit(viewer, 30s), 1);
     const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
     EXPECT_NE(out.find("tracelens: 7 records missing on the line (sequence gaps)\n"),
