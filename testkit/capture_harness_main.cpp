@@ -11,6 +11,9 @@
 // The program folder (QN_HOME, else the program's own) holds "qnDownLoadCfg.ini",
 // "loginfo.info" with its version folders and the crash dumps; the signalling decoder
 // "libsigunpack.so" is the one the suite built beside the program.
+// SIGINT (Ctrl+C) and SIGTERM end the capture as the end of its time does, with the line
+// "ended by SIGINT" (or SIGTERM) before the summary; one that comes before the trace server
+// answered is told on standard error and ends it with status 1.
 // Prints "file <path> rows <count>" for every store file and archive of the capture, "store
 // <path>" (the last store file), "rows <total> in <n> files", a line of link figures and two
 // lines of losses (the capture's own; the line's gaps and what the trace server told in its
@@ -22,9 +25,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -34,6 +39,7 @@
 #include <vector>
 
 #include "platform/program_folder.h"
+#include "platform/stop_signals.h"
 #include "testkit/capture_summary.h"
 #include "testkit/program_args.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
@@ -110,10 +116,25 @@ std::string InstallViewerCrashHandler() {
   return folder + stem;
 }
 
+// SIGINT or SIGTERM ends the capture as its time would: the number of the first one, 0 before.
+// A later one changes nothing; the orderly end goes on.
+std::atomic<int> g_stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnStopSignal(int signal) {
+  int none = 0;
+  g_stop_signal.compare_exchange_strong(none, signal);
+}
+
+bool StopAsked() { return g_stop_signal.load() != 0; }
+
+std::string StopSignalName() { return qn::SignalName(g_stop_signal.load()); }
+
+// False when no connection came within `wait_s` or a signal asked to stop first.
 bool Connect(qn::CTraceWork& work, const std::string& name, int wait_s) {
   const auto deadline = Clock::now() + std::chrono::seconds(wait_s);
   while (!work.StartWork(name)) {
-    if (Clock::now() >= deadline) return false;
+    if (Clock::now() >= deadline || StopAsked()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return true;
@@ -168,16 +189,23 @@ int Run(const Options& options) {
   work.SetServerPort(static_cast<std::uint16_t>(kFirstServerPort + options.com));
   const std::string name = "Com" + std::to_string(options.com);
   if (!Connect(work, name, options.connect_wait)) {
-    std::fprintf(stderr, "qn-capture: no trace server on port %ld\n",
-                 kFirstServerPort + options.com);
+    const long port = kFirstServerPort + options.com;
+    if (StopAsked()) {
+      std::fprintf(stderr, "qn-capture: %s came before the trace server on port %ld answered\n",
+                   StopSignalName().c_str(), port);
+    } else {
+      std::fprintf(stderr, "qn-capture: no trace server on port %ld\n", port);
+    }
     return 1;
   }
 
   const auto until = Clock::now() + std::chrono::seconds(options.seconds);
-  while (Clock::now() < until && work.IsConnected()) {
+  while (Clock::now() < until && work.IsConnected() && !StopAsked()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // The store's stop takes what is queued, or counts it: the figures are read after it.
   work.StopWork();
+  if (StopAsked()) std::printf("ended by %s\n", StopSignalName().c_str());
 
   qn::testkit::CaptureFigures figures;
   figures.store = store.StorePath();
@@ -207,6 +235,10 @@ int main(int argc, char** argv) {
   if (qn::testkit::AsksForHelp(argc, argv)) {
     std::fputs(kUsage, stdout);
     return 0;
+  }
+  if (!qn::CatchStopSignals(OnStopSignal)) {
+    std::fprintf(stderr, "qn-capture: SIGINT and SIGTERM end it without its summary: %s\n",
+                 std::strerror(errno));
   }
   Options options;
   if (const std::string problem = Parse(argc, argv, options); !problem.empty()) {

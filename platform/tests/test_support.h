@@ -1,5 +1,5 @@
 // Test support shared by the test suites: a private temporary folder, a scoped environment
-// variable, small file helpers and calendar times.
+// variable, small file helpers, numbers read from a program's output and calendar times.
 #pragma once
 
 #include <stdlib.h>
@@ -88,6 +88,22 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<std:
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The whole number right after the first `label` in `text`; -1 without the label.
+inline long long NumberAfter(const std::string& text, const std::string& label) {
+  const auto at = text.find(label);
+  return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + label.size());
+}
+
+// The whole number right before the last `label` in `text` ("12 rows" for " rows"); -1 without
+// the label or a number before it.
+inline long long LastNumberBefore(const std::string& text, const std::string& label) {
+  const auto end = text.rfind(label);
+  if (end == std::string::npos) return -1;
+  auto begin = end;
+  while (begin > 0 && text[begin - 1] >= '0' && text[begin - 1] <= '9') --begin;
+  return begin == end ? -1 : std::atoll(text.c_str() + begin);
 }
 
 // A broken-down time as written on a calendar (month 1 to 12), daylight saving not in force.

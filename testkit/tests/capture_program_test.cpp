@@ -1,9 +1,11 @@
 // qn-capture on the whole chain: a simulated modem on a pseudo-terminal, the trace server
 // `portmux --headless` on its line, and the capture; what the line loses is counted and told.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "testkit/child_program.h"
 #include "testkit/modem_frames.h"
 #include "testkit/sim_modem.h"
+#include "tracelens/capture/link/tests/fake_trace_server.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 
 namespace qn::testkit {
@@ -37,19 +40,37 @@ class CaptureProgramTest : public ::testing::Test {
       std::this_thread::sleep_for(10ms);
     return Read(name).find(text) != std::string::npos;
   }
-  // Starts the trace server on the modem's line and a capture of `seconds` connected to it.
-  void StartChain(int seconds) {
+  // Starts the trace server on the modem's line and a capture of `seconds` connected to it,
+  // storing below `root`.
+  void StartChain(int seconds, const std::string& root = "captures") {
     server_ = std::make_unique<ChildProgram>(QN_PORTMUX_EXE, std::vector<std::string>{"--headless"},
                                              home_.Path() / "server.out");
     ASSERT_TRUE(server_->Started());
     ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
-    capture_ = std::make_unique<ChildProgram>(
-        QN_CAPTURE_EXE,
-        std::vector<std::string>{"--com", std::to_string(com_), "--seconds",
-                                 std::to_string(seconds), "--store-root",
-                                 home_.Dir() + "captures"},
-        home_.Path() / "capture.out");
+    ASSERT_NO_FATAL_FAILURE(
+        StartCapture({"--seconds", std::to_string(seconds), "--store-root", home_.Dir() + root}));
     ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
+  }
+  // Starts qn-capture for the trace server of `com` (this test's own by default).
+  void StartCapture(std::vector<std::string> args, int com = -1) {
+    args.insert(args.begin(), {"--com", std::to_string(com < 0 ? com_ : com)});
+    capture_ = std::make_unique<ChildProgram>(QN_CAPTURE_EXE, args, home_.Path() / "capture.out");
+    ASSERT_TRUE(capture_->Started());
+  }
+  // The program's application log (every file of it).
+  std::string AppLog() const {
+    std::string log;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / "LogTmpData", ec)) {
+      if (entry.is_regular_file()) log += qn::testing::ReadFile(entry.path());
+    }
+    return log;
+  }
+  // Waits up to 60 s for `text` in the application log.
+  bool WaitForLog(const std::string& text) const {
+    for (int i = 0; i < 6000 && AppLog().find(text) == std::string::npos; ++i)
+      std::this_thread::sleep_for(10ms);
+    return AppLog().find(text) != std::string::npos;
   }
   // The rows of modem messages in `store`; -1 when it cannot be read.
   static std::int64_t ModemRows(const std::string& store) {
@@ -125,6 +146,112 @@ TEST_F(CaptureProgramTest, AModemThatVanishesIsToldAndFailsTheCapture) {
   EXPECT_NE(out.find("port lost 1 times\n"), std::string::npos) << out;
   EXPECT_EQ(ModemRowsStored(out), 50) << out;
   server_->Stop();
+}
+
+// Ctrl+C or SIGTERM ends the capture as the end of its time does: what was received is stored
+// or counted, the store is closed, the summary printed and the status tells the books (0 clean,
+// 1 with any loss); a second signal during that end changes nothing.
+TEST_F(CaptureProgramTest, ASignalEndsTheCaptureWithItsSummaryAndStatus) {
+  struct Case {
+    const char* name;
+    std::vector<int> kills;  // the signals sent, in order
+    std::vector<int> spoilt;
+    int status;
+    std::string told;  // on standard error; empty: nothing
+  };
+  const Case cases[] = {
+      {"Ctrl+C, clean books", {SIGINT}, {}, 0, ""},
+      {"SIGTERM, gaps on the line", {SIGTERM}, {5, 15, 25}, 1,
+       "qn-capture: 3 records missing on the line (sequence gaps)\n"},
+      {"SIGTERM, then Ctrl+C during the end", {SIGTERM, SIGINT}, {50}, 1,
+       "qn-capture: 1 records missing on the line (sequence gaps)\n"},
+  };
+  constexpr int kSent = 100;
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = "captures" + std::to_string(++run);
+    ASSERT_NO_FATAL_FAILURE(StartChain(600, root));
+    ASSERT_TRUE(modem_.Play(NumberedFrames(kSent, c.spoilt)));
+    const auto stored = static_cast<std::int64_t>(kSent - c.spoilt.size());
+    ASSERT_TRUE(WaitForStoredRows(home_.Path() / root, stored));
+    for (const int signal : c.kills) ASSERT_EQ(kill(capture_->Pid(), signal), 0);
+
+    EXPECT_EQ(capture_->WaitExit(30s), c.status);
+    const std::string out = Read("capture.out");
+    const std::string first = std::string("ended by SIG") + sigabbrev_np(c.kills[0]);
+    EXPECT_NE(out.find(first + "\nfile " + home_.Dir() + root), std::string::npos) << out;
+    EXPECT_NE(out.find("line: " + std::to_string(c.spoilt.size()) + " records missing"),
+              std::string::npos)
+        << out;
+    if (!c.told.empty()) {
+      EXPECT_NE(out.find(c.told), std::string::npos) << out;
+    }
+    // The books: stored + counted = sent; the store was closed (no hot journal left).
+    EXPECT_EQ(ModemRowsStored(out), stored) << out;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / root, ec))
+      EXPECT_FALSE(entry.path().string().ends_with("-journal")) << entry.path();
+    server_->Stop();
+  }
+}
+
+// A signal while no trace server has answered yet ends the tries with the reason and status 1.
+TEST_F(CaptureProgramTest, ASignalBeforeTheServerAnsweredIsToldWithStatusOne) {
+  ASSERT_NO_FATAL_FAILURE(StartCapture({"--connect-wait", "600"}));
+  ASSERT_TRUE(WaitForLog("connect to the trace server on port")) << AppLog();
+  ASSERT_EQ(kill(capture_->Pid(), SIGTERM), 0);
+  EXPECT_EQ(capture_->WaitExit(30s), 1);
+  const std::string out = Read("capture.out");
+  EXPECT_NE(out.find("qn-capture: SIGTERM came before the trace server on port " +
+                     std::to_string(23323 + com_) + " answered\n"),
+            std::string::npos)
+      << out;
+}
+
+// A trace server that sends faster than the store takes the records: the receive queue drops,
+// SIGTERM comes while records still wait, and the store's stop takes or counts them. The
+// summary tells every count as the stopped store has it, and the books balance: stored +
+// counted = received.
+TEST_F(CaptureProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStopped) {
+  qn::test::FakeTraceServer server;
+  ASSERT_GT(server.Port(), 23323);
+  ASSERT_NO_FATAL_FAILURE(StartCapture(
+      {"--seconds", "600", "--store-root", home_.Dir() + "captures"}, server.Port() - 23323));
+  ASSERT_TRUE(server.WaitForClient(20s));
+  server.StartStreaming(600000, 16);
+  ASSERT_TRUE(WaitForLog(" records lost so far (receive queue full)")) << AppLog();
+  ASSERT_EQ(kill(capture_->Pid(), SIGTERM), 0);
+
+  EXPECT_EQ(capture_->WaitExit(60s), 1);
+  const std::string out = Read("capture.out");
+  const std::string log = AppLog();
+  const std::int64_t queue_full = qn::testing::NumberAfter(out, "\nlost ");
+  const std::int64_t not_stored = qn::testing::NumberAfter(out, " records (receive queue full), ");
+  ASSERT_GT(queue_full, 0) << out;
+  // The store's own last word, written as it stopped.
+  EXPECT_EQ(qn::testing::LastNumberBefore(log, " records lost so far (receive queue full)"),
+            queue_full)
+      << log;
+  EXPECT_NE(out.find("qn-capture: " + std::to_string(queue_full) +
+                     " records lost (receive queue full)\n"),
+            std::string::npos)
+      << out;
+  if (not_stored > 0) {
+    EXPECT_NE(out.find("qn-capture: " + std::to_string(not_stored) + " rows not stored\n"),
+              std::string::npos)
+        << out;
+  }
+  std::int64_t stored = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / "captures", ec)) {
+    if (entry.path().extension() != ".qnl") continue;
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(entry.path().string(), true));
+    stored += db.ExecScalar("select count(*) from Tracelens where TRaceId = 2");
+  }
+  EXPECT_EQ(stored + queue_full + not_stored, qn::testing::NumberAfter(out, "records received "))
+      << out;
 }
 
 }  // namespace

@@ -1,19 +1,22 @@
 #include "tracelens/app/tracelens_app.h"
 
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "imgfuse/imgfuse_kit.h"
 #include "jotline/jotline.h"
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
+#include "platform/stop_signals.h"
 #include "tracelens/app/viewer_engine.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
@@ -22,7 +25,6 @@
 #include "tracelens/capture/crash/dump_name.h"
 #include "tracelens/capture/decode/nas_names.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
-#include "tracelens/capture/link/capture_losses.h"
 #include "tracelens/ui/connect/port_choice.h"
 #include "tracelens/ui/settings/app_layout_file.h"
 #include "tracelens/shell/app_look.h"
@@ -38,9 +40,20 @@ namespace {
 
 int g_signal_pipe[2] = {-1, -1};
 
-void OnTerminate(int) {
-  const char byte = 1;
+// The signal's number goes through the socket pair to the event loop.
+void OnTerminate(int signal) {
+  const char byte = static_cast<char>(signal);
   [[maybe_unused]] ssize_t written = write(g_signal_pipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT are caught from the start on: one that comes before the window is up waits
+// in the socket pair until WatchTerminationSignals reads it.
+void CatchTerminationSignals() {
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signal_pipe) != 0 ||
+      !CatchStopSignals(OnTerminate)) {
+    std::fprintf(stderr, "tracelens: SIGTERM and SIGINT end the program without its report: %s\n",
+                 std::strerror(errno));
+  }
 }
 
 // "<dump folder><stem>" for the store's pending record, or empty when no handler is in place.
@@ -67,21 +80,18 @@ bool WantsHelp(int argc, char** argv) {
   return false;
 }
 
-// SIGTERM and SIGINT reach the event loop through a socket pair.
+// The first SIGTERM or SIGINT quits without the question; the quit stops the engine and the end
+// of RunTracelens tells the books. A later signal changes nothing: the quit under way ends.
 void WatchTerminationSignals(MainFrame& frame) {
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signal_pipe) != 0) return;
+  if (g_signal_pipe[0] < 0) return;
   auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, &frame);
   QObject::connect(notifier, &QSocketNotifier::activated, &frame, [&frame, notifier] {
     notifier->setEnabled(false);
-    WriteJotline("tracelens: ended by a signal");
+    char signal = 0;
+    [[maybe_unused]] ssize_t read_bytes = read(g_signal_pipe[0], &signal, 1);
+    WriteJotlineText("tracelens: ended by " + SignalName(signal));
     frame.QuitNow();
   });
-  struct sigaction action {};
-  action.sa_handler = OnTerminate;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
 }
 
 // The trace server of COM n listens on 23323 + n.
@@ -116,23 +126,24 @@ std::optional<ChosenPort> ChooseGivenPort(int com_number) {
 
 // What the options --connect and --run-for brought about.
 struct RunOutcome {
+  bool unattended = false;  // --run-for: failures go to standard error, not to boxes
   bool connected = false;
-  std::string connect_failure;  // why the last try failed, while it was not told
-  std::string store;
+  std::string connect_failure;  // why the last try failed
+  bool failure_told = false;    // the last failure went to standard error already
   bool snapshot_failed = false;
-  bool records_lost = false;
 };
 
 // Connects until the capture runs, every kConnectRetryMs, at most kConnectTries times; the
-// last failure is told.
+// last failure is told. Once the window is closed (the program ends) no try is made.
 void ConnectWhenServerAnswers(MainFrame& frame, RunOutcome& outcome, int tries_left) {
+  if (!frame.isVisible()) return;
   const std::string failure = frame.Connection().TryConnect();
   outcome.connected = failure.empty();
   outcome.connect_failure = failure;
   if (outcome.connected) return;
   if (tries_left <= 1) {
     frame.Context().prompt.TellError(failure);
-    outcome.connect_failure.clear();
+    outcome.failure_told = outcome.unattended;
     return;
   }
   QTimer::singleShot(kConnectRetryMs, &frame, [&frame, &outcome, tries_left] {
@@ -140,9 +151,9 @@ void ConnectWhenServerAnswers(MainFrame& frame, RunOutcome& outcome, int tries_l
   });
 }
 
-// Every loss of the capture on standard error and in the application log.
+// Every loss of the run on standard error and in the application log.
 bool TellLosses(const ViewerEngine& engine) {
-  const std::vector<std::string> reasons = LossReasons(engine.GetStats());
+  const std::vector<std::string> reasons = engine.RunLosses();
   for (const std::string& reason : reasons) {
     std::fprintf(stderr, "tracelens: %s\n", reason.c_str());
     WriteJotline("tracelens: the run ends with %s", reason.c_str());
@@ -150,23 +161,55 @@ bool TellLosses(const ViewerEngine& engine) {
   return !reasons.empty();
 }
 
-// --run-for: the snapshot, the store path, the capture's losses, then the end without
-// questions.
-void EndRun(MainFrame& frame, const ViewerEngine& engine, const CommandLine& line,
-            RunOutcome& outcome) {
+// A failure at the end, on standard error and in the application log.
+void TellEndFailure(const std::string& text) {
+  std::fprintf(stderr, "tracelens: %s\n", text.c_str());
+  WriteJotlineText("tracelens: " + text);
+}
+
+// --connect: why there was no capture, else the store it wrote ("store <path>" on standard
+// output). False when there was no capture, or an unattended run wrote no store (a user may have
+// discarded it).
+bool TellCapture(const ViewerEngine& engine, const CommandLine& line, const RunOutcome& outcome) {
+  if (!outcome.connected) {
+    // The program ended while the tries went on, or after the last: the last failure is why.
+    if (!outcome.failure_told) {
+      TellEndFailure(outcome.connect_failure.empty()
+                         ? "the program ended before the trace server of COM " +
+                               std::to_string(line.connect_com) + " was tried"
+                         : outcome.connect_failure);
+    }
+    return false;
+  }
+  const std::string store = engine.StorePath();
+  std::error_code error;
+  if (!store.empty() && std::filesystem::exists(store, error)) {
+    std::printf("store %s\n", store.c_str());
+    return true;
+  }
+  if (!outcome.unattended) return true;
+  TellEndFailure("no store was written");
+  return false;
+}
+
+// Every end of the program (the end of --run-for, SIGTERM, SIGINT, a closed window, a quit from
+// a dialog) comes here once the event loop has returned. The engine is stopped first (the
+// window's shutdown did it, else it is done here), so the books hold what the store counted as
+// it stopped; then they are told; status 1 when anything failed or was lost.
+int EndOfRun(ViewerEngine& engine, const CommandLine& line, const RunOutcome& outcome) {
+  engine.Shutdown();
+  bool failed = outcome.snapshot_failed;
+  if (line.connect_com >= 0 && !TellCapture(engine, line, outcome)) failed = true;
+  if (TellLosses(engine)) failed = true;
+  return failed ? 1 : 0;
+}
+
+// --run-for: the snapshot, then the end without questions.
+void EndRunFor(MainFrame& frame, const CommandLine& line, RunOutcome& outcome) {
   if (!line.snapshot.empty() && !frame.grab().save(QString::fromStdString(line.snapshot), "PNG")) {
-    std::fprintf(stderr, "tracelens: the snapshot %s could not be written\n",
-                 line.snapshot.c_str());
+    TellEndFailure("the snapshot " + line.snapshot + " could not be written");
     outcome.snapshot_failed = true;
   }
-  outcome.store = engine.StorePath();
-  std::error_code error;
-  if (line.connect_com >= 0 && outcome.connected &&
-      !std::filesystem::exists(outcome.store, error)) {
-    frame.Context().prompt.TellError("no store was written");
-    outcome.store.clear();
-  }
-  outcome.records_lost = TellLosses(engine);
   frame.QuitNow();
 }
 
@@ -238,6 +281,7 @@ int RunTracelens(int argc, char** argv) {
     std::fputs(kTracelensUsage, stdout);
     return 0;
   }
+  CatchTerminationSignals();
   QApplication qt(argc, argv);
   QApplication::setApplicationName("tracelens");
   const CommandLine line = ParseCommandLine(Arguments(QApplication::arguments()));
@@ -287,7 +331,7 @@ int RunTracelens(int argc, char** argv) {
       if (!decoder_missing.empty() && line.run_seconds < 0) {
         QTimer::singleShot(0, &frame, [&prompt, decoder_missing] { prompt.Tell(decoder_missing); });
       }
-      RunOutcome outcome;
+      RunOutcome outcome{.unattended = line.run_seconds >= 0};
       if (line.connect_com >= 0) {
         QTimer::singleShot(0, &frame, [&frame, &outcome] {
           ConnectWhenServerAnswers(frame, outcome, kConnectTries);
@@ -295,21 +339,10 @@ int RunTracelens(int argc, char** argv) {
       }
       if (line.run_seconds >= 0) {
         QTimer::singleShot(line.run_seconds * 1000, &frame,
-                           [&] { EndRun(frame, engine, line, outcome); });
+                           [&] { EndRunFor(frame, line, outcome); });
       }
       status = QApplication::exec();
-      if (line.connect_com >= 0 && !outcome.connected) {
-        // The run ended while the tries went on: the last failure is why.
-        if (!outcome.connect_failure.empty()) {
-          std::fprintf(stderr, "tracelens: %s\n", outcome.connect_failure.c_str());
-        }
-        status = 1;
-      }
-      if (outcome.snapshot_failed || outcome.records_lost) status = 1;
-      if (line.connect_com >= 0 && line.run_seconds >= 0 && !outcome.store.empty()) {
-        std::printf("store %s\n", outcome.store.c_str());
-      }
-      engine.Shutdown();
+      status = std::max(status, EndOfRun(engine, line, outcome));
       prompt.SetParent(nullptr);
     }
   }

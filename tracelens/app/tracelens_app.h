@@ -14,7 +14,9 @@
 // Exit: the engine stops before the windows go; the unpacked decode-library files are
 // removed with their private folder; the settings are saved.
 // SIGTERM and SIGINT close the window without the quit question (the session ends), through
-// the same shutdown.
+// the same shutdown. Every end (the end of --run-for, a signal, a closed window) then stops the
+// engine and tells the capture's losses on standard error and in the application log: a run
+// that lost records ends with status 1.
 // File types are not registered here: tracelens.desktop and the shared-mime-info entry
 // qn-tracelens.xml in this folder are installed with the program.
 #pragma once
@@ -41,17 +43,20 @@ inline constexpr char kTracelensUsage[] =
     "                    dialog (its keys are written as the dialog writes them); tried again\n"
     "                    for up to 10 s while the trace server starts\n"
     "  --run-for <s>     end the program after this many seconds, as the session would;\n"
-    "                    with --connect it then prints \"store <path>\" of the capture;\n"
     "                    what fails is told on standard error and ends it with status 1\n"
     "  --snapshot <png>  with --run-for: save the main window as a PNG before the end\n"
     "  -h, --help        show this text\n"
+    "With --connect the program prints \"store <path>\" of the capture as it ends, or why\n"
+    "there was no capture. However it ends, the records it lost are told on standard error\n"
+    "and end it with status 1.\n"
     "The program folder ($QN_HOME, else the folder of the program) holds qnDownLoadCfg.ini,\n"
     "AppConfig.xml, DecodeLibrary/ and loginfo.info.\n";
 
 // Arguments after the program name, with Qt's own options already removed.
-// Exit status: 0, 1 when the start-up failed, --connect found no trace server, the snapshot
-// could not be written, or under --run-for anything failed (the file could not be opened, the
-// link was lost, the store was unavailable or no store was written), 2 for wrong arguments.
+// Exit status: 0, 1 when the start-up failed, --connect found no trace server, the capture lost
+// records (however the program ended), the snapshot could not be written, or under --run-for
+// anything failed (the file could not be opened, the link was lost, the store was unavailable or
+// no store was written), 2 for wrong arguments.
 // With --connect or --run-for a failed start-up is told on standard error, not in a box; under
 // --run-for every failure is.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

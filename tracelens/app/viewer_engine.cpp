@@ -8,6 +8,7 @@
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/decode/decode_settings.h"
+#include "tracelens/capture/link/capture_losses.h"
 #include "tracelens/ui/export/export_progress.h"
 #include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/shell/capture_save.h"
@@ -168,8 +169,13 @@ bool ViewerEngine::PromptSaveLogs() {
   return true;
 }
 
+// The store's stop counts what it could not take any more: the books are read after it.
 void ViewerEngine::Shutdown() {
-  if (work_) work_->StopWork();
+  if (work_) {
+    work_->StopWork();
+    stopped_stats_ = work_->GetStats();
+    stopped_store_ = store_->StorePath();
+  }
   work_.reset();  // joins the control thread: no dispatch after this
   rebuild_host_.reset();
   store_.reset();
@@ -213,9 +219,25 @@ void ViewerEngine::SetViewTimers(ViewTimers* timers) {
   timers_ = timers;
 }
 
+// A new capture counts its losses afresh: the last capture's are kept, named by its store file.
 bool ViewerEngine::StartWork(const std::string& name) {
   store_problem_.clear();
-  return work_ && work_->StartWork(name);
+  if (!work_) return false;
+  const TraceStats last = work_->GetStats();
+  const std::string last_store = StorePath();
+  if (!work_->StartWork(name)) return false;
+  if (captured_) {
+    for (const std::string& reason : LossReasons(last))
+      earlier_losses_.push_back(reason + " in the earlier capture " + last_store);
+  }
+  captured_ = true;
+  return true;
+}
+
+std::vector<std::string> ViewerEngine::RunLosses() const {
+  std::vector<std::string> losses = earlier_losses_;
+  for (std::string& reason : LossReasons(GetStats())) losses.push_back(std::move(reason));
+  return losses;
 }
 
 std::string ViewerEngine::StartFailure() const {
@@ -228,7 +250,7 @@ void ViewerEngine::StopWork() {
 
 bool ViewerEngine::IsConnected() const { return work_ && work_->IsConnected(); }
 
-TraceStats ViewerEngine::GetStats() const { return work_ ? work_->GetStats() : TraceStats{}; }
+TraceStats ViewerEngine::GetStats() const { return work_ ? work_->GetStats() : stopped_stats_; }
 
 int ViewerEngine::VersionReports() const {
   return work_ ? work_->VersionState().version_reports : 0;

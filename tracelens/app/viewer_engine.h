@@ -7,6 +7,10 @@
 //       copied text, so the engine's threads never wait for a window.
 //   (2) The dispatcher outlives the engine; the trace work object is destroyed (its control
 //       thread joined) in Shutdown or at the latest in the destructor.
+//   (3) After Shutdown, GetStats and StorePath give the last capture's books and store file as
+//       they stood once the store had stopped, what it counted at its stop included.
+//   (4) A capture's losses are kept when the next capture starts (its counters start afresh):
+//       RunLosses tells those of the whole run.
 #pragma once
 
 #include <QObject>
@@ -14,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/decode/decode_dict.h"
@@ -89,8 +94,11 @@ class ViewerEngine final : public ShellEngine,
   // DecodeNotifier: the loader's messages, on the user-interface thread.
   void Notify(DecodeNoticeId id, const std::string& text) override;
 
+  // Every loss of the program's run, one sentence each (capture_losses.h): those of the earlier
+  // captures, named by their store files, then the current or last capture's.
+  std::vector<std::string> RunLosses() const;
   // The store file the capture writes (or wrote last); empty before one was made.
-  std::string StorePath() const { return store_ ? store_->StorePath() : std::string(); }
+  std::string StorePath() const { return store_ ? store_->StorePath() : stopped_store_; }
   std::filesystem::path AllTmpPath() const override { return loader_.AllTmpPath(); }
 
  private:
@@ -113,6 +121,12 @@ class ViewerEngine final : public ShellEngine,
   DictFormatFileLoader rebuild_formats_{dict_};
   std::unique_ptr<RebuildHost> rebuild_host_;  // over store_, made with it
   std::unique_ptr<CTraceWork> work_;
+  // A capture was started; the losses of those before the current one.
+  bool captured_ = false;
+  std::vector<std::string> earlier_losses_;
+  // What GetStats and StorePath give once Shutdown has stopped the engine (invariant 3).
+  TraceStats stopped_stats_;
+  std::string stopped_store_;
   TracelensView* view_ = nullptr;
   // User-interface thread only: who hears of a lost link, and why the store is unavailable
   // (set when the store reports it, cleared when a new store file takes over or a capture

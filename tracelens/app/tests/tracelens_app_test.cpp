@@ -39,6 +39,8 @@
 #include "tracelens/capture/decode/decode_dict.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
+#include "tracelens/capture/link/capture_losses.h"
+#include "tracelens/capture/link/tests/fake_trace_server.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/msgviews/air_dlg.h"
 #include "tracelens/ui/connect/port_choice.h"
@@ -179,16 +181,17 @@ class TracelensProgramTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  bool LogHas(const std::string& text) const {
-    const fs::path logs = home_.Path() / "LogTmpData";
-    if (!fs::exists(logs)) return false;
-    for (const auto& entry : fs::recursive_directory_iterator(logs)) {
-      if (entry.is_regular_file() &&
-          ::qn::testing::ReadFile(entry.path()).find(text) != std::string::npos) {
-        return true;
-      }
+  bool LogHas(const std::string& text) const { return LogCount(text) > 0; }
+  // How often `text` stands in the program's application log.
+  std::size_t LogCount(const std::string& text) const {
+    std::size_t count = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / "LogTmpData", ec)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string log = ::qn::testing::ReadFile(entry.path());
+      for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
     }
-    return false;
+    return count;
   }
 
   std::size_t FilesBelow(const fs::path& dir, const std::string& name) const {
@@ -312,6 +315,73 @@ TEST_F(TracelensProgramTest, FailuresOfAnUnattendedRunGoToStandardErrorWithStatu
     const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
     EXPECT_NE(out.find(c.told), std::string::npos) << out;
   }
+}
+
+// --connect where no trace server listens, without --run-for: the last failure is shown in a
+// box; a signal during the tries or after the last one ends the program with status 1 and the
+// failure on standard error.
+TEST_F(TracelensProgramTest, ASignalAfterAFailedConnectTellsWhyWithStatusOne) {
+  const int free_port = FreeLoopbackPort();
+  ASSERT_GT(free_port, kServerPortBase);
+  const std::string failed = "connect to the trace server on port " + std::to_string(free_port);
+  for (const std::size_t tries : {std::size_t{1}, std::size_t{40}}) {
+    SCOPED_TRACE(tries);
+    fs::remove_all(home_.Path() / "LogTmpData");
+    const pid_t pid = Start({"--connect", std::to_string(free_port - kServerPortBase)});
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 3000 && LogCount(failed) < tries; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_GE(LogCount(failed), tries);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(pid), 1);
+    const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
+    EXPECT_NE(out.find("tracelens: Cannot connect to the trace server at 127.0.0.1:" +
+                       std::to_string(free_port)),
+              std::string::npos)
+        << out;
+  }
+}
+
+// A trace server that sends faster than the store takes the records: the receive queue drops,
+// and SIGTERM comes while records still wait. The store's stop takes or counts them, and the
+// counts told on standard error and in the application log are the ones the stopped store
+// wrote last; what was stored and counted is no more than was sent.
+TEST_F(TracelensProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStopped) {
+  test::FakeTraceServer server;
+  ASSERT_GT(server.Port(), kServerPortBase);
+  const pid_t pid =
+      Start({"--connect", std::to_string(server.Port() - kServerPortBase), "--run-for", "600"});
+  ASSERT_TRUE(server.WaitForClient(20s));
+  constexpr std::uint64_t kSent = 600000;
+  server.StartStreaming(kSent, 16);
+  const std::string queue_full = " records lost so far (receive queue full)";
+  for (int i = 0; i < 6000 && !LogHas(queue_full); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(LogHas(queue_full));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+
+  EXPECT_EQ(WaitExit(pid, 60s), 1);
+  const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
+  std::string log;
+  for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / "LogTmpData")) {
+    if (entry.is_regular_file()) log += ::qn::testing::ReadFile(entry.path());
+  }
+  const long long lost = ::qn::testing::LastNumberBefore(log, queue_full);
+  ASSERT_GT(lost, 0) << log;
+  const std::string told = std::to_string(lost) + " records lost (receive queue full)";
+  EXPECT_NE(out.find("tracelens: " + told + "\n"), std::string::npos) << out;
+  EXPECT_TRUE(LogHas("tracelens: the run ends with " + told)) << log;
+  const long long not_stored = ::qn::testing::LastNumberBefore(log, " rows not stored so far");
+  if (not_stored > 0) {
+    EXPECT_NE(out.find("tracelens: " + std::to_string(not_stored) + " rows not stored\n"),
+              std::string::npos)
+        << out;
+  }
+  const auto store_at = out.find("store ");
+  ASSERT_NE(store_at, std::string::npos) << out;
+  CppSQLite3DB db;
+  ASSERT_TRUE(db.Open(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6), true));
+  const long long stored = db.ExecScalar("select count(*) from Tracelens where TRaceId = 2");
+  EXPECT_GT(stored, 0);
+  EXPECT_LE(stored + lost + std::max(not_stored, 0LL), static_cast<long long>(kSent));
 }
 
 // Pane widths and counts from a hostile layout file crashed the status bar's paint or kept the
@@ -698,6 +768,55 @@ class LiveCaptureTest : public TracelensProgramTest {
 
   void CaptureThenEnd(bool quit_while_connected);
 
+  // The engine over the test's settings, storing below Documents, and its frame.
+  struct Viewer {
+    explicit Viewer(LiveCaptureTest& test)
+        : test(test), engine(test.prompt_, test.dispatcher_, test.config_), frame(Start()) {
+      engine.SetView(frame.View());
+    }
+    ShellContext Start() {
+      EXPECT_TRUE(engine.LoadDecodeLibrary());
+      engine.StartEngine(test.xdg_.Dir() + "Documents", "");
+      return test.Context(engine);
+    }
+    // Presses Connect: the port is the test's.
+    void Connect() {
+      frame.ExecuteCommand(cmd::kConnect);
+      ASSERT_EQ(test.config_.m_bConnected.load(), 1) << test.ServerOutput();
+    }
+    LiveCaptureTest& test;
+    ViewerEngine engine;
+    MainFrame frame;
+  };
+
+  // Once the server took the client, plays 100 numbered messages of which the line spoils 7;
+  // with `until_stored`, waits until the other 93 are rows of the stores below Documents.
+  void PlaySevenOfAHundredSpoilt(bool until_stored) {
+    ASSERT_TRUE(
+        ServeUntil([&] { return ServerOutput().find(" arrived") != std::string::npos; }, 20s))
+        << ServerOutput();
+    const int spoilt[] = {5, 15, 25, 35, 45, 55, 65};
+    ASSERT_TRUE(modem_.Play(testkit::NumberedFrames(100, spoilt)));
+    if (until_stored) {
+      ASSERT_TRUE(ServeUntil([&] { return ModemRowsBelow(xdg_.Path() / "Documents") == 93; }, 20s));
+    }
+  }
+  // The rows of modem messages in `store`; -1 when it cannot be read.
+  static std::int64_t ModemRows(const std::string& store) {
+    CppSQLite3DB db;
+    if (!db.Open(store, true)) return -1;
+    return db.ExecScalar("select count(*) from Tracelens where TRaceId = 4");
+  }
+  // The rows of modem messages in the store files below `folder`.
+  static std::int64_t ModemRowsBelow(const fs::path& folder) {
+    std::int64_t rows = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+      if (entry.path().extension() == ".qnl") rows += std::max<std::int64_t>(0, ModemRows(entry.path()));
+    }
+    return rows;
+  }
+
   testing::ScriptedPrompt prompt_;
   RecordDispatcher dispatcher_;
   CAppConfig config_;
@@ -904,27 +1023,89 @@ TEST_F(LiveCaptureTest, RunForTellsAFailedCaptureWithStatusOne) {
   }
 }
 
-// Records the line lost end an unattended run with status 1 and their count on standard error;
-// the store holds the rest: 93 stored + 7 counted = 100 sent.
-TEST_F(LiveCaptureTest, RunForFailsWhenTheLineLostRecords) {
+// The user quits (File > Exit, answered Yes; the capture not saved) after 93 of 100 records were
+// stored: the frame's shutdown stops the engine, and the engine still gives the capture's books
+// and store file after it, what the store counted as it stopped included, for the end of the
+// program to tell.
+TEST_F(LiveCaptureTest, TheBooksOutliveTheStopOfAQuitWindow) {
   const auto server = StartServer();
   ASSERT_TRUE(server->Started());
-  const pid_t viewer = Start({"--connect", std::to_string(com_), "--run-for", "5"});
-  ASSERT_TRUE(ServeUntil([&] { return ServerOutput().find(" arrived") != std::string::npos; }, 20s))
-      << ServerOutput();
-  const int spoilt[] = {5, 15, 25, 35, 45, 55, 65};
-  ASSERT_TRUE(modem_.Play(testkit::NumberedFrames(100, spoilt)));
-  EXPECT_EQ(WaitExit(viewer, 30s), 1);
-  const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
-  EXPECT_NE(out.find("tracelens: 7 records missing on the line (sequence gaps)\n"),
-            std::string::npos)
-      << out;
-  const auto store_at = out.find("store ");
-  ASSERT_NE(store_at, std::string::npos) << out;
-  CppSQLite3DB db;
-  ASSERT_TRUE(db.Open(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6), true));
-  EXPECT_EQ(db.ExecScalar("select count(*) from Tracelens where TRaceId = 4"), 93);
-  server->Stop();
+  Viewer viewer(*this);
+  ASSERT_NO_FATAL_FAILURE(viewer.Connect());
+  ASSERT_NO_FATAL_FAILURE(PlaySevenOfAHundredSpoilt(true));
+  ViewerEngine& engine = viewer.engine;
+  const std::string store = engine.StorePath();
+
+  prompt_.answers = {PromptAnswer::kYes};  // quit; the save question is answered No
+  viewer.frame.ExecuteCommand(cmd::kExit);
+  EXPECT_EQ(prompt_.questions.front(), "Do you want to quit?");
+  EXPECT_FALSE(engine.IsConnected());
+  EXPECT_EQ(LossReasons(engine.GetStats()),
+            std::vector<std::string>{"7 records missing on the line (sequence gaps)"});
+  EXPECT_EQ(engine.StorePath(), store);
+}
+
+// A second capture in the same run counts afresh; the first one's losses stay among the run's,
+// named by its store file, for the end of the program to tell.
+TEST_F(LiveCaptureTest, TheLossesOfAnEarlierCaptureStayAmongTheRuns) {
+  auto server = StartServer();
+  ASSERT_TRUE(server->Started());
+  Viewer viewer(*this);
+  ASSERT_NO_FATAL_FAILURE(viewer.Connect());
+  ASSERT_NO_FATAL_FAILURE(PlaySevenOfAHundredSpoilt(true));
+  ViewerEngine& engine = viewer.engine;
+  const std::string first_store = engine.StorePath();
+  viewer.frame.ExecuteCommand(cmd::kConnect);  // disconnect: the server ends with its last client
+  EXPECT_EQ(server->WaitExit(10s), 0) << ServerOutput();
+
+  server = StartServer();
+  ASSERT_TRUE(server->Started());
+  prompt_.answers = {PromptAnswer::kNo, PromptAnswer::kNo};  // the first capture is not saved
+  ASSERT_NO_FATAL_FAILURE(viewer.Connect());
+  viewer.frame.QuitNow();
+  EXPECT_EQ(engine.RunLosses(),
+            std::vector<std::string>{"7 records missing on the line (sequence gaps) in the earlier "
+                                     "capture " +
+                                     first_store});
+}
+
+// However an unattended capture ends (the end of --run-for, SIGTERM, SIGINT, a second signal
+// during the end), the records the line lost are told on standard error and in the application
+// log, the store's path is printed and the status is 1; the store holds the rest: 93 stored + 7
+// counted = 100 sent.
+TEST_F(LiveCaptureTest, EveryEndOfARunTellsTheRecordsTheLineLost) {
+  struct Case {
+    const char* name;
+    const char* run_for;
+    std::vector<int> kills;  // the signals sent, in order
+  };
+  const Case cases[] = {
+      {"end of --run-for", "5", {}},
+      {"SIGTERM", "120", {SIGTERM}},
+      {"SIGINT", "120", {SIGINT}},
+      {"SIGTERM, then SIGINT during the end", "120", {SIGTERM, SIGINT}},
+  };
+  const fs::path documents = xdg_.Path() / "Documents";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(documents);
+    fs::remove_all(home_.Path() / "LogTmpData");
+    const auto server = StartServer();
+    ASSERT_TRUE(server->Started());
+    const pid_t viewer = Start({"--connect", std::to_string(com_), "--run-for", c.run_for});
+    ASSERT_NO_FATAL_FAILURE(PlaySevenOfAHundredSpoilt(!c.kills.empty()));
+    for (const int signal : c.kills) ASSERT_EQ(kill(viewer, signal), 0);
+    EXPECT_EQ(WaitExit(viewer, 30s), 1);
+    const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
+    EXPECT_NE(out.find("tracelens: 7 records missing on the line (sequence gaps)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(LogHas("tracelens: the run ends with 7 records missing on the line"));
+    const auto store_at = out.find("store ");
+    ASSERT_NE(store_at, std::string::npos) << out;
+    EXPECT_EQ(ModemRows(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6)), 93);
+    server->Stop();
+  }
 }
 
 }  // namespace
