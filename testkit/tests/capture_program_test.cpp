@@ -1,10 +1,13 @@
 // qn-capture on the whole chain: a simulated modem on a pseudo-terminal, the trace server
 // `portmux --headless` on its line, and the capture; what the line loses is counted and told.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -12,6 +15,7 @@
 #include "testkit/child_program.h"
 #include "testkit/modem_frames.h"
 #include "testkit/sim_modem.h"
+#include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 
 namespace qn::testkit {
@@ -24,11 +28,15 @@ class CaptureProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(modem_.Ok());
+    WriteIni("");
+  }
+  // The program folder's ini: the modem's line and server port, and `more` sections.
+  void WriteIni(const std::string& more) const {
     qn::testing::WriteFile(home_.Path() / "qnDownLoadCfg.ini",
                            "[serverInfor]\nserverPort=" + std::to_string(23323 + com_) +
                                "\n[DevInfo]\nComNo=" + std::to_string(com_) +
                                "\nBaut=921600\n[PortMap]\nCom" + std::to_string(com_) + "=" +
-                               modem_.DevicePath() + "\n");
+                               modem_.DevicePath() + "\n" + more);
   }
   std::string Read(const char* name) const { return qn::testing::ReadFile(home_.Path() / name); }
   // Waits up to 20 s for `text` in the output file `name`.
@@ -38,18 +46,21 @@ class CaptureProgramTest : public ::testing::Test {
     return Read(name).find(text) != std::string::npos;
   }
   // Starts the trace server on the modem's line and a capture of `seconds` connected to it.
-  void StartChain(int seconds) {
+  void StartChain(int seconds, const std::vector<std::string>& capture_args = {}) {
     server_ = std::make_unique<ChildProgram>(QN_PORTMUX_EXE, std::vector<std::string>{"--headless"},
                                              home_.Path() / "server.out");
     ASSERT_TRUE(server_->Started());
     ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
-    capture_ = std::make_unique<ChildProgram>(
-        QN_CAPTURE_EXE,
-        std::vector<std::string>{"--com", std::to_string(com_), "--seconds",
-                                 std::to_string(seconds), "--store-root",
-                                 home_.Dir() + "captures"},
-        home_.Path() / "capture.out");
+    StartCapture(seconds, capture_args, "capture.out");
     ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
+  }
+  // Starts qn-capture for `seconds` with `more_args`, its output into the file `out`.
+  void StartCapture(int seconds, const std::vector<std::string>& more_args, const char* out) {
+    std::vector<std::string> args{"--com",        std::to_string(com_),
+                                  "--seconds",    std::to_string(seconds),
+                                  "--store-root", home_.Dir() + "captures"};
+    args.insert(args.end(), more_args.begin(), more_args.end());
+    capture_ = std::make_unique<ChildProgram>(QN_CAPTURE_EXE, args, home_.Path() / out);
   }
   // The rows of modem messages in `store`; -1 when it cannot be read.
   static std::int64_t ModemRows(const std::string& store) {
@@ -75,10 +86,67 @@ class CaptureProgramTest : public ::testing::Test {
     return false;
   }
 
+  // The modem rows of the stores and archives right in `capture` (an archive's counted in a
+  // copy unpacked below `scratch`); -1 when one cannot be read.
+  static std::int64_t ModemRowsIn(const fs::path& capture, const fs::path& scratch) {
+    std::int64_t rows = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(capture, ec), end; !ec && it != end; it.increment(ec)) {
+      const fs::directory_entry& entry = *it;
+      std::int64_t in_file = 0;
+      if (entry.path().extension() == ".qnl") {
+        in_file = ModemRows(entry.path());
+      } else if (entry.path().extension() == ".qnz") {
+        const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(entry.path(), scratch);
+        in_file = unpacked ? ModemRows(unpacked.store) : -1;
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+      }
+      if (in_file < 0) return -1;
+      rows += in_file;
+    }
+    return ec ? -1 : rows;
+  }
+  // What an archive under way holds in `capture`: its work folder with what is in it, its
+  // partial file.
+  static std::vector<std::string> ArchivesUnderWay(const fs::path& capture) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    // Files come and go meanwhile: the walk ends at the first error rather than throw.
+    for (fs::recursive_directory_iterator it(capture, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      const std::string name = it->path().lexically_relative(capture).string();
+      if (it->is_directory(ec) || name.find('/') != std::string::npos ||
+          name.starts_with(".qnpart-"))
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // True once a store is in an archive's work folder, or its archive is being written.
+  static bool StoreBeingArchived(const fs::path& capture) {
+    const std::vector<std::string> names = ArchivesUnderWay(capture);
+    return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+      return name.ends_with(".qnl") || name.starts_with(".qnpart-");
+    });
+  }
+  // The lines of the capture's application logs that name `text`.
+  std::vector<std::string> LogLinesWith(const std::string& text) const {
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / "LogTmpData", ec)) {
+      if (entry.path().extension() != ".log") continue;
+      std::istringstream log(qn::testing::ReadFile(entry.path()));
+      for (std::string line; std::getline(log, line);)
+        if (line.find(text) != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  }
+
   qn::testing::TempDir home_;
   qn::testing::ScopedEnv qn_home_{"QN_HOME", home_.Dir()};
   SimModem modem_;
-  std::unique_ptr<ChildProgram> server_;   // after the modem: stopped before its line goes
+  std::unique_ptr<ChildProgram> server_;  // after the modem: stopped before its line goes
   std::unique_ptr<ChildProgram> capture_;
   // A server port of this process's own, away from the fixed ports of other tests.
   const int com_ = 20200 + static_cast<int>(getpid() % 10000);
@@ -124,6 +192,54 @@ TEST_F(CaptureProgramTest, AModemThatVanishesIsToldAndFailsTheCapture) {
       << out;
   EXPECT_NE(out.find("port lost 1 times\n"), std::string::npos) << out;
   EXPECT_EQ(ModemRowsStored(out), 50) << out;
+  server_->Stop();
+}
+
+// A capture rolling over every 0.6 s archives each finished store in the same pass, while its
+// next store, named after the same second, is live. Killed while it archives, its next start
+// puts every stored row back where the viewer and the next capture look (a ".qnl" or ".qnz" of
+// the capture folder), leaves no work folder or partial archive, and tells it once.
+TEST_F(CaptureProgramTest, ACaptureKilledWhileArchivingLeavesEveryRowWhereTheViewerLooks) {
+  WriteIni("[LogInfo]\nCompress=1\nLogMinute=1\nCycDown=0\n");
+  ASSERT_NO_FATAL_FAILURE(StartChain(60, {"--minute-ms", "600"}));
+  constexpr int kSent = 1500;
+  ASSERT_TRUE(modem_.Play(NumberedFrames(kSent)));
+  const fs::path root = home_.Path() / "captures" / "QnTracelens";
+  const fs::path scratch = home_.Path() / "scratch";
+  fs::path capture;
+  for (int i = 0; i < 200 && capture.empty(); ++i) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root, ec)) capture = entry.path();
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_FALSE(capture.empty()) << Read("capture.out");
+  for (int i = 0; i < 200 && ModemRowsIn(capture, scratch) != kSent; ++i)
+    std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(ModemRowsIn(capture, scratch), kSent) << Read("capture.out");
+
+  // The next roll-over archives at once: the kill comes as soon as its store is in the work
+  // folder.
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!StoreBeingArchived(capture) && std::chrono::steady_clock::now() < until) {
+  }
+  ::kill(capture_->Pid(), SIGKILL);
+  EXPECT_EQ(capture_->WaitExit(10s), 128 + SIGKILL);
+  const std::vector<std::string> left = ArchivesUnderWay(capture);
+  ASSERT_FALSE(left.empty()) << "the kill came between two archives\n" << Read("capture.out");
+
+  StartCapture(1, {}, "next.out");
+  capture_->WaitExit(30s);
+  EXPECT_EQ(ArchivesUnderWay(capture), std::vector<std::string>{})
+      << ::testing::PrintToString(left);
+  EXPECT_EQ(ModemRowsIn(capture, scratch), kSent);
+  const std::vector<std::string> told = LogLinesWith(capture.string());
+  EXPECT_FALSE(told.empty()) << "the repair is told";
+  for (const std::string& line : told)
+    EXPECT_EQ(line.find("left where it is"), std::string::npos) << line;
+
+  StartCapture(1, {}, "third.out");
+  capture_->WaitExit(30s);
+  EXPECT_EQ(LogLinesWith(capture.string()), told) << "told once";
   server_->Stop();
 }
 

@@ -1,6 +1,7 @@
 #include "tracelens/capture/store/store_names.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -49,21 +50,28 @@ std::string NewStoreName(std::string_view prefix, std::time_t when) {
   return std::string(prefix) + stamp + std::string(kStoreExtension);
 }
 
-std::time_t NextStoreTime(const std::string& folder, std::time_t now) {
+std::string TakeNextStoreName(const std::string& folder, std::time_t now, std::error_code& ec) {
   LastStoreTimes& times = Last();
   std::lock_guard lock(times.mutex);
   auto [last, first_in_folder] = times.by_folder.try_emplace(folder);
   std::time_t when = first_in_folder ? now : std::max(now, last->second.when + 1);
-  std::string name = NewStoreName(kStorePrefix, when);
-  // Compared by name too: when the clock falls back an hour, a later time can give an
-  // earlier local name.
-  std::error_code ec;
-  while ((!first_in_folder && name <= last->second.name) ||
-         std::filesystem::exists(folder + name, ec)) {
-    name = NewStoreName(kStorePrefix, ++when);
+  for (;; ++when) {
+    std::string name = NewStoreName(kStorePrefix, when);
+    // Compared by name too: when the clock falls back an hour, a later time can give an
+    // earlier local name.
+    if (!first_in_folder && name <= last->second.name) continue;
+    const std::string stem = name.substr(0, name.size() - kStoreExtension.size());
+    if (!StemFree(folder, stem)) continue;
+    if (!TakeStoreStem(folder, stem)) {
+      // Free a moment ago and not made: unless a racer took the stem, the folder refuses.
+      ec.assign(errno, std::generic_category());
+      if (StemFree(folder, stem)) return {};
+      continue;
+    }
+    last->second = {when, name};
+    ec.clear();
+    return name;
   }
-  last->second = {when, name};
-  return when;
 }
 
 std::string CleanCaptureName(std::string_view capture_name) {
