@@ -181,6 +181,9 @@ StoreArchive PackStoreArchive(const fs::path& store_file, const fs::path& captur
     if (!ec) fs::remove(folder, ec);  // only once the store is back where it was
     return {status, {}, {}};
   }
+  // The archive is read by whoever may read the store.
+  if (const fs::file_status packed = fs::status(inner_store, ec); !ec)
+    fs::permissions(archive, packed.permissions(), ec);
   return {ArchiveStatus::kOk, archive, folder};
 }
 
