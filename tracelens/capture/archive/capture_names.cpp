@@ -42,11 +42,20 @@ bool StemFree(const fs::path& folder, std::string_view stem, const fs::path& exc
   return true;
 }
 
-bool TakeStoreStem(const fs::path& folder, std::string_view stem) {
-  const fs::path store = StemStore(folder, stem);
-  const int fd = ::open(store.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewStoreMode);
-  if (fd < 0) return false;
+bool CreateNewFile(const fs::path& path, std::error_code& ec) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewStoreMode);
+  if (fd < 0) {
+    ec.assign(errno, std::generic_category());
+    return false;
+  }
   ::close(fd);
+  ec.clear();
+  return true;
+}
+
+bool TakeStoreStem(const fs::path& folder, std::string_view stem, std::error_code& ec) {
+  const fs::path store = StemStore(folder, stem);
+  if (!CreateNewFile(store, ec)) return false;
   if (StemFree(folder, stem, store)) return true;
   std::error_code ignored;
   fs::remove(store, ignored);

@@ -29,9 +29,13 @@ std::filesystem::path StemArchive(const std::filesystem::path& folder, std::stri
 bool StemFree(const std::filesystem::path& folder, std::string_view stem,
               const std::filesystem::path& except = {});
 
-// Creates the empty store file of `stem` (O_EXCL, mode 0644 less the umask, as SQLite would)
-// when every name of the stem is free; otherwise leaves nothing and returns false.
-bool TakeStoreStem(const std::filesystem::path& folder, std::string_view stem);
+// Creates an empty file at `path` only when nothing is there (O_EXCL), with mode 0644 less the
+// umask, as SQLite makes a database; false with the reason in `ec` otherwise.
+bool CreateNewFile(const std::filesystem::path& path, std::error_code& ec);
+
+// Creates the empty store file of `stem` (CreateNewFile) when every name of the stem is free;
+// otherwise leaves nothing and returns false, with `ec` set when the file could not be made.
+bool TakeStoreStem(const std::filesystem::path& folder, std::string_view stem, std::error_code& ec);
 // Creates the work folder of `stem` when every name of the stem is free; otherwise false.
 bool TakeArchiveStem(const std::filesystem::path& folder, std::string_view stem);
 

@@ -1,7 +1,6 @@
 #include "tracelens/capture/store/store_names.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -62,10 +61,9 @@ std::string TakeNextStoreName(const std::string& folder, std::time_t now, std::e
     if (!first_in_folder && name <= last->second.name) continue;
     const std::string stem = name.substr(0, name.size() - kStoreExtension.size());
     if (!StemFree(folder, stem)) continue;
-    if (!TakeStoreStem(folder, stem)) {
-      // Free a moment ago and not made: unless a racer took the stem, the folder refuses.
-      ec.assign(errno, std::generic_category());
-      if (StemFree(folder, stem)) return {};
+    if (!TakeStoreStem(folder, stem, ec)) {
+      // Not made: the folder refuses the file, unless a racer took the stem meanwhile.
+      if (ec && ec != std::errc::file_exists) return {};
       continue;
     }
     last->second = {when, name};
