@@ -47,12 +47,18 @@ class CaptureProgramTest : public ::testing::Test {
   }
   // Starts the trace server on the modem's line and a capture of `seconds` connected to it.
   void StartChain(int seconds, const std::vector<std::string>& capture_args = {}) {
-    server_ = std::make_unique<ChildProgram>(QN_PORTMUX_EXE, std::vector<std::string>{"--headless"},
-                                             home_.Path() / "server.out");
-    ASSERT_TRUE(server_->Started());
-    ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
+    ASSERT_NO_FATAL_FAILURE(StartServer("server.out"));
     StartCapture(seconds, capture_args, "capture.out");
     ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
+  }
+  // Starts the trace server (a headless one ends when its last client leaves), its output into
+  // the file `out`.
+  void StartServer(const char* out) {
+    if (server_) server_->Stop();
+    server_ = std::make_unique<ChildProgram>(QN_PORTMUX_EXE, std::vector<std::string>{"--headless"},
+                                             home_.Path() / out);
+    ASSERT_TRUE(server_->Started());
+    ASSERT_TRUE(WaitFor(out, "listening on")) << Read(out);
   }
   // Starts qn-capture for `seconds` with `more_args`, its output into the file `out`.
   void StartCapture(int seconds, const std::vector<std::string>& more_args, const char* out) {
@@ -227,8 +233,10 @@ TEST_F(CaptureProgramTest, ACaptureKilledWhileArchivingLeavesEveryRowWhereTheVie
   const std::vector<std::string> left = ArchivesUnderWay(capture);
   ASSERT_FALSE(left.empty()) << "the kill came between two archives\n" << Read("capture.out");
 
+  ASSERT_NO_FATAL_FAILURE(StartServer("next-server.out"));
   StartCapture(1, {}, "next.out");
   capture_->WaitExit(30s);
+  ASSERT_NE(Read("next-server.out").find(" arrived"), std::string::npos) << Read("next.out");
   EXPECT_EQ(ArchivesUnderWay(capture), std::vector<std::string>{})
       << ::testing::PrintToString(left);
   EXPECT_EQ(ModemRowsIn(capture, scratch), kSent);
@@ -237,8 +245,10 @@ TEST_F(CaptureProgramTest, ACaptureKilledWhileArchivingLeavesEveryRowWhereTheVie
   for (const std::string& line : told)
     EXPECT_EQ(line.find("left where it is"), std::string::npos) << line;
 
+  ASSERT_NO_FATAL_FAILURE(StartServer("third-server.out"));
   StartCapture(1, {}, "third.out");
   capture_->WaitExit(30s);
+  ASSERT_NE(Read("third-server.out").find(" arrived"), std::string::npos) << Read("third.out");
   EXPECT_EQ(LogLinesWith(capture.string()), told) << "told once";
   server_->Stop();
 }
