@@ -201,55 +201,102 @@ TEST_F(CaptureProgramTest, AModemThatVanishesIsToldAndFailsTheCapture) {
   server_->Stop();
 }
 
-// A capture rolling over every 0.6 s archives each finished store in the same pass, while its
-// next store, named after the same second, is live. Killed while it archives, its next start
-// puts every stored row back where the viewer and the next capture look (a ".qnl" or ".qnz" of
-// the capture folder), leaves no work folder or partial archive, and tells it once.
-TEST_F(CaptureProgramTest, ACaptureKilledWhileArchivingLeavesEveryRowWhereTheViewerLooks) {
-  WriteIni("[LogInfo]\nCompress=1\nLogMinute=1\nCycDown=0\n");
-  ASSERT_NO_FATAL_FAILURE(StartChain(60, {"--minute-ms", "600"}));
-  constexpr int kSent = 1500;
-  ASSERT_TRUE(modem_.Play(NumberedFrames(kSent)));
-  const fs::path root = home_.Path() / "captures" / "QnTracelens";
-  const fs::path scratch = home_.Path() / "scratch";
-  fs::path capture;
-  for (int i = 0; i < 200 && capture.empty(); ++i) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(root, ec)) capture = entry.path();
-    std::this_thread::sleep_for(100ms);
-  }
-  ASSERT_FALSE(capture.empty()) << Read("capture.out");
-  for (int i = 0; i < 200 && ModemRowsIn(capture, scratch) != kSent; ++i)
-    std::this_thread::sleep_for(100ms);
-  ASSERT_EQ(ModemRowsIn(capture, scratch), kSent) << Read("capture.out");
+// A capture that rolls over every 0.6 s ("LogMinute" 1 with minutes of 600 ms) and packs each
+// finished store into an archive in the same pass, killed at a moment of that work.
+class CaptureKillTest : public CaptureProgramTest {
+ protected:
+  static constexpr int kSent = 1500;
 
-  // The next roll-over archives at once: the kill comes as soon as its store is in the work
-  // folder.
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (!StoreBeingArchived(capture) && std::chrono::steady_clock::now() < until) {
+  // Starts the capture and plays kSent messages; capture_dir_ once they are all stored.
+  void StartWithRows() {
+    WriteIni("[LogInfo]\nCompress=1\nLogMinute=1\nCycDown=0\n");
+    ASSERT_NO_FATAL_FAILURE(StartChain(60, {"--minute-ms", "600"}));
+    ASSERT_TRUE(modem_.Play(NumberedFrames(kSent)));
+    const fs::path root = home_.Path() / "captures" / "QnTracelens";
+    for (int i = 0; i < 200 && capture_dir_.empty(); ++i) {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(root, ec)) capture_dir_ = entry.path();
+      std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(capture_dir_.empty()) << Read("capture.out");
+    for (int i = 0; i < 200 && Rows() != kSent; ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(Rows(), kSent) << Read("capture.out");
   }
-  ::kill(capture_->Pid(), SIGKILL);
-  EXPECT_EQ(capture_->WaitExit(10s), 128 + SIGKILL);
-  const std::vector<std::string> left = ArchivesUnderWay(capture);
+  std::int64_t Rows() const { return ModemRowsIn(capture_dir_, home_.Path() / "scratch"); }
+  // Sends SIGKILL to the capture as soon as `moment` holds for its folder (within 10 s).
+  void KillWhen(bool (*moment)(const fs::path&)) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!moment(capture_dir_) && std::chrono::steady_clock::now() < until) {
+    }
+    ::kill(capture_->Pid(), SIGKILL);
+    EXPECT_EQ(capture_->WaitExit(10s), 128 + SIGKILL);
+  }
+  // Starts the capture again on a fresh trace server, for a second; its start mends the last
+  // capture's folder. `name` names its output files.
+  void StartAgain(const std::string& name) {
+    const std::string server_out = name + "-server.out";
+    ASSERT_NO_FATAL_FAILURE(StartServer(server_out.c_str()));
+    StartCapture(1, {}, (name + ".out").c_str());
+    capture_->WaitExit(30s);
+    ASSERT_NE(Read(server_out.c_str()).find(" arrived"), std::string::npos)
+        << Read((name + ".out").c_str());
+  }
+  // Store files of no bytes in `capture`.
+  static std::vector<std::string> EmptyStores(const fs::path& capture) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(capture, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code size_error;
+      if (it->path().extension() == ".qnl" && it->file_size(size_error) == 0 && !size_error)
+        names.push_back(it->path().filename().string());
+    }
+    return names;
+  }
+  static bool EmptyStoreThere(const fs::path& capture) { return !EmptyStores(capture).empty(); }
+
+  fs::path capture_dir_;
+};
+
+// Killed while a store is in its archive's work folder (the live store, made in the same pass,
+// is named after the same second), the capture's next start puts every stored row back where
+// the viewer and the next capture look (a ".qnl" or ".qnz" of the capture folder), leaves no
+// work folder or partial archive, and tells it once.
+TEST_F(CaptureKillTest, KilledWhileArchivingEveryRowIsWhereTheViewerLooks) {
+  ASSERT_NO_FATAL_FAILURE(StartWithRows());
+  KillWhen(StoreBeingArchived);
+  const std::vector<std::string> left = ArchivesUnderWay(capture_dir_);
   ASSERT_FALSE(left.empty()) << "the kill came between two archives\n" << Read("capture.out");
 
-  ASSERT_NO_FATAL_FAILURE(StartServer("next-server.out"));
-  StartCapture(1, {}, "next.out");
-  capture_->WaitExit(30s);
-  ASSERT_NE(Read("next-server.out").find(" arrived"), std::string::npos) << Read("next.out");
-  EXPECT_EQ(ArchivesUnderWay(capture), std::vector<std::string>{})
+  ASSERT_NO_FATAL_FAILURE(StartAgain("next"));
+  EXPECT_EQ(ArchivesUnderWay(capture_dir_), std::vector<std::string>{})
       << ::testing::PrintToString(left);
-  EXPECT_EQ(ModemRowsIn(capture, scratch), kSent);
-  const std::vector<std::string> told = LogLinesWith(capture.string());
+  EXPECT_EQ(Rows(), kSent);
+  const std::vector<std::string> told = LogLinesWith(capture_dir_.string());
   EXPECT_FALSE(told.empty()) << "the repair is told";
   for (const std::string& line : told)
     EXPECT_EQ(line.find("left where it is"), std::string::npos) << line;
 
-  ASSERT_NO_FATAL_FAILURE(StartServer("third-server.out"));
-  StartCapture(1, {}, "third.out");
-  capture_->WaitExit(30s);
-  ASSERT_NE(Read("third-server.out").find(" arrived"), std::string::npos) << Read("third.out");
-  EXPECT_EQ(LogLinesWith(capture.string()), told) << "told once";
+  ASSERT_NO_FATAL_FAILURE(StartAgain("third"));
+  EXPECT_EQ(LogLinesWith(capture_dir_.string()), told) << "told once";
+  server_->Stop();
+}
+
+// Killed right after a roll-over made its next store file, before its first table, the capture
+// leaves a store of no bytes: the next start removes it and tells so once.
+TEST_F(CaptureKillTest, KilledRightAfterARollOverLeavesNoEmptyStore) {
+  ASSERT_NO_FATAL_FAILURE(StartWithRows());
+  KillWhen(EmptyStoreThere);
+  const std::vector<std::string> empty = EmptyStores(capture_dir_);
+  ASSERT_EQ(empty.size(), 1u) << "the kill came after the store's first table";
+
+  ASSERT_NO_FATAL_FAILURE(StartAgain("next"));
+  EXPECT_EQ(EmptyStores(capture_dir_), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(capture_dir_ / empty[0]));
+  EXPECT_EQ(Rows(), kSent);
+  const std::vector<std::string> told = LogLinesWith("empty store");
+  EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  ASSERT_NO_FATAL_FAILURE(StartAgain("third"));
+  EXPECT_EQ(LogLinesWith("empty store"), told) << "told once";
   server_->Stop();
 }
 

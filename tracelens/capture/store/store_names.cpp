@@ -17,7 +17,7 @@ std::tm LocalTime(std::time_t when) {
   return tm;
 }
 
-// Per capture folder, the last time NextStoreTime handed out and the name it gave.
+// Per capture folder, the last time TakeNextStoreName took and the name it gave.
 struct LastStoreName {
   std::time_t when = 0;
   std::string name;
