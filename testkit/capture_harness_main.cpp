@@ -2,11 +2,15 @@
 // decoding and store maintenance) against a running trace server for a while, then prints
 // where the store is and how many rows it holds. A demo and test tool, not a product feature.
 //   qn-capture --com <n> [--seconds <s>] [--store-root <dir>] [--connect-wait <s>]
+//              [--minute-ms <ms>]
 // --com:          the COM number whose trace server to join (port 23323 + n, as the port
 //                 dialog sets it)
 // --seconds:      how long to capture (default 5)
 // --store-root:   root of the capture folders (default "DevInfo" "TmpForderDir")
 // --connect-wait: how long to keep trying to connect, for a server still starting (default 5)
+// --minute-ms:    the store's maintenance counts a minute every <ms> milliseconds (default: a
+//                 real minute), so that roll-over by age ("LogInfo" "LogMinute") and the
+//                 archives after it come within seconds; names keep the wall clock
 // Numbers are whole decimal numbers; a bad one is named on stderr.
 // The program folder (QN_HOME, else the program's own) holds "qnDownLoadCfg.ini",
 // "loginfo.info" with its version folders and the crash dumps; the signalling decoder
@@ -61,6 +65,7 @@ struct Options {
   long com = -1;
   long seconds = 5;
   long connect_wait = 5;
+  long minute_ms = 0;  // 0: real minutes
   std::string store_root;
 };
 
@@ -68,7 +73,8 @@ struct Options {
 std::string Parse(int argc, char** argv, Options& o) {
   const qn::testkit::NumberOption numbers[] = {{"--com", &o.com, 0, 65535 - kFirstServerPort},
                                                {"--seconds", &o.seconds, 0, INT_MAX},
-                                               {"--connect-wait", &o.connect_wait, 0, INT_MAX}};
+                                               {"--connect-wait", &o.connect_wait, 0, INT_MAX},
+                                               {"--minute-ms", &o.minute_ms, 1, 60000}};
   const qn::testkit::TextOption texts[] = {{"--store-root", &o.store_root}};
   std::string problem = qn::testkit::ParseOptions(argc, argv, numbers, texts);
   if (problem.empty() && o.com < 0) problem = "--com is required";
@@ -104,6 +110,20 @@ class ConsoleHost final : public qn::TraceWorkHost, public qn::StoreHost {
   std::atomic<std::uint64_t> dispatched_{0};
   mutable std::mutex mutex_;  // guards link_lost_
   std::string link_lost_;
+};
+
+// The store's clock with minutes of `minute_ms` real milliseconds; the wall clock as it is.
+class QuickMinuteClock final : public qn::StoreClock {
+ public:
+  explicit QuickMinuteClock(long minute_ms) : speed_(60000 / minute_ms) {}
+  std::chrono::steady_clock::time_point Now() const override {
+    return start_ + (std::chrono::steady_clock::now() - start_) * speed_;
+  }
+  std::time_t WallNow() const override { return std::time(nullptr); }
+
+ private:
+  const long speed_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 // The crash handler of a viewer; the base of its pending-record file, or empty.
@@ -181,7 +201,9 @@ int Run(const Options& options) {
     std::fprintf(stderr, "qn-capture: signalling decoder %s not loaded\n", decoder.c_str());
   qn::CNasNames nas;
   ConsoleHost host;
-  qn::LogCaptureStore store(host, {*qn::GetLogDb(), config, dict, binding, nas});
+  const QuickMinuteClock quick_minutes(options.minute_ms ? options.minute_ms : 60000);
+  const qn::StoreClock& clock = options.minute_ms ? quick_minutes : qn::DefaultStoreClock();
+  qn::LogCaptureStore store(host, {*qn::GetLogDb(), config, dict, binding, nas, clock});
   if (!options.store_root.empty()) store.SetStoreRoot(options.store_root);
   store.SetCrashPendingBase(crash_base);
 
@@ -229,7 +251,8 @@ int Run(const Options& options) {
 }  // namespace
 
 constexpr char kUsage[] =
-    "usage: qn-capture --com <n> [--seconds <s>] [--store-root <dir>] [--connect-wait <s>]\n";
+    "usage: qn-capture --com <n> [--seconds <s>] [--store-root <dir>] [--connect-wait <s>]\n"
+    "                  [--minute-ms <ms>]\n";
 
 int main(int argc, char** argv) {
   if (qn::testkit::AsksForHelp(argc, argv)) {

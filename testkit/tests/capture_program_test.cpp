@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -14,6 +16,7 @@
 #include "testkit/child_program.h"
 #include "testkit/modem_frames.h"
 #include "testkit/sim_modem.h"
+#include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/link/tests/fake_trace_server.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 
@@ -27,11 +30,15 @@ class CaptureProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(modem_.Ok());
+    WriteIni("");
+  }
+  // The program folder's ini: the modem's line and server port, and `more` sections.
+  void WriteIni(const std::string& more) const {
     qn::testing::WriteFile(home_.Path() / "qnDownLoadCfg.ini",
                            "[serverInfor]\nserverPort=" + std::to_string(23323 + com_) +
                                "\n[DevInfo]\nComNo=" + std::to_string(com_) +
                                "\nBaut=921600\n[PortMap]\nCom" + std::to_string(com_) + "=" +
-                               modem_.DevicePath() + "\n");
+                               modem_.DevicePath() + "\n" + more);
   }
   std::string Read(const char* name) const { return qn::testing::ReadFile(home_.Path() / name); }
   // Waits up to 20 s for `text` in the output file `name`.
@@ -41,20 +48,35 @@ class CaptureProgramTest : public ::testing::Test {
     return Read(name).find(text) != std::string::npos;
   }
   // Starts the trace server on the modem's line and a capture of `seconds` connected to it,
-  // storing below `root`.
-  void StartChain(int seconds, const std::string& root = "captures") {
-    server_ = std::make_unique<ChildProgram>(QN_PORTMUX_EXE, std::vector<std::string>{"--headless"},
-                                             home_.Path() / "server.out");
-    ASSERT_TRUE(server_->Started());
-    ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
-    ASSERT_NO_FATAL_FAILURE(
-        StartCapture({"--seconds", std::to_string(seconds), "--store-root", home_.Dir() + root}));
+  // storing below `root`, with `more_args`.
+  void StartChain(int seconds, const std::vector<std::string>& more_args = {},
+                  const std::string& root = "captures") {
+    ASSERT_NO_FATAL_FAILURE(StartServer("server.out"));
+    ASSERT_NO_FATAL_FAILURE(StartCapture(CaptureArgs(seconds, more_args, root)));
     ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
   }
-  // Starts qn-capture for the trace server of `com` (this test's own by default).
-  void StartCapture(std::vector<std::string> args, int com = -1) {
+  // Starts the trace server (a headless one ends when its last client leaves), its output into
+  // the file `out`.
+  void StartServer(const char* out) {
+    if (server_) server_->Stop();
+    server_ = std::make_unique<ChildProgram>(QN_PORTMUX_EXE, std::vector<std::string>{"--headless"},
+                                             home_.Path() / out);
+    ASSERT_TRUE(server_->Started());
+    ASSERT_TRUE(WaitFor(out, "listening on")) << Read(out);
+  }
+  // The arguments of a capture of `seconds` storing below `root`, then `more_args`.
+  std::vector<std::string> CaptureArgs(int seconds, const std::vector<std::string>& more_args = {},
+                                       const std::string& root = "captures") const {
+    std::vector<std::string> args{"--seconds", std::to_string(seconds), "--store-root",
+                                  home_.Dir() + root};
+    args.insert(args.end(), more_args.begin(), more_args.end());
+    return args;
+  }
+  // Starts qn-capture for the trace server of `com` (this test's own by default), its output
+  // into the file `out`.
+  void StartCapture(std::vector<std::string> args, const char* out = "capture.out", int com = -1) {
     args.insert(args.begin(), {"--com", std::to_string(com < 0 ? com_ : com)});
-    capture_ = std::make_unique<ChildProgram>(QN_CAPTURE_EXE, args, home_.Path() / "capture.out");
+    capture_ = std::make_unique<ChildProgram>(QN_CAPTURE_EXE, args, home_.Path() / out);
     ASSERT_TRUE(capture_->Started());
   }
   // The program's application log (every file of it).
@@ -96,10 +118,67 @@ class CaptureProgramTest : public ::testing::Test {
     return false;
   }
 
+  // The modem rows of the stores and archives right in `capture` (an archive's counted in a
+  // copy unpacked below `scratch`); -1 when one cannot be read.
+  static std::int64_t ModemRowsIn(const fs::path& capture, const fs::path& scratch) {
+    std::int64_t rows = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(capture, ec), end; !ec && it != end; it.increment(ec)) {
+      const fs::directory_entry& entry = *it;
+      std::int64_t in_file = 0;
+      if (entry.path().extension() == ".qnl") {
+        in_file = ModemRows(entry.path());
+      } else if (entry.path().extension() == ".qnz") {
+        const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(entry.path(), scratch);
+        in_file = unpacked ? ModemRows(unpacked.store) : -1;
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+      }
+      if (in_file < 0) return -1;
+      rows += in_file;
+    }
+    return ec ? -1 : rows;
+  }
+  // What an archive under way holds in `capture`: its work folder with what is in it, its
+  // partial file.
+  static std::vector<std::string> ArchivesUnderWay(const fs::path& capture) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    // Files come and go meanwhile: the walk ends at the first error rather than throw.
+    for (fs::recursive_directory_iterator it(capture, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      const std::string name = it->path().lexically_relative(capture).string();
+      if (it->is_directory(ec) || name.find('/') != std::string::npos ||
+          name.starts_with(".qnpart-"))
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // True once a store is in an archive's work folder, or its archive is being written.
+  static bool StoreBeingArchived(const fs::path& capture) {
+    const std::vector<std::string> names = ArchivesUnderWay(capture);
+    return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+      return name.ends_with(".qnl") || name.starts_with(".qnpart-");
+    });
+  }
+  // The lines of the capture's application logs that name `text`.
+  std::vector<std::string> LogLinesWith(const std::string& text) const {
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / "LogTmpData", ec)) {
+      if (entry.path().extension() != ".log") continue;
+      std::istringstream log(qn::testing::ReadFile(entry.path()));
+      for (std::string line; std::getline(log, line);)
+        if (line.find(text) != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  }
+
   qn::testing::TempDir home_;
   qn::testing::ScopedEnv qn_home_{"QN_HOME", home_.Dir()};
   SimModem modem_;
-  std::unique_ptr<ChildProgram> server_;   // after the modem: stopped before its line goes
+  std::unique_ptr<ChildProgram> server_;  // after the modem: stopped before its line goes
   std::unique_ptr<ChildProgram> capture_;
   // A server port of this process's own, away from the fixed ports of other tests.
   const int com_ = 20200 + static_cast<int>(getpid() % 10000);
@@ -171,7 +250,7 @@ TEST_F(CaptureProgramTest, ASignalEndsTheCaptureWithItsSummaryAndStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string root = "captures" + std::to_string(++run);
-    ASSERT_NO_FATAL_FAILURE(StartChain(600, root));
+    ASSERT_NO_FATAL_FAILURE(StartChain(600, {}, root));
     ASSERT_TRUE(modem_.Play(NumberedFrames(kSent, c.spoilt)));
     const auto stored = static_cast<std::int64_t>(kSent - c.spoilt.size());
     ASSERT_TRUE(WaitForStoredRows(home_.Path() / root, stored));
@@ -216,8 +295,7 @@ TEST_F(CaptureProgramTest, ASignalBeforeTheServerAnsweredIsToldWithStatusOne) {
 TEST_F(CaptureProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStopped) {
   qn::test::FakeTraceServer server;
   ASSERT_GT(server.Port(), 23323);
-  ASSERT_NO_FATAL_FAILURE(StartCapture(
-      {"--seconds", "600", "--store-root", home_.Dir() + "captures"}, server.Port() - 23323));
+  ASSERT_NO_FATAL_FAILURE(StartCapture(CaptureArgs(600), "capture.out", server.Port() - 23323));
   ASSERT_TRUE(server.WaitForClient(20s));
   server.StartStreaming(600000, 16);
   ASSERT_TRUE(WaitForLog(" records lost so far (receive queue full)")) << AppLog();
@@ -252,6 +330,105 @@ TEST_F(CaptureProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStoppe
   }
   EXPECT_EQ(stored + queue_full + not_stored, qn::testing::NumberAfter(out, "records received "))
       << out;
+}
+
+// A capture that rolls over every 0.6 s ("LogMinute" 1 with minutes of 600 ms) and packs each
+// finished store into an archive in the same pass, killed at a moment of that work.
+class CaptureKillTest : public CaptureProgramTest {
+ protected:
+  static constexpr int kSent = 1500;
+
+  // Starts the capture and plays kSent messages; capture_dir_ once they are all stored.
+  void StartWithRows() {
+    WriteIni("[LogInfo]\nCompress=1\nLogMinute=1\nCycDown=0\n");
+    ASSERT_NO_FATAL_FAILURE(StartChain(60, {"--minute-ms", "600"}));
+    ASSERT_TRUE(modem_.Play(NumberedFrames(kSent)));
+    const fs::path root = home_.Path() / "captures" / "QnTracelens";
+    for (int i = 0; i < 200 && capture_dir_.empty(); ++i) {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(root, ec)) capture_dir_ = entry.path();
+      std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(capture_dir_.empty()) << Read("capture.out");
+    for (int i = 0; i < 200 && Rows() != kSent; ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(Rows(), kSent) << Read("capture.out");
+  }
+  std::int64_t Rows() const { return ModemRowsIn(capture_dir_, home_.Path() / "scratch"); }
+  // Sends SIGKILL to the capture as soon as `moment` holds for its folder (within 10 s).
+  void KillWhen(bool (*moment)(const fs::path&)) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!moment(capture_dir_) && std::chrono::steady_clock::now() < until) {
+    }
+    ::kill(capture_->Pid(), SIGKILL);
+    EXPECT_EQ(capture_->WaitExit(10s), 128 + SIGKILL);
+  }
+  // Starts the capture again on a fresh trace server, for a second; its start mends the last
+  // capture's folder. `name` names its output files.
+  void StartAgain(const std::string& name) {
+    const std::string server_out = name + "-server.out";
+    ASSERT_NO_FATAL_FAILURE(StartServer(server_out.c_str()));
+    ASSERT_NO_FATAL_FAILURE(StartCapture(CaptureArgs(1), (name + ".out").c_str()));
+    capture_->WaitExit(30s);
+    ASSERT_NE(Read(server_out.c_str()).find(" arrived"), std::string::npos)
+        << Read((name + ".out").c_str());
+  }
+  // Store files of no bytes in `capture`.
+  static std::vector<std::string> EmptyStores(const fs::path& capture) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(capture, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code size_error;
+      if (it->path().extension() == ".qnl" && it->file_size(size_error) == 0 && !size_error)
+        names.push_back(it->path().filename().string());
+    }
+    return names;
+  }
+  static bool EmptyStoreThere(const fs::path& capture) { return !EmptyStores(capture).empty(); }
+
+  fs::path capture_dir_;
+};
+
+// Killed while a store is in its archive's work folder (the live store, made in the same pass,
+// is named after the same second), the capture's next start puts every stored row back where
+// the viewer and the next capture look (a ".qnl" or ".qnz" of the capture folder), leaves no
+// work folder or partial archive, and tells it once.
+TEST_F(CaptureKillTest, KilledWhileArchivingEveryRowIsWhereTheViewerLooks) {
+  ASSERT_NO_FATAL_FAILURE(StartWithRows());
+  KillWhen(StoreBeingArchived);
+  const std::vector<std::string> left = ArchivesUnderWay(capture_dir_);
+  ASSERT_FALSE(left.empty()) << "the kill came between two archives\n" << Read("capture.out");
+
+  ASSERT_NO_FATAL_FAILURE(StartAgain("next"));
+  EXPECT_EQ(ArchivesUnderWay(capture_dir_), std::vector<std::string>{})
+      << ::testing::PrintToString(left);
+  EXPECT_EQ(Rows(), kSent);
+  const std::vector<std::string> told = LogLinesWith(capture_dir_.string());
+  EXPECT_FALSE(told.empty()) << "the repair is told";
+  for (const std::string& line : told)
+    EXPECT_EQ(line.find("left where it is"), std::string::npos) << line;
+
+  ASSERT_NO_FATAL_FAILURE(StartAgain("third"));
+  EXPECT_EQ(LogLinesWith(capture_dir_.string()), told) << "told once";
+  server_->Stop();
+}
+
+// Killed right after a roll-over made its next store file, before its first table, the capture
+// leaves a store of no bytes: the next start removes it and tells so once.
+TEST_F(CaptureKillTest, KilledRightAfterARollOverLeavesNoEmptyStore) {
+  ASSERT_NO_FATAL_FAILURE(StartWithRows());
+  KillWhen(EmptyStoreThere);
+  const std::vector<std::string> empty = EmptyStores(capture_dir_);
+  ASSERT_EQ(empty.size(), 1u) << "the kill came after the store's first table";
+
+  ASSERT_NO_FATAL_FAILURE(StartAgain("next"));
+  EXPECT_EQ(EmptyStores(capture_dir_), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(capture_dir_ / empty[0]));
+  EXPECT_EQ(Rows(), kSent);
+  const std::vector<std::string> told = LogLinesWith("empty store");
+  EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+  ASSERT_NO_FATAL_FAILURE(StartAgain("third"));
+  EXPECT_EQ(LogLinesWith("empty store"), told) << "told once";
+  server_->Stop();
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 // The stamp is the local time of packing: year (4 digits), month, day, hour, minute and second
 // (2 digits each). The stored item name uses '/' between the folder and the store, as every zip
 // tool does, so `unzip` recreates the folder; the folder separator is never a character of the
-// stored name. Two archives made in the same second get the suffix "_1", "_2", ... on the
-// folder, the store and the archive, so that neither replaces the other.
+// stored name. An archive takes the first stem "qnl<stamp>", "qnl<stamp>_1", ... none of whose
+// names (folder, store, archive) is taken in the capture folder (capture_names.h), so that it
+// replaces no archive and its work folder never shares a stem with a store.
 #pragma once
 
 #include <ctime>
@@ -31,7 +32,8 @@ struct StoreArchive {
 };
 
 // Moves the finished store `store_file` into a new folder of `capture_folder` under the archive
-// name and packs that folder into the ".qnz" beside it, stamped with `when`.
+// name and packs that folder into the ".qnz" beside it, stamped with `when`. The archive gets
+// the store's permissions.
 // On success the folder still holds the store: the caller deletes it (or keeps it, when
 // captures are kept). On failure the store is moved back to `store_file`, the folder removed,
 // and no archive exists: nothing is lost.
@@ -39,12 +41,17 @@ StoreArchive PackStoreArchive(const std::filesystem::path& store_file,
                               const std::filesystem::path& capture_folder, std::time_t when,
                               const ZipFolderHelper& helper = ZipFolderHelper());
 
-// Mends what a packer killed midway leaves in `capture_folder`: a work folder "qnl<stamp>[_n]"
-// holding its store "qnl<stamp>[_n].qnl" with no archive of that name beside it, and partial
-// archives. Each such store is put back into the capture folder as "qnl<stamp>[_n].qnl" (a
-// name taken already leaves it where it is) and its emptied work folder removed; every
-// partial archive is removed. A work folder beside its finished archive (kept, or left by a
-// kill after the archive was complete) is left alone. One line per thing found, for the log.
-std::vector<std::string> RepairInterruptedArchives(const std::filesystem::path& capture_folder);
+// Mends what a run killed midway left in `capture_folder`, so that every row is again in a
+// ".qnl" or ".qnz" of the folder and nothing holds a name for nothing:
+//   - a work folder "qnl<stamp>[_n]" with its store and no sound archive holding that store
+//     (killed before or while the archive was written): the store goes back into the capture
+//     folder under the first free stem from its own on (capture_names.h), the folder goes;
+//   - a work folder beside the sound archive of its store (killed after the archive was
+//     complete): the folder goes, unless `keep_work_folders` (captures are kept);
+//   - an empty work folder (killed before the store moved in) and every partial archive go;
+//   - a store file of no bytes (killed right after a roll-over made it) holds no log and goes.
+// One line per thing done, for the log; a second run over the same folder finds nothing.
+std::vector<std::string> RepairInterruptedArchives(const std::filesystem::path& capture_folder,
+                                                   bool keep_work_folders);
 
 }  // namespace qn

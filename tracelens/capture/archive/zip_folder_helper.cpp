@@ -2,12 +2,13 @@
 #include "tracelens/capture/archive/zip_folder_helper.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -22,14 +23,27 @@ namespace {
 
 constexpr const char* kStoreExtension = ".qnl";
 constexpr mode_t kExtractedFileMode = 0644;
+constexpr mode_t kNewFileMode = 0666;  // less the umask
 
-// Creates an empty temporary file in `folder`; returns its descriptor (-1 on failure).
+// Creates an empty temporary file in `folder` with the mode a new file gets from the umask
+// (mkstemp would make it private); returns its descriptor (-1 on failure).
 int MakeTempFile(const fs::path& folder, fs::path& temp) {
-  // Hidden and marked, so a leftover from a killed process is recognised (and removed).
-  std::string name = (folder / kPartialArchiveMark).string() + "XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) temp = name;
-  return fd;
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr int kTries = 100;
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  for (int i = 0; i < kTries; ++i) {
+    // Hidden and marked, so a leftover from a killed process is recognised (and removed).
+    std::string name = (folder / kPartialArchiveMark).string();
+    for (int c = 0; c < 6; ++c) name += kLetters[pick(random)];
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    if (fd >= 0) {
+      temp = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
 }
 
 bool IsInside(const fs::path& path, const fs::path& folder) {

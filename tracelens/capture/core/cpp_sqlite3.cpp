@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -283,6 +284,7 @@ bool CppSQLite3DB::FailFromDb() {
 
 bool CppSQLite3DB::OpenHandle(const std::string& name, int flags) {
   Close();
+  last_error_ = {};  // what a new file's checks find is about that file alone
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -302,12 +304,18 @@ bool CppSQLite3DB::OpenHandle(const std::string& name, int flags) {
   return true;
 }
 
+// A file of no bytes is no damaged store: a capture was ended before its first table.
+CppSQLite3Exception CppSQLite3DB::MissingTablesError() const {
+  const char* file = sqlite3_db_filename(db_, "main");
+  std::error_code ec;
+  const bool empty = file && *file && std::filesystem::file_size(file, ec) == 0 && !ec;
+  return {SQLITE_NOTFOUND, empty ? "the file is empty: it holds no log" : "no log table"};
+}
+
 bool CppSQLite3DB::CheckTables() {
   const bool tables_ok = TableExists("Tracelens") && (!mini_mode_ || TableExists("miniLog"));
   if (!tables_ok) {
-    const CppSQLite3Exception why = last_error_.ErrorCode()
-                                        ? last_error_
-                                        : CppSQLite3Exception(SQLITE_NOTFOUND, "no log table");
+    const CppSQLite3Exception why = last_error_.ErrorCode() ? last_error_ : MissingTablesError();
     Close();
     last_error_ = why;
   }

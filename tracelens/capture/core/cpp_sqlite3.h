@@ -306,6 +306,8 @@ class CppSQLite3DB {
   bool OpenReadOnly(const std::string& path, bool check_tables);
   // Open's table check; closes the file again when it fails.
   bool CheckTables();
+  // Why the tables are missing: the file is empty, or holds no log table.
+  CppSQLite3Exception MissingTablesError() const;
   bool CountOf(const char* sql, std::string_view name);
   void NoteLocked() {
     if (lock_depth_++ == 0) owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);

@@ -12,7 +12,7 @@ constexpr std::string_view kPendingSuffix = "_srcData.qn";
 LogCaptureStore::LogCaptureStore(StoreHost& host, const CaptureStoreServices& services)
     : decoder_({services.dict, services.binding, services.nas, &dump_recorder_, &services.config}),
       store_(host, services.db, &decoder_, &services.config),
-      maintenance_(store_, services.config) {}
+      maintenance_(store_, services.config, services.clock) {}
 
 LogCaptureStore::~LogCaptureStore() {
   Stop();

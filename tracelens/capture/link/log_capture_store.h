@@ -38,6 +38,8 @@ struct CaptureStoreServices {
   CDecodeDict& dict;
   CSigunpackBinding& binding;
   const CNasNames& nas;
+  // The maintenance's time source (file age, commit spacing, archive stamps).
+  const StoreClock& clock = DefaultStoreClock();
 };
 
 class LogCaptureStore final : public CaptureStore {

@@ -30,6 +30,22 @@ constexpr std::string_view kPendingSuffix = "_srcData.qn";
 constexpr std::string_view kPendingErrorSuffix = "_err";
 constexpr std::string_view kQueueLossRow = " records lost (receive queue full)";
 
+// Makes the first capture folder of `name` from now on that nobody has, into `folder`: making
+// it is the step that takes the name, so two captures (of this viewer or another) never share
+// one. Empty, or why the folder cannot be made.
+std::string MakeCaptureFolder(const std::string& store_folder, const std::string& name,
+                              std::string& folder) {
+  std::time_t when = std::time(nullptr);
+  folder = store_folder + CaptureFolderName(name, when) + "/";
+  if (std::string reason = MakeFolder(store_folder); !reason.empty()) return reason;
+  std::error_code error;
+  while (!std::filesystem::create_directory(folder, error)) {
+    if (error) return error.message();
+    folder = store_folder + CaptureFolderName(name, ++when) + "/";
+  }
+  return {};
+}
+
 }  // namespace
 
 // The statements of one store file, prepared once when it is created.
@@ -380,20 +396,22 @@ std::string CLogStore::StoreFolder(std::string* capture_name) const {
   return StoreFolderPath(root.empty() ? CAppConfig::StoreRoot() : root);
 }
 
-// A run killed while it archived left stores in archive work folders of its captures, where
-// neither the viewer nor a capture looks: they go back before this capture starts. Only
-// captures of this name are looked at: those of other names may belong to another viewer
-// that is archiving right now.
+// A run killed while it archived or rolled over left stores in archive work folders of its
+// captures, where neither the viewer nor a capture looks, or store files of no bytes: the
+// stores go back (or their archives are finished) and what holds nothing goes, before this
+// capture starts. Only captures of this name are looked at: those of other names may belong
+// to another viewer that is archiving right now. Work folders that "delCatch" keeps stay.
 void CLogStore::RepairInterruptedArchivesOfName() {
   std::string name;
   const std::string store_folder = StoreFolder(&name);
+  const bool keep_work_folders = ReadSharedInt(SharedKey("sysCfg", "delCatch")) != 0;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(store_folder, ec), end; !ec && it != end;
        it.increment(ec)) {
     if (!it->is_directory(ec) || it->is_symlink(ec) ||
         !IsCaptureFolderOf(it->path().filename().string(), name))
       continue;
-    for (const std::string& line : RepairInterruptedArchives(it->path()))
+    for (const std::string& line : RepairInterruptedArchives(it->path(), keep_work_folders))
       WriteJotline("%s", line.c_str());
   }
 }
@@ -404,13 +422,8 @@ bool CLogStore::NewCapture() {
   // A capture folder is never shared: a second capture within the same second (a renew while
   // the old folder is kept for saving) takes the next free second.
   const std::string store_folder = StoreFolder(&name);
-  std::time_t when = std::time(nullptr);
-  std::string folder = store_folder + CaptureFolderName(name, when) + "/";
-  std::error_code error;  // a name the folder cannot take is reported below, never thrown
-  while (std::filesystem::exists(folder, error)) {
-    folder = store_folder + CaptureFolderName(name, ++when) + "/";
-  }
-  if (const std::string reason = MakeFolder(folder); !reason.empty()) {
+  std::string folder;
+  if (const std::string reason = MakeCaptureFolder(store_folder, name, folder); !reason.empty()) {
     PauseStoring();
     ReportUnavailable(folder, "the capture folder cannot be created: " + reason);
     return false;
@@ -436,10 +449,17 @@ bool CLogStore::CreateStore() {
   uncommitted_rows_ = 0;
 
   const std::string folder = CaptureDir();
-  // Names in a capture folder only grow (NextStoreTime): two files made within one second, or
-  // a name freed by the kept-file limit, never make a file reopened and renumbered from 1.
-  const std::string path =
-      folder + NewStoreName(kStorePrefix, NextStoreTime(folder, std::time(nullptr)));
+  // Names in a capture folder only grow (TakeNextStoreName): two files made within one second,
+  // or a name freed by the kept-file limit, never make a file reopened and renumbered from 1;
+  // and no archive of the capture holds the name's stem.
+  std::error_code name_error;
+  const std::string name = TakeNextStoreName(folder, std::time(nullptr), name_error);
+  if (name.empty()) {
+    PauseStoring();
+    ReportUnavailable(folder, "no store file can be created: " + name_error.message());
+    return false;
+  }
+  const std::string path = folder + name;
   std::string previous;
   {
     std::lock_guard names(names_mutex_);

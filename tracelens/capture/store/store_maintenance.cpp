@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "jotline/jotline.h"
+#include "tracelens/capture/archive/capture_names.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/store/folder_tree.h"
@@ -15,8 +16,6 @@ namespace qn {
 namespace {
 
 constexpr std::uint64_t kMiB = 1048576;
-constexpr std::string_view kStoreExt = ".qnl";
-constexpr std::string_view kArchiveExt = ".qnz";
 constexpr std::string_view kDumpExt = ".bin";
 
 std::uint64_t FileSize(const std::string& path) {
@@ -235,11 +234,11 @@ SaveResult StoreMaintenance::MoveStoreFolder(const fs::path& from, const fs::pat
   }
   std::sort(files.begin(), files.end());
   for (fs::path file : files) {
-    if (file.extension() == kStoreExt && config_.m_bCompress) {
+    if (file.extension() == kStoreExtension && config_.m_bCompress) {
       if (fs::path archive = ArchiveFile(file, from); !archive.empty()) file = archive;
     }
     fs::path destination;
-    if (file.extension() == kStoreExt || file.extension() == kArchiveExt) {
+    if (file.extension() == kStoreExtension || file.extension() == kArchiveExtension) {
       destination = to / file.filename();
     } else if (file.extension() == kDumpExt) {
       destination = to / kDumpFolderName;

@@ -17,7 +17,7 @@ std::tm LocalTime(std::time_t when) {
   return tm;
 }
 
-// Per capture folder, the last time NextStoreTime handed out and the name it gave.
+// Per capture folder, the last time TakeNextStoreName took and the name it gave.
 struct LastStoreName {
   std::time_t when = 0;
   std::string name;
@@ -49,21 +49,27 @@ std::string NewStoreName(std::string_view prefix, std::time_t when) {
   return std::string(prefix) + stamp + std::string(kStoreExtension);
 }
 
-std::time_t NextStoreTime(const std::string& folder, std::time_t now) {
+std::string TakeNextStoreName(const std::string& folder, std::time_t now, std::error_code& ec) {
   LastStoreTimes& times = Last();
   std::lock_guard lock(times.mutex);
   auto [last, first_in_folder] = times.by_folder.try_emplace(folder);
   std::time_t when = first_in_folder ? now : std::max(now, last->second.when + 1);
-  std::string name = NewStoreName(kStorePrefix, when);
-  // Compared by name too: when the clock falls back an hour, a later time can give an
-  // earlier local name.
-  std::error_code ec;
-  while ((!first_in_folder && name <= last->second.name) ||
-         std::filesystem::exists(folder + name, ec)) {
-    name = NewStoreName(kStorePrefix, ++when);
+  for (;; ++when) {
+    std::string name = NewStoreName(kStorePrefix, when);
+    // Compared by name too: when the clock falls back an hour, a later time can give an
+    // earlier local name.
+    if (!first_in_folder && name <= last->second.name) continue;
+    const std::string stem = name.substr(0, name.size() - kStoreExtension.size());
+    if (!StemFree(folder, stem)) continue;
+    if (!TakeStoreStem(folder, stem, ec)) {
+      // Not made: the folder refuses the file, unless a racer took the stem meanwhile.
+      if (ec && ec != std::errc::file_exists) return {};
+      continue;
+    }
+    last->second = {when, name};
+    ec.clear();
+    return name;
   }
-  last->second = {when, name};
-  return when;
 }
 
 std::string CleanCaptureName(std::string_view capture_name) {

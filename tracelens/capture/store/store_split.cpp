@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tracelens/capture/archive/capture_names.h"
+
 namespace fs = std::filesystem;
 
 namespace qn {
@@ -11,6 +13,8 @@ namespace {
 
 // Rows copied per statement; progress is reported between them.
 constexpr std::int64_t kChunkRows = 50000;
+// More staged splits than this beside one target means something else is wrong.
+constexpr int kMaxStagedNames = 100;
 
 // The target's one table; each comma between column definitions is followed by six tabs and a
 // blank, as every split file has had it.
@@ -63,11 +67,28 @@ SplitResult Fail(SplitStatus status, std::string detail = {}) {
   return {status, 0, std::move(detail)};
 }
 
-// Creates the target and leaves `db` open on it.
-SplitResult CreateTarget(const std::string& target, CppSQLite3DB& db) {
-  std::error_code ec;
-  fs::remove(target, ec);
-  if (!db.Open(target, true) || db.ExecDML("PRAGMA synchronous = OFF;") < 0 ||
+// Makes the file the split is written into: beside `target`, hidden, marked and new, so that
+// the target (or the file it names) changes only when the split is complete. Empty, with the
+// reason in `ec`, when none can be made.
+std::string MakeStagedTarget(const fs::path& target, std::error_code& ec) {
+  const std::string stem = "." + target.filename().string() + ".split-";
+  for (int n = 0; n < kMaxStagedNames; ++n) {
+    const fs::path staged = target.parent_path() / (stem + std::to_string(n));
+    if (CreateNewFile(staged, ec)) return staged.string();
+    if (ec != std::errc::file_exists) return {};
+  }
+  return {};
+}
+
+void RemoveStaged(const std::string& staged) {
+  std::error_code ignored;
+  fs::remove(staged, ignored);
+  fs::remove(staged + "-journal", ignored);
+}
+
+// Creates the split's table in `staged` and leaves `db` open on it.
+SplitResult CreateTarget(const std::string& staged, CppSQLite3DB& db) {
+  if (!db.Open(staged, true) || db.ExecDML("PRAGMA synchronous = OFF;") < 0 ||
       db.ExecDML(std::string(kCreateSplitTable)) < 0) {
     return Fail(SplitStatus::kCreateFailed, db.LastError().ErrorMessage());
   }
@@ -185,8 +206,15 @@ SplitResult SplitStoreFile(CppSQLite3DB& source, const SplitRequest& request,
     return Fail(status);
   }
   if (SameFile(request.target, MainFile(source))) return Fail(SplitStatus::kTargetIsSource);
+  std::error_code ec;
+  const std::string staged = MakeStagedTarget(request.target, ec);
+  if (staged.empty()) return Fail(SplitStatus::kCreateFailed, ec.message());
   CppSQLite3DB target;
-  if (SplitResult created = CreateTarget(request.target, target); !created) return created;
+  if (SplitResult created = CreateTarget(staged, target); !created) {
+    target.Close();
+    RemoveStaged(staged);
+    return created;
+  }
 
   // The target's connection sees the source's committed rows only.
   const bool reopen_transaction = source.TransactionDepth() > 0;
@@ -207,10 +235,11 @@ SplitResult SplitStoreFile(CppSQLite3DB& source, const SplitRequest& request,
   }
   target.Close();
   if (reopen_transaction) source.BeginTransaction();
-  if (!result) {
-    std::error_code ec;
-    fs::remove(request.target, ec);
+  if (result) {
+    fs::rename(staged, request.target, ec);
+    if (ec) result = Fail(SplitStatus::kCreateFailed, ec.message());
   }
+  if (!result) RemoveStaged(staged);
   return result;
 }
 

@@ -5,7 +5,9 @@
 //   (1) Values reach SQL only as bound parameters, the target's file name included.
 //   (2) Times are compared by one monotonic key of PCDate and PCTime (PcStampKey), so a range
 //       across noon, midnight or days selects exactly the rows between its ends.
-//   (3) The target may not be the store being read; a failed split deletes its partial target.
+//   (3) The target may not be the store being read. The split is written into a new hidden
+//       file beside the target and renamed over it only when complete: a failed split leaves
+//       the target (or its absence) as it was.
 //   (4) The copy runs under the connection lock (LockDb) in chunks of IndexId, reporting
 //       progress after each chunk; an open transaction of the store is committed first (ATTACH
 //       needs none open) and opened again afterwards.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,28 +123,93 @@ TEST_F(QnzArchiveTest, SameSecondArchivesGetNumberedNames) {
             std::vector<std::string>{"qnl20190312101530/qnl20190312101530.qnl"});
 }
 
-// A packer killed midway left its store in the work folder beside a partial archive: the store
-// goes back into the capture folder, the partial file goes; a work folder beside its finished
-// archive, and folders of other names, stay.
-TEST_F(QnzArchiveTest, RepairPutsTheStoreOfAnInterruptedArchiveBack) {
-  WriteFile(capture_ / "qnl20190312101530" / "qnl20190312101530.qnl", StoreBytes());
-  WriteFile(capture_ / ".qnpart-Ab12Cd", "partial");
-  WriteFile(capture_ / "qnl20190312101531_1" / "qnl20190312101531_1.qnl", "kept");
-  WriteFile(capture_ / "qnl20190312101531_1.qnz", "finished archive");
-  WriteFile(capture_ / "qnl2019" / "qnl2019.qnl", "not an archive's folder");
-
-  EXPECT_EQ(RepairInterruptedArchives(capture_),
-            (std::vector<std::string>{
-                "interrupted archive found: store put back as " +
-                    (capture_ / "qnl20190312101530.qnl").string(),
-                "partial archive " + (capture_ / ".qnpart-Ab12Cd").string() + " removed"}));
-  EXPECT_EQ(FolderListing(capture_),
-            (std::vector<std::string>{"qnl2019", "qnl2019/qnl2019.qnl", "qnl20190312100000.qnl",
-                                      "qnl20190312101530.qnl", "qnl20190312101531_1",
-                                      "qnl20190312101531_1.qnz",
-                                      "qnl20190312101531_1/qnl20190312101531_1.qnl"}));
-  EXPECT_EQ(ReadFile(capture_ / "qnl20190312101530.qnl"), StoreBytes());
-  EXPECT_TRUE(RepairInterruptedArchives(capture_).empty()) << "nothing left to mend";
+// What a run killed at each step of an archive (or right after a roll-over) leaves, and what
+// the repair makes of it: every store in a ".qnl" or ".qnz" of the capture folder, no work
+// folder and no partial archive left, and a second repair that finds nothing.
+TEST_F(QnzArchiveTest, RepairLeavesEveryStoreWhereTheViewerLooks) {
+  const std::string stem = "qnl20190312101530";
+  const fs::path work = capture_ / stem;
+  const std::string store = (work / (stem + ".qnl")).string();
+  // The archive of store_ made whole, its work folder still there.
+  auto packed = [&] { ASSERT_TRUE(PackStoreArchive(store_, capture_, when_)); };
+  auto moved_in = [&] {
+    fs::create_directory(work);
+    fs::rename(store_, store);
+  };
+  struct Case {
+    const char* state;
+    std::function<void()> make;
+    bool keep_work_folders;
+    std::vector<std::string> lines;  // with %s for the capture folder
+    std::vector<std::string> listing;
+  };
+  const Case cases[] = {
+      {"killed before the store moved in",
+       [&] { fs::create_directory(work); },
+       false,
+       {"interrupted archive found: empty work folder %s/qnl20190312101530 removed"},
+       {"qnl20190312100000.qnl"}},
+      {"killed while the archive was written",
+       [&] {
+         moved_in();
+         WriteFile(capture_ / ".qnpart-Ab12Cd", "partial");
+       },
+       false,
+       {"interrupted archive found: store put back as %s/qnl20190312101530.qnl",
+        "partial archive %s/.qnpart-Ab12Cd removed"},
+       {"qnl20190312101530.qnl"}},
+      {"killed while the archive was written, the live store of the same second beside it",
+       [&] {
+         moved_in();
+         WriteFile(capture_ / (stem + ".qnl"), "live");
+       },
+       false,
+       {"interrupted archive found: store put back as %s/qnl20190312101530_1.qnl"},
+       {"qnl20190312101530.qnl", "qnl20190312101530_1.qnl"}},
+      {"killed after the archive was complete",
+       packed,
+       false,
+       {"interrupted archive found: %s/qnl20190312101530.qnz is complete, its work folder "
+        "%s/qnl20190312101530 removed"},
+       {"qnl20190312101530.qnz"}},
+      {"kept captures keep the work folder beside its archive",
+       packed,
+       true,
+       {},
+       {"qnl20190312101530", "qnl20190312101530.qnz", "qnl20190312101530/qnl20190312101530.qnl"}},
+      {"an archive of that name that does not hold the store",
+       [&] {
+         moved_in();
+         WriteFile(capture_ / (stem + ".qnz"), "not this store");
+       },
+       false,
+       {"interrupted archive found: store put back as %s/qnl20190312101530_1.qnl"},
+       {"qnl20190312101530.qnz", "qnl20190312101530_1.qnl"}},
+      {"killed right after a roll-over made its store",
+       [&] { WriteFile(capture_ / "qnl20190312101531.qnl", ""); },
+       false,
+       {"empty store %s/qnl20190312101531.qnl removed (it held no log)"},
+       {"qnl20190312100000.qnl"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    fs::remove_all(capture_);
+    fs::create_directories(capture_);
+    WriteFile(store_, StoreBytes());
+    WriteFile(capture_ / "qnl2019" / "qnl2019.qnl", "not an archive's folder");
+    c.make();
+    std::vector<std::string> lines;
+    for (std::string line : c.lines) {
+      for (auto at = line.find("%s"); at != std::string::npos; at = line.find("%s"))
+        line.replace(at, 2, capture_.string());
+      lines.push_back(line);
+    }
+    EXPECT_EQ(RepairInterruptedArchives(capture_, c.keep_work_folders), lines);
+    std::vector<std::string> listing = c.listing;
+    listing.insert(listing.begin(), {"qnl2019", "qnl2019/qnl2019.qnl"});
+    EXPECT_EQ(FolderListing(capture_), listing);
+    EXPECT_TRUE(RepairInterruptedArchives(capture_, c.keep_work_folders).empty()) << "told once";
+  }
 }
 
 // Lets no file of this process grow past `bytes`, as a full disk would: writes past it fail

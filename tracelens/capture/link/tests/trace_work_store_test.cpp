@@ -189,6 +189,35 @@ TEST_F(TraceWorkStoreTest, ArchiveIsUnpackedIntoTmpplayAfreshAtEveryOpen) {
   EXPECT_TRUE(fs::is_empty(PlayRoot()));
 }
 
+// A store file a capture was killed in before its first table has no bytes: its open says the
+// file holds no log, apart from a database that holds no log table.
+TEST_F(TraceWorkStoreTest, AStoreWithoutLogTellsWhetherTheFileIsEmpty) {
+  struct Case {
+    const char* name;
+    const char* sql;  // run in the file before the open; null: the file is left empty
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"empty.qnl", nullptr, "the file is empty: it holds no log"},
+      {"other.qnl", "create table Other(x)", "no log table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = program_dir_ / c.name;
+    std::ofstream{file};
+    if (c.sql) {
+      CppSQLite3DB db;
+      ASSERT_TRUE(db.Open(file.string(), true));
+      DbLock lock(db);
+      ASSERT_EQ(db.ExecDML(c.sql), 0) << db.LastError().ErrorMessage();
+      db.Close();
+    }
+    const OpenLogResult opened = work_->OpenLogFile(file.string());
+    EXPECT_EQ(opened.status, OpenLogStatus::kOpenFailed);
+    EXPECT_EQ(opened.reason, c.reason);
+  }
+}
+
 TEST_F(TraceWorkStoreTest, DamagedArchiveIsAFileError) {
   const fs::path archive = program_dir_ / "broken.qnz";
   std::ofstream(archive) << "not a zip archive";

@@ -3,8 +3,10 @@
 #include "tracelens/capture/store/store_maintenance.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 
@@ -147,6 +149,36 @@ TEST_F(StoreMaintenanceTest, CompressionArchivesOneFinishedFilePerPassWithDistin
   EXPECT_EQ(ReadFeedRows(first.store.string()).size(), 5u);
   EXPECT_EQ(second.store, home_ / "u2" / "qnl20190312101530_1" / "qnl20190312101530_1.qnl");
   EXPECT_EQ(ReadFeedRows(second.store.string()).size(), 7u);
+}
+
+// An archive is read by whoever may read the stores of its capture: it has their mode, the
+// one the user's umask gave them.
+TEST_F(StoreMaintenanceTest, ArchivesHaveTheModeOfTheCapturesStores) {
+  config_.m_bCompress = 1;
+  struct Case {
+    mode_t mask;
+    const char* mode;
+  };
+  for (const Case c : {Case{022, "644"}, Case{027, "640"}, Case{077, "600"}}) {
+    SCOPED_TRACE(c.mode);
+    const mode_t saved = ::umask(c.mask);
+    FeedAndSplit(1);  // the next store is made under the mask
+    FeedAndSplit(1);  // and archived at the roll-over after it
+    ::umask(saved);
+    std::vector<std::string> archives;
+    for (const std::string& name : FilesIn(store_->CaptureDir()))
+      if (fs::path(name).extension() == ".qnz") archives.push_back(name);
+    ASSERT_FALSE(archives.empty());
+    const auto mode = [](const fs::path& path) {  // "644" and the like
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "%o", unsigned(fs::status(path).permissions()));
+      return std::string(octal);
+    };
+    const std::string store_mode = mode(store_->StorePath());
+    EXPECT_EQ(store_mode, c.mode);
+    // The newest archive: names of one second grow as _1, _2, ... (fewer than ten here).
+    EXPECT_EQ(mode(store_->CaptureDir() + archives.back()), store_mode) << archives.back();
+  }
 }
 
 // A finished file whose archive fails (here: it is briefly away) stays listed. It is tried

@@ -54,10 +54,13 @@ TEST(StoreNames, CaptureNameIsCleanedLikeAFileName) {
   EXPECT_EQ(CaptureFolderName("../x", LocalMoment()), "_._x_0305070809");
 }
 
-// Makes the file NextStoreTime named and returns its name.
+// The name TakeNextStoreName took; the file must be there, empty.
 std::string MakeNextStore(const std::string& folder, std::time_t now) {
-  const std::string name = NewStoreName("qnl", NextStoreTime(folder, now));
-  testing::WriteFile(folder + name, "");
+  std::error_code ec;
+  const std::string name = TakeNextStoreName(folder, now, ec);
+  EXPECT_FALSE(ec) << ec.message();
+  EXPECT_EQ(testing::ReadFile(folder + name), "") << name;
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + name)) << name;
   return name;
 }
 
@@ -81,6 +84,23 @@ TEST(StoreNames, NewStoreNameSkipsFilesAlreadyThere) {
   testing::WriteFile(folder + "qnl20240305070809.qnl", "");  // left by an earlier run
   testing::WriteFile(folder + "qnl20240305070810.qnl", "");
   EXPECT_EQ(MakeNextStore(folder, LocalMoment()), "qnl20240305070811.qnl");
+}
+
+// An archive's work folder or archive of the stamp takes the stem: a store of that name would
+// meet the archive's store when a kill puts it back.
+TEST(StoreNames, NewStoreNameSkipsStemsAnArchiveTook) {
+  const testing::TempDir dir;
+  const std::string folder = dir.Dir();
+  std::filesystem::create_directory(folder + "qnl20240305070809");  // archiving right now
+  testing::WriteFile(folder + "qnl20240305070810.qnz", "archive");
+  EXPECT_EQ(MakeNextStore(folder, LocalMoment()), "qnl20240305070811.qnl");
+}
+
+TEST(StoreNames, AFolderThatRefusesTheFileIsTold) {
+  const testing::TempDir dir;
+  std::error_code ec;
+  EXPECT_EQ(TakeNextStoreName(dir.Dir() + "missing/", LocalMoment(), ec), "");
+  EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
 }
 
 TEST(StoreNames, EachFolderKeepsItsOwnLastName) {

@@ -213,6 +213,23 @@ TEST_F(StoreSplitTest, FailureLeavesNoTarget) {
   EXPECT_FALSE(fs::exists(request.target));
 }
 
+// A split that fails midway (here: cancelled) leaves the file its target names as it was, and
+// nothing beside it.
+TEST_F(StoreSplitTest, FailedSplitLeavesTheTargetAsItWas) {
+  AddRows(5);
+  const fs::path folder = home_ / "splits";
+  fs::create_directories(folder);
+  WriteFile(folder / "split.qnl", "the user's earlier split");
+  SplitRequest request;
+  request.start_index = 1;
+  request.end_index = 5;
+  request.target = (folder / "split.qnl").string();
+  const std::atomic<bool> cancel{true};
+  EXPECT_EQ(SplitMessage(SplitStoreFile(db_, request, {}, &cancel)), "split cancelled");
+  EXPECT_EQ(ReadFile(folder / "split.qnl"), "the user's earlier split");
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"split.qnl"});
+}
+
 // 50,000 rows by default (the sanitiser build); QN_STORELIFE_ROWS=1000000 for the full size.
 int LargeRows() {
   const char* rows = std::getenv("QN_STORELIFE_ROWS");
