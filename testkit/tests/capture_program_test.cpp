@@ -75,6 +75,26 @@ class CaptureProgramTest : public ::testing::Test {
     return false;
   }
 
+  // Plays `sent` numbered messages of which the line spoils the tails of `spoilt`: the server
+  // drops those ("TAIL error" with their place), the capture counts each once as the server's,
+  // none on the line, and a capture that lost any fails. The books: stored + counted = sent.
+  void ExpectSpoiltFramesCounted(int sent, const std::vector<int>& spoilt) {
+    ASSERT_TRUE(modem_.Play(NumberedFrames(sent, spoilt)));
+    EXPECT_EQ(capture_->WaitExit(30s), 1);
+    const std::string out = Read("capture.out");
+    const std::string n = std::to_string(spoilt.size());
+    EXPECT_NE(out.find("qn-capture: " + n + " frames from the modem dropped spoilt by the trace "
+                       "server\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("line: 0 records missing (sequence gaps); trace server: 0 records "
+                       "dropped, " + n + " spoilt frames dropped, port lost 0 times\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ModemRowsStored(out), sent - std::int64_t(spoilt.size())) << out;
+    server_->Stop();
+  }
+
   qn::testing::TempDir home_;
   qn::testing::ScopedEnv qn_home_{"QN_HOME", home_.Dir()};
   SimModem modem_;
@@ -84,26 +104,18 @@ class CaptureProgramTest : public ::testing::Test {
   const int com_ = 20200 + static_cast<int>(getpid() % 10000);
 };
 
-// 100 numbered messages of which the line spoils the tails of 7: the server drops those
-// ("TAIL error"), the capture stores 93 and counts 7 missing, and a capture with gaps fails.
-TEST_F(CaptureProgramTest, RecordsMissingOnTheLineAreCountedAndFailTheCapture) {
+// Plays `sent` numbered messages of which the line spoils the tails of `spoilt`: the server
+// drops those ("TAIL error" with their place), the capture counts each once as the server's,
+// none on the line, and a capture that lost any fails. The books: stored + counted = sent.
+TEST_F(CaptureProgramTest, SpoiltFramesTheServerDroppedAreCountedOnceAndFailTheCapture) {
   ASSERT_NO_FATAL_FAILURE(StartChain(4));
-  constexpr int kSent = 100;
-  const int spoilt[] = {5, 15, 25, 35, 45, 55, 65};
-  ASSERT_TRUE(modem_.Play(NumberedFrames(kSent, spoilt)));
+  ExpectSpoiltFramesCounted(100, {5, 15, 25, 35, 45, 55, 65});
+}
 
-  EXPECT_EQ(capture_->WaitExit(30s), 1);
-  const std::string out = Read("capture.out");
-  EXPECT_NE(out.find("qn-capture: 7 records missing on the line (sequence gaps)\n"),
-            std::string::npos)
-      << out;
-  EXPECT_NE(out.find("line: 7 records missing (sequence gaps); trace server: 0 records dropped, "
-                     "port lost 0 times\n"),
-            std::string::npos)
-      << out;
-  // The books: 93 stored + 7 counted = 100 sent.
-  EXPECT_EQ(ModemRowsStored(out), kSent - 7) << out;
-  server_->Stop();
+// The last frame has no successor whose gap would show it: the server's word counts it.
+TEST_F(CaptureProgramTest, ASpoiltLastFrameIsCounted) {
+  ASSERT_NO_FATAL_FAILURE(StartChain(4));
+  ExpectSpoiltFramesCounted(5000, {4999, 5000});
 }
 
 // The modem vanishes after 50 messages: they are stored, and the capture says the trace server

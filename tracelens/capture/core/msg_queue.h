@@ -111,9 +111,12 @@ class MsgBatch {
 class MsgQueue {
  public:
   using LogFn = std::function<void(std::string_view line)>;
+  // Sees each message a full queue drops, and the one the server policy refuses, under the
+  // queue's lock, before the queue's line is logged.
+  using DropFn = std::function<void(std::span<const std::uint8_t> message)>;
 
   explicit MsgQueue(MsgQueueLimits limits = kViewerQueueLimits,
-                    FullPolicy policy = FullPolicy::kViewer, LogFn log = {});
+                    FullPolicy policy = FullPolicy::kViewer, LogFn log = {}, DropFn on_drop = {});
   ~MsgQueue();
   MsgQueue(const MsgQueue&) = delete;
   MsgQueue& operator=(const MsgQueue&) = delete;
@@ -194,6 +197,7 @@ class MsgQueue {
   const MsgQueueLimits limits_;
   const FullPolicy policy_;
   const LogFn log_;
+  const DropFn on_drop_;
   const std::size_t chunk_bytes_;
 
   mutable std::mutex mutex_;  // guards the members below, up to the counters

@@ -63,6 +63,90 @@ TEST(ServerLogWatch, CountsWhatTheServerToldSinceTheConnection) {
   EXPECT_EQ(watch.News().ports_lost, 0u);
 }
 
+// One line of the server's log, read by the capture of the client at 127.0.0.1:40000 on COM 97.
+TEST(ServerLogLine, CountsTheDevicesAndItsOwnQueueNeverAnotherClients) {
+  struct Case {
+    std::string_view text;
+    std::uint64_t records;
+    std::uint64_t frames;
+    std::uint64_t ports;
+    std::vector<SeqRun> places;
+  };
+  const Case cases[] = {
+      {"mq_maxmsgs ful: 9 messages dropped, the new one refused (10 lost so far); queue of the "
+       "device; sequence numbers 100-109 (10)",
+       10, 0, 0, {{100, 10}}},
+      {"mq_maxmsgs ful: 9 messages dropped, the new one refused (10 lost so far); queue of "
+       "client 127.0.0.1:40000; sequence numbers 65535-8 (10)",
+       10, 0, 0, {{65535, 10}}},
+      // Another client's queue, one of the same address on another port, the commands' queue.
+      {"mq_maxmsgs ful: 3000000 messages dropped, the new one refused (3000001 lost so far); "
+       "queue of client 127.0.0.1:40001; sequence numbers 1-1 (1)",
+       0, 0, 0, {}},
+      {"mq_maxmsgs ful: 5 messages dropped, the new one refused (6 lost so far); queue of "
+       "client 127.0.0.1:4000",
+       0, 0, 0, {}},
+      {"mq_maxmsgs ful: 5 messages dropped, the new one refused (6 lost so far); queue towards "
+       "the device",
+       0, 0, 0, {}},
+      // A line naming no queue is counted: a loss is never hidden.
+      {"mq_maxmsgs ful: 5 messages dropped, the new one refused (6 lost so far)", 6, 0, 0, {}},
+      {"mq_maxmsgs ful: 5 messages dropped", 0, 0, 0, {}},
+      {"BLE stream: 3 messages dropped, the reader fell behind; queue of the device; sequence "
+       "numbers 7-9 (3)",
+       3, 0, 0, {{7, 3}}},
+      // Spoilt frames: one each, placed after the last good record.
+      {"TAIL error; frame 1 dropped after sequence number 4998", 0, 1, 0, {{4999, 1}}},
+      {"cCheck error; frame 2 dropped after sequence number 65535", 0, 1, 0, {{1, 1}}},
+      {"error nAllLen 4090; frame 1 dropped before any sequence number", 0, 1, 0, {}},
+      {"error 0 datalen 9; frame 1 dropped after sequence number 7", 0, 1, 0, {{8, 1}}},
+      {"TAIL error", 0, 0, 0, {}},
+      {"close port 97 success", 0, 0, 1, {}},
+      {"close port 971 success", 0, 0, 0, {}},
+      {"client Tracelens arrived", 0, 0, 0, {}},
+  };
+  const ServerLogScope scope{97, "127.0.0.1:40000"};
+  for (const Case& c : cases) {
+    ServerLogNews news;
+    ReadServerLogLine("Log 2026-12-17 23:00:00;" + std::string(c.text) + "\r", scope, news);
+    EXPECT_EQ(news.records_dropped, c.records) << c.text;
+    EXPECT_EQ(news.frames_dropped, c.frames) << c.text;
+    EXPECT_EQ(news.ports_lost, c.ports) << c.text;
+    EXPECT_EQ(news.places, c.places) << c.text;
+  }
+}
+
+TEST(ServerLogWatch, ALogThatIsNotThereIsNotKnown) {
+  const testing::TempDir home;
+  ServerLogWatch watch(home.Dir());
+  watch.Begin(kServerLogComBase + 98);
+  watch.Poll();
+  EXPECT_FALSE(watch.News().readable);
+  AppendServerLine(home.Dir(), 98, "portmux start");  // the server starts here after all
+  watch.Poll();
+  EXPECT_TRUE(watch.News().readable);
+}
+
+TEST(CaptureLosses, AServerWhoseLogIsNotReadableIsToldAsUnknownNeverAsZero) {
+  TraceStats stats;
+  stats.server_log_readable = false;
+  stats.records_missing_in_sequence = 12;
+  stats.gaps_unmeasured = 2;
+  EXPECT_EQ(LossReasons(stats),
+            (std::vector<std::string>{
+                "12 records missing on the line (sequence gaps)",
+                "2 sequence gaps too large to measure (the records missing there are not known)",
+                "the trace server's drops are not known here: its log is not readable"}));
+  EXPECT_EQ(LossText(stats),
+            "lost: 12 records missing on the line (sequence gaps), 2 sequence gaps too large to "
+            "measure (the records missing there are not known), the trace server's drops are "
+            "not known here: its log is not readable");
+  // With the server's word a step too large that no drop explains is a restart of the modem.
+  stats.server_log_readable = true;
+  EXPECT_EQ(LossReasons(stats),
+            std::vector<std::string>{"12 records missing on the line (sequence gaps)"});
+}
+
 TEST(CaptureLosses, EachCauseIsToldOnceInTheStatusBarAndAsASentence) {
   TraceStats stats;
   EXPECT_EQ(LossText(stats), "");
@@ -72,20 +156,23 @@ TEST(CaptureLosses, EachCauseIsToldOnceInTheStatusBarAndAsASentence) {
   stats = {};
   stats.rows_not_stored = 121000;
   EXPECT_EQ(LossText(stats), "lost: 121000 rows not stored");
-  // Gaps beyond what the queues dropped are the line's.
   stats = {};
   stats.records_lost_queue_full = 10;
   stats.server_records_dropped = 20;
-  stats.records_missing_in_sequence = 35;
+  stats.records_missing_in_sequence = 5;
+  stats.server_frames_dropped = 1;
   stats.server_ports_lost = 2;
   EXPECT_EQ(LossText(stats),
             "lost: 10 records (receive queue full), 5 records missing on the line (sequence "
-            "gaps), 20 records (trace server queue full), the modem's port (2 times)");
+            "gaps), 20 records (trace server queue full), 1 spoilt frames (trace server), the "
+            "modem's port (2 times)");
   EXPECT_EQ(LossReasons(stats),
-            (std::vector<std::string>{"10 records lost (receive queue full)",
-                                      "5 records missing on the line (sequence gaps)",
-                                      "20 records dropped by the trace server (its queue full)",
-                                      "the trace server lost the modem's port 2 times"}));
+            (std::vector<std::string>{
+                "10 records lost (receive queue full)",
+                "5 records missing on the line (sequence gaps)",
+                "20 records dropped by the trace server (its queue full)",
+                "1 frames from the modem dropped spoilt by the trace server",
+                "the trace server lost the modem's port 2 times"}));
 }
 
 // The real relay with queues of two records in front of the engine; its log lines go where the
