@@ -6,7 +6,6 @@ namespace qn {
 
 GapLedger::Verdict GapLedger::NoteGap(std::uint16_t first, std::uint16_t next, bool measured) {
   std::lock_guard lock(mutex_);
-  TakeQueuePlacesLocked();
   Gap gap{first, next, measured, std::uint16_t(next - first)};
   AdvanceLocked(gap);
   CountLocked(gap, +1);
@@ -20,11 +19,6 @@ GapLedger::Verdict GapLedger::NoteGap(std::uint16_t first, std::uint16_t next, b
 
 void GapLedger::NoteDrops(std::span<const SeqRun> runs) {
   std::lock_guard lock(mutex_);
-  AddRunsLocked(runs);
-}
-
-void GapLedger::TakeQueuePlacesLocked() {
-  const std::vector<SeqRun> runs = receive_queue_.Take();
   AddRunsLocked(runs);
 }
 
@@ -97,13 +91,11 @@ void GapLedger::Reset() {
 
 std::uint64_t GapLedger::MissingOnLine() {
   std::lock_guard lock(mutex_);
-  TakeQueuePlacesLocked();
   return on_line_;
 }
 
 std::uint64_t GapLedger::Unmeasured() {
   std::lock_guard lock(mutex_);
-  TakeQueuePlacesLocked();
   return unmeasured_;
 }
 

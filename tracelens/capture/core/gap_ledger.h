@@ -1,8 +1,9 @@
 // GapLedger: the sequence gaps of one capture, each set against the drops recorded at its place.
 //
 // A gap is the run of sequence numbers from `first` up to `next` (excluded) that did not come
-// on a stream. A drop known by its place (the receive queue's, noted as it drops; the trace
-// server's, read from its log later) is a run of numbers (SeqRun). A gap is explained by the
+// on a stream. A drop known by its place (the trace server's, read from its log after the gap
+// was seen, or before) is a run of numbers (SeqRun). The receive queue's drops never make
+// gaps: the queue notes them in ReceiveQueuePlaces and the decoder's check walks past them. A gap is explained by the
 // runs that lie inside it; the numbers no run explains are missing on the line. A run that
 // starts at the gap's first number and ends at its end may be longer than the 16-bit step
 // says, by whole turns of the number: the gap then is as long as the run. A step too large
@@ -40,7 +41,7 @@ class GapLedger {
   Verdict NoteGap(std::uint16_t first, std::uint16_t next, bool measured);
   // Drops known by their place.
   void NoteDrops(std::span<const SeqRun> runs);
-  // Where the receive queue notes the records it drops (taken in at each note and read).
+  // Where the receive queue notes the records it drops, for the decoder to take.
   DropPlaces& ReceiveQueuePlaces() { return receive_queue_; }
 
   // A new capture: nothing noted.
@@ -64,7 +65,6 @@ class GapLedger {
     bool Take(const SeqRun& run);
   };
 
-  void TakeQueuePlacesLocked();
   void AddRunsLocked(std::span<const SeqRun> runs);
   // Moves the gap's cursor along the runs that start there; true when it moved.
   bool AdvanceLocked(Gap& gap);

@@ -407,6 +407,17 @@ void LogRecordDecoder::NoteGap(RowSink& sink, int stream, int last, int sqeNum, 
   }
 }
 
+void LogRecordDecoder::OnRecordsDropped(RowSink& sink) {
+  if (!gaps_) return;
+  for (const SeqRun& run : gaps_->ReceiveQueuePlaces().Take()) {
+    // The second stream's runs continue its last number; any other run is the main stream's.
+    const bool second = m_lastSeq[1] >= 0 && ((m_lastSeq[1] + 1) & kSeqMask) == run.first;
+    const int stream = second ? 1 : 0;
+    CheckSequence(sink, stream, run.first);
+    m_lastSeq[stream] = static_cast<int>((run.first + run.count - 1) & kSeqMask);
+  }
+}
+
 void LogRecordDecoder::InsertOwnRow(RowSink& sink, const std::string& text, int level,
                                     ByteSpan payload) {
   LogRowInfo row = OwnRowNow(text);

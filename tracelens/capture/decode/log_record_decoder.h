@@ -86,6 +86,10 @@ class LogRecordDecoder final : public RecordDecoder {
   void OnStoreCreated(RowSink& sink) override;
   // An own row at WARN_LOG from PCTOOL.
   void InsertWarningRow(RowSink& sink, const std::string& text) override;
+  // Walks the sequence check through the runs of numbers the receive queue dropped (noted in
+  // the gap ledger's ReceiveQueuePlaces) as if they had come: a drop of any size is then no
+  // gap, while numbers missing between its runs, or between it and the record before, are.
+  void OnRecordsDropped(RowSink& sink) override;
 
   // The version text of the modem's last version report.
   void SetUeVersion(std::string version);

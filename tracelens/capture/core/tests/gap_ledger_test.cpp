@@ -80,18 +80,5 @@ TEST(GapLedger, AStepTooLargeThatNoDropExplainsStaysUnmeasured) {
   EXPECT_EQ(Of(ledger), (Figures{0, 0}));
 }
 
-TEST(GapLedger, TheReceiveQueuesPlacesAreTakenInAtTheNextGap) {
-  GapLedger ledger;
-  std::vector<std::uint8_t> item(16 + 20, 0);
-  for (int n = 300; n < 310; ++n) {
-    item[16 + 6] = std::uint8_t(n);
-    item[16 + 7] = std::uint8_t(n >> 8);
-    ledger.ReceiveQueuePlaces().NoteDiagItem(item);
-  }
-  const GapLedger::Verdict verdict = ledger.NoteGap(300, 313, true);
-  EXPECT_EQ(verdict.explained, 10u);
-  EXPECT_EQ(verdict.on_line, 3u);
-}
-
 }  // namespace
 }  // namespace qn

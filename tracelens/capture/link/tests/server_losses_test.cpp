@@ -8,6 +8,7 @@
 #include "portmux/tests/relay_fakes.h"
 #include "portmux/trace_relay.h"
 #include "testkit/modem_frames.h"
+#include "testkit/relay_client.h"
 #include "tracelens/capture/link/capture_losses.h"
 #include "tracelens/capture/link/server_log_watch.h"
 #include "tracelens/capture/link/tests/trace_work_fixture.h"
@@ -183,7 +184,7 @@ class ServerLossesTest : public TraceWorkTest {
     TraceWorkTest::SetUp();
     config_relay_.server_port = static_cast<std::uint16_t>(kServerLogComBase + com_);
     config_relay_.com_no = com_;
-    config_relay_.queue_limits = {2, 65536, 0};
+    config_relay_.queue_limits = {queue_capacity_, 65536, 0};
     ASSERT_EQ(relay_.Start(config_relay_), 1);
     ASSERT_EQ(relay_.ListeningPort(), config_relay_.server_port);
     work_->SetServerPort(config_relay_.server_port);
@@ -200,11 +201,21 @@ class ServerLossesTest : public TraceWorkTest {
     for (int i = 1; i <= count; ++i)
       device_.Play(testkit::SizedModemMessage(40, static_cast<std::uint16_t>(i)));
   }
+  std::string ServerLog() const {
+    std::ifstream in(ServerLogPath(program_dir_.string() + "/", com_, Today()), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Rows of the modem's records (the store's own rows are of class 11).
+  std::uint64_t ModemRows() {
+    return std::uint64_t(
+        QueryInt(store_->StorePath(), "select count(*) from Tracelens where TRaceId != 11"));
+  }
   int StoredRecords() {
     return QueryInt(store_->StorePath(),
                     "select count(*) from Tracelens where Content not like '%lost data%'");
   }
 
+  std::size_t queue_capacity_ = 2;  // the relay's queues
   // A port of this process's own above the ephemeral range.
   const int com_ = 37700 + static_cast<int>(getpid() % 4000);
   portmux::MemoryDevice device_;
@@ -233,6 +244,76 @@ TEST_F(ServerLossesTest, RecordsTheServerDroppedAreCountedAndTheBooksBalance) {
   EXPECT_EQ(LossReasons(stats),
             std::vector<std::string>{std::to_string(stats.server_records_dropped) +
                                      " records dropped by the trace server (its queue full)"});
+}
+
+// A second client that connects, says hello and never reads: its send queue fills and drops,
+// which is its loss, not this capture's. The books of the capture balance with only the device
+// queue's and its own session's drops.
+// Queues that a client reading along keeps up with.
+class TwoClientsTest : public ServerLossesTest {
+ protected:
+  TwoClientsTest() { queue_capacity_ = 1024; }
+};
+
+TEST_F(TwoClientsTest, AnotherClientsDropsAreNotThisCapturesAndTheBooksBalance) {
+  testkit::RelayClient sleeper;
+  ASSERT_TRUE(sleeper.Connect(config_relay_.server_port, "Sleeper"));
+  ASSERT_TRUE(events_.WaitClientCount(2));
+  constexpr int kSent = 150000;  // more than the sleeper's socket holds
+  Play(kSent);
+  ASSERT_TRUE(WaitUntil([&] {
+    const TraceStats stats = work_->GetStats();
+    return stats.records_received + stats.server_records_dropped >= kSent;
+  })) << work_->GetStats().records_received
+      << " + " << work_->GetStats().server_records_dropped;
+  work_->StopWork();
+  const TraceStats stats = work_->GetStats();
+  // The sleeper's queue did drop, under its own name.
+  EXPECT_NE(ServerLog().find("; queue of client 127.0.0.1:"), std::string::npos);
+  EXPECT_EQ(std::uint64_t(StoredRecords()) + stats.server_records_dropped, std::uint64_t(kSent));
+  EXPECT_EQ(RecordsMissingOnLine(stats), 0u);
+  EXPECT_EQ(stats.records_lost_queue_full, 0u);
+}
+
+// After the first record is stored, the store's writer is held (its database lock is taken)
+// while the modem sends more than the receive queue holds, with 4 numbers missing on its line
+// among them: the receive queue drops 100000 records (a step too large for the 16-bit number
+// to measure) around the 4, and the 4 are still counted on the line, neither hidden behind the
+// drop nor shown as a restart.
+TEST_F(TwoClientsTest, AReceiveQueueDropBesideALineGapIsCountedAtItsPlace) {
+  constexpr int kNumbers = 230004;
+  constexpr int kGapFirst = 50001, kGapLast = 50004;
+  device_.Play(testkit::SizedModemMessage(40, 1));
+  ASSERT_TRUE(WaitUntil([&] { return ModemRows() == 1; }));
+  {
+    const DbLock writer_held(*GetLogDb());
+    for (int i = 2; i <= kNumbers; ++i) {
+      if (i < kGapFirst || i > kGapLast)
+        device_.Play(testkit::SizedModemMessage(40, static_cast<std::uint16_t>(i)));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+      const TraceStats stats = work_->GetStats();
+      return stats.records_received + stats.server_records_dropped == kNumbers - 4;
+    }));
+    ASSERT_EQ(work_->ReceiveQueueDrops(), 100000u);
+  }
+  TraceStats stats;
+  ASSERT_TRUE(WaitUntil([&] {
+    stats = work_->GetStats();
+    return ModemRows() + stats.records_lost_queue_full + stats.server_records_dropped ==
+           std::uint64_t(kNumbers - 4);
+  })) << ModemRows() << " + " << stats.records_lost_queue_full;
+  work_->StopWork();
+  stats = work_->GetStats();
+  EXPECT_EQ(stats.records_lost_queue_full, work_->ReceiveQueueDrops());
+  EXPECT_EQ(RecordsMissingOnLine(stats), 4u);
+  EXPECT_EQ(stats.gaps_unmeasured, 0u);
+  EXPECT_EQ(QueryInt(store_->StorePath(),
+                     "select count(*) from Tracelens where Content like '%restart%'"),
+            0);
+  EXPECT_EQ(LossReasons(stats)[0],
+            std::to_string(stats.records_lost_queue_full) + " records lost (receive queue full)");
+  EXPECT_EQ(LossReasons(stats)[1], "4 records missing on the line (sequence gaps)");
 }
 
 // A modem that vanishes mid-stream: what came before it is stored, and the loss is told.
