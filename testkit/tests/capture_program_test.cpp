@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -37,12 +38,18 @@ class CaptureProgramTest : public ::testing::Test {
       std::this_thread::sleep_for(10ms);
     return Read(name).find(text) != std::string::npos;
   }
-  // Starts the trace server on the modem's line and a capture of `seconds` connected to it.
-  void StartChain(int seconds) {
+  // Starts the trace server on the modem's line and a capture of `seconds` connected to it; the
+  // capture runs in `capture_home` when given (a program folder of its own, with the ini).
+  void StartChain(int seconds, const fs::path& capture_home = {}) {
     server_ = std::make_unique<ChildProgram>(QN_PORTMUX_EXE, std::vector<std::string>{"--headless"},
                                              home_.Path() / "server.out");
     ASSERT_TRUE(server_->Started());
     ASSERT_TRUE(WaitFor("server.out", "listening on")) << Read("server.out");
+    std::optional<qn::testing::ScopedEnv> elsewhere;
+    if (!capture_home.empty()) {
+      fs::copy_file(home_.Path() / "qnDownLoadCfg.ini", capture_home / "qnDownLoadCfg.ini");
+      elsewhere.emplace("QN_HOME", capture_home.string() + "/");
+    }
     capture_ = std::make_unique<ChildProgram>(
         QN_CAPTURE_EXE,
         std::vector<std::string>{"--com", std::to_string(com_), "--seconds",
@@ -116,6 +123,29 @@ TEST_F(CaptureProgramTest, SpoiltFramesTheServerDroppedAreCountedOnceAndFailTheC
 TEST_F(CaptureProgramTest, ASpoiltLastFrameIsCounted) {
   ASSERT_NO_FATAL_FAILURE(StartChain(4));
   ExpectSpoiltFramesCounted(5000, {4999, 5000});
+}
+
+// A capture in another program folder (as a viewer on another machine is) cannot read the trace
+// server's log: it says that the server's drops are not known, never that they were 0, and
+// a spoilt frame that nothing explains there is missing on the line.
+TEST_F(CaptureProgramTest, ACaptureThatCannotReadTheServersLogSaysItsDropsAreNotKnown) {
+  const qn::testing::TempDir elsewhere;
+  ASSERT_NO_FATAL_FAILURE(StartChain(4, elsewhere.Path()));
+  const int spoilt[] = {50};
+  ASSERT_TRUE(modem_.Play(NumberedFrames(100, spoilt)));
+  EXPECT_EQ(capture_->WaitExit(30s), 1);
+  const std::string out = Read("capture.out");
+  EXPECT_NE(out.find("qn-capture: the trace server's drops are not known here: its log is not "
+                     "readable\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("line: 1 records missing (sequence gaps); trace server: drops not known "
+                     "(its log is not readable here), port lost 0 times\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("trace server: 0 records dropped"), std::string::npos) << out;
+  EXPECT_EQ(ModemRowsStored(out), 99) << out;
+  server_->Stop();
 }
 
 // The modem vanishes after 50 messages: they are stored, and the capture says the trace server
