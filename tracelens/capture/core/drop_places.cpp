@@ -1,6 +1,7 @@
 #include "tracelens/capture/core/drop_places.h"
 
 #include <charconv>
+#include <cstddef>
 #include <utility>
 
 #include "tracelens/capture/core/record_classes.h"
@@ -56,14 +57,21 @@ void DropPlaces::NoteMessage(std::span<const std::uint8_t> message) {
   NoteLocked(*sqe_num);
 }
 
+// The run extended last is tried first, then the newest: a run that has gone round the
+// 16-bit number meets the end of an older run, which it must not join.
 void DropPlaces::NoteLocked(std::uint16_t sqe_num) {
-  for (SeqRun& run : runs_) {
-    if (static_cast<std::uint16_t>(run.first + run.count) == sqe_num) {
-      ++run.count;
-      return;
-    }
+  const auto continues = [&](std::size_t i) {
+    return static_cast<std::uint16_t>(runs_[i].first + runs_[i].count) == sqe_num;
+  };
+  std::size_t i = last_ < runs_.size() && continues(last_) ? last_ : runs_.size();
+  for (std::size_t j = runs_.size(); i == runs_.size() && j-- > 0;)
+    if (continues(j)) i = j;
+  if (i == runs_.size()) {
+    if (runs_.size() == kMaxRuns) return;
+    runs_.push_back({sqe_num, 0});
   }
-  if (runs_.size() < kMaxRuns) runs_.push_back({sqe_num, 1});
+  ++runs_[i].count;
+  last_ = i;
 }
 
 std::vector<SeqRun> DropPlaces::Take() {

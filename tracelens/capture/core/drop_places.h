@@ -2,8 +2,8 @@
 // so that a reader of the loss can tell which sequence gaps it left.
 //
 // The dropped records are gathered into runs of consecutive sequence numbers (modulo 65536).
-// Records of two streams interleave, so a record extends whichever run it continues and starts
-// a new one otherwise; past kMaxRuns runs a record is counted without a place. Marker records
+// Records of two streams interleave, so a record extends a run it continues (the one extended
+// last first) and starts a new one otherwise; past kMaxRuns runs a record is counted without a place. Marker records
 // and memory-dump blocks carry no checked sequence number and have no place.
 //
 // The runs travel in a log line as "sequence numbers 100-1099 (1000), 7-9 (3)": first and last
@@ -70,8 +70,9 @@ class DropPlaces {
  private:
   void NoteLocked(std::uint16_t sqe_num);
 
-  std::mutex mutex_;  // guards runs_
+  std::mutex mutex_;  // guards the members below
   std::vector<SeqRun> runs_;
+  std::size_t last_ = 0;  // the run extended last
 };
 
 // "sequence numbers 100-1099 (1000), 7-9 (3)"; empty without runs.

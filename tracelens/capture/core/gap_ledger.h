@@ -3,12 +3,12 @@
 // A gap is the run of sequence numbers from `first` up to `next` (excluded) that did not come
 // on a stream. A drop known by its place (the trace server's, read from its log after the gap
 // was seen, or before) is a run of numbers (SeqRun). The receive queue's drops never make
-// gaps: the queue notes them in ReceiveQueuePlaces and the decoder's check walks past them. A gap is explained by the
-// runs that lie inside it; the numbers no run explains are missing on the line. A run that
-// starts at the gap's first number and ends at its end may be longer than the 16-bit step
-// says, by whole turns of the number: the gap then is as long as the run. A step too large
-// to measure (the decoder's "restart") is explained only by runs that follow each other from
-// its first number to its end, and is otherwise counted as a gap that cannot be measured. A
+// gaps: the queue notes them in ReceiveQueuePlaces and the decoder's check walks past them. A gap
+// is explained by the runs that follow each other from its first number to its end (a chain),
+// however many turns of the 16-bit number they make: the gap then is as long as they are. Failing a
+// chain, a measured gap takes the runs that lie inside it, and the numbers no run explains are
+// missing on the line. A step too large to measure (the decoder's "restart") is explained only by a
+// chain, and is otherwise counted as a gap that cannot be measured. A
 // run explains one gap at most, so no record is counted twice; a run no gap matches is
 // counted only under its own cause, by whoever noted it.
 //
@@ -21,6 +21,7 @@
 #include <deque>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include "tracelens/capture/core/drop_places.h"
 
@@ -56,22 +57,23 @@ class GapLedger {
     std::uint16_t first;
     std::uint16_t next;
     bool measured;
-    std::uint64_t size = 0;       // records in it (measured gaps)
-    std::uint16_t cursor = first;  // the end of the runs that follow from `first`
+    std::uint64_t size = 0;  // records in it: the 16-bit step, or what a chain of runs made
     std::uint64_t explained = 0;
-    bool Done() const { return measured ? explained == size : cursor == next; }
-    std::uint64_t OnLine() const { return measured ? size - explained : 0; }
-    // True when `run` lies inside what is not yet explained; then it is taken.
-    bool Take(const SeqRun& run);
+    bool whole = false;          // a chain of runs explained it
+    std::vector<SeqRun> inside;  // the runs inside it that it took, failing a chain
+    bool Done() const { return whole || (measured && explained == size); }
+    std::uint64_t OnLine() const { return measured && !whole ? size - explained : 0; }
+    bool Unmeasured() const { return !measured && !whole; }
   };
 
   void AddRunsLocked(std::span<const SeqRun> runs);
-  // Moves the gap's cursor along the runs that start there; true when it moved.
+  // Takes the runs that explain the gap; true when any was taken.
   bool AdvanceLocked(Gap& gap);
+  bool TakeChainLocked(Gap& gap);
   void CountLocked(const Gap& gap, int sign);
 
   DropPlaces receive_queue_;
-  std::mutex mutex_;  // guards the members below
+  std::mutex mutex_;         // guards the members below
   std::deque<Gap> gaps_;     // not yet wholly explained
   std::deque<SeqRun> runs_;  // not yet matched
   std::uint64_t on_line_ = 0;

@@ -30,7 +30,7 @@ TEST(DropPlaces, RecordsFormRunsByStreamAndWrapRound) {
   places.NoteDiagItem(Item(4));
   places.NoteDiagItem(Item(8));
   places.NoteDiagItem(Item(kMarkerSqeNum, 7, kMarkerTimeInfo));  // markers have no place
-  places.NoteDiagItem(Item(9, kClassMemoryDump));                 // nor memory-dump blocks
+  places.NoteDiagItem(Item(9, kClassMemoryDump));                // nor memory-dump blocks
   places.NoteDiagItem(std::vector<std::uint8_t>(20, 0));         // nor a record too short
   const std::vector<SeqRun> runs = places.Take();
   EXPECT_EQ(runs, (std::vector<SeqRun>{{65530, 11}, {7, 2}}));
@@ -38,9 +38,20 @@ TEST(DropPlaces, RecordsFormRunsByStreamAndWrapRound) {
   EXPECT_TRUE(places.Take().empty());  // taken once
 }
 
+// A drop of the records 65000..65535, 0..99 (the record before 100 having come), then of 900
+// onwards for more than a turn: the second run passes 100, where the first one ends, and
+// stays one run.
+TEST(DropPlaces, ARunGoingRoundTheNumberDoesNotJoinAnOlderOne) {
+  DropPlaces places;
+  for (int n = 65000; n < 65536 + 100; ++n) places.NoteDiagItem(Item(std::uint16_t(n)));
+  for (int n = 900; n < 900 + 70000; ++n) places.NoteDiagItem(Item(std::uint16_t(n)));
+  EXPECT_EQ(places.Take(), (std::vector<SeqRun>{{65000, 636}, {900, 70000}}));
+}
+
 TEST(DropPlaces, BeyondTheRunLimitRecordsHaveNoPlace) {
   DropPlaces places;
-  for (int n = 0; n < int(DropPlaces::kMaxRuns) + 3; ++n) places.NoteDiagItem(Item(std::uint16_t(n * 10)));
+  for (int n = 0; n < int(DropPlaces::kMaxRuns) + 3; ++n)
+    places.NoteDiagItem(Item(std::uint16_t(n * 10)));
   EXPECT_EQ(places.Take().size(), DropPlaces::kMaxRuns);
 }
 

@@ -71,6 +71,21 @@ TEST(GapLedger, RunsOfAStepTooLargeMayComeInAnyOrder) {
   EXPECT_EQ(Of(ledger), (Figures{0, 0}));
 }
 
+// A full session queue drops half of a million, refuses the next record, then drops the other
+// half: three runs that follow each other over many turns of the number, and a step of 16962.
+TEST(GapLedger, AChainOfRunsOverManyTurnsExplainsTheGapWhole) {
+  GapLedger ledger;
+  const auto first = std::uint16_t(714);
+  const auto next = std::uint16_t(714 + 1000001);
+  ledger.NoteGap(first, next, true);
+  EXPECT_EQ(Of(ledger), (Figures{16961, 0}));
+  ledger.NoteDrops(std::vector<SeqRun>{{first, 500000}, {std::uint16_t(714 + 1000000), 1}});
+  // The middle run is still to come: only the refused record lies inside the step.
+  EXPECT_EQ(Of(ledger), (Figures{16960, 0}));
+  ledger.NoteDrops(std::vector<SeqRun>{{std::uint16_t(714 + 500000), 500000}});
+  EXPECT_EQ(Of(ledger), (Figures{0, 0}));
+}
+
 TEST(GapLedger, AStepTooLargeThatNoDropExplainsStaysUnmeasured) {
   GapLedger ledger;
   ledger.NoteGap(1000, 3, false);
