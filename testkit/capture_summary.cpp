@@ -71,7 +71,7 @@ CaptureSummary SummariseCapture(const CaptureFigures& figures) {
   summary.out += "lost " + Count(stats.records_lost_queue_full) +
                  " records (receive queue full), " + Count(stats.rows_not_stored) +
                  " rows not stored\n";
-  summary.out += "line: " + Count(RecordsMissingOnLine(stats)) + " records missing (sequence gaps)";
+  summary.out += "line: " + LineMissingText(stats) + " (sequence gaps)";
   if (stats.gaps_unmeasured != 0)
     summary.out += ", " + Count(stats.gaps_unmeasured) + " steps too large to measure";
   summary.out += "; trace server: ";

@@ -52,12 +52,10 @@ struct Options {
 
 // Empty, or why the arguments are refused.
 std::string Parse(int argc, char** argv, Options& o) {
-  const qn::testkit::NumberOption numbers[] = {{"--com", &o.com, 0, INT_MAX},
-                                               {"--baud", &o.baud, 0, INT_MAX},
-                                               {"--loops", &o.loops, 0, LONG_MAX},
-                                               {"--numbered", &o.numbered, 0, INT_MAX},
-                                               {"--spoil", &o.spoil, 0, INT_MAX},
-                                               {"--delay", &o.delay, 0, INT_MAX}};
+  const qn::testkit::NumberOption numbers[] = {
+      {"--com", &o.com, 0, INT_MAX},      {"--baud", &o.baud, 0, INT_MAX},
+      {"--loops", &o.loops, 0, LONG_MAX}, {"--numbered", &o.numbered, 0, INT_MAX},
+      {"--spoil", &o.spoil, 0, INT_MAX},  {"--delay", &o.delay, 0, INT_MAX}};
   const qn::testkit::TextOption texts[] = {{"--ini", &o.ini}};
   std::string problem = qn::testkit::ParseOptions(argc, argv, numbers, texts);
   if (problem.empty() && o.ini.empty() != (o.com < 0)) problem = "--ini and --com go together";
@@ -114,16 +112,17 @@ int main(int argc, char** argv) {
     for (long waited = 0; !g_stop && waited < options.delay; waited += 10)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int spoilt[] = {int(options.spoil)};
-    const bool played = modem.Play(
-        qn::testkit::NumberedFrames(int(options.numbered), std::span(spoilt, options.spoil ? 1 : 0)),
-        int(options.baud));
+    const bool played =
+        modem.Play(qn::testkit::NumberedFrames(int(options.numbered),
+                                               std::span(spoilt, options.spoil ? 1 : 0)),
+                   int(options.baud));
     std::printf(played ? "%ld numbered played\n" : "%ld numbered not played: the line stopped\n",
                 options.numbered);
     std::fflush(stdout);
   }
   std::uint16_t sqe = 0;
-  for (long loop = 0; options.numbered == 0 && !g_stop && (options.loops == 0 || loop < options.loops);
-       ++loop) {
+  for (long loop = 0;
+       options.numbered == 0 && !g_stop && (options.loops == 0 || loop < options.loops); ++loop) {
     qn::Bytes stream;
     for (const qn::Bytes& message : qn::testkit::SampleTraceMessages(sqe, "QN7300_V1.0.0")) {
       const qn::Bytes frame = qn::testkit::ModemFrame(message);

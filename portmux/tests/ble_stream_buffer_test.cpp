@@ -270,8 +270,9 @@ TEST_F(BleStreamBufferTest, ReaderFarBehindLosesTheNewestCounted) {
   EXPECT_EQ(stream_.Counts().messages_dropped, 3u);
   Bytes out;
   ASSERT_TRUE(stream_.ExtractFrame(out, 0));
-  EXPECT_TRUE(HasLine("BLE stream: 3 messages dropped, the reader fell behind; queue of the "
-                      "device; sequence numbers 1-1 (1), 1-1 (1), 1-1 (1)"));
+  EXPECT_TRUE(
+      HasLine("BLE stream: 3 messages dropped, the reader fell behind; queue of the "
+              "device; sequence numbers 1-1 (1), 1-1 (1), 1-1 (1)"));
 }
 
 // Random ATT values, appended by one thread while another extracts as the relay's reader

@@ -90,12 +90,14 @@ class CaptureProgramTest : public ::testing::Test {
     EXPECT_EQ(capture_->WaitExit(30s), 1);
     const std::string out = Read("capture.out");
     const std::string n = std::to_string(spoilt.size());
-    EXPECT_NE(out.find("qn-capture: " + n + " frames from the modem dropped spoilt by the trace "
+    EXPECT_NE(out.find("qn-capture: " + n +
+                       " frames from the modem dropped spoilt by the trace "
                        "server\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("line: 0 records missing (sequence gaps); trace server: 0 records "
-                       "dropped, " + n + " spoilt frames dropped, port lost 0 times\n"),
+                       "dropped, " +
+                       n + " spoilt frames dropped, port lost 0 times\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(ModemRowsStored(out), sent - std::int64_t(spoilt.size())) << out;
@@ -139,9 +141,10 @@ TEST_F(CaptureProgramTest, ACaptureThatCannotReadTheServersLogSaysItsDropsAreNot
                      "readable\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("line: 1 records missing (sequence gaps); trace server: drops not known "
-                     "(its log is not readable here), port lost 0 times\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("line: at least 1 records missing (sequence gaps); trace server: drops not known "
+               "(its log is not readable here), port lost 0 times\n"),
+      std::string::npos)
       << out;
   EXPECT_EQ(out.find("trace server: 0 records dropped"), std::string::npos) << out;
   EXPECT_EQ(ModemRowsStored(out), 99) << out;

@@ -99,15 +99,18 @@ TEST(CaptureSummary, EachCauseHasItsLineAndTheServersUnknownDropsAreSaidSo) {
   unknown.stats.records_missing_in_sequence = 173;
   unknown.stats.gaps_unmeasured = 2;
   const CaptureSummary told = SummariseCapture(unknown);
-  EXPECT_NE(told.out.find("line: 173 records missing (sequence gaps), 2 steps too large to "
-                          "measure; trace server: drops not known (its log is not readable "
-                          "here), port lost 0 times\n"),
-            std::string::npos)
+  EXPECT_NE(
+      told.out.find("line: at least 173 records missing (sequence gaps), 2 steps too large to "
+                    "measure; trace server: drops not known (its log is not readable "
+                    "here), port lost 0 times\n"),
+      std::string::npos)
       << told.out;
-  EXPECT_NE(told.err.find("qn-capture: the trace server's drops are not known here: its log is "
-                          "not readable\n"),
-            std::string::npos)
-      << told.err;
+  EXPECT_EQ(told.err,
+            "qn-capture: at least 173 records missing on the line (sequence gaps, measured modulo "
+            "65536)\n"
+            "qn-capture: 2 sequence gaps too large to measure (the records missing there are not "
+            "known)\n"
+            "qn-capture: the trace server's drops are not known here: its log is not readable\n");
   EXPECT_EQ(told.exit_status, 1);
 }
 

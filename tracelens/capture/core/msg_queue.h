@@ -7,7 +7,9 @@
 //   (2) A full queue is checked and trimmed under one lock, so two producers that meet a
 //       full queue together drop one half between them, not one half each.
 //   (3) Every message lost is counted: dropped (a full queue trimmed, DropOldest), discarded
-//       (longer than the pop's buffer) or refused (not stored by a push).
+//       (longer than the pop's buffer) or refused (not stored by a push). The owner's DropFn
+//       sees each message a full queue drops, and the one the server policy refuses, so that
+//       it can tell where in the stream they were.
 //   (4) After Shutdown() every waiter wakes and returns "nothing" (false / 0), and every later
 //       call does the same. A queue is destroyed only after its users are joined: shut it
 //       down, join the threads that use it, then destroy it.

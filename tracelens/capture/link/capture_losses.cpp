@@ -24,7 +24,9 @@ std::vector<Loss> Losses(const TraceStats& stats) {
   const std::uint64_t unmeasured = stats.server_log_readable ? 0 : stats.gaps_unmeasured;
   const std::uint64_t unknown = stats.server_log_readable ? 0 : 1;
   const std::string n_queue = std::to_string(queue);
-  const std::string n_line = std::to_string(line) + " records missing on the line (sequence gaps)";
+  // Without it, too, a gap may hide whole turns of the 16-bit number: its count is a floor.
+  const std::string n_line = LineMissingText(stats) + " on the line (sequence gaps" +
+                             (stats.server_log_readable ? ")" : ", measured modulo 65536)");
   const std::string n_server = std::to_string(server);
   const std::string n_frames = std::to_string(frames);
   const std::string n_unmeasured = std::to_string(unmeasured) +
@@ -50,6 +52,11 @@ std::vector<Loss> Losses(const TraceStats& stats) {
 
 std::uint64_t RecordsMissingOnLine(const TraceStats& stats) {
   return stats.records_missing_in_sequence;
+}
+
+std::string LineMissingText(const TraceStats& stats) {
+  return (stats.server_log_readable || stats.records_missing_in_sequence == 0 ? "" : "at least ") +
+         std::to_string(stats.records_missing_in_sequence) + " records missing";
 }
 
 std::vector<std::string> LossReasons(const TraceStats& stats) {

@@ -21,6 +21,10 @@ inline constexpr std::string_view kServerDropsUnknown =
 // The sequence gaps that no drop at their place explains.
 std::uint64_t RecordsMissingOnLine(const TraceStats& stats);
 
+// "N records missing", "at least N records missing" where the trace server's drops are not
+// known (a gap may then hide whole turns of the 16-bit number).
+std::string LineMissingText(const TraceStats& stats);
+
 // One sentence per cause of loss, for example "700000 records lost (receive queue full)";
 // empty when nothing was lost.
 std::vector<std::string> LossReasons(const TraceStats& stats);

@@ -107,7 +107,7 @@ class LogCaptureStore final : public CaptureStore {
   StoreMaintenance maintenance_;
   std::atomic<bool> unconfirmed_{false};
   std::string crash_base_;
-  GapLedger* gaps_ = nullptr;  // the link's, set before Start
+  GapLedger* gaps_ = nullptr;      // the link's, set before Start
   bool crash_registered_ = false;  // the pending record is registered (invariant 3)
 };
 

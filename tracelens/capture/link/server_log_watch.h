@@ -14,7 +14,10 @@
 // Begin() starts at the end of today's file, so only what the server says from then on counts.
 // Poll() reads the lines completed since (a line is taken once its line break is there); when
 // the day changes, the rest of the old day's file is read, then the new one from its start.
-// Threads: Begin and Poll are serialised by the watch; News may be read from any thread.
+// A log that is not there at Begin (the server runs on another machine or from another program
+// folder) leaves the server's drops unknown (News().readable false) until it can be read.
+// Threads: Begin, SetOwnClient and Poll are serialised by the watch; News and TakePlaces may be
+// called from any thread.
 #pragma once
 
 #include <atomic>
@@ -77,7 +80,7 @@ class ServerLogWatch {
   void Add(const ServerLogNews& news);
 
   const std::string program_dir_;
-  std::mutex mutex_;  // guards the members below, up to news_mutex_
+  std::mutex mutex_;      // guards the members below, up to news_mutex_
   ServerLogScope scope_;  // com -1: not begun
   std::string path_;
   std::uint64_t offset_ = 0;

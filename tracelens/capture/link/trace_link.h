@@ -161,10 +161,10 @@ class CTraceLink {
   // drops were in the capture's gap ledger.
   mutable GapLedger gaps_;
   MsgQueue dispatch_queue_;
-  MsgQueue recv_queue_{kViewerQueueLimits, FullPolicy::kViewer, {},
-                       [this](std::span<const std::uint8_t> item) {
-                         gaps_.ReceiveQueuePlaces().NoteDiagItem(item);
-                       }};
+  MsgQueue recv_queue_{
+      kViewerQueueLimits, FullPolicy::kViewer, {}, [this](std::span<const std::uint8_t> item) {
+        gaps_.ReceiveQueuePlaces().NoteDiagItem(item);
+      }};
   MsgQueue send_queue_;
 
   CaptureStore& store_;

@@ -76,26 +76,44 @@ TEST(ServerLogLine, CountsTheDevicesAndItsOwnQueueNeverAnotherClients) {
   const Case cases[] = {
       {"mq_maxmsgs ful: 9 messages dropped, the new one refused (10 lost so far); queue of the "
        "device; sequence numbers 100-109 (10)",
-       10, 0, 0, {{100, 10}}},
+       10,
+       0,
+       0,
+       {{100, 10}}},
       {"mq_maxmsgs ful: 9 messages dropped, the new one refused (10 lost so far); queue of "
        "client 127.0.0.1:40000; sequence numbers 65535-8 (10)",
-       10, 0, 0, {{65535, 10}}},
+       10,
+       0,
+       0,
+       {{65535, 10}}},
       // Another client's queue, one of the same address on another port, the commands' queue.
       {"mq_maxmsgs ful: 3000000 messages dropped, the new one refused (3000001 lost so far); "
        "queue of client 127.0.0.1:40001; sequence numbers 1-1 (1)",
-       0, 0, 0, {}},
+       0,
+       0,
+       0,
+       {}},
       {"mq_maxmsgs ful: 5 messages dropped, the new one refused (6 lost so far); queue of "
        "client 127.0.0.1:4000",
-       0, 0, 0, {}},
+       0,
+       0,
+       0,
+       {}},
       {"mq_maxmsgs ful: 5 messages dropped, the new one refused (6 lost so far); queue towards "
        "the device",
-       0, 0, 0, {}},
+       0,
+       0,
+       0,
+       {}},
       // A line naming no queue is counted: a loss is never hidden.
       {"mq_maxmsgs ful: 5 messages dropped, the new one refused (6 lost so far)", 6, 0, 0, {}},
       {"mq_maxmsgs ful: 5 messages dropped", 0, 0, 0, {}},
       {"BLE stream: 3 messages dropped, the reader fell behind; queue of the device; sequence "
        "numbers 7-9 (3)",
-       3, 0, 0, {{7, 3}}},
+       3,
+       0,
+       0,
+       {{7, 3}}},
       // Spoilt frames: one each, placed after the last good record.
       {"TAIL error; frame 1 dropped after sequence number 4998", 0, 1, 0, {{4999, 1}}},
       {"cCheck error; frame 2 dropped after sequence number 65535", 0, 1, 0, {{1, 1}}},
@@ -135,13 +153,13 @@ TEST(CaptureLosses, AServerWhoseLogIsNotReadableIsToldAsUnknownNeverAsZero) {
   stats.gaps_unmeasured = 2;
   EXPECT_EQ(LossReasons(stats),
             (std::vector<std::string>{
-                "12 records missing on the line (sequence gaps)",
+                "at least 12 records missing on the line (sequence gaps, measured modulo 65536)",
                 "2 sequence gaps too large to measure (the records missing there are not known)",
                 "the trace server's drops are not known here: its log is not readable"}));
   EXPECT_EQ(LossText(stats),
-            "lost: 12 records missing on the line (sequence gaps), 2 sequence gaps too large to "
-            "measure (the records missing there are not known), the trace server's drops are "
-            "not known here: its log is not readable");
+            "lost: at least 12 records missing on the line (sequence gaps, measured modulo 65536), "
+            "2 sequence gaps too large to measure (the records missing there are not known), the "
+            "trace server's drops are not known here: its log is not readable");
   // With the server's word a step too large that no drop explains is a restart of the modem.
   stats.server_log_readable = true;
   EXPECT_EQ(LossReasons(stats),
@@ -168,12 +186,11 @@ TEST(CaptureLosses, EachCauseIsToldOnceInTheStatusBarAndAsASentence) {
             "gaps), 20 records (trace server queue full), 1 spoilt frames (trace server), the "
             "modem's port (2 times)");
   EXPECT_EQ(LossReasons(stats),
-            (std::vector<std::string>{
-                "10 records lost (receive queue full)",
-                "5 records missing on the line (sequence gaps)",
-                "20 records dropped by the trace server (its queue full)",
-                "1 frames from the modem dropped spoilt by the trace server",
-                "the trace server lost the modem's port 2 times"}));
+            (std::vector<std::string>{"10 records lost (receive queue full)",
+                                      "5 records missing on the line (sequence gaps)",
+                                      "20 records dropped by the trace server (its queue full)",
+                                      "1 frames from the modem dropped spoilt by the trace server",
+                                      "the trace server lost the modem's port 2 times"}));
 }
 
 // The real relay with queues of two records in front of the engine; its log lines go where the
@@ -302,7 +319,8 @@ TEST_F(TwoClientsTest, AReceiveQueueDropBesideALineGapIsCountedAtItsPlace) {
     stats = work_->GetStats();
     return ModemRows() + stats.records_lost_queue_full + stats.server_records_dropped ==
            std::uint64_t(kNumbers - 4);
-  })) << ModemRows() << " + " << stats.records_lost_queue_full;
+  })) << ModemRows()
+      << " + " << stats.records_lost_queue_full;
   work_->StopWork();
   stats = work_->GetStats();
   EXPECT_EQ(stats.records_lost_queue_full, work_->ReceiveQueueDrops());
