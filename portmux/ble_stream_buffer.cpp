@@ -98,13 +98,17 @@ bool CBleStreamBuffer::ExtractFrame(Bytes& message, int wait_ms) {
   }
   const BleStreamCounts now = counts_;
   const BleStreamCounts told = std::exchange(told_, now);
+  const std::deque<std::string> drop_lines = std::exchange(drop_lines_, {});
   // The log lines go out after the lock is released: a slow log never holds up Append.
   lock.unlock();
-  for (std::uint64_t i = told.bad_check; i < now.bad_check; ++i) log_.Line("cCheck error");
+  for (const std::string& line : drop_lines) log_.Line(line);
   for (std::uint64_t i = told.timeouts; i < now.timeouts; ++i) log_.Line("No data");
   if (now.messages_dropped != told.messages_dropped) {
-    log_.LogPrintf("BLE stream: %llu messages dropped, the reader fell behind",
-                   static_cast<unsigned long long>(now.messages_dropped - told.messages_dropped));
+    // Every client misses them: told as the device queue's drops, with their places.
+    const std::vector<SeqRun> runs = behind_places_.Take();
+    log_.Line("BLE stream: " + std::to_string(now.messages_dropped - told.messages_dropped) +
+              " messages dropped, the reader fell behind; " + std::string(kDeviceQueueOwner) +
+              (runs.empty() ? "" : "; " + SeqRunsText(runs)));
   }
   return got;
 }
@@ -128,8 +132,10 @@ void CBleStreamBuffer::WaitLocked(std::unique_lock<std::mutex>& lock, Clock::tim
   }
 }
 
-std::size_t CBleStreamBuffer::DropFrame(std::uint64_t& cause, std::size_t consumed) {
+std::size_t CBleStreamBuffer::DropFrame(std::uint64_t& cause, std::string_view head,
+                                        std::size_t consumed) {
   ++cause;
+  drop_lines_.push_back(std::string(head) + drop_place_.Dropped());
   counts_.bytes_skipped += consumed;
   return consumed;
 }
@@ -137,6 +143,7 @@ std::size_t CBleStreamBuffer::DropFrame(std::uint64_t& cause, std::size_t consum
 bool CBleStreamBuffer::QueueMessage(Bytes message) {
   if (ready_bytes_ + message.size() > kReadyLimit) {
     ++counts_.messages_dropped;
+    behind_places_.NoteMessage(message);
     return false;
   }
   ready_bytes_ += message.size();
@@ -164,7 +171,7 @@ std::size_t CBleStreamBuffer::ParseFront(std::span<const std::uint8_t> pending) 
   std::uint16_t length = 0;
   if (!in.ReadU32(sync) || !in.ReadU16(length)) return 0;
   // A length the buffer cannot hold: look for the next sync after this one's first byte.
-  if (length >= kLengthLimit) return DropFrame(counts_.bad_length, 1);
+  if (length >= kLengthLimit) return DropFrame(counts_.bad_length, "error nAllLen", 1);
   const std::size_t frame_size = FrameSize(length);
   if (pending.size() < frame_size) return 0;
   const std::span<const std::uint8_t> frame = pending.first(frame_size);
@@ -177,12 +184,15 @@ std::size_t CBleStreamBuffer::ParseFront(std::span<const std::uint8_t> pending) 
     WrapTextLines(frame.subspan(8, length));
     return frame_size;
   }
-  if (length < kMinLengthField) return DropFrame(counts_.bad_length, frame_size);
+  if (length < kMinLengthField) return DropFrame(counts_.bad_length, "error nAllLen", frame_size);
   const std::span<const std::uint8_t> body = frame.first(kMessageHeadSize + length);
-  if (frame[frame_size - 1] != kFrameTail) return DropFrame(counts_.bad_tail, 1);
-  if (XorCheck(body) != frame[frame_size - 2]) return DropFrame(counts_.bad_check, 1);
+  if (frame[frame_size - 1] != kFrameTail) return DropFrame(counts_.bad_tail, "TAIL error", 1);
+  if (XorCheck(body) != frame[frame_size - 2])
+    return DropFrame(counts_.bad_check, "cCheck error", 1);
   // A whole, well-formed frame whose message the relay cannot forward (above 4095 bytes).
-  if (body.size() > kMaxDeviceMessageSize) return DropFrame(counts_.bad_length, frame_size);
+  if (body.size() > kMaxDeviceMessageSize)
+    return DropFrame(counts_.bad_length, "error nAllLen", frame_size);
+  drop_place_.Good(body);
   if (QueueMessage(Bytes(body.begin(), body.end()))) ++counts_.messages;
   return frame_size;
 }

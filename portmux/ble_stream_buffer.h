@@ -28,7 +28,8 @@
 //       (below 4103 bytes, the frame of L = 4095), so the buffer stays below kCapacity, the
 //       largest trace record, whatever the sizes of the values.
 //   (2) Every length is checked against the bytes present before anything behind it is read.
-//   (3) A frame whose tail or check byte is wrong is dropped and counted, and the search for
+//   (3) A frame whose tail or check byte is wrong is dropped, counted and logged with its
+//       place after the last good numbered message (FrameDropPlace), and the search for
 //       the next sync word starts at its second byte: a good frame that begins inside the bad
 //       one's bytes is still found. A well-formed frame whose message is above 4095 bytes is
 //       skipped whole.
@@ -53,6 +54,7 @@
 #include "platform/byte_writer.h"
 #include "portmux/device_frame.h"
 #include "portmux/server_log.h"
+#include "tracelens/capture/core/drop_places.h"
 
 namespace qn::portmux {
 
@@ -110,7 +112,8 @@ class CBleStreamBuffer {
   void CutFramesLocked();
   // Parses one frame at the front of `pending`; returns the bytes to consume (0: need more).
   std::size_t ParseFront(std::span<const std::uint8_t> pending);
-  std::size_t DropFrame(std::uint64_t& cause, std::size_t consumed);
+  // Counts a frame dropped for `cause` and notes its log line, headed `head`.
+  std::size_t DropFrame(std::uint64_t& cause, std::string_view head, std::size_t consumed);
   // False when the reader is kReadyLimit bytes behind: the message is dropped and counted.
   bool QueueMessage(Bytes message);
   void WrapTextLines(std::span<const std::uint8_t> text);
@@ -128,6 +131,9 @@ class CBleStreamBuffer {
   bool interrupted_ = false;
   BleStreamCounts counts_;
   BleStreamCounts told_;  // what ExtractFrame has logged so far
+  FrameDropPlace drop_place_;
+  std::deque<std::string> drop_lines_;  // lines of dropped frames not yet logged
+  DropPlaces behind_places_;            // messages dropped while the reader fell behind
 };
 
 // The marker message for one text line (with its CR LF), as laid out above.

@@ -24,14 +24,16 @@ constexpr std::chrono::milliseconds kIdleWait{50};
 
 }  // namespace
 
-ClientSession::ClientSession(int fd, std::string ip, ServerLog& log, MsgQueueLimits queue_limits,
-                             Hooks hooks, SessionLimits limits)
+ClientSession::ClientSession(int fd, std::string ip, std::uint16_t port, ServerLog& log,
+                             MsgQueueLimits queue_limits, Hooks hooks, SessionLimits limits)
     : fd_(fd),
       ip_(std::move(ip)),
       log_(log),
       hooks_(std::move(hooks)),
       limits_(std::move(limits)),
-      send_queue_(queue_limits, FullPolicy::kServer, log.LineWriter()),
+      // Its drops are told under the client's address, which the client knows as its own.
+      send_drops_(log, std::string(kClientQueueOwner) + ip_ + ":" + std::to_string(port)),
+      send_queue_(queue_limits, FullPolicy::kServer, send_drops_.Writer(), send_drops_.Noter()),
       // Pushes wait for room (invariant 5) instead of trimming the queue.
       receive_queue_(limits_.command_limits, FullPolicy::kViewer) {}
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "portmux/queue_drop_log.h"
 #include "portmux/server_log.h"
 #include "tracelens/capture/core/msg_queue.h"
 
@@ -51,8 +52,9 @@ class ClientSession {
   };
 
   // `queue_limits` bound the send queue; the receive queue takes `limits.command_limits`.
-  ClientSession(int fd, std::string ip, ServerLog& log, MsgQueueLimits queue_limits, Hooks hooks,
-                SessionLimits limits = {});
+  // `ip` and `port`: the client's end of the connection.
+  ClientSession(int fd, std::string ip, std::uint16_t port, ServerLog& log,
+                MsgQueueLimits queue_limits, Hooks hooks, SessionLimits limits = {});
   ~ClientSession();
   ClientSession(const ClientSession&) = delete;
   ClientSession& operator=(const ClientSession&) = delete;
@@ -87,6 +89,7 @@ class ClientSession {
   ServerLog& log_;
   Hooks hooks_;
   SessionLimits limits_;
+  QueueDropLog send_drops_;  // before the queue whose lines it writes
   MsgQueue send_queue_;
   MsgQueue receive_queue_;
   std::atomic<bool> running_{false};

@@ -54,6 +54,7 @@ DeviceReadResult CSerialDevice::ReadFrame(Bytes& message) {
     const FrameResult result = reader_.Next();
     if (result.status == FrameStatus::kMessage) {
       message.assign(result.message.begin(), result.message.end());
+      drop_place_.Good(message);
       return DeviceReadResult::kFrame;
     }
     if (result.status != FrameStatus::kNeedMore) {
@@ -76,16 +77,17 @@ void CSerialDevice::LogDrop(const FrameResult& result) {
       // A length the buffer cannot hold, or one below the message header, is refused as soon
       // as it is read; one whose whole message would pass 4095 bytes is named as such.
       if (result.length_field >= 4096 || result.length_field < kMinLengthField) {
-        log_.LogPrintf("error %x datalen %d", 0, result.length_field);
+        log_.LogPrintf("error %x datalen %d%s", 0, result.length_field,
+                       drop_place_.Dropped().c_str());
       } else {
-        log_.LogPrintf("error nAllLen %d", result.length_field);
+        log_.LogPrintf("error nAllLen %d%s", result.length_field, drop_place_.Dropped().c_str());
       }
       break;
     case FrameStatus::kBadTail:
-      log_.Line("TAIL error");
+      log_.Line("TAIL error" + drop_place_.Dropped());
       break;
     case FrameStatus::kBadCheck:
-      log_.Line("cCheck error");
+      log_.Line("cCheck error" + drop_place_.Dropped());
       break;
     default:
       break;

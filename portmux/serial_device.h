@@ -17,6 +17,7 @@
 #include "portmux/device_link.h"
 #include "portmux/server_log.h"
 #include "tracelens/capture/devices/port_catalogue.h"
+#include "tracelens/capture/core/drop_places.h"
 #include "tracelens/capture/devices/serial_port.h"
 
 namespace qn::portmux {
@@ -50,6 +51,7 @@ class CSerialDevice : public PortDevice {
   // Reader thread only, apart from Counts() and the reset at Open.
   mutable std::mutex reader_mutex_;  // guards reader_
   DeviceFrameReader reader_{true};
+  FrameDropPlace drop_place_;
   std::vector<std::uint8_t> chunk_;
 
   std::mutex writer_mutex_;  // guards frame_, the writer's own copy of each message

@@ -89,7 +89,7 @@ std::uint16_t BoundPort(int fd) {
   return ntohs(addr.sin_port);
 }
 
-int AcceptWithin(int listen_fd, std::string& peer_ip, int& accept_error) {
+int AcceptWithin(int listen_fd, std::string& peer_ip, std::uint16_t& peer_port, int& accept_error) {
   accept_error = 0;
   if (WaitFor(listen_fd, POLLIN) != 1) return -1;
   sockaddr_in addr{};
@@ -103,6 +103,7 @@ int AcceptWithin(int listen_fd, std::string& peer_ip, int& accept_error) {
   char text[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
   peer_ip = text;
+  peer_port = ntohs(addr.sin_port);
   const int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return fd;

@@ -27,7 +27,7 @@ std::uint16_t BoundPort(int fd);
 // Waits up to kSocketPollMs for a connection; -1 when none came. `peer_ip` gets the dotted
 // address of the peer. `accept_error` gets accept's errno when a connection waited but could
 // not be taken (0 otherwise).
-int AcceptWithin(int listen_fd, std::string& peer_ip, int& accept_error);
+int AcceptWithin(int listen_fd, std::string& peer_ip, std::uint16_t& peer_port, int& accept_error);
 // True for an accept error that lasts until descriptors or memory are freed: polling again at
 // once would only spin.
 bool IsResourceShortage(int accept_error);

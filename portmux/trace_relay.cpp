@@ -43,10 +43,10 @@ int CTraceRelay::Start(const RelayConfig& config) {
   }
   Listen();
   if (!from_device_) {
-    from_device_ =
-        std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer, log_.LineWriter());
+    from_device_ = std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer,
+                                              device_drops_.Writer(), device_drops_.Noter());
     to_device_ = std::make_unique<MsgQueue>(config_.session.command_limits, FullPolicy::kServer,
-                                            log_.LineWriter());
+                                            command_drops_.Writer());
   }
   running_ = true;
   threads_.emplace_back([this] { ReadDeviceLoop(); });
@@ -231,10 +231,11 @@ void CTraceRelay::AcceptLoop() {
       continue;
     }
     std::string ip;
+    std::uint16_t port = 0;
     int accept_error = 0;
-    const int fd = AcceptWithin(listen_fd_, ip, accept_error);
+    const int fd = AcceptWithin(listen_fd_, ip, port, accept_error);
     if (fd >= 0) {
-      AddSession(fd, ip);
+      AddSession(fd, ip, port);
     } else if (accept_error) {
       OnAcceptFailed(accept_error);
     }
@@ -250,7 +251,7 @@ void CTraceRelay::OnAcceptFailed(int accept_error) {
   if (shortage) SleepFor(kAcceptBackOffMs);
 }
 
-void CTraceRelay::AddSession(int fd, const std::string& ip) {
+void CTraceRelay::AddSession(int fd, const std::string& ip, std::uint16_t port) {
   ClientSession::Hooks hooks{
       .on_hello = [this](ClientSession& s) { RegisterClient(s); },
       .on_dead = [this] { Signal(session_failed_); },
@@ -263,7 +264,7 @@ void CTraceRelay::AddSession(int fd, const std::string& ip) {
     std::lock_guard lock(clients_mutex_);
     full = sessions_.size() >= config_.max_clients;
     if (!full) {
-      sessions_.push_back(std::make_unique<ClientSession>(fd, ip, log_, config_.queue_limits,
+      sessions_.push_back(std::make_unique<ClientSession>(fd, ip, port, log_, config_.queue_limits,
                                                           std::move(hooks), config_.session));
       if (!sessions_.back()->Start(error)) {
         not_started = std::move(sessions_.back());

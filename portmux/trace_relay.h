@@ -34,6 +34,7 @@
 
 #include "portmux/client_session.h"
 #include "portmux/device_link.h"
+#include "portmux/queue_drop_log.h"
 #include "portmux/relay_events.h"
 #include "portmux/server_log.h"
 #include "tracelens/capture/core/msg_queue.h"
@@ -93,7 +94,7 @@ class CTraceRelay {
   void SlHdlcSendOut();
   void AcceptLoop();
   void OnAcceptFailed(int accept_error);
-  void AddSession(int fd, const std::string& ip);
+  void AddSession(int fd, const std::string& ip, std::uint16_t port);
   bool DeviceQueueHasRoom() const;
   void PortWatchLoop();
   void AliveTimerLoop();
@@ -120,6 +121,9 @@ class CTraceRelay {
   std::atomic<std::uint64_t> accept_failures_{0};
   RepeatGate accept_gate_;  // the accept thread's: failures and refusals
   int listen_fd_ = -1;
+  // Declared before the queues whose lines they write.
+  QueueDropLog device_drops_{log_, std::string(kDeviceQueueOwner)};
+  QueueDropLog command_drops_{log_, std::string(kCommandQueueOwner)};
   std::unique_ptr<MsgQueue> from_device_;
   std::unique_ptr<MsgQueue> to_device_;
   std::vector<std::thread> threads_;

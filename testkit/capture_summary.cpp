@@ -71,10 +71,15 @@ CaptureSummary SummariseCapture(const CaptureFigures& figures) {
   summary.out += "lost " + Count(stats.records_lost_queue_full) +
                  " records (receive queue full), " + Count(stats.rows_not_stored) +
                  " rows not stored\n";
-  summary.out +=
-      "line: " + Count(RecordsMissingOnLine(stats)) +
-      " records missing (sequence gaps); trace server: " + Count(stats.server_records_dropped) +
-      " records dropped, port lost " + Count(stats.server_ports_lost) + " times\n";
+  summary.out += "line: " + LineMissingText(stats) + " (sequence gaps)";
+  if (stats.gaps_unmeasured != 0)
+    summary.out += ", " + Count(stats.gaps_unmeasured) + " steps too large to measure";
+  summary.out += "; trace server: ";
+  summary.out += stats.server_log_readable
+                     ? Count(stats.server_records_dropped) + " records dropped, " +
+                           Count(stats.server_frames_dropped) + " spoilt frames dropped"
+                     : std::string("drops not known (its log is not readable here)");
+  summary.out += ", port lost " + Count(stats.server_ports_lost) + " times\n";
   summary.out +=
       "(rejected: refused by the link; malformed: stored as \"malformed record\"; dispatched: "
       "primitives, air messages, reports and AT text passed on to the views, string logs are "

@@ -2,10 +2,16 @@
 // where it is, plays a small realistic trace into it in a loop and prints what the server
 // writes back to the device.
 //   qn-simmodem [--ini <qnDownLoadCfg.ini> --com <n>] [--baud <rate>] [--loops <n>]
+//               [--numbered <n> [--spoil <k>] [--delay <ms>]]
 // --ini/--com: writes PortMap Com<n>=<device> (and DevInfo ComNo=<n>) so a trace server
 //              started on that ini opens this modem.
 // --baud:      paces the line to the rate (8N1); 0 (the default) plays as fast as it is read.
 // --loops:     plays the trace this many times, then waits for SIGINT/SIGTERM; 0 loops forever.
+// --numbered:  plays n numbered messages (sequence numbers 1 to n, modulo 65536) once instead
+//              of the trace, then waits as --loops does; for counting what a capture lost.
+// --spoil:     with --numbered, the k-th frame goes out with a broken tail (the server drops it).
+// --delay:     with --numbered, waits this long first, so that a server and its clients can be
+//              started on the line before the messages go.
 // --help:      prints the usage. Numbers are whole decimal numbers; a bad one ends with status 2.
 // Prints "device <path>" first, then one line per loop and per command received.
 #include <signal.h>
@@ -31,23 +37,29 @@ void OnStop(int) {
 }
 
 constexpr char kUsage[] =
-    "usage: qn-simmodem [--ini <file> --com <n>] [--baud <rate>] [--loops <n>]\n";
+    "usage: qn-simmodem [--ini <file> --com <n>] [--baud <rate>] [--loops <n>]\n"
+    "                   [--numbered <n> [--spoil <k>] [--delay <ms>]]\n";
 
 struct Options {
   std::string ini;
   long com = -1;
   long baud = 0;
   long loops = 0;
+  long numbered = 0;
+  long spoil = 0;
+  long delay = 0;
 };
 
 // Empty, or why the arguments are refused.
 std::string Parse(int argc, char** argv, Options& o) {
-  const qn::testkit::NumberOption numbers[] = {{"--com", &o.com, 0, INT_MAX},
-                                               {"--baud", &o.baud, 0, INT_MAX},
-                                               {"--loops", &o.loops, 0, LONG_MAX}};
+  const qn::testkit::NumberOption numbers[] = {
+      {"--com", &o.com, 0, INT_MAX},      {"--baud", &o.baud, 0, INT_MAX},
+      {"--loops", &o.loops, 0, LONG_MAX}, {"--numbered", &o.numbered, 0, INT_MAX},
+      {"--spoil", &o.spoil, 0, INT_MAX},  {"--delay", &o.delay, 0, INT_MAX}};
   const qn::testkit::TextOption texts[] = {{"--ini", &o.ini}};
   std::string problem = qn::testkit::ParseOptions(argc, argv, numbers, texts);
   if (problem.empty() && o.ini.empty() != (o.com < 0)) problem = "--ini and --com go together";
+  if (problem.empty() && o.spoil > o.numbered) problem = "--spoil names a frame past --numbered";
   return problem;
 }
 
@@ -96,8 +108,21 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   });
+  if (options.numbered != 0) {
+    for (long waited = 0; !g_stop && waited < options.delay; waited += 10)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int spoilt[] = {int(options.spoil)};
+    const bool played =
+        modem.Play(qn::testkit::NumberedFrames(int(options.numbered),
+                                               std::span(spoilt, options.spoil ? 1 : 0)),
+                   int(options.baud));
+    std::printf(played ? "%ld numbered played\n" : "%ld numbered not played: the line stopped\n",
+                options.numbered);
+    std::fflush(stdout);
+  }
   std::uint16_t sqe = 0;
-  for (long loop = 0; !g_stop && (options.loops == 0 || loop < options.loops); ++loop) {
+  for (long loop = 0;
+       options.numbered == 0 && !g_stop && (options.loops == 0 || loop < options.loops); ++loop) {
     qn::Bytes stream;
     for (const qn::Bytes& message : qn::testkit::SampleTraceMessages(sqe, "QN7300_V1.0.0")) {
       const qn::Bytes frame = qn::testkit::ModemFrame(message);

@@ -136,7 +136,8 @@ TEST_F(BleStreamBufferTest, BadCheckIsLoggedAndStrayBytesSkipped) {
   Bytes out;
   ASSERT_TRUE(stream_.ExtractFrame(out, 0));
   EXPECT_EQ(out, good);
-  EXPECT_TRUE(HasLine("cCheck error"));
+  // No numbered message came before it: its place is not known.
+  EXPECT_TRUE(HasLine("cCheck error; frame 1 dropped before any sequence number"));
   EXPECT_EQ(stream_.Counts().bad_check, 1u);
 }
 
@@ -147,7 +148,7 @@ TEST(BleStreamBufferLog, CheckErrorIsLoggedWithoutHoldingTheBuffer) {
   bool appended_during_log = false;
   CBleStreamBuffer* stream = nullptr;
   ServerLog log([&](std::string_view line) {
-    if (line != "cCheck error") return;
+    if (!line.starts_with("cCheck error")) return;
     append = std::async(std::launch::async, [&] {
       stream->Append(Bytes{0x11});
       return true;
@@ -255,7 +256,9 @@ TEST_F(BleStreamBufferTest, BadFramesAreDroppedAndTheGoodOnesBehindThemFound) {
   EXPECT_EQ(counts.bad_check, 1u);
   EXPECT_EQ(counts.timeouts, 0u);
   EXPECT_EQ(counts.FramesDropped(), 2u);
-  EXPECT_EQ(LineCount("cCheck error"), 1u);
+  // Each dropped frame is told once, with its place after the last good numbered message.
+  EXPECT_EQ(LineCount("TAIL error; frame 1 dropped before any sequence number"), 1u);
+  EXPECT_EQ(LineCount("cCheck error; frame 1 dropped after sequence number 12"), 1u);
 }
 
 // A reader that stops taking messages costs the newest ones, counted, never unbounded memory.
@@ -267,7 +270,9 @@ TEST_F(BleStreamBufferTest, ReaderFarBehindLosesTheNewestCounted) {
   EXPECT_EQ(stream_.Counts().messages_dropped, 3u);
   Bytes out;
   ASSERT_TRUE(stream_.ExtractFrame(out, 0));
-  EXPECT_TRUE(HasLine("BLE stream: 3 messages dropped, the reader fell behind"));
+  EXPECT_TRUE(
+      HasLine("BLE stream: 3 messages dropped, the reader fell behind; queue of the "
+              "device; sequence numbers 1-1 (1), 1-1 (1), 1-1 (1)"));
 }
 
 // Random ATT values, appended by one thread while another extracts as the relay's reader

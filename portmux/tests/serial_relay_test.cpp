@@ -125,11 +125,12 @@ TEST_F(SerialRelayTest, BrokenFramesAreSkippedCountedAndTheirNeighboursArrive) {
   EXPECT_EQ(counts.length_too_long, 2u);
   EXPECT_EQ(counts.length_too_short, 1u);
   EXPECT_GT(counts.skipped_bytes, 0u);
-  EXPECT_TRUE(events_.HasLine("cCheck error"));
-  EXPECT_TRUE(events_.HasLine("TAIL error"));
-  EXPECT_TRUE(events_.HasLine("error 0 datalen 4096"));
-  EXPECT_TRUE(events_.HasLine("error nAllLen 4090"));
-  EXPECT_TRUE(events_.HasLine("error 0 datalen 9"));
+  // Each line names the dropped frame's place: after the last good numbered message.
+  EXPECT_TRUE(events_.HasLine("cCheck error; frame 1 dropped after sequence number 100"));
+  EXPECT_TRUE(events_.HasLine("TAIL error; frame 1 dropped after sequence number 101"));
+  EXPECT_TRUE(events_.HasLine("error 0 datalen 4096; frame 1 dropped after sequence number 102"));
+  EXPECT_TRUE(events_.HasLine("error nAllLen 4090; frame 1 dropped after sequence number 104"));
+  EXPECT_TRUE(events_.HasLine("error 0 datalen 9; frame 1 dropped after sequence number 105"));
 }
 
 TEST_F(SerialRelayTest, FramesWithoutCheckByteWhenParseCrcIsOff) {

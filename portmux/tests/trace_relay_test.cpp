@@ -135,7 +135,7 @@ TEST(ClientSessionBatches, BatchesStayWithinTheirLimits) {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     ServerLog log;
     ClientSession session(
-        fds[0], "local", log, {1000, 1 << 20, 0},
+        fds[0], "local", 0, log, {1000, 1 << 20, 0},
         {.on_hello = [](ClientSession&) {}, .on_dead = [] {}, .on_message = [] {}});
     Bytes message(c.message_size, 0x11);
     for (std::size_t i = 0; i < c.count; ++i) {

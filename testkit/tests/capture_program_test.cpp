@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,10 +50,12 @@ class CaptureProgramTest : public ::testing::Test {
   }
   // Starts the trace server on the modem's line and a capture of `seconds` connected to it,
   // storing below `root`, with `more_args`.
+  // The capture runs in `capture_home` when given (a program folder of its own, with the ini).
   void StartChain(int seconds, const std::vector<std::string>& more_args = {},
-                  const std::string& root = "captures") {
+                  const std::string& root = "captures", const fs::path& capture_home = {}) {
     ASSERT_NO_FATAL_FAILURE(StartServer("server.out"));
-    ASSERT_NO_FATAL_FAILURE(StartCapture(CaptureArgs(seconds, more_args, root)));
+    ASSERT_NO_FATAL_FAILURE(
+        StartCapture(CaptureArgs(seconds, more_args, root), "capture.out", -1, capture_home));
     ASSERT_TRUE(WaitFor("server.out", " arrived")) << Read("server.out");
   }
   // Starts the trace server (a headless one ends when its last client leaves), its output into
@@ -73,9 +76,15 @@ class CaptureProgramTest : public ::testing::Test {
     return args;
   }
   // Starts qn-capture for the trace server of `com` (this test's own by default), its output
-  // into the file `out`.
-  void StartCapture(std::vector<std::string> args, const char* out = "capture.out", int com = -1) {
+  // into the file `out`, in the program folder `capture_home` when given (with a copy of the ini).
+  void StartCapture(std::vector<std::string> args, const char* out = "capture.out", int com = -1,
+                    const fs::path& capture_home = {}) {
     args.insert(args.begin(), {"--com", std::to_string(com < 0 ? com_ : com)});
+    std::optional<qn::testing::ScopedEnv> elsewhere;
+    if (!capture_home.empty()) {
+      fs::copy_file(home_.Path() / "qnDownLoadCfg.ini", capture_home / "qnDownLoadCfg.ini");
+      elsewhere.emplace("QN_HOME", capture_home.string() + "/");
+    }
     capture_ = std::make_unique<ChildProgram>(QN_CAPTURE_EXE, args, home_.Path() / out);
     ASSERT_TRUE(capture_->Started());
   }
@@ -175,6 +184,28 @@ class CaptureProgramTest : public ::testing::Test {
     return lines;
   }
 
+  // Plays `sent` numbered messages of which the line spoils the tails of `spoilt`: the server
+  // drops those ("TAIL error" with their place), the capture counts each once as the server's,
+  // none on the line, and a capture that lost any fails. The books: stored + counted = sent.
+  void ExpectSpoiltFramesCounted(int sent, const std::vector<int>& spoilt) {
+    ASSERT_TRUE(modem_.Play(NumberedFrames(sent, spoilt)));
+    EXPECT_EQ(capture_->WaitExit(30s), 1);
+    const std::string out = Read("capture.out");
+    const std::string n = std::to_string(spoilt.size());
+    EXPECT_NE(out.find("qn-capture: " + n +
+                       " frames from the modem dropped spoilt by the trace "
+                       "server\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("line: 0 records missing (sequence gaps); trace server: 0 records "
+                       "dropped, " +
+                       n + " spoilt frames dropped, port lost 0 times\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(ModemRowsStored(out), sent - std::int64_t(spoilt.size())) << out;
+    server_->Stop();
+  }
+
   qn::testing::TempDir home_;
   qn::testing::ScopedEnv qn_home_{"QN_HOME", home_.Dir()};
   SimModem modem_;
@@ -184,25 +215,41 @@ class CaptureProgramTest : public ::testing::Test {
   const int com_ = 20200 + static_cast<int>(getpid() % 10000);
 };
 
-// 100 numbered messages of which the line spoils the tails of 7: the server drops those
-// ("TAIL error"), the capture stores 93 and counts 7 missing, and a capture with gaps fails.
-TEST_F(CaptureProgramTest, RecordsMissingOnTheLineAreCountedAndFailTheCapture) {
+// Plays `sent` numbered messages of which the line spoils the tails of `spoilt`: the server
+// drops those ("TAIL error" with their place), the capture counts each once as the server's,
+// none on the line, and a capture that lost any fails. The books: stored + counted = sent.
+TEST_F(CaptureProgramTest, SpoiltFramesTheServerDroppedAreCountedOnceAndFailTheCapture) {
   ASSERT_NO_FATAL_FAILURE(StartChain(4));
-  constexpr int kSent = 100;
-  const int spoilt[] = {5, 15, 25, 35, 45, 55, 65};
-  ASSERT_TRUE(modem_.Play(NumberedFrames(kSent, spoilt)));
+  ExpectSpoiltFramesCounted(100, {5, 15, 25, 35, 45, 55, 65});
+}
 
+// The last frame has no successor whose gap would show it: the server's word counts it.
+TEST_F(CaptureProgramTest, ASpoiltLastFrameIsCounted) {
+  ASSERT_NO_FATAL_FAILURE(StartChain(4));
+  ExpectSpoiltFramesCounted(5000, {4999, 5000});
+}
+
+// A capture in another program folder (as a viewer on another machine is) cannot read the trace
+// server's log: it says that the server's drops are not known, never that they were 0, and
+// a spoilt frame that nothing explains there is missing on the line.
+TEST_F(CaptureProgramTest, ACaptureThatCannotReadTheServersLogSaysItsDropsAreNotKnown) {
+  const qn::testing::TempDir elsewhere;
+  ASSERT_NO_FATAL_FAILURE(StartChain(4, {}, "captures", elsewhere.Path()));
+  const int spoilt[] = {50};
+  ASSERT_TRUE(modem_.Play(NumberedFrames(100, spoilt)));
   EXPECT_EQ(capture_->WaitExit(30s), 1);
   const std::string out = Read("capture.out");
-  EXPECT_NE(out.find("qn-capture: 7 records missing on the line (sequence gaps)\n"),
+  EXPECT_NE(out.find("qn-capture: the trace server's drops are not known here: its log is not "
+                     "readable\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("line: 7 records missing (sequence gaps); trace server: 0 records dropped, "
-                     "port lost 0 times\n"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("line: at least 1 records missing (sequence gaps); trace server: drops not known "
+               "(its log is not readable here), port lost 0 times\n"),
+      std::string::npos)
       << out;
-  // The books: 93 stored + 7 counted = 100 sent.
-  EXPECT_EQ(ModemRowsStored(out), kSent - 7) << out;
+  EXPECT_EQ(out.find("trace server: 0 records dropped"), std::string::npos) << out;
+  EXPECT_EQ(ModemRowsStored(out), 99) << out;
   server_->Stop();
 }
 
@@ -240,10 +287,10 @@ TEST_F(CaptureProgramTest, ASignalEndsTheCaptureWithItsSummaryAndStatus) {
   };
   const Case cases[] = {
       {"Ctrl+C, clean books", {SIGINT}, {}, 0, ""},
-      {"SIGTERM, gaps on the line", {SIGTERM}, {5, 15, 25}, 1,
-       "qn-capture: 3 records missing on the line (sequence gaps)\n"},
+      {"SIGTERM, spoilt frames", {SIGTERM}, {5, 15, 25}, 1,
+       "qn-capture: 3 frames from the modem dropped spoilt by the trace server\n"},
       {"SIGTERM, then Ctrl+C during the end", {SIGTERM, SIGINT}, {50}, 1,
-       "qn-capture: 1 records missing on the line (sequence gaps)\n"},
+       "qn-capture: 1 frames from the modem dropped spoilt by the trace server\n"},
   };
   constexpr int kSent = 100;
   int run = 0;
@@ -260,7 +307,8 @@ TEST_F(CaptureProgramTest, ASignalEndsTheCaptureWithItsSummaryAndStatus) {
     const std::string out = Read("capture.out");
     const std::string first = std::string("ended by SIG") + sigabbrev_np(c.kills[0]);
     EXPECT_NE(out.find(first + "\nfile " + home_.Dir() + root), std::string::npos) << out;
-    EXPECT_NE(out.find("line: " + std::to_string(c.spoilt.size()) + " records missing"),
+    EXPECT_NE(out.find("line: 0 records missing (sequence gaps); trace server: 0 records dropped, " +
+                       std::to_string(c.spoilt.size()) + " spoilt frames dropped"),
               std::string::npos)
         << out;
     if (!c.told.empty()) {

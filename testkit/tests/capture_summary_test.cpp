@@ -77,24 +77,41 @@ TEST(CaptureSummary, EveryLossOrFailureIsToldAndFailsTheRun) {
             std::string::npos);
 }
 
-// The trace server's drops also leave gaps in the sequence numbers: a record is counted under
-// one cause only, so the books balance (6,000,000 sent = 1,299,992 stored + 700,000 + 4,000,008).
-TEST(CaptureSummary, GapsThatTheQueuesExplainAreNotCountedTwice) {
+// The gaps the drops left at their places are the drops' (GapLedger): the line counts only
+// what is left, so the books balance (6,000,000 sent = 1,299,991 stored + 700,000 + 4,000,008
+// + 1 spoilt frame).
+TEST(CaptureSummary, EachCauseHasItsLineAndTheServersUnknownDropsAreSaidSo) {
   CaptureFigures figures = ThreeFiles();
   figures.stats.records_lost_queue_full = 700000;
   figures.stats.server_records_dropped = 4000008;
-  figures.stats.records_missing_in_sequence = 4700008;
+  figures.stats.server_frames_dropped = 1;
   const CaptureSummary summary = SummariseCapture(figures);
   EXPECT_EQ(summary.err,
             "qn-capture: 700000 records lost (receive queue full)\n"
-            "qn-capture: 4000008 records dropped by the trace server (its queue full)\n");
+            "qn-capture: 4000008 records dropped by the trace server (its queue full)\n"
+            "qn-capture: 1 frames from the modem dropped spoilt by the trace server\n");
   EXPECT_NE(summary.out.find("line: 0 records missing (sequence gaps); trace server: 4000008 "
-                             "records dropped, port lost 0 times\n"),
+                             "records dropped, 1 spoilt frames dropped, port lost 0 times\n"),
             std::string::npos)
       << summary.out;
-  figures.stats.records_missing_in_sequence += 173;
-  EXPECT_NE(SummariseCapture(figures).err.find("173 records missing on the line"),
-            std::string::npos);
+  CaptureFigures unknown = ThreeFiles();
+  unknown.stats.server_log_readable = false;
+  unknown.stats.records_missing_in_sequence = 173;
+  unknown.stats.gaps_unmeasured = 2;
+  const CaptureSummary told = SummariseCapture(unknown);
+  EXPECT_NE(
+      told.out.find("line: at least 173 records missing (sequence gaps), 2 steps too large to "
+                    "measure; trace server: drops not known (its log is not readable "
+                    "here), port lost 0 times\n"),
+      std::string::npos)
+      << told.out;
+  EXPECT_EQ(told.err,
+            "qn-capture: at least 173 records missing on the line (sequence gaps, measured modulo "
+            "65536)\n"
+            "qn-capture: 2 sequence gaps too large to measure (the records missing there are not "
+            "known)\n"
+            "qn-capture: the trace server's drops are not known here: its log is not readable\n");
+  EXPECT_EQ(told.exit_status, 1);
 }
 
 void MakeStore(const std::string& path, int rows) {

@@ -9,6 +9,7 @@
 
 #include "platform/tests/test_support.h"
 #include "testkit/child_program.h"
+#include "testkit/modem_frames.h"
 
 namespace qn::testkit {
 namespace {
@@ -42,6 +43,43 @@ TEST(SimModemProgram, EndsOnSigtermAfterItsReaderHasGone) {
   close(reader);                                    // and its reader goes away
   std::this_thread::sleep_for(200ms);               // the modem meets the hung-up line
   EXPECT_EQ(modem.Stop(10s), 0) << qn::testing::ReadFile(output);  // SIGTERM, not SIGKILL
+}
+
+// --numbered plays numbered messages once, with the tail of the --spoil-th frame broken.
+TEST(SimModemProgram, PlaysNumberedFramesWithTheOneAskedForSpoilt) {
+  qn::testing::TempDir dir;
+  const auto output = dir.Path() / "simmodem.out";
+  ChildProgram modem(QN_SIMMODEM_EXE, {"--numbered", "3", "--spoil", "3", "--delay", "1000"},
+                     output);
+  ASSERT_TRUE(modem.Started());
+  const std::string device = DevicePrinted(output);
+  ASSERT_FALSE(device.empty()) << qn::testing::ReadFile(output);
+  const int reader = open(device.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(reader, 0);
+  const int spoilt[] = {3};
+  const Bytes expected = NumberedFrames(3, spoilt);
+  Bytes got(expected.size());
+  std::size_t have = 0;
+  while (have < got.size()) {
+    const ssize_t n = read(reader, got.data() + have, got.size() - have);
+    ASSERT_GT(n, 0);
+    have += std::size_t(n);
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(got.back(), 0x00);  // the last frame's tail
+  close(reader);
+  EXPECT_EQ(modem.Stop(10s), 0) << qn::testing::ReadFile(output);
+  EXPECT_NE(qn::testing::ReadFile(output).find("3 numbered played\n"), std::string::npos);
+}
+
+TEST(SimModemProgram, RefusesASpoiltFramePastTheNumbered) {
+  qn::testing::TempDir dir;
+  ChildProgram modem(QN_SIMMODEM_EXE, {"--numbered", "3", "--spoil", "4"}, dir.Path() / "out");
+  ASSERT_TRUE(modem.Started());
+  EXPECT_EQ(modem.WaitExit(10s), 2);
+  EXPECT_NE(qn::testing::ReadFile(dir.Path() / "out")
+                .find("qn-simmodem: --spoil names a frame past --numbered\n"),
+            std::string::npos);
 }
 
 }  // namespace

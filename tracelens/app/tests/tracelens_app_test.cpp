@@ -1041,7 +1041,7 @@ TEST_F(LiveCaptureTest, TheBooksOutliveTheStopOfAQuitWindow) {
   EXPECT_EQ(prompt_.questions.front(), "Do you want to quit?");
   EXPECT_FALSE(engine.IsConnected());
   EXPECT_EQ(LossReasons(engine.GetStats()),
-            std::vector<std::string>{"7 records missing on the line (sequence gaps)"});
+            std::vector<std::string>{"7 frames from the modem dropped spoilt by the trace server"});
   EXPECT_EQ(engine.StorePath(), store);
 }
 
@@ -1063,17 +1063,17 @@ TEST_F(LiveCaptureTest, TheLossesOfAnEarlierCaptureStayAmongTheRuns) {
   prompt_.answers = {PromptAnswer::kNo, PromptAnswer::kNo};  // the first capture is not saved
   ASSERT_NO_FATAL_FAILURE(viewer.Connect());
   viewer.frame.QuitNow();
-  EXPECT_EQ(engine.RunLosses(),
-            std::vector<std::string>{"7 records missing on the line (sequence gaps) in the earlier "
-                                     "capture " +
-                                     first_store});
+  EXPECT_EQ(engine.RunLosses(), std::vector<std::string>{
+                                    "7 frames from the modem dropped spoilt by the trace server "
+                                    "in the earlier capture " +
+                                    first_store});
 }
 
 // However an unattended capture ends (the end of --run-for, SIGTERM, SIGINT, a second signal
-// during the end), the records the line lost are told on standard error and in the application
+// during the end), the frames the line spoilt (dropped by the trace server) are told on standard error and in the application
 // log, the store's path is printed and the status is 1; the store holds the rest: 93 stored + 7
 // counted = 100 sent.
-TEST_F(LiveCaptureTest, EveryEndOfARunTellsTheRecordsTheLineLost) {
+TEST_F(LiveCaptureTest, EveryEndOfARunTellsTheFramesTheLineSpoilt) {
   struct Case {
     const char* name;
     const char* run_for;
@@ -1097,10 +1097,10 @@ TEST_F(LiveCaptureTest, EveryEndOfARunTellsTheRecordsTheLineLost) {
     for (const int signal : c.kills) ASSERT_EQ(kill(viewer, signal), 0);
     EXPECT_EQ(WaitExit(viewer, 30s), 1);
     const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
-    EXPECT_NE(out.find("tracelens: 7 records missing on the line (sequence gaps)\n"),
+    EXPECT_NE(out.find("tracelens: 7 frames from the modem dropped spoilt by the trace server\n"),
               std::string::npos)
         << out;
-    EXPECT_TRUE(LogHas("tracelens: the run ends with 7 records missing on the line"));
+    EXPECT_TRUE(LogHas("tracelens: the run ends with 7 frames from the modem dropped spoilt"));
     const auto store_at = out.find("store ");
     ASSERT_NE(store_at, std::string::npos) << out;
     EXPECT_EQ(ModemRows(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6)), 93);

@@ -31,10 +31,11 @@ MsgQueueLimits Sanitized(MsgQueueLimits limits) {
 
 }  // namespace
 
-MsgQueue::MsgQueue(MsgQueueLimits limits, FullPolicy policy, LogFn log)
+MsgQueue::MsgQueue(MsgQueueLimits limits, FullPolicy policy, LogFn log, DropFn on_drop)
     : limits_(Sanitized(limits)),
       policy_(policy),
       log_(std::move(log)),
+      on_drop_(std::move(on_drop)),
       chunk_bytes_(std::max(kQueueChunkBytes, limits_.max_msg_len)) {}
 
 MsgQueue::~MsgQueue() { Shutdown(); }
@@ -119,8 +120,13 @@ void MsgQueue::DropFrontLocked() { ReleaseLocked(TakeFrontLocked()); }
 std::size_t MsgQueue::DropHalfLocked(std::size_t len) {
   const std::size_t before = count_;
   const std::size_t half = std::max<std::size_t>(count_ / 2, 1);
-  for (std::size_t i = 0; i < half && count_ != 0; ++i) DropFrontLocked();
-  while (count_ != 0 && bytes_ + len > limits_.byte_budget) DropFrontLocked();
+  const auto drop_one = [this] {
+    const Slot slot = TakeFrontLocked();
+    if (on_drop_) on_drop_({BytesOf(slot), slot.size});
+    ReleaseLocked(slot);
+  };
+  for (std::size_t i = 0; i < half && count_ != 0; ++i) drop_one();
+  while (count_ != 0 && bytes_ + len > limits_.byte_budget) drop_one();
   dropped_ += before - count_;
   not_full_.notify_all();
   return before - count_;
@@ -183,6 +189,7 @@ bool MsgQueue::Push(std::span<const std::uint8_t> data, FullMode mode, bool at_f
     if (!HasRoomLocked(len)) {
       if (policy_ == FullPolicy::kServer) {
         const std::size_t dropped = DropHalfLocked(len);
+        if (on_drop_) on_drop_(data);
         lock.unlock();
         Refuse();
         if (log_) log_(FullQueueLine(dropped, dropped_.load() + refused_.load()));

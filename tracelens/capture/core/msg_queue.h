@@ -7,7 +7,9 @@
 //   (2) A full queue is checked and trimmed under one lock, so two producers that meet a
 //       full queue together drop one half between them, not one half each.
 //   (3) Every message lost is counted: dropped (a full queue trimmed, DropOldest), discarded
-//       (longer than the pop's buffer) or refused (not stored by a push).
+//       (longer than the pop's buffer) or refused (not stored by a push). The owner's DropFn
+//       sees each message a full queue drops, and the one the server policy refuses, so that
+//       it can tell where in the stream they were.
 //   (4) After Shutdown() every waiter wakes and returns "nothing" (false / 0), and every later
 //       call does the same. A queue is destroyed only after its users are joined: shut it
 //       down, join the threads that use it, then destroy it.
@@ -111,9 +113,12 @@ class MsgBatch {
 class MsgQueue {
  public:
   using LogFn = std::function<void(std::string_view line)>;
+  // Sees each message a full queue drops, and the one the server policy refuses, under the
+  // queue's lock, before the queue's line is logged.
+  using DropFn = std::function<void(std::span<const std::uint8_t> message)>;
 
   explicit MsgQueue(MsgQueueLimits limits = kViewerQueueLimits,
-                    FullPolicy policy = FullPolicy::kViewer, LogFn log = {});
+                    FullPolicy policy = FullPolicy::kViewer, LogFn log = {}, DropFn on_drop = {});
   ~MsgQueue();
   MsgQueue(const MsgQueue&) = delete;
   MsgQueue& operator=(const MsgQueue&) = delete;
@@ -194,6 +199,7 @@ class MsgQueue {
   const MsgQueueLimits limits_;
   const FullPolicy policy_;
   const LogFn log_;
+  const DropFn on_drop_;
   const std::size_t chunk_bytes_;
 
   mutable std::mutex mutex_;  // guards the members below, up to the counters

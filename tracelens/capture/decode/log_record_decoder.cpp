@@ -379,19 +379,43 @@ void LogRecordDecoder::CheckSequence(RowSink& sink, int stream, int sqeNum) {
   int& last = m_lastSeq[stream];
   if (sqeNum != 0 && last != -1 && last != kSeqUnchecked) {
     const int step = (sqeNum - last) & kSeqMask;
-    if (step == 0 || step > kSeqHalfRange) {
-      InsertOwnRow(
-          sink, Printf("cordId %d, sequence number restart, from %d to %d", stream, last, sqeNum),
-          services_.dict.LevId("WARN_LOG"));
-    } else if (step != 1) {
-      records_missing_.fetch_add(step - 1, std::memory_order_relaxed);
-      InsertOwnRow(sink,
-                   Printf("cordId %d, lost data %d items, sequence number from %d to %d", stream,
-                          step - 1, last, sqeNum),
-                   services_.dict.LevId("WARN_LOG"));
-    }
+    if (step != 1) NoteGap(sink, stream, last, sqeNum, step);
   }
   last = sqeNum;
+}
+
+// The receive queue's drops at the gap's place are known by now and its row tells them; the
+// rest is the line's, or a step too large to measure (a restart unless a drop explains it).
+void LogRecordDecoder::NoteGap(RowSink& sink, int stream, int last, int sqeNum, int step) {
+  const bool measured = step != 0 && step <= kSeqHalfRange;
+  GapLedger::Verdict verdict{.on_line = measured ? std::uint64_t(step - 1) : 0,
+                             .unmeasured = !measured};
+  if (gaps_ && !sink.Rebuilding()) {
+    verdict = gaps_->NoteGap(static_cast<std::uint16_t>(last + 1),
+                             static_cast<std::uint16_t>(sqeNum), measured);
+  }
+  if (verdict.unmeasured) {
+    InsertOwnRow(
+        sink, Printf("cordId %d, sequence number restart, from %d to %d", stream, last, sqeNum),
+        services_.dict.LevId("WARN_LOG"));
+  } else if (verdict.on_line != 0) {
+    records_missing_.fetch_add(verdict.on_line, std::memory_order_relaxed);
+    InsertOwnRow(sink,
+                 Printf("cordId %d, lost data %d items, sequence number from %d to %d", stream,
+                        int(verdict.on_line), last, sqeNum),
+                 services_.dict.LevId("WARN_LOG"));
+  }
+}
+
+void LogRecordDecoder::OnRecordsDropped(RowSink& sink) {
+  if (!gaps_) return;
+  for (const SeqRun& run : gaps_->ReceiveQueuePlaces().Take()) {
+    // The second stream's runs continue its last number; any other run is the main stream's.
+    const bool second = m_lastSeq[1] >= 0 && ((m_lastSeq[1] + 1) & kSeqMask) == run.first;
+    const int stream = second ? 1 : 0;
+    CheckSequence(sink, stream, run.first);
+    m_lastSeq[stream] = static_cast<int>((run.first + run.count - 1) & kSeqMask);
+  }
 }
 
 void LogRecordDecoder::InsertOwnRow(RowSink& sink, const std::string& text, int level,

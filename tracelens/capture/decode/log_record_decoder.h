@@ -40,6 +40,7 @@
 #include <string>
 #include <string_view>
 
+#include "tracelens/capture/core/gap_ledger.h"
 #include "tracelens/capture/core/record_payloads.h"
 #include "tracelens/capture/core/trace_record.h"
 #include "tracelens/capture/decode/decode_dict.h"
@@ -85,13 +86,21 @@ class LogRecordDecoder final : public RecordDecoder {
   void OnStoreCreated(RowSink& sink) override;
   // An own row at WARN_LOG from PCTOOL.
   void InsertWarningRow(RowSink& sink, const std::string& text) override;
+  // Walks the sequence check through the runs of numbers the receive queue dropped (noted in
+  // the gap ledger's ReceiveQueuePlaces) as if they had come: a drop of any size is then no
+  // gap, while numbers missing between its runs, or between it and the record before, are.
+  void OnRecordsDropped(RowSink& sink) override;
 
   // The version text of the modem's last version report.
   void SetUeVersion(std::string version);
 
   // Gap check of one sequence stream (0: main, 1: second stream of class-1 logs). The
-  // difference is taken modulo 65536; a step back (or a repeat) is reported as a restart.
+  // difference is taken modulo 65536; a step back (or a repeat) cannot be measured. Each gap
+  // goes to the capture's gap ledger, which sets it against the drops at its place; the row
+  // tells what no drop known by then explains.
   void CheckSequence(RowSink& sink, int stream, int sqeNum);
+  // The capture's gap ledger (null: gaps are counted whole). Set before the writer starts.
+  void SetGapLedger(GapLedger* gaps) { gaps_ = gaps; }
   // A row of the store's own (class 11) at `level`, with `payload` stored.
   void InsertOwnRow(RowSink& sink, const std::string& text, int level,
                     std::span<const std::uint8_t> payload = {});
@@ -120,10 +129,12 @@ class LogRecordDecoder final : public RecordDecoder {
   RecordStatus DecodeReport(const DeviceMessage& message, Frame& frame);
   void DecodeMemoryDump(const MemoryDumpPayload& dump, RowSink& sink);
   void StartDump(std::span<const std::uint8_t> body, RowSink& sink);
+  void NoteGap(RowSink& sink, int stream, int last, int sqeNum, int step);
 
   RecordDecodeServices services_;
   DiagItemReader reader_;
   std::array<int, 2> m_lastSeq{-1, -1};
+  GapLedger* gaps_ = nullptr;
   std::atomic<std::uint64_t> records_missing_{0};  // written by the writer thread only
   bool m_bDumping = false;
   int last_dump_block_ = 0;

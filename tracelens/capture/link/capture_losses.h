@@ -2,9 +2,9 @@
 // capture summary, the viewer's status bar and the viewer's standard error at the end of an
 // unattended run. A capture that lost anything is not a clean one.
 //
-// Records missing on the line are the sequence gaps the store found, less the records the
-// receive queue and the trace server are known to have dropped (those leave gaps as well):
-// a record is counted under one cause only.
+// Records missing on the line are what the sequence gaps hold beyond the drops recorded at
+// their place (GapLedger), so a record is counted under one cause only. The trace server's
+// drops are known only where its log can be read; elsewhere that is told, never 0.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,15 @@
 
 namespace qn {
 
-// The sequence gaps that no queue explains.
+inline constexpr std::string_view kServerDropsUnknown =
+    "the trace server's drops are not known here: its log is not readable";
+
+// The sequence gaps that no drop at their place explains.
 std::uint64_t RecordsMissingOnLine(const TraceStats& stats);
+
+// "N records missing", "at least N records missing" where the trace server's drops are not
+// known (a gap may then hide whole turns of the 16-bit number).
+std::string LineMissingText(const TraceStats& stats);
 
 // One sentence per cause of loss, for example "700000 records lost (receive queue full)";
 // empty when nothing was lost.

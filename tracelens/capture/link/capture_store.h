@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tracelens/capture/core/gap_ledger.h"
 #include "tracelens/capture/core/msg_queue.h"
 #include "tracelens/capture/store/store_maintenance.h"
 
@@ -17,6 +18,8 @@ class CaptureStore {
   virtual ~CaptureStore() = default;
   // Where the store puts decoded records that the control thread must see.
   virtual void SetDispatchQueue(MsgQueue* queue) = 0;
+  // Where the store's sequence gaps go; emptied at each Start.
+  virtual void SetGapLedger(GapLedger* gaps) = 0;
   // Starts the writer on `recv_queue` in a new capture named `name`; false when it cannot.
   virtual bool Start(MsgQueue* recv_queue, const std::string& name) = 0;
   // Starts the writer on `source` for a store rebuild (nothing is dispatched).
@@ -29,8 +32,6 @@ class CaptureStore {
   // rows that could not be stored.
   virtual std::uint64_t RecordsLostQueueFull() const = 0;
   virtual std::uint64_t RowsNotStored() const = 0;
-  // Records of the current capture missing by their sequence numbers (gaps the store noted).
-  virtual std::uint64_t RecordsMissingInSequence() const = 0;
 
   // The modem's version does not yet match the loaded string-log formats.
   virtual void SetVersionUnconfirmed(bool on) = 0;

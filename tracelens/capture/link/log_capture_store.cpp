@@ -30,6 +30,7 @@ bool LogCaptureStore::Start(MsgQueue* recv_queue, const std::string& name) {
                               crash_base_ + name + std::string(kPendingSuffix));
   }
   decoder_.ResetRecordsMissing();  // before the writer starts: it alone counts them then
+  if (gaps_) gaps_->Reset();
   if (store_.Start(recv_queue, name) == 0) return false;
   maintenance_.Start();
   return true;

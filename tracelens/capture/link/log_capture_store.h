@@ -57,13 +57,16 @@ class LogCaptureStore final : public CaptureStore {
   void SetCrashPendingBase(std::string base) { crash_base_ = std::move(base); }
 
   void SetDispatchQueue(MsgQueue* queue) override { store_.SetDispatchQueue(queue); }
+  void SetGapLedger(GapLedger* gaps) override {
+    gaps_ = gaps;
+    decoder_.SetGapLedger(gaps);
+  }
   bool Start(MsgQueue* recv_queue, const std::string& name) override;
   bool StartRebuild(MsgQueue* source) override;
   void Stop() override;
   std::uint64_t CurrentFileSize() const override { return maintenance_.CurrentFileSize(); }
   std::uint64_t RecordsLostQueueFull() const override { return store_.RecordsLostQueueFull(); }
   std::uint64_t RowsNotStored() const override { return store_.RowsLost(); }
-  std::uint64_t RecordsMissingInSequence() const override { return decoder_.RecordsMissing(); }
 
   void SetVersionUnconfirmed(bool on) override;
   void SetUeVersion(const std::string& version) override { decoder_.SetUeVersion(version); }
@@ -106,6 +109,7 @@ class LogCaptureStore final : public CaptureStore {
   StoreMaintenance maintenance_;
   std::atomic<bool> unconfirmed_{false};
   std::string crash_base_;
+  GapLedger* gaps_ = nullptr;      // the link's, set before Start
   bool crash_registered_ = false;  // the pending record is registered (invariant 3)
 };
 

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "jotline/jotline.h"
 
@@ -94,6 +96,46 @@ std::string_view TextOf(std::string_view line) {
              : line;
 }
 
+// The parts of a line after its first "; ".
+std::vector<std::string_view> PartsAfterHead(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (std::size_t at = text.find("; "); at != std::string_view::npos;) {
+    text.remove_prefix(at + 2);
+    at = text.find("; ");
+    parts.push_back(text.substr(0, at));
+  }
+  return parts;
+}
+
+// A queue's drop belongs to this capture when the queue is the device's, which every client
+// shares, or this client's own; a line naming no queue is counted too, never hidden.
+bool OurQueue(std::string_view owner, const ServerLogScope& scope) {
+  if (owner.starts_with(kClientQueueOwner)) {
+    return !scope.own_client.empty() && owner.substr(kClientQueueOwner.size()) == scope.own_client;
+  }
+  return owner != kCommandQueueOwner;
+}
+
+// "; frame <k> dropped after sequence number <n>": one frame, presumed numbered n + k.
+bool ReadFrameDrop(std::string_view text, ServerLogNews& news) {
+  const std::size_t at = text.rfind(kFrameDropped);
+  if (at == std::string_view::npos) return false;
+  std::string_view rest = text.substr(at + kFrameDropped.size());
+  std::uint64_t since_good = 0;
+  const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), since_good);
+  rest = std::string_view(end, rest.data() + rest.size());
+  if (error != std::errc() || !rest.starts_with(" dropped ")) return false;
+  ++news.frames_dropped;
+  constexpr std::string_view kAfter = " dropped after sequence number ";
+  std::uint16_t last_good = 0;
+  if (rest.starts_with(kAfter) &&
+      std::from_chars(rest.data() + kAfter.size(), rest.data() + rest.size(), last_good).ec ==
+          std::errc()) {
+    news.places.push_back({static_cast<std::uint16_t>(last_good + since_good), 1});
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ServerLogPath(const std::string& program_dir, int com, const std::tm& day) {
@@ -103,39 +145,63 @@ std::string ServerLogPath(const std::string& program_dir, int com, const std::tm
   return program_dir + "LogTmpData/portmux/" + tail;
 }
 
-void ReadServerLogLine(std::string_view line, int com, ServerLogNews& news) {
+void ReadServerLogLine(std::string_view line, const ServerLogScope& scope, ServerLogNews& news) {
   const std::string_view text = TextOf(line);
+  if (ReadFrameDrop(text, news)) return;
   for (const DropLine& drop : kDropLines) {
     if (!text.starts_with(drop.prefix)) continue;
     const std::string_view count = text.substr(drop.prefix.size());
     std::uint64_t dropped = 0;
     const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), dropped);
-    if (error == std::errc() &&
-        std::string_view(end, count.data() + count.size()).starts_with(drop.suffix)) {
-      news.records_dropped += dropped + drop.extra;
+    if (error != std::errc() ||
+        !std::string_view(end, count.data() + count.size()).starts_with(drop.suffix)) {
+      return;
+    }
+    const std::vector<std::string_view> parts = PartsAfterHead(text);
+    if (!OurQueue(parts.empty() ? std::string_view() : parts[0], scope)) return;
+    news.records_dropped += dropped + drop.extra;
+    if (parts.size() > 1) {
+      const std::vector<SeqRun> runs = ParseSeqRuns(parts[1]);
+      news.places.insert(news.places.end(), runs.begin(), runs.end());
     }
     return;
   }
-  if (text == "close port " + std::to_string(com) + " success") ++news.ports_lost;
+  if (text == "close port " + std::to_string(scope.com) + " success") ++news.ports_lost;
 }
 
 std::string ServerLogWatch::TodaysPath() const {
-  return ServerLogPath(program_dir_, com_, LocalNow());
+  return ServerLogPath(program_dir_, scope_.com, LocalNow());
 }
 
 void ServerLogWatch::Begin(std::uint16_t server_port) {
   std::lock_guard lock(mutex_);
-  com_ = server_port >= kServerLogComBase ? server_port - kServerLogComBase : -1;
+  scope_ = {server_port >= kServerLogComBase ? server_port - kServerLogComBase : -1, {}};
   path_ = TodaysPath();
   StartAtEnd();
-  records_dropped_ = 0;
-  ports_lost_ = 0;
-  if (com_ < 0) path_.clear();
+  {
+    std::lock_guard news_lock(news_mutex_);
+    news_ = {};
+    news_.readable = Readable();
+  }
+  if (scope_.com < 0) path_.clear();
+}
+
+// The server writes its log from its start on: a log that is not there, or that this program
+// cannot open, is on another machine or in another program folder.
+bool ServerLogWatch::Readable() const { return scope_.com >= 0 && OpenFile(path_).fd >= 0; }
+
+// A log that was not there at Begin may come later: the server may have written its first line.
+void ServerLogWatch::NoteReadable() {
+  if (News().readable || !Readable()) return;
+  std::lock_guard news_lock(news_mutex_);
+  news_.readable = true;
 }
 
 void ServerLogWatch::Poll() {
   std::lock_guard lock(mutex_);
-  if (com_ < 0 || !ReadNewLines()) return;  // the rest of a long file at the next poll
+  if (scope_.com < 0) return;
+  NoteReadable();
+  if (!ReadNewLines()) return;  // the rest of a long file at the next poll
   if (std::string today = TodaysPath(); today != path_) {
     path_ = std::move(today);
     seen_ = {};
@@ -146,7 +212,8 @@ void ServerLogWatch::Poll() {
 
 void ServerLogWatch::ReadToEnd() {
   std::lock_guard lock(mutex_);
-  if (com_ < 0) return;
+  if (scope_.com < 0) return;
+  NoteReadable();
   // Bounded by the file's length now, should it grow as fast as it is read.
   for (std::uint64_t pieces = SeenAt(path_).size / kServerLogPollBytes + 1; pieces > 0; --pieces)
     if (ReadNewLines()) return;
@@ -213,8 +280,7 @@ bool ServerLogWatch::ReadNewLines() {
   }
   seen_ = *now;
   marks_ = MarksOf(file.fd);
-  records_dropped_ += news.records_dropped;
-  ports_lost_ += news.ports_lost;
+  Add(news);
   return offset_ >= now->size;
 }
 
@@ -235,7 +301,7 @@ void ServerLogWatch::TakeBytes(std::string_view bytes, ServerLogNews& news) {
     if (!passing_over_ && line_.size() + part.size() > kServerLogLineBytes) PassOver();
     if (!passing_over_) line_.append(part);
     if (end == std::string_view::npos) return;
-    if (!passing_over_) ReadServerLogLine(line_, com_, news);
+    if (!passing_over_) ReadServerLogLine(line_, scope_, news);
     bytes.remove_prefix(end + 1);
     at += end + 1;
     StartLine(at);
@@ -269,6 +335,31 @@ void ServerLogWatch::PassZeros(std::uint64_t at) {
         path_.c_str(), static_cast<unsigned long long>(at));
   }
   zeros_told_ = true;
+}
+
+void ServerLogWatch::Add(const ServerLogNews& news) {
+  std::lock_guard lock(news_mutex_);
+  news_.records_dropped += news.records_dropped;
+  news_.frames_dropped += news.frames_dropped;
+  news_.ports_lost += news.ports_lost;
+  news_.places.insert(news_.places.end(), news.places.begin(), news.places.end());
+}
+
+ServerLogNews ServerLogWatch::News() const {
+  std::lock_guard lock(news_mutex_);
+  ServerLogNews news = news_;
+  news.places.clear();
+  return news;
+}
+
+std::vector<SeqRun> ServerLogWatch::TakePlaces() {
+  std::lock_guard lock(news_mutex_);
+  return std::exchange(news_.places, {});
+}
+
+void ServerLogWatch::SetOwnClient(std::string address) {
+  std::lock_guard lock(mutex_);
+  scope_.own_client = std::move(address);
 }
 
 }  // namespace qn

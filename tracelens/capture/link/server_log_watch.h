@@ -2,10 +2,15 @@
 // records of a connection, read beside the relay so that the relay's wire format stays as every
 // client knows it. The server's log is the file Jotline keeps for it:
 //   <program folder>LogTmpData/portmux/<YYYYMM>/Com<n>_<Y-MM-DD>.log
-// Two kinds of line count:
-//   "mq_maxmsgs ful: N messages dropped, the new one refused ..."  N + 1 records dropped
-//   "BLE stream: N messages dropped, the reader fell behind"       N records dropped
-//   "close port <n> success"                                       the modem's port was lost
+// These lines count:
+//   "mq_maxmsgs ful: N messages dropped, the new one refused ...; <queue>[; <places>]"
+//                                              N + 1 records dropped
+//   "BLE stream: N messages dropped, the reader fell behind; <queue>[; <places>]"
+//                                              N records dropped
+//   "<error>; frame <k> dropped after sequence number <n>"   one spoilt frame, at n + k
+//   "close port <n> success"                                 the modem's port was lost
+// A queue's drops count when the queue is the device's (all clients lose them) or this
+// client's own, named by its address and port; another client's are not this capture's.
 // Begin() starts at the end of today's file, so only what the server says from then on counts.
 // Poll() reads on from where the last poll stopped (a line is taken once its line break is
 // there), at most kServerLogPollBytes a poll, so that a huge file (one zero-filled by a crash)
@@ -14,18 +19,22 @@
 // of each in a file is logged. A file that was cut or made anew is read from its start;
 // ReadToEnd() reads the rest at once. When the day changes, the rest of the old day's file is
 // read, then the new one from its start.
+// A log that is not there at Begin (the server runs on another machine or from another program
+// folder) leaves the server's drops unknown (News().readable false) until it can be read.
 //
-// Threads: Begin, Poll and ReadToEnd are serialised by the watch; News may be read from any
-// thread.
+// Threads: Begin, SetOwnClient, Poll and ReadToEnd are serialised by the watch; News and
+// TakePlaces may be called from any thread.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tracelens/capture/core/drop_places.h"
 
 namespace qn {
 
@@ -37,16 +46,27 @@ inline constexpr std::uint64_t kServerLogPollBytes = 32 << 20;
 // The longest line taken: Jotline cuts a line's text to 1023 bytes.
 inline constexpr std::size_t kServerLogLineBytes = 4096;
 
+// What the server's log tells this capture.
 struct ServerLogNews {
-  std::uint64_t records_dropped = 0;  // by the server's full queues
+  bool readable = false;              // the log could be read: the figures below are known
+  std::uint64_t records_dropped = 0;  // by the device queue and this client's send queue
+  std::uint64_t frames_dropped = 0;   // frames from the modem dropped spoilt (tail, check, length)
   std::uint64_t ports_lost = 0;       // times the server lost the modem's port
+  std::vector<SeqRun> places;         // where the records dropped were, as far as told
+};
+
+// Whose lines count: the server's port and this client's end of its connection ("ip:port",
+// empty while not known).
+struct ServerLogScope {
+  int com = -1;
+  std::string own_client;
 };
 
 // The trace server's log file of COM `com` for the local day `day`.
 std::string ServerLogPath(const std::string& program_dir, int com, const std::tm& day);
 
-// Adds what one line of the server's log (without its line break) tells about COM `com`.
-void ReadServerLogLine(std::string_view line, int com, ServerLogNews& news);
+// Adds what one line of the server's log (without its line break) tells the capture of `scope`.
+void ReadServerLogLine(std::string_view line, const ServerLogScope& scope, ServerLogNews& news);
 
 // A file read by the watch, as fstat tells it (see ServerLogWatch::ReadNewLines).
 struct ServerLogFileSeen {
@@ -70,15 +90,22 @@ class ServerLogWatch {
 
   // Watches the log of the server on `server_port` from its present end on, counts at 0.
   void Begin(std::uint16_t server_port);
+  // This client's end of the connection ("ip:port"): its send queue's drops are its own.
+  void SetOwnClient(std::string address);
   void Poll();
   // Reads the rest of the file watched, however long: for the last figures of a connection.
   void ReadToEnd();
-  ServerLogNews News() const { return {records_dropped_.load(), ports_lost_.load()}; }
+  // The counts so far (without the places).
+  ServerLogNews News() const;
+  // The places of the drops read since the last call.
+  std::vector<SeqRun> TakePlaces();
   // How far the file watched has been read (its bytes before this are taken).
   std::uint64_t ReadOffset();
 
  private:
   std::string TodaysPath() const;
+  bool Readable() const;
+  void NoteReadable();
   // Begins at the end of `path_` (at 0 when it is missing).
   void StartAtEnd();
   // Reads on in `path_` (at most kServerLogPollBytes); true once its end is reached.
@@ -92,21 +119,22 @@ class ServerLogWatch {
   void StartLine(std::uint64_t at);
   void PassOver();
   void PassZeros(std::uint64_t at);
+  void Add(const ServerLogNews& news);
 
   const std::string program_dir_;
-  std::mutex mutex_;  // guards the members below
-  int com_ = -1;      // -1: not begun
+  std::mutex mutex_;      // guards the members below, up to news_mutex_
+  ServerLogScope scope_;  // com -1: not begun
   std::string path_;
-  std::uint64_t offset_ = 0;      // the bytes of `path_` read
-  ServerLogFileSeen seen_;        // `path_` when last read
-  ServerLogFileMarks marks_;      // of `path_` at `offset_`
-  std::string line_;              // the line begun before `offset_`, its end not read yet
-  std::uint64_t line_start_ = 0;  // where that line begins
-  bool passing_over_ = false;     // that line is longer than kServerLogLineBytes: dropped
-  bool long_line_told_ = false;   // a line of `path_` was passed over, and logged
-  bool zeros_told_ = false;       // zero bytes in `path_` were passed over, and logged
-  std::atomic<std::uint64_t> records_dropped_{0};
-  std::atomic<std::uint64_t> ports_lost_{0};
+  std::uint64_t offset_ = 0;              // the bytes of `path_` read
+  ServerLogFileSeen seen_;                // `path_` when last read
+  ServerLogFileMarks marks_;              // of `path_` at `offset_`
+  std::string line_;                      // the line begun before `offset_`, its end not read yet
+  std::uint64_t line_start_ = 0;          // where that line begins
+  bool passing_over_ = false;             // that line is longer than kServerLogLineBytes: dropped
+  bool long_line_told_ = false;           // a line of `path_` was passed over, and logged
+  bool zeros_told_ = false;               // zero bytes in `path_` were passed over, and logged
+  mutable std::mutex news_mutex_;         // guards news_
+  ServerLogNews news_{.readable = true};  // a watch not begun leaves nothing unknown
 };
 
 }  // namespace qn

@@ -55,6 +55,16 @@ TraceClient::~TraceClient() {
   CloseSocket();
 }
 
+std::string TraceClient::LocalAddress() const {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  const int fd = fd_.load();
+  if (fd < 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+  char ip[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &address.sin_addr, ip, sizeof ip);
+  return std::string(ip) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
 bool TraceClient::StartConnect(std::string_view client_name, std::uint16_t server_port) {
   StopConnect();
   CloseSocket();

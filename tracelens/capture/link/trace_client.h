@@ -68,6 +68,9 @@ class TraceClient {
                          std::chrono::milliseconds wait);
 
   bool IsConnected() const { return connected_.load(); }
+  // This end of the connection as "ip:port" (the trace server names the client so); empty
+  // when not connected.
+  std::string LocalAddress() const;
   const RelayBatchSplitter& Splitter() const { return splitter_; }
   // Why the last StartConnect failed or why the connection ended.
   std::string LastError() const;

@@ -26,6 +26,7 @@ void StopWorker(std::unique_ptr<WorkerThread>& worker) {
 CTraceLink::CTraceLink(CaptureStore& store, TraceLinkHost& host)
     : store_(store), host_(host), server_log_(GetExeDir()) {
   store_.SetDispatchQueue(&dispatch_queue_);
+  store_.SetGapLedger(&gaps_);
   replay_.SetDispatchQueue(&dispatch_queue_);
 }
 
@@ -73,6 +74,7 @@ bool CTraceLink::Connect() {
                  client_.LastError().c_str());
     return false;
   }
+  server_log_.SetOwnClient(client_.LocalAddress());
   stopping_.store(false);
   loss_reported_.store(false);
   link_up_.store(true);
@@ -173,6 +175,7 @@ std::size_t CTraceLink::PopDispatch(std::span<std::uint8_t> dst, std::chrono::mi
 
 TraceStats CTraceLink::GetStats() const {
   server_log_.Poll();
+  gaps_.NoteDrops(server_log_.TakePlaces());
   const ServerLogNews server = server_log_.News();
   return {.bytes_received = bytes_received_.load(),
           .records_received = records_received_.load(),
@@ -181,8 +184,11 @@ TraceStats CTraceLink::GetStats() const {
           .store_file_size = store_.CurrentFileSize(),
           .records_lost_queue_full = store_.RecordsLostQueueFull(),
           .rows_not_stored = store_.RowsNotStored(),
-          .records_missing_in_sequence = store_.RecordsMissingInSequence(),
+          .records_missing_in_sequence = gaps_.MissingOnLine(),
+          .gaps_unmeasured = gaps_.Unmeasured(),
+          .server_log_readable = server.readable,
           .server_records_dropped = server.records_dropped,
+          .server_frames_dropped = server.frames_dropped,
           .server_ports_lost = server.ports_lost};
 }
 

@@ -68,11 +68,17 @@ struct TraceStats {
   // rows the store could not write.
   std::uint64_t records_lost_queue_full = 0;
   std::uint64_t rows_not_stored = 0;
-  // Records the store found missing by their sequence numbers (whatever lost them).
+  // Records of sequence gaps that no drop at their place explains (GapLedger): missing on the
+  // line; and gaps too large to measure that no drop explains.
   std::uint64_t records_missing_in_sequence = 0;
+  std::uint64_t gaps_unmeasured = 0;
   // What the trace server told in its log since the connection was made (ServerLogWatch):
-  // records its full queues dropped, and how often it lost the modem's port.
+  // records its full queues dropped (the device queue's and this client's), frames from the
+  // modem it dropped spoilt, and how often it lost the modem's port. Known only when its log
+  // could be read here.
+  bool server_log_readable = true;
   std::uint64_t server_records_dropped = 0;
+  std::uint64_t server_frames_dropped = 0;
   std::uint64_t server_ports_lost = 0;
 };
 
@@ -151,9 +157,14 @@ class CTraceLink {
   void LogRejections(bool now_anyway);
   std::uint16_t ServerPort() const;
 
-  // Declared first: destroyed last (invariant 4).
+  // Declared first: destroyed last (invariant 4). The receive queue notes where the records it
+  // drops were in the capture's gap ledger.
+  mutable GapLedger gaps_;
   MsgQueue dispatch_queue_;
-  MsgQueue recv_queue_;
+  MsgQueue recv_queue_{
+      kViewerQueueLimits, FullPolicy::kViewer, {}, [this](std::span<const std::uint8_t> item) {
+        gaps_.ReceiveQueuePlaces().NoteDiagItem(item);
+      }};
   MsgQueue send_queue_;
 
   CaptureStore& store_;

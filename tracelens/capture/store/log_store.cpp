@@ -299,6 +299,7 @@ void CLogStore::NoteQueueDrops(std::uint64_t dropped) {
   queue_drops_seen_ = dropped;
   queue_lost_ += lost;
   decoder_.InsertWarningRow(*this, std::to_string(lost) + std::string(kQueueLossRow));
+  decoder_.OnRecordsDropped(*this);
   LogQueueLoss(false);
 }
 

@@ -60,6 +60,9 @@ class RecordDecoder {
   // A warning of the store's own (records it lost) as a class-11 row stamped now. This one
   // leaves the module ids and level unset; a decoder with names gives them.
   virtual void InsertWarningRow(RowSink& sink, const std::string& text);
+  // The receive queue dropped records just before the next one taken (their row is written):
+  // a decoder that knows where they were may move its sequence check past them.
+  virtual void OnRecordsDropped(RowSink& /*sink*/) {}
 };
 
 }  // namespace qn

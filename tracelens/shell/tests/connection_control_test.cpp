@@ -571,7 +571,7 @@ TEST_F(ConnectionTest, StatusBarTellsTheCapturesLosses) {
   // What the trace server dropped and lost, and the gaps on the line.
   engine_.stats.server_records_dropped = 4000008;
   engine_.stats.server_ports_lost = 1;
-  engine_.stats.records_missing_in_sequence = 4700008 + 479;
+  engine_.stats.records_missing_in_sequence = 479;
   frame->Connection().UpdateThroughputPanes();
   EXPECT_EQ(losses->text().toStdString(),
             "lost: 700000 records (receive queue full), 3 rows not stored, 479 records missing "

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <future>
 #include <set>
 #include <string>
@@ -95,6 +96,28 @@ TEST(MsgQueue, ServerQueueFullDropsTheOldestHalfRefusesAndLogs) {
   EXPECT_EQ(log, (std::vector<std::string>{
                      "mq_maxmsgs ful: 5 messages dropped, the new one refused (6 lost so far)",
                      "mq_maxmsgs ful: 5 messages dropped, the new one refused (12 lost so far)"}));
+}
+
+// Whoever reads the losses sees which messages went: each dropped one, then the refused one,
+// before the line is logged; in both policies.
+TEST(MsgQueue, EveryMessageDroppedOrRefusedIsSeenBeforeTheLine) {
+  for (const FullPolicy policy : {FullPolicy::kServer, FullPolicy::kViewer}) {
+    std::vector<std::uint32_t> seen;
+    std::vector<std::size_t> seen_at_line;
+    MsgQueue queue(
+        {4, 65536, 0}, policy, [&](std::string_view) { seen_at_line.push_back(seen.size()); },
+        [&](std::span<const std::uint8_t> message) {
+          std::uint32_t number = 0;
+          std::memcpy(&number, message.data(), sizeof number);
+          seen.push_back(number);
+        });
+    for (std::uint32_t i = 0; i < 5; ++i) queue.Push(Numbered(i));
+    const bool server = policy == FullPolicy::kServer;
+    using Numbers = std::vector<std::uint32_t>;
+    using Counts = std::vector<std::size_t>;
+    EXPECT_EQ(seen, server ? Numbers({0, 1, 4}) : Numbers({0, 1}));
+    EXPECT_EQ(seen_at_line, server ? Counts({3}) : Counts());
+  }
 }
 
 TEST(MsgQueue, ByteBudgetBoundsTheBytesHeld) {

@@ -10,6 +10,7 @@
 #include "portmux/tests/relay_fakes.h"
 #include "portmux/trace_relay.h"
 #include "testkit/modem_frames.h"
+#include "testkit/relay_client.h"
 #include "tracelens/capture/link/capture_losses.h"
 #include "tracelens/capture/link/server_log_watch.h"
 #include "tracelens/capture/link/tests/trace_work_fixture.h"
@@ -204,6 +205,108 @@ TEST(ServerLogWatch, BytesThatAreNoLinesAreReadABoundedPieceAPoll) {
   }
 }
 
+// One line of the server's log, read by the capture of the client at 127.0.0.1:40000 on COM 97.
+TEST(ServerLogLine, CountsTheDevicesAndItsOwnQueueNeverAnotherClients) {
+  struct Case {
+    std::string_view text;
+    std::uint64_t records;
+    std::uint64_t frames;
+    std::uint64_t ports;
+    std::vector<SeqRun> places;
+  };
+  const Case cases[] = {
+      {"mq_maxmsgs ful: 9 messages dropped, the new one refused (10 lost so far); queue of the "
+       "device; sequence numbers 100-109 (10)",
+       10,
+       0,
+       0,
+       {{100, 10}}},
+      {"mq_maxmsgs ful: 9 messages dropped, the new one refused (10 lost so far); queue of "
+       "client 127.0.0.1:40000; sequence numbers 65535-8 (10)",
+       10,
+       0,
+       0,
+       {{65535, 10}}},
+      // Another client's queue, one of the same address on another port, the commands' queue.
+      {"mq_maxmsgs ful: 3000000 messages dropped, the new one refused (3000001 lost so far); "
+       "queue of client 127.0.0.1:40001; sequence numbers 1-1 (1)",
+       0,
+       0,
+       0,
+       {}},
+      {"mq_maxmsgs ful: 5 messages dropped, the new one refused (6 lost so far); queue of "
+       "client 127.0.0.1:4000",
+       0,
+       0,
+       0,
+       {}},
+      {"mq_maxmsgs ful: 5 messages dropped, the new one refused (6 lost so far); queue towards "
+       "the device",
+       0,
+       0,
+       0,
+       {}},
+      // A line naming no queue is counted: a loss is never hidden.
+      {"mq_maxmsgs ful: 5 messages dropped, the new one refused (6 lost so far)", 6, 0, 0, {}},
+      {"mq_maxmsgs ful: 5 messages dropped", 0, 0, 0, {}},
+      {"BLE stream: 3 messages dropped, the reader fell behind; queue of the device; sequence "
+       "numbers 7-9 (3)",
+       3,
+       0,
+       0,
+       {{7, 3}}},
+      // Spoilt frames: one each, placed after the last good record.
+      {"TAIL error; frame 1 dropped after sequence number 4998", 0, 1, 0, {{4999, 1}}},
+      {"cCheck error; frame 2 dropped after sequence number 65535", 0, 1, 0, {{1, 1}}},
+      {"error nAllLen 4090; frame 1 dropped before any sequence number", 0, 1, 0, {}},
+      {"error 0 datalen 9; frame 1 dropped after sequence number 7", 0, 1, 0, {{8, 1}}},
+      {"TAIL error", 0, 0, 0, {}},
+      {"close port 97 success", 0, 0, 1, {}},
+      {"close port 971 success", 0, 0, 0, {}},
+      {"client Tracelens arrived", 0, 0, 0, {}},
+  };
+  const ServerLogScope scope{97, "127.0.0.1:40000"};
+  for (const Case& c : cases) {
+    ServerLogNews news;
+    ReadServerLogLine("Log 2026-12-17 23:00:00;" + std::string(c.text) + "\r", scope, news);
+    EXPECT_EQ(news.records_dropped, c.records) << c.text;
+    EXPECT_EQ(news.frames_dropped, c.frames) << c.text;
+    EXPECT_EQ(news.ports_lost, c.ports) << c.text;
+    EXPECT_EQ(news.places, c.places) << c.text;
+  }
+}
+
+TEST(ServerLogWatch, ALogThatIsNotThereIsNotKnown) {
+  const testing::TempDir home;
+  ServerLogWatch watch(home.Dir());
+  watch.Begin(kServerLogComBase + 98);
+  watch.Poll();
+  EXPECT_FALSE(watch.News().readable);
+  AppendServerLine(home.Dir(), 98, "portmux start");  // the server starts here after all
+  watch.Poll();
+  EXPECT_TRUE(watch.News().readable);
+}
+
+TEST(CaptureLosses, AServerWhoseLogIsNotReadableIsToldAsUnknownNeverAsZero) {
+  TraceStats stats;
+  stats.server_log_readable = false;
+  stats.records_missing_in_sequence = 12;
+  stats.gaps_unmeasured = 2;
+  EXPECT_EQ(LossReasons(stats),
+            (std::vector<std::string>{
+                "at least 12 records missing on the line (sequence gaps, measured modulo 65536)",
+                "2 sequence gaps too large to measure (the records missing there are not known)",
+                "the trace server's drops are not known here: its log is not readable"}));
+  EXPECT_EQ(LossText(stats),
+            "lost: at least 12 records missing on the line (sequence gaps, measured modulo 65536), "
+            "2 sequence gaps too large to measure (the records missing there are not known), the "
+            "trace server's drops are not known here: its log is not readable");
+  // With the server's word a step too large that no drop explains is a restart of the modem.
+  stats.server_log_readable = true;
+  EXPECT_EQ(LossReasons(stats),
+            std::vector<std::string>{"12 records missing on the line (sequence gaps)"});
+}
+
 TEST(CaptureLosses, EachCauseIsToldOnceInTheStatusBarAndAsASentence) {
   TraceStats stats;
   EXPECT_EQ(LossText(stats), "");
@@ -213,19 +316,21 @@ TEST(CaptureLosses, EachCauseIsToldOnceInTheStatusBarAndAsASentence) {
   stats = {};
   stats.rows_not_stored = 121000;
   EXPECT_EQ(LossText(stats), "lost: 121000 rows not stored");
-  // Gaps beyond what the queues dropped are the line's.
   stats = {};
   stats.records_lost_queue_full = 10;
   stats.server_records_dropped = 20;
-  stats.records_missing_in_sequence = 35;
+  stats.records_missing_in_sequence = 5;
+  stats.server_frames_dropped = 1;
   stats.server_ports_lost = 2;
   EXPECT_EQ(LossText(stats),
             "lost: 10 records (receive queue full), 5 records missing on the line (sequence "
-            "gaps), 20 records (trace server queue full), the modem's port (2 times)");
+            "gaps), 20 records (trace server queue full), 1 spoilt frames (trace server), the "
+            "modem's port (2 times)");
   EXPECT_EQ(LossReasons(stats),
             (std::vector<std::string>{"10 records lost (receive queue full)",
                                       "5 records missing on the line (sequence gaps)",
                                       "20 records dropped by the trace server (its queue full)",
+                                      "1 frames from the modem dropped spoilt by the trace server",
                                       "the trace server lost the modem's port 2 times"}));
 }
 
@@ -237,7 +342,7 @@ class ServerLossesTest : public TraceWorkTest {
     TraceWorkTest::SetUp();
     config_relay_.server_port = static_cast<std::uint16_t>(kServerLogComBase + com_);
     config_relay_.com_no = com_;
-    config_relay_.queue_limits = {2, 65536, 0};
+    config_relay_.queue_limits = {queue_capacity_, 65536, 0};
     ASSERT_EQ(relay_.Start(config_relay_), 1);
     ASSERT_EQ(relay_.ListeningPort(), config_relay_.server_port);
     work_->SetServerPort(config_relay_.server_port);
@@ -254,11 +359,21 @@ class ServerLossesTest : public TraceWorkTest {
     for (int i = 1; i <= count; ++i)
       device_.Play(testkit::SizedModemMessage(40, static_cast<std::uint16_t>(i)));
   }
+  std::string ServerLog() const {
+    std::ifstream in(ServerLogPath(program_dir_.string() + "/", com_, Today()), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Rows of the modem's records (the store's own rows are of class 11).
+  std::uint64_t ModemRows() {
+    return std::uint64_t(
+        QueryInt(store_->StorePath(), "select count(*) from Tracelens where TRaceId != 11"));
+  }
   int StoredRecords() {
     return QueryInt(store_->StorePath(),
                     "select count(*) from Tracelens where Content not like '%lost data%'");
   }
 
+  std::size_t queue_capacity_ = 2;  // the relay's queues
   // A port of this process's own above the ephemeral range.
   const int com_ = 37700 + static_cast<int>(getpid() % 4000);
   portmux::MemoryDevice device_;
@@ -301,6 +416,77 @@ TEST_F(ServerLossesTest, WhatTheServerToldBeforeTheStopCountsHoweverLongItsLog) 
   work_->StopWork();
   EXPECT_EQ(LossReasons(work_->GetStats()),
             std::vector<std::string>{"7 records dropped by the trace server (its queue full)"});
+}
+
+// A second client that connects, says hello and never reads: its send queue fills and drops,
+// which is its loss, not this capture's. The books of the capture balance with only the device
+// queue's and its own session's drops.
+// Queues that a client reading along keeps up with.
+class TwoClientsTest : public ServerLossesTest {
+ protected:
+  TwoClientsTest() { queue_capacity_ = 1024; }
+};
+
+TEST_F(TwoClientsTest, AnotherClientsDropsAreNotThisCapturesAndTheBooksBalance) {
+  testkit::RelayClient sleeper;
+  ASSERT_TRUE(sleeper.Connect(config_relay_.server_port, "Sleeper"));
+  ASSERT_TRUE(events_.WaitClientCount(2));
+  constexpr int kSent = 150000;  // more than the sleeper's socket holds
+  Play(kSent);
+  ASSERT_TRUE(WaitUntil([&] {
+    const TraceStats stats = work_->GetStats();
+    return stats.records_received + stats.server_records_dropped >= kSent;
+  })) << work_->GetStats().records_received
+      << " + " << work_->GetStats().server_records_dropped;
+  work_->StopWork();
+  const TraceStats stats = work_->GetStats();
+  // The sleeper's queue did drop, under its own name.
+  EXPECT_NE(ServerLog().find("; queue of client 127.0.0.1:"), std::string::npos);
+  EXPECT_EQ(std::uint64_t(StoredRecords()) + stats.server_records_dropped, std::uint64_t(kSent));
+  EXPECT_EQ(RecordsMissingOnLine(stats), 0u);
+  EXPECT_EQ(stats.records_lost_queue_full, 0u);
+}
+
+// After the first record is stored, the store's writer is held (its database lock is taken)
+// while the modem sends more than the receive queue holds, with 4 numbers missing on its line
+// among them: the receive queue drops 100000 records (a step too large for the 16-bit number
+// to measure) around the 4, and the 4 are still counted on the line, neither hidden behind the
+// drop nor shown as a restart.
+TEST_F(TwoClientsTest, AReceiveQueueDropBesideALineGapIsCountedAtItsPlace) {
+  constexpr int kNumbers = 230004;
+  constexpr int kGapFirst = 50001, kGapLast = 50004;
+  device_.Play(testkit::SizedModemMessage(40, 1));
+  ASSERT_TRUE(WaitUntil([&] { return ModemRows() == 1; }));
+  {
+    const DbLock writer_held(*GetLogDb());
+    for (int i = 2; i <= kNumbers; ++i) {
+      if (i < kGapFirst || i > kGapLast)
+        device_.Play(testkit::SizedModemMessage(40, static_cast<std::uint16_t>(i)));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+      const TraceStats stats = work_->GetStats();
+      return stats.records_received + stats.server_records_dropped == kNumbers - 4;
+    }));
+    ASSERT_EQ(work_->ReceiveQueueDrops(), 100000u);
+  }
+  TraceStats stats;
+  ASSERT_TRUE(WaitUntil([&] {
+    stats = work_->GetStats();
+    return ModemRows() + stats.records_lost_queue_full + stats.server_records_dropped ==
+           std::uint64_t(kNumbers - 4);
+  })) << ModemRows()
+      << " + " << stats.records_lost_queue_full;
+  work_->StopWork();
+  stats = work_->GetStats();
+  EXPECT_EQ(stats.records_lost_queue_full, work_->ReceiveQueueDrops());
+  EXPECT_EQ(RecordsMissingOnLine(stats), 4u);
+  EXPECT_EQ(stats.gaps_unmeasured, 0u);
+  EXPECT_EQ(QueryInt(store_->StorePath(),
+                     "select count(*) from Tracelens where Content like '%restart%'"),
+            0);
+  EXPECT_EQ(LossReasons(stats)[0],
+            std::to_string(stats.records_lost_queue_full) + " records lost (receive queue full)");
+  EXPECT_EQ(LossReasons(stats)[1], "4 records missing on the line (sequence gaps)");
 }
 
 // A modem that vanishes mid-stream: what came before it is stored, and the loss is told.

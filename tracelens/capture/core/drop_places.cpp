@@ -1,0 +1,121 @@
+#include "tracelens/capture/core/drop_places.h"
+
+#include <charconv>
+#include <cstddef>
+#include <utility>
+
+#include "tracelens/capture/core/record_classes.h"
+#include "tracelens/capture/core/trace_record.h"
+
+namespace qn {
+namespace {
+
+constexpr std::string_view kRunsHead = "sequence numbers ";
+constexpr std::uint32_t kClassMask = 0xF;
+
+std::uint32_t ReadLe(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < size; ++i) value |= std::uint32_t(bytes[at + i]) << (8 * i);
+  return value;
+}
+
+// Reads an unsigned number at the front of `text` and moves past it.
+template <typename T>
+bool TakeNumber(std::string_view& text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc()) return false;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return true;
+}
+
+bool TakeText(std::string_view& text, std::string_view expected) {
+  if (!text.starts_with(expected)) return false;
+  text.remove_prefix(expected.size());
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> CheckedSqeNum(std::span<const std::uint8_t> message) {
+  if (message.size() < kDeviceMessageHeaderSize) return std::nullopt;
+  const auto sqe_num = static_cast<std::uint16_t>(ReadLe(message, 6, 2));
+  const std::uint32_t trace_word = ReadLe(message, 8, 4);
+  const std::uint32_t time_info = ReadLe(message, 12, 4);
+  if (sqe_num == kMarkerSqeNum && time_info == kMarkerTimeInfo) return std::nullopt;
+  if ((trace_word & kClassMask) == kClassMemoryDump) return std::nullopt;
+  return sqe_num;
+}
+
+void DropPlaces::NoteDiagItem(std::span<const std::uint8_t> item) {
+  if (item.size() > kDiagItemHeaderSize) NoteMessage(item.subspan(kDiagItemHeaderSize));
+}
+
+void DropPlaces::NoteMessage(std::span<const std::uint8_t> message) {
+  const std::optional<std::uint16_t> sqe_num = CheckedSqeNum(message);
+  if (!sqe_num) return;
+  std::lock_guard lock(mutex_);
+  NoteLocked(*sqe_num);
+}
+
+// The run extended last is tried first, then the newest: a run that has gone round the
+// 16-bit number meets the end of an older run, which it must not join.
+void DropPlaces::NoteLocked(std::uint16_t sqe_num) {
+  const auto continues = [&](std::size_t i) {
+    return static_cast<std::uint16_t>(runs_[i].first + runs_[i].count) == sqe_num;
+  };
+  std::size_t i = last_ < runs_.size() && continues(last_) ? last_ : runs_.size();
+  for (std::size_t j = runs_.size(); i == runs_.size() && j-- > 0;)
+    if (continues(j)) i = j;
+  if (i == runs_.size()) {
+    if (runs_.size() == kMaxRuns) return;
+    runs_.push_back({sqe_num, 0});
+  }
+  ++runs_[i].count;
+  last_ = i;
+}
+
+std::vector<SeqRun> DropPlaces::Take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(runs_, {});
+}
+
+std::string FrameDropText(std::uint64_t since_good, std::optional<std::uint16_t> last_good) {
+  return std::string(kFrameDropped) + std::to_string(since_good) + " dropped " +
+         (last_good ? "after sequence number " + std::to_string(*last_good)
+                    : std::string("before any sequence number"));
+}
+
+void FrameDropPlace::Good(std::span<const std::uint8_t> message) {
+  if (const std::optional<std::uint16_t> sqe_num = CheckedSqeNum(message)) {
+    last_good_ = sqe_num;
+    since_good_ = 0;
+  }
+}
+
+std::string SeqRunsText(std::span<const SeqRun> runs) {
+  std::string text;
+  for (const SeqRun& run : runs) {
+    const auto last = static_cast<std::uint16_t>(run.first + run.count - 1);
+    text += (text.empty() ? std::string(kRunsHead) : ", ") + std::to_string(run.first) + "-" +
+            std::to_string(last) + " (" + std::to_string(run.count) + ")";
+  }
+  return text;
+}
+
+std::vector<SeqRun> ParseSeqRuns(std::string_view text) {
+  std::vector<SeqRun> runs;
+  if (!TakeText(text, kRunsHead)) return runs;
+  do {
+    SeqRun run;
+    std::uint16_t last = 0;
+    if (!TakeNumber(text, run.first) || !TakeText(text, "-") || !TakeNumber(text, last) ||
+        !TakeText(text, " (") || !TakeNumber(text, run.count) || !TakeText(text, ")") ||
+        run.count == 0 || static_cast<std::uint16_t>(run.first + run.count - 1) != last) {
+      return {};
+    }
+    runs.push_back(run);
+  } while (TakeText(text, ", "));
+  return runs;
+}
+
+}  // namespace qn
