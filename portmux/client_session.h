@@ -12,6 +12,9 @@
 //       is held back by its own socket instead of growing the server.
 //   (6) A message whose length field L disagrees with its size is refused and logged; the
 //       session goes on (the relay header framed it).
+//   (7) Every line the client can make the server write again and again goes through the
+//       session's RepeatedLines: at most one of a kind a second, with its count, all of them
+//       written before the session is freed.
 #pragma once
 
 #include <atomic>
@@ -48,6 +51,9 @@ class ClientSession {
     // The session failed, or a message is waiting in its receive queue.
     std::function<void()> on_dead;
     std::function<void()> on_message;
+    // A line about the connection rather than the client (no hello came), of `kind`: the
+    // owner counts those of one address together, as a client may connect again and again.
+    std::function<void(std::string_view kind, std::string_view line)> on_connection_line;
   };
 
   // `queue_limits` bound the send queue; the receive queue takes `limits.command_limits`.
@@ -73,6 +79,11 @@ class ClientSession {
   MsgQueue& send_queue() { return send_queue_; }        // server -> client DiagItems
   MsgQueue& receive_queue() { return receive_queue_; }  // client -> device messages
 
+  // A line this client caused, of `kind` (invariant 7).
+  void LogRepeated(std::string_view kind, std::string_view line) { lines_.Line(kind, line); }
+  // Writes the counted lines whose second has passed.
+  void FlushLog() { lines_.Flush(); }
+
  private:
   void ReceiveLoop();
   bool ReceiveHello();
@@ -85,6 +96,7 @@ class ClientSession {
   const std::string ip_;
   std::string name_;
   ServerLog& log_;
+  RepeatedLines lines_{log_};
   Hooks hooks_;
   SessionLimits limits_;
   MsgQueue send_queue_;

@@ -91,6 +91,26 @@ class RelayClientLimitsTest : public ::testing::Test {
     log_.SetEvents(nullptr);
   }
 
+  // The lines written that start with `start`, and how many lines they stand for.
+  struct Told {
+    std::size_t written = 0;
+    std::uint64_t counted = 0;
+  };
+  Told TellingOf(const std::string& start) {
+    Told told;
+    for (const std::string& line : events_.LinesFrom(start)) {
+      ++told.written;
+      told.counted += LinesCounted(line);
+    }
+    return told;
+  }
+  // Whole seconds since `begun`, and the two more that the first line and the last flush take:
+  // the most lines of one kind a client may cause since then.
+  static std::size_t LinesAllowedSince(std::chrono::steady_clock::time_point begun) {
+    const auto elapsed = std::chrono::steady_clock::now() - begun;
+    return std::size_t(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count()) + 2;
+  }
+
   std::vector<std::string> Jotline() {
     std::lock_guard lock(jotline_mutex_);
     return jotline_;
@@ -170,6 +190,98 @@ TEST_F(RelayClientLimitsTest, CommandWhoseLengthFieldDisagreesIsRefusedAndLogged
   ASSERT_TRUE(client.SendToDevice(command));
   ASSERT_TRUE(device_.WaitWritten(1));
   EXPECT_EQ(device_.Written(), std::vector<Bytes>{command});
+}
+
+// A client sends bad commands as fast as it can: the log gets the first at once, then at most
+// one line a second with the count, and what it wrote adds up to every command refused.
+TEST_F(RelayClientLimitsTest, ABurstOfBadCommandsIsLoggedOnceASecondWithItsCount) {
+  Start();
+  const auto begun = std::chrono::steady_clock::now();
+  RelayClient client;
+  ASSERT_TRUE(client.Connect(Port(), "flood"));
+  ASSERT_TRUE(events_.WaitClientCount(1));
+  Bytes forged = Message(30, 0);
+  forged[4] = 10;
+  constexpr int kSent = 3000;
+  for (int i = 0; i < kSent; ++i) ASSERT_TRUE(client.SendToDevice(forged));
+  client.Close();  // what the session still holds is written when it goes
+  ASSERT_TRUE(events_.WaitLastClientLeft());
+  const std::size_t allowed = LinesAllowedSince(begun);
+  const Told told = TellingOf(
+      "ReadClientData: client flood command of 30 bytes disagrees with its length field 10: "
+      "refused");
+  EXPECT_EQ(told.counted, std::uint64_t(kSent));
+  EXPECT_LE(told.written, allowed);
+  EXPECT_EQ(TellingOf("ReadClientData").written, told.written) << "no other kind";
+}
+
+// One address connects and leaves again and again while a client stays: its arrivals and
+// removals are written at most once a second each, and their counts add up.
+TEST_F(RelayClientLimitsTest, ConnectionsThatComeAndGoAreLoggedOnceASecondWithTheirCount) {
+  Start();
+  const auto begun = std::chrono::steady_clock::now();
+  RelayClient keeper;
+  ASSERT_TRUE(keeper.Connect(Port(), "keeper"));
+  ASSERT_TRUE(events_.WaitClientCount(1));
+  constexpr int kRounds = 3, kPerRound = 30;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<RelayClient>> churn(kPerRound);
+    for (auto& c : churn) {
+      c = std::make_unique<RelayClient>();
+      ASSERT_TRUE(c->Connect(Port(), "churn"));
+    }
+    ASSERT_TRUE(events_.WaitClientCount(1 + kPerRound));
+    churn.clear();
+    ASSERT_TRUE(events_.WaitClientCount(1));
+  }
+  relay_->Stop();  // writes what is still counted
+  const std::size_t allowed = LinesAllowedSince(begun);
+  for (const char* event : {"arrived", "remove"}) {
+    const Told told = TellingOf("client churn " + std::string(event));
+    EXPECT_EQ(told.counted, std::uint64_t(kRounds * kPerRound)) << event;
+    EXPECT_LE(told.written, allowed) << event;
+  }
+  EXPECT_TRUE(events_.HasLine("client keeper arrived"));
+}
+
+// Two clients that never read and one that reads, under a ceiling of 1 MiB: the queues hold
+// no more than the ceiling together, the reader gets every record in order, and the drops are
+// told under the names of those that do not read.
+TEST_F(RelayClientLimitsTest, UnderTheCeilingClientsThatDoNotReadLoseAndTheReaderLosesNothing) {
+  config_.queue_ceiling = std::size_t{1} << 20;
+  Start();
+  RelayClient silent_a, silent_b, reader;
+  ASSERT_TRUE(silent_a.Connect(Port(), "silent_a"));
+  ASSERT_TRUE(silent_b.Connect(Port(), "silent_b"));
+  ASSERT_TRUE(reader.Connect(Port(), "reader"));
+  ASSERT_TRUE(events_.WaitClientCount(3));
+  // 24 MB in all: far more than the sockets of the silent ones take.
+  constexpr std::uint32_t kRecords = 6000, kRound = 16;
+  std::size_t most_waiting = 0;
+  std::vector<Bytes> items;
+  std::uint32_t next = 0;
+  for (std::uint32_t played = 0; played < kRecords;) {
+    for (std::uint32_t end = played + kRound; played < end; ++played) {
+      Bytes message = Message(4095, 0x33);
+      PatchLe(message, 16, played);
+      device_.Play(message);
+    }
+    items.clear();
+    ASSERT_TRUE(reader.Receive(kRound, items)) << "record " << next;
+    for (const Bytes& item : items) {
+      ASSERT_EQ(item.size(), kDiagItemHeaderSize + 4095);
+      ASSERT_EQ(U32At(item, kDiagItemHeaderSize + 16), next) << "a gap in the reader's records";
+      ++next;
+    }
+    most_waiting = std::max(most_waiting, relay_->RecordBytesWaiting());
+  }
+  EXPECT_EQ(next, kRecords);
+  EXPECT_LE(most_waiting, config_.queue_ceiling);
+  EXPECT_GE(events_.LinesStartingWith("client silent_a: mq_maxmsgs ful"), 1u);
+  EXPECT_GE(events_.LinesStartingWith("client silent_b: mq_maxmsgs ful"), 1u);
+  EXPECT_EQ(events_.LinesStartingWith("client reader:"), 0u);
+  EXPECT_GT(relay_->RecordsDropped(), 0u);
+  EXPECT_FALSE(reader.StreamBroken());
 }
 
 TEST_F(RelayClientLimitsTest, ClientThatOutrunsTheModemIsHeldBack) {
