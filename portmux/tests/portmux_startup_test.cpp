@@ -30,10 +30,11 @@ TEST(PortmuxStartup, SettingsOutOfRangeAreRefusedAndShown) {
       {"QueueCeilingMB=1.5", true, "QueueCeilingMB 1.5"},
       {"QueueCeilingMB=99999999999", true, "QueueCeilingMB 99999999999"},
   };
+  // One program folder for all: the application log's writer thread reads QN_HOME.
+  qn::testing::TempDir home;
+  qn::testing::ScopedEnv home_env("QN_HOME", home.Dir());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    qn::testing::TempDir home;
-    qn::testing::ScopedEnv home_env("QN_HOME", home.Dir());
     qn::testing::WriteFile(home.Path() / kIniFileName,
                            std::string("[serverInfor]\n") + c.setting + "\n");
     int dialogs = 0;
