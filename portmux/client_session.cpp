@@ -31,10 +31,11 @@ ClientSession::ClientSession(int fd, std::string ip, ServerLog& log, MsgQueueLim
       log_(log),
       hooks_(std::move(hooks)),
       limits_(std::move(limits)),
-      // The drops are the client's doing: told under its name (invariant 7).
+      // Told under the client's name, after the line's own text: the viewer counts the records
+      // dropped from the line's start (invariant 8).
       send_queue_(queue_limits, FullPolicy::kServer,
                   [this](std::string_view line) {
-                    LogRepeated("mq_maxmsgs ful", "client " + name_ + ": " + std::string(line));
+                    log_.Line(std::string(line) + " for client " + name_);
                   }),
       // Pushes wait for room (invariant 5) instead of trimming the queue.
       receive_queue_(limits_.command_limits, FullPolicy::kViewer) {}

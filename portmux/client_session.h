@@ -15,6 +15,9 @@
 //   (7) Every line the client can make the server write again and again goes through the
 //       session's RepeatedLines: at most one of a kind a second, with its count, all of them
 //       written before the session is freed.
+//   (8) Its send queue's drop lines are the exception: each is written, as readers of the log
+//       add up the records they tell of. One stands for at least half of what the queue held,
+//       so they come no oftener than the queue's own limit or the relay's ceiling is reached.
 #pragma once
 
 #include <atomic>

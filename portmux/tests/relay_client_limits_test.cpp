@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -277,9 +278,13 @@ TEST_F(RelayClientLimitsTest, UnderTheCeilingClientsThatDoNotReadLoseAndTheReade
   }
   EXPECT_EQ(next, kRecords);
   EXPECT_LE(most_waiting, config_.queue_ceiling);
-  EXPECT_GE(events_.LinesStartingWith("client silent_a: mq_maxmsgs ful"), 1u);
-  EXPECT_GE(events_.LinesStartingWith("client silent_b: mq_maxmsgs ful"), 1u);
-  EXPECT_EQ(events_.LinesStartingWith("client reader:"), 0u);
+  // Each drop is told, under the name of the client that lost it.
+  std::map<std::string, std::size_t> drop_lines;
+  for (const std::string& line : events_.LinesFrom("mq_maxmsgs ful: "))
+    ++drop_lines[line.substr(line.rfind(" for client ") + 12)];
+  EXPECT_GE(drop_lines["silent_a"], 1u);
+  EXPECT_GE(drop_lines["silent_b"], 1u);
+  EXPECT_EQ(drop_lines.count("reader"), 0u);
   EXPECT_GT(relay_->RecordsDropped(), 0u);
   EXPECT_FALSE(reader.StreamBroken());
 }

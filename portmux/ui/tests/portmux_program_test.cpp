@@ -370,11 +370,11 @@ TEST(PortmuxProgram, ClientsThatNeverReadCannotTakeTheServersMemory) {
   EXPECT_LT(resident_most - resident_before, (kCeilingMib + 16) << 10)
       << resident_before << " KiB before, at most " << resident_most << " KiB";
   ASSERT_TRUE(WaitUntil([&] {
-    return home.Err().find("client silent_b: mq_maxmsgs ful") != std::string::npos;
+    return home.Err().find("lost so far) for client silent_b\n") != std::string::npos;
   }));
   const std::string err = home.Err();
-  EXPECT_NE(err.find("client silent_a: mq_maxmsgs ful"), std::string::npos) << err;
-  EXPECT_EQ(err.find("client reader:"), std::string::npos) << err;
+  EXPECT_NE(err.find("lost so far) for client silent_a\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("for client reader"), std::string::npos) << err;
 }
 
 // A client sends 5000 commands whose length field lies: the log of the real server gets at most
