@@ -56,8 +56,8 @@ std::string UsageText() {
          "folder of the program, or $QN_HOME). The records waiting for all clients together\n"
          "hold at most serverInfor QueueCeilingMB MiB (default " +
          std::to_string(kDefaultQueueCeilingMb) +
-         "); past it the client furthest behind\n"
-         "loses its oldest records.\n"
+         "); past it the client furthest\n"
+         "behind loses its oldest records.\n"
          "  --headless  run without a window, until the last client leaves or SIGINT/SIGTERM\n"
          "  --help      show this text\n";
 }
