@@ -83,9 +83,22 @@ void RepeatedLines::Line(std::string_view kind_name, std::string_view line,
 
 void RepeatedLines::Flush(Clock::time_point now) {
   std::lock_guard lock(mutex_);
-  for (auto& [name, kind] : kinds_) {
-    if (kind.held != 0 && now - kind.written_at >= kPeriod) WriteHeldLocked(kind, now);
+  for (auto it = kinds_.begin(); it != kinds_.end();) {
+    Kind& kind = it->second;
+    if (now - kind.written_at < kPeriod) {
+      ++it;
+    } else if (kind.held != 0) {
+      WriteHeldLocked(kind, now);
+      ++it;
+    } else {
+      it = kinds_.erase(it);  // quiet for a period: its next line is written at once anyway
+    }
   }
+}
+
+std::size_t RepeatedLines::KindsKept() const {
+  std::lock_guard lock(mutex_);
+  return kinds_.size();
 }
 
 void RepeatedLines::FlushAll() {

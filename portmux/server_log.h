@@ -78,10 +78,12 @@ class RepeatedLines {
 
   // `kind` groups the lines that differ only in their numbers.
   void Line(std::string_view kind, std::string_view line, Clock::time_point now = Clock::now());
-  // Writes the counted lines of the kinds whose period has passed.
+  // Writes the counted lines of the kinds whose period has passed, and forgets the kinds quiet
+  // for a period (kinds that name an address come and go with the addresses).
   void Flush(Clock::time_point now = Clock::now());
   // Writes every counted line.
   void FlushAll();
+  std::size_t KindsKept() const;
 
  private:
   struct Kind {
@@ -92,7 +94,7 @@ class RepeatedLines {
   void WriteHeldLocked(Kind& kind, Clock::time_point now);
 
   ServerLog& log_;
-  std::mutex mutex_;  // guards kinds_
+  mutable std::mutex mutex_;  // guards kinds_
   std::map<std::string, Kind, std::less<>> kinds_;
 };
 

@@ -67,6 +67,20 @@ TEST_F(RepeatedLinesTest, ALineAfterAQuietSecondIsWrittenAtOnce) {
   EXPECT_EQ(written_, (std::vector<std::string>{"one", "two", "three"}));
 }
 
+TEST_F(RepeatedLinesTest, KindsQuietForASecondAreForgotten) {
+  for (int i = 0; i < 1000; ++i) At(0, "arrived 10.0.0." + std::to_string(i), "client arrived");
+  At(900, "arrived 10.0.0.1", "client arrived");
+  FlushAt(999);
+  EXPECT_EQ(lines_.KindsKept(), 1000u);
+  FlushAt(1000);  // the held line of 10.0.0.1 is written; the others are forgotten
+  EXPECT_EQ(lines_.KindsKept(), 1u);
+  EXPECT_EQ(written_.size(), 1001u);
+  FlushAt(2000);
+  EXPECT_EQ(lines_.KindsKept(), 0u);
+  At(2001, "arrived 10.0.0.7", "client arrived");
+  EXPECT_EQ(written_.size(), 1002u) << "a forgotten kind's next line is written at once";
+}
+
 TEST(CountedLine, NamesTheCountAndReadsBack) {
   EXPECT_EQ(CountedLine("SendData", 42), "SendData (42 times since the last such line)");
   EXPECT_EQ(LinesCounted(CountedLine("client (x) refused", 7)), 7u);
