@@ -43,7 +43,6 @@ ClientSession::ClientSession(int fd, std::string ip, ServerLog& log, MsgQueueLim
 ClientSession::~ClientSession() {
   Shutdown();
   Join();
-  lines_.FlushAll();
 }
 
 bool ClientSession::Start(std::string& error) {
@@ -84,10 +83,8 @@ bool ClientSession::ReceiveHello() {
   const auto deadline = std::chrono::steady_clock::now() + limits_.hello_timeout;
   if (!RecvExact(fd_, hello.data(), hello.size(), running_, deadline)) {
     if (running_ && std::chrono::steady_clock::now() >= deadline) {
-      hooks_.on_connection_line("no hello " + ip_,
-                                "client " + ip_ + " sent no hello within " +
-                                    std::to_string(limits_.hello_timeout.count()) +
-                                    " ms: dropped");
+      LogRepeated("no hello", "client " + ip_ + " sent no hello within " +
+                                  std::to_string(limits_.hello_timeout.count()) + " ms: dropped");
     }
     return false;
   }

@@ -12,9 +12,9 @@
 //       is held back by its own socket instead of growing the server.
 //   (6) A message whose length field L disagrees with its size is refused and logged; the
 //       session goes on (the relay header framed it).
-//   (7) Every line the client can make the server write again and again goes through the
-//       session's RepeatedLines: at most one of a kind a second, with its count, all of them
-//       written before the session is freed.
+//   (7) Every line the client can make the server write again and again goes to the owner
+//       (Hooks::on_repeated_line) with its kind and the client's address, so that a client that
+//       connects anew is counted on, not told afresh.
 //   (8) Its send queue's drop lines are the exception: each is written, as readers of the log
 //       add up the records they tell of. One stands for at least half of what the queue held,
 //       so they come no oftener than the queue's own limit or the relay's ceiling is reached.
@@ -54,9 +54,8 @@ class ClientSession {
     // The session failed, or a message is waiting in its receive queue.
     std::function<void()> on_dead;
     std::function<void()> on_message;
-    // A line about the connection rather than the client (no hello came), of `kind`: the
-    // owner counts those of one address together, as a client may connect again and again.
-    std::function<void(std::string_view kind, std::string_view line)> on_connection_line;
+    // A line the client caused, of `kind` (which names the client's address): invariant 7.
+    std::function<void(std::string_view kind, std::string_view line)> on_repeated_line;
   };
 
   // `queue_limits` bound the send queue; the receive queue takes `limits.command_limits`.
@@ -83,9 +82,9 @@ class ClientSession {
   MsgQueue& receive_queue() { return receive_queue_; }  // client -> device messages
 
   // A line this client caused, of `kind` (invariant 7).
-  void LogRepeated(std::string_view kind, std::string_view line) { lines_.Line(kind, line); }
-  // Writes the counted lines whose second has passed.
-  void FlushLog() { lines_.Flush(); }
+  void LogRepeated(std::string_view kind, std::string_view line) {
+    hooks_.on_repeated_line(std::string(kind) + " " + ip_, line);
+  }
 
  private:
   void ReceiveLoop();
@@ -99,7 +98,6 @@ class ClientSession {
   const std::string ip_;
   std::string name_;
   ServerLog& log_;
-  RepeatedLines lines_{log_};
   Hooks hooks_;
   SessionLimits limits_;
   MsgQueue send_queue_;

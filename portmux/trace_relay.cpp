@@ -94,7 +94,7 @@ int CTraceRelay::Stop() {
   }
   for (auto& s : sessions) s->Shutdown();
   sessions.clear();  // joins each session's threads
-  connection_lines_.FlushAll();
+  client_lines_.FlushAll();
   from_device_->Clear();
   to_device_->Clear();
   return 1;
@@ -280,8 +280,8 @@ void CTraceRelay::AddSession(int fd, const std::string& ip) {
       .on_hello = [this](ClientSession& s) { RegisterClient(s); },
       .on_dead = [this] { Signal(session_failed_); },
       .on_message = [this] { Signal(message_waiting_); },
-      .on_connection_line = [this](std::string_view kind, std::string_view line) {
-        connection_lines_.Line(kind, line);
+      .on_repeated_line = [this](std::string_view kind, std::string_view line) {
+        client_lines_.Line(kind, line);
       },
   };
   std::unique_ptr<ClientSession> not_started;
@@ -324,7 +324,7 @@ void CTraceRelay::RegisterClient(ClientSession& session) {
     m_clientInfo.push_back({session.socket(), session.name(), session.ip()});
     NotifyClientsLocked();
   }
-  connection_lines_.Line("arrived " + session.ip(), "client " + session.name() + " arrived");
+  session.LogRepeated("arrived", "client " + session.name() + " arrived");
 }
 
 void CTraceRelay::NotifyClientsLocked() { events_.OnClientListChanged(m_clientInfo); }
@@ -349,14 +349,12 @@ void CTraceRelay::PortWatchLoop() {
 
 void CTraceRelay::AliveTimerLoop() {
   while (SleepFor(kAliveTickMs, &session_failed_)) {
-    connection_lines_.Flush();
+    client_lines_.Flush();
     std::vector<int> dead;
     {
       std::lock_guard lock(clients_mutex_);
-      for (auto& s : sessions_) {
-        s->FlushLog();
+      for (auto& s : sessions_)
         if (!s->alive()) dead.push_back(s->socket());
-      }
     }
     for (int fd : dead) {
       log_.JotlineOnly("DeleteSocket");
@@ -392,7 +390,7 @@ int CTraceRelay::DeleteSocket(int socket) {
   const std::string name = registered ? session->name() : std::string();
   const std::string ip = session->ip();
   session.reset();
-  if (registered) connection_lines_.Line("remove " + ip, "client " + name + " remove");
+  if (registered) client_lines_.Line("remove " + ip, "client " + name + " remove");
   if (last_client_left) {
     log_.JotlineOnly("m_clientInfo.size() == 0");
     events_.OnLastClientLeft();

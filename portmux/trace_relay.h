@@ -21,10 +21,10 @@
 //       (ClientSession invariant 5) instead of the server growing.
 //   (7) When accept fails for want of descriptors or memory, the accept thread logs it once
 //       and waits kAcceptBackOffMs before it polls again, instead of spinning.
-//   (8) Lines a client can cause again and again are written at most once a second per kind
-//       with their count (RepeatedLines): those of a session by the session, those of
-//       connections (arrived, removed, no hello) per address by connection_lines_; the alive
-//       timer writes what waits.
+//   (8) Lines a client can cause again and again (its commands refused, its records refused,
+//       its arrivals, removals and silent connections) go through client_lines_, per kind and
+//       per address: at most one a second with its count, also when the client connects anew.
+//       The alive timer writes what waits, Stop the rest.
 //   (9) The clients' send queues together hold at most queue_ceiling bytes, besides each
 //       queue's own limit: before a record goes out, the session holding the most (the one
 //       furthest behind) sheds as its own full queue would (its oldest half dropped, this
@@ -145,7 +145,7 @@ class CTraceRelay {
   std::vector<std::unique_ptr<ClientSession>> sessions_;  // hello pending or registered
   std::vector<ClientInfo> m_clientInfo;                   // registered, in order of arrival
   std::uint64_t session_drops_ = 0;                       // drops of sessions already removed
-  RepeatedLines connection_lines_{log_};                  // invariant 8
+  RepeatedLines client_lines_{log_};                      // invariant 8
 
   std::mutex wake_mutex_;  // guards the two signals; pairs with wake_cv_
   std::condition_variable wake_cv_;

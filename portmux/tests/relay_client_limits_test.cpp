@@ -111,6 +111,7 @@ class RelayClientLimitsTest : public ::testing::Test {
     const auto elapsed = std::chrono::steady_clock::now() - begun;
     return std::size_t(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count()) + 2;
   }
+  void ComeAgainAndAgain(const Bytes& sent, const std::vector<std::string>& counted);
 
   std::vector<std::string> Jotline() {
     std::lock_guard lock(jotline_mutex_);
@@ -205,44 +206,59 @@ TEST_F(RelayClientLimitsTest, ABurstOfBadCommandsIsLoggedOnceASecondWithItsCount
   forged[4] = 10;
   constexpr int kSent = 3000;
   for (int i = 0; i < kSent; ++i) ASSERT_TRUE(client.SendToDevice(forged));
-  client.Close();  // what the session still holds is written when it goes
-  ASSERT_TRUE(events_.WaitLastClientLeft());
-  const std::size_t allowed = LinesAllowedSince(begun);
-  const Told told = TellingOf(
+  const std::string kind =
       "ReadClientData: client flood command of 30 bytes disagrees with its length field 10: "
-      "refused");
+      "refused";
+  // The last count is written once its second has passed (10 s: the test's bound).
+  for (int i = 0; i < 200 && TellingOf(kind).counted < kSent; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::size_t allowed = LinesAllowedSince(begun);
+  const Told told = TellingOf(kind);
   EXPECT_EQ(told.counted, std::uint64_t(kSent));
   EXPECT_LE(told.written, allowed);
   EXPECT_EQ(TellingOf("ReadClientData").written, told.written) << "no other kind";
 }
 
-// One address connects and leaves again and again while a client stays: its arrivals and
-// removals are written at most once a second each, and their counts add up.
-TEST_F(RelayClientLimitsTest, ConnectionsThatComeAndGoAreLoggedOnceASecondWithTheirCount) {
+// A client stays while the same address connects again and again as "churn", each time
+// sending `sent` before it leaves; the lines starting with `counted` must come at most once a
+// second per kind, a new connection counted on, their counts adding up to the connections.
+void RelayClientLimitsTest::ComeAgainAndAgain(const Bytes& sent,
+                                              const std::vector<std::string>& counted) {
   Start();
   const auto begun = std::chrono::steady_clock::now();
   RelayClient keeper;
   ASSERT_TRUE(keeper.Connect(Port(), "keeper"));
-  ASSERT_TRUE(events_.WaitClientCount(1));
+  ASSERT_TRUE(events_.WaitLine("client keeper arrived"));
   constexpr int kRounds = 3, kPerRound = 30;
   for (int round = 0; round < kRounds; ++round) {
     std::vector<std::unique_ptr<RelayClient>> churn(kPerRound);
-    for (auto& c : churn) {
-      c = std::make_unique<RelayClient>();
-      ASSERT_TRUE(c->Connect(Port(), "churn"));
+    for (auto& client : churn) {
+      client = std::make_unique<RelayClient>();
+      ASSERT_TRUE(client->Connect(Port(), "churn"));
     }
     ASSERT_TRUE(events_.WaitClientCount(1 + kPerRound));
+    for (auto& client : churn) ASSERT_TRUE(sent.empty() || client->SendRaw(sent));
     churn.clear();
     ASSERT_TRUE(events_.WaitClientCount(1));
   }
   relay_->Stop();  // writes what is still counted
   const std::size_t allowed = LinesAllowedSince(begun);
-  for (const char* event : {"arrived", "remove"}) {
-    const Told told = TellingOf("client churn " + std::string(event));
-    EXPECT_EQ(told.counted, std::uint64_t(kRounds * kPerRound)) << event;
-    EXPECT_LE(told.written, allowed) << event;
+  for (const std::string& start : counted) {
+    const Told told = TellingOf(start);
+    EXPECT_EQ(told.counted, std::uint64_t(kRounds * kPerRound)) << start;
+    EXPECT_LE(told.written, allowed) << start;
   }
-  EXPECT_TRUE(events_.HasLine("client keeper arrived"));
+}
+
+TEST_F(RelayClientLimitsTest, ConnectionsThatComeAgainAndAgainAreLoggedOnceASecondWithTheirCount) {
+  ComeAgainAndAgain({}, {"client churn arrived", "client churn remove"});
+}
+
+TEST_F(RelayClientLimitsTest, LengthsTooLongFromNewConnectionsAreLoggedOnceASecondWithTheirCount) {
+  Bytes too_long(kDiagItemHeaderSize, 0);
+  PatchLe(too_long, 4, std::uint32_t(5000));
+  ComeAgainAndAgain(too_long, {"client churn arrived", "client churn remove",
+                               "ReadClientData: client churn length 5000 too long"});
 }
 
 // Two clients that never read and one that reads, under a ceiling of 1 MiB: the queues hold

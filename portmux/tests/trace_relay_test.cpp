@@ -135,7 +135,7 @@ TEST(ClientSessionBatches, BatchesStayWithinTheirLimits) {
         {.on_hello = [](ClientSession&) {},
          .on_dead = [] {},
          .on_message = [] {},
-         .on_connection_line = [](std::string_view, std::string_view) {}});
+         .on_repeated_line = [](std::string_view, std::string_view) {}});
     Bytes message(c.message_size, 0x11);
     for (std::size_t i = 0; i < c.count; ++i) {
       Bytes item;
