@@ -80,8 +80,8 @@ bool ClientSession::ReceiveHello() {
   const auto deadline = std::chrono::steady_clock::now() + limits_.hello_timeout;
   if (!RecvExact(fd_, hello.data(), hello.size(), running_, deadline)) {
     if (running_ && std::chrono::steady_clock::now() >= deadline) {
-      log_.Line("client " + ip_ + " sent no hello within " +
-                std::to_string(limits_.hello_timeout.count()) + " ms: dropped");
+      LogRepeated("no hello", "client " + ip_ + " sent no hello within " +
+                                  std::to_string(limits_.hello_timeout.count()) + " ms: dropped");
     }
     return false;
   }
@@ -111,19 +111,22 @@ void ClientSession::ReceiveLoop() {
     if (length > kMaxDeviceMessageSize) {
       // No command longer than the device takes is ever read: the rest of this stream
       // cannot be trusted, so the session ends.
-      log_.LogPrintf("ReadClientData: client %s length %u too long", name_.c_str(), length);
+      LogRepeated("too long",
+                  "ReadClientData: client " + name_ + " length " + std::to_string(length) +
+                      " too long");
       return Fail();
     }
     if (!RecvExact(fd_, message.data(), length, running_)) return Fail();
     const std::span<const std::uint8_t> command(message.data(), length);
     if (length < kMinClientMessage) {
-      log_.Line("ReadClientData");
+      LogRepeated("short", "ReadClientData");
       continue;
     }
     if (!LengthFieldMatches(command)) {
-      log_.LogPrintf("ReadClientData: client %s command of %u bytes disagrees with its length "
-                     "field %u: refused",
-                     name_.c_str(), length, unsigned(message[4] | message[5] << 8));
+      LogRepeated("length field", "ReadClientData: client " + name_ + " command of " +
+                                      std::to_string(length) +
+                                      " bytes disagrees with its length field " +
+                                      std::to_string(message[4] | message[5] << 8) + ": refused");
       continue;
     }
     if (!QueueCommand(command)) return;

@@ -12,6 +12,12 @@
 //       is held back by its own socket instead of growing the server.
 //   (6) A message whose length field L disagrees with its size is refused and logged; the
 //       session goes on (the relay header framed it).
+//   (7) Every line the client can make the server write again and again goes to the owner
+//       (Hooks::on_repeated_line) with its kind and the client's address, so that a client that
+//       connects anew is counted on, not told afresh.
+//   (8) Its send queue's drop lines are the exception: each is written, as readers of the log
+//       add up the records they tell of. One stands for at least half of what the queue held,
+//       so they come no oftener than the queue's own limit or the relay's ceiling is reached.
 #pragma once
 
 #include <atomic>
@@ -49,6 +55,8 @@ class ClientSession {
     // The session failed, or a message is waiting in its receive queue.
     std::function<void()> on_dead;
     std::function<void()> on_message;
+    // A line the client caused, of `kind` (which names the client's address): invariant 7.
+    std::function<void(std::string_view kind, std::string_view line)> on_repeated_line;
   };
 
   // `queue_limits` bound the send queue; the receive queue takes `limits.command_limits`.
@@ -74,6 +82,11 @@ class ClientSession {
 
   MsgQueue& send_queue() { return send_queue_; }        // server -> client DiagItems
   MsgQueue& receive_queue() { return receive_queue_; }  // client -> device messages
+
+  // A line this client caused, of `kind` (invariant 7).
+  void LogRepeated(std::string_view kind, std::string_view line) {
+    hooks_.on_repeated_line(std::string(kind) + " " + ip_, line);
+  }
 
  private:
   void ReceiveLoop();

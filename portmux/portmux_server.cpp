@@ -39,6 +39,7 @@ void PortmuxServer::Start() {
     config.server_port = std::uint16_t(settings_.serverPort);
     config.listen_all = settings_.listen_all;
     config.com_no = settings_.ComNo;
+    config.queue_ceiling = settings_.QueueCeilingBytes();
   }
   relay_.Start(config);
   // Where clients find the server, on the App Log page (stderr when headless) and in the log.

@@ -53,7 +53,11 @@ std::string UsageText() {
   return "usage: portmux [--headless]\n"
          "The trace server: relays the modem's trace port (DevInfo ComNo, Baut, BLE) to its TCP\n"
          "clients on serverInfor serverPort, from qnDownLoadCfg.ini in the program folder (the\n"
-         "folder of the program, or $QN_HOME).\n"
+         "folder of the program, or $QN_HOME). The records waiting for all clients together\n"
+         "hold at most serverInfor QueueCeilingMB MiB (default " +
+         std::to_string(kDefaultQueueCeilingMb) +
+         "); past it the client furthest\n"
+         "behind loses its oldest records.\n"
          "  --headless  run without a window, until the last client leaves or SIGINT/SIGTERM\n"
          "  --help      show this text\n";
 }
@@ -91,7 +95,7 @@ int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog,
   }
   const IniFile ini = PortmuxIni();
   const PortmuxSettings settings = PortmuxSettings::Load(ini);
-  if (const std::string problem = ServerPortProblem(settings); !problem.empty()) {
+  if (const std::string problem = SettingsProblem(settings); !problem.empty()) {
     std::fprintf(stderr, "portmux: %s\n", problem.c_str());
     WriteJotlineText("portmux: " + problem);
     if (!options.headless && show_error) show_error(argc, argv, "portmux: " + problem);

@@ -6,7 +6,8 @@
 //   3. install the crash handler (dump/portmux<date>_<minute of day>.dmp next to the program);
 //   4. run the main dialog, or with --headless run without any window until the last client
 //      leaves or SIGINT / SIGTERM comes.
-// A serverPort outside 1..65535 ends the program before step 2 with kExitUsage; a headless
+// A serverPort outside 1..65535, or a QueueCeilingMB that is not a whole number in range, ends
+// the program before step 2 with kExitUsage; a headless
 // server that cannot listen ends with kExitNoListener. --help prints the usage and ends with 0.
 #pragma once
 

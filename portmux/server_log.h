@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -57,5 +59,49 @@ class ServerLog {
   std::mutex events_mutex_;  // guards events_ against SetEvents while a line goes out
   RelayEvents* events_ = nullptr;
 };
+
+// Lines that one client can make the server write again and again (a stream of bad commands,
+// a queue it never empties), kept from filling the disk. Per kind, the first line goes out at
+// once; those that follow within kPeriod of the last one written are counted, and the latest
+// goes out with their count once the period has passed: at the next line of the kind, at
+// Flush (the relay calls it every 100 ms) or at FlushAll (the client leaves). So a client
+// writes at most one line of a kind a second, and the lines it caused add up to the counts
+// told (a line without a count stands for one). Thread-safe.
+class RepeatedLines {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::seconds kPeriod{1};
+
+  explicit RepeatedLines(ServerLog& log) : log_(log) {}
+  RepeatedLines(const RepeatedLines&) = delete;
+  RepeatedLines& operator=(const RepeatedLines&) = delete;
+
+  // `kind` groups the lines that differ only in their numbers.
+  void Line(std::string_view kind, std::string_view line, Clock::time_point now = Clock::now());
+  // Writes the counted lines of the kinds whose period has passed, and forgets the kinds quiet
+  // for a period (kinds that name an address come and go with the addresses).
+  void Flush(Clock::time_point now = Clock::now());
+  // Writes every counted line.
+  void FlushAll();
+  std::size_t KindsKept() const;
+
+ private:
+  struct Kind {
+    std::string latest;      // the last line counted and not yet written
+    std::uint64_t held = 0;  // lines counted since the last one written
+    Clock::time_point written_at{};
+  };
+  void WriteHeldLocked(Kind& kind, Clock::time_point now);
+
+  ServerLog& log_;
+  mutable std::mutex mutex_;  // guards kinds_
+  std::map<std::string, Kind, std::less<>> kinds_;
+};
+
+// The text of a line written for `count` lines of its kind: "<line> (<count> times since the
+// last such line)".
+std::string CountedLine(std::string_view line, std::uint64_t count);
+// How many lines a written line stands for: the count CountedLine gave it, else 1.
+std::uint64_t LinesCounted(std::string_view written);
 
 }  // namespace qn::portmux

@@ -94,6 +94,7 @@ int CTraceRelay::Stop() {
   }
   for (auto& s : sessions) s->Shutdown();
   sessions.clear();  // joins each session's threads
+  client_lines_.FlushAll();
   from_device_->Clear();
   to_device_->Clear();
   return 1;
@@ -186,14 +187,40 @@ void CTraceRelay::DeviceWriterLoop() {
 
 void CTraceRelay::SendData() {
   std::vector<std::uint8_t> item(kMaxDiagItemSize);
+  std::vector<ClientSession*> shed;
   while (running_) {
     const std::size_t n = from_device_->Pop(item, kQueueWait);
     if (!n) continue;
     std::lock_guard lock(clients_mutex_);
+    KeepUnderCeilingLocked(std::span(item.data(), n), shed);
     for (auto& s : sessions_) {
       if (!s->registered()) continue;
-      if (!s->send_queue().Push(std::span(item.data(), n))) log_.Line("SendData");
+      const bool refused = std::find(shed.begin(), shed.end(), s.get()) != shed.end() ||
+                           !s->send_queue().Push(std::span(item.data(), n));
+      if (refused) s->LogRepeated("SendData", "SendData");
     }
+  }
+}
+
+void CTraceRelay::KeepUnderCeilingLocked(std::span<const std::uint8_t> record,
+                                         std::vector<ClientSession*>& shed) {
+  const std::size_t size = record.size();
+  shed.clear();
+  std::vector<std::pair<std::size_t, ClientSession*>> held;  // bytes, session
+  std::size_t total = 0;
+  for (auto& s : sessions_) {
+    if (!s->registered()) continue;
+    held.emplace_back(s->send_queue().ByteCount(), s.get());
+    total += held.back().first;
+  }
+  std::size_t needed = size * held.size();
+  // Most bytes first: they are the furthest behind, as every client gets every record.
+  std::sort(held.begin(), held.end(), std::greater<>());
+  for (const auto& [bytes, session] : held) {
+    if (total + needed <= config_.queue_ceiling || bytes == 0) break;
+    total -= session->send_queue().ShedAsFull(total + needed - config_.queue_ceiling, record);
+    needed -= size;
+    shed.push_back(session);
   }
 }
 
@@ -256,6 +283,9 @@ void CTraceRelay::AddSession(int fd, const std::string& ip, std::uint16_t port) 
       .on_hello = [this](ClientSession& s) { RegisterClient(s); },
       .on_dead = [this] { Signal(session_failed_); },
       .on_message = [this] { Signal(message_waiting_); },
+      .on_repeated_line = [this](std::string_view kind, std::string_view line) {
+        client_lines_.Line(kind, line);
+      },
   };
   std::unique_ptr<ClientSession> not_started;
   std::string error;
@@ -297,7 +327,7 @@ void CTraceRelay::RegisterClient(ClientSession& session) {
     m_clientInfo.push_back({session.socket(), session.name(), session.ip()});
     NotifyClientsLocked();
   }
-  log_.Line("client " + session.name() + " arrived");
+  session.LogRepeated("arrived", "client " + session.name() + " arrived");
 }
 
 void CTraceRelay::NotifyClientsLocked() { events_.OnClientListChanged(m_clientInfo); }
@@ -322,6 +352,7 @@ void CTraceRelay::PortWatchLoop() {
 
 void CTraceRelay::AliveTimerLoop() {
   while (SleepFor(kAliveTickMs, &session_failed_)) {
+    client_lines_.Flush();
     std::vector<int> dead;
     {
       std::lock_guard lock(clients_mutex_);
@@ -360,8 +391,9 @@ int CTraceRelay::DeleteSocket(int socket) {
   // change any more; the name was set before registering.
   const bool registered = session->registered();
   const std::string name = registered ? session->name() : std::string();
+  const std::string ip = session->ip();
   session.reset();
-  if (registered) log_.Line("client " + name + " remove");
+  if (registered) client_lines_.Line("remove " + ip, "client " + name + " remove");
   if (last_client_left) {
     log_.JotlineOnly("m_clientInfo.size() == 0");
     events_.OnLastClientLeft();
@@ -380,6 +412,13 @@ std::uint64_t CTraceRelay::RecordsDropped() const {
   dropped += session_drops_;
   for (const auto& s : sessions_) dropped += Lost(s->send_queue());
   return dropped;
+}
+
+std::size_t CTraceRelay::RecordBytesWaiting() const {
+  std::size_t bytes = 0;
+  std::lock_guard lock(clients_mutex_);
+  for (const auto& s : sessions_) bytes += s->send_queue().ByteCount();
+  return bytes;
 }
 
 std::size_t CTraceRelay::CommandBytesWaiting() const {

@@ -21,6 +21,15 @@
 //       (ClientSession invariant 5) instead of the server growing.
 //   (7) When accept fails for want of descriptors or memory, the accept thread logs it once
 //       and waits kAcceptBackOffMs before it polls again, instead of spinning.
+//   (8) Lines a client can cause again and again (its commands refused, its records refused,
+//       its arrivals, removals and silent connections) go through client_lines_, per kind and
+//       per address: at most one a second with its count, also when the client connects anew.
+//       The alive timer writes what waits, Stop the rest.
+//   (9) The clients' send queues together hold at most queue_ceiling bytes, besides each
+//       queue's own limit: before a record goes out, the session holding the most (the one
+//       furthest behind) sheds as its own full queue would (its oldest half dropped, this
+//       record refused, told under its name), until the record fits for the others. A client
+//       that reads keeps up and loses nothing to one that does not.
 #pragma once
 
 #include <atomic>
@@ -35,6 +44,7 @@
 #include "portmux/client_session.h"
 #include "portmux/device_link.h"
 #include "portmux/queue_drop_log.h"
+#include "portmux/portmux_settings.h"
 #include "portmux/relay_events.h"
 #include "portmux/server_log.h"
 #include "tracelens/capture/core/msg_queue.h"
@@ -49,7 +59,9 @@ struct RelayConfig {
   std::uint16_t server_port = 23323;  // 0: any free port (ListeningPort tells which)
   bool listen_all = false;            // false: 127.0.0.1 only
   int com_no = 0;                     // for the log lines about the port
-  MsgQueueLimits queue_limits = kServerQueueLimits;  // records towards the clients
+  MsgQueueLimits queue_limits = kServerQueueLimits;  // records towards each client
+  // Bytes that all clients' send queues may hold together (invariant 9).
+  std::size_t queue_ceiling = std::size_t{kDefaultQueueCeilingMb} << 20;
   std::size_t max_clients = kMaxClients;
   SessionLimits session;  // commands, hello time, thread start
 };
@@ -78,6 +90,8 @@ class CTraceRelay {
   std::uint64_t RecordsDropped() const;
   // Bytes of commands waiting: in the clients' receive queues and towards the device.
   std::size_t CommandBytesWaiting() const;
+  // Bytes of records waiting in the clients' send queues (invariant 9).
+  std::size_t RecordBytesWaiting() const;
   // Accept calls that failed although a connection waited.
   std::uint64_t AcceptFailures() const { return accept_failures_.load(); }
 
@@ -91,6 +105,10 @@ class CTraceRelay {
   void ReadDeviceLoop();
   void DeviceWriterLoop();
   void SendData();
+  // Sheds the sessions furthest behind until `record` fits the ceiling for every other client
+  // (invariant 9); `shed` gets the sessions that shed, which refuse it and take no copy.
+  void KeepUnderCeilingLocked(std::span<const std::uint8_t> record,
+                              std::vector<ClientSession*>& shed);
   void SlHdlcSendOut();
   void AcceptLoop();
   void OnAcceptFailed(int accept_error);
@@ -132,6 +150,7 @@ class CTraceRelay {
   std::vector<std::unique_ptr<ClientSession>> sessions_;  // hello pending or registered
   std::vector<ClientInfo> m_clientInfo;                   // registered, in order of arrival
   std::uint64_t session_drops_ = 0;                       // drops of sessions already removed
+  RepeatedLines client_lines_{log_};                      // invariant 8
 
   std::mutex wake_mutex_;  // guards the two signals; pairs with wake_cv_
   std::condition_variable wake_cv_;

@@ -8,6 +8,7 @@
 
 #include "portmux/relay_protocol.h"
 #include "portmux/socket_io.h"
+#include "tracelens/capture/core/drop_places.h"
 
 namespace qn::testkit {
 namespace {
@@ -76,5 +77,7 @@ void RelayClient::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
 }
+
+std::string RelayClient::LocalAddress() const { return ClientEndOf(fd_); }
 
 }  // namespace qn::testkit

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,8 @@ class RelayClient {
   bool StreamBroken() const { return splitter_.Failed() || splitter_.TotalRejected() > 0; }
   // Bytes received, headers included.
   std::uint64_t BytesReceived() const { return bytes_received_; }
+  // Its end of the connection, "<ip>:<port>", as the server's drop lines name it.
+  std::string LocalAddress() const;
 
  private:
   int fd_ = -1;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,6 +91,27 @@ class RelayClientLimitsTest : public ::testing::Test {
     if (relay_) relay_->Stop();
     log_.SetEvents(nullptr);
   }
+
+  // The lines written that start with `start`, and how many lines they stand for.
+  struct Told {
+    std::size_t written = 0;
+    std::uint64_t counted = 0;
+  };
+  Told TellingOf(const std::string& start) {
+    Told told;
+    for (const std::string& line : events_.LinesFrom(start)) {
+      ++told.written;
+      told.counted += LinesCounted(line);
+    }
+    return told;
+  }
+  // Whole seconds since `begun`, and the two more that the first line and the last flush take:
+  // the most lines of one kind a client may cause since then.
+  static std::size_t LinesAllowedSince(std::chrono::steady_clock::time_point begun) {
+    const auto elapsed = std::chrono::steady_clock::now() - begun;
+    return std::size_t(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count()) + 2;
+  }
+  void ComeAgainAndAgain(const Bytes& sent, const std::vector<std::string>& counted);
 
   std::vector<std::string> Jotline() {
     std::lock_guard lock(jotline_mutex_);
@@ -170,6 +192,122 @@ TEST_F(RelayClientLimitsTest, CommandWhoseLengthFieldDisagreesIsRefusedAndLogged
   ASSERT_TRUE(client.SendToDevice(command));
   ASSERT_TRUE(device_.WaitWritten(1));
   EXPECT_EQ(device_.Written(), std::vector<Bytes>{command});
+}
+
+// A client sends bad commands as fast as it can: the log gets the first at once, then at most
+// one line a second with the count, and what it wrote adds up to every command refused.
+TEST_F(RelayClientLimitsTest, ABurstOfBadCommandsIsLoggedOnceASecondWithItsCount) {
+  Start();
+  const auto begun = std::chrono::steady_clock::now();
+  RelayClient client;
+  ASSERT_TRUE(client.Connect(Port(), "flood"));
+  ASSERT_TRUE(events_.WaitClientCount(1));
+  Bytes forged = Message(30, 0);
+  forged[4] = 10;
+  constexpr int kSent = 3000;
+  for (int i = 0; i < kSent; ++i) ASSERT_TRUE(client.SendToDevice(forged));
+  const std::string kind =
+      "ReadClientData: client flood command of 30 bytes disagrees with its length field 10: "
+      "refused";
+  // The last count is written once its second has passed (10 s: the test's bound).
+  for (int i = 0; i < 200 && TellingOf(kind).counted < kSent; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::size_t allowed = LinesAllowedSince(begun);
+  const Told told = TellingOf(kind);
+  EXPECT_EQ(told.counted, std::uint64_t(kSent));
+  EXPECT_LE(told.written, allowed);
+  EXPECT_EQ(TellingOf("ReadClientData").written, told.written) << "no other kind";
+}
+
+// A client stays while the same address connects again and again as "churn", each time
+// sending `sent` before it leaves; the lines starting with `counted` must come at most once a
+// second per kind, a new connection counted on, their counts adding up to the connections.
+void RelayClientLimitsTest::ComeAgainAndAgain(const Bytes& sent,
+                                              const std::vector<std::string>& counted) {
+  Start();
+  const auto begun = std::chrono::steady_clock::now();
+  RelayClient keeper;
+  ASSERT_TRUE(keeper.Connect(Port(), "keeper"));
+  ASSERT_TRUE(events_.WaitLine("client keeper arrived"));
+  constexpr int kRounds = 3, kPerRound = 30;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<RelayClient>> churn(kPerRound);
+    for (auto& client : churn) {
+      client = std::make_unique<RelayClient>();
+      ASSERT_TRUE(client->Connect(Port(), "churn"));
+    }
+    ASSERT_TRUE(events_.WaitClientCount(1 + kPerRound));
+    for (auto& client : churn) ASSERT_TRUE(sent.empty() || client->SendRaw(sent));
+    churn.clear();
+    ASSERT_TRUE(events_.WaitClientCount(1));
+  }
+  relay_->Stop();  // writes what is still counted
+  const std::size_t allowed = LinesAllowedSince(begun);
+  for (const std::string& start : counted) {
+    const Told told = TellingOf(start);
+    EXPECT_EQ(told.counted, std::uint64_t(kRounds * kPerRound)) << start;
+    EXPECT_LE(told.written, allowed) << start;
+  }
+}
+
+TEST_F(RelayClientLimitsTest, ConnectionsThatComeAgainAndAgainAreLoggedOnceASecondWithTheirCount) {
+  ComeAgainAndAgain({}, {"client churn arrived", "client churn remove"});
+}
+
+TEST_F(RelayClientLimitsTest, LengthsTooLongFromNewConnectionsAreLoggedOnceASecondWithTheirCount) {
+  Bytes too_long(kDiagItemHeaderSize, 0);
+  PatchLe(too_long, 4, std::uint32_t(5000));
+  ComeAgainAndAgain(too_long, {"client churn arrived", "client churn remove",
+                               "ReadClientData: client churn length 5000 too long"});
+}
+
+// Two clients that never read and one that reads, under a ceiling of 1 MiB: the queues hold
+// no more than the ceiling together, the reader gets every record in order, and the drops are
+// told under the names of those that do not read.
+TEST_F(RelayClientLimitsTest, UnderTheCeilingClientsThatDoNotReadLoseAndTheReaderLosesNothing) {
+  config_.queue_ceiling = std::size_t{1} << 20;
+  Start();
+  RelayClient silent_a, silent_b, reader;
+  ASSERT_TRUE(silent_a.Connect(Port(), "silent_a"));
+  ASSERT_TRUE(silent_b.Connect(Port(), "silent_b"));
+  ASSERT_TRUE(reader.Connect(Port(), "reader"));
+  ASSERT_TRUE(events_.WaitClientCount(3));
+  // 24 MB in all: far more than the sockets of the silent ones take.
+  constexpr std::uint32_t kRecords = 6000, kRound = 16;
+  std::size_t most_waiting = 0;
+  std::vector<Bytes> items;
+  std::uint32_t next = 0;
+  for (std::uint32_t played = 0; played < kRecords;) {
+    for (std::uint32_t end = played + kRound; played < end; ++played) {
+      Bytes message = Message(4095, 0x33);
+      PatchLe(message, 16, played);
+      device_.Play(message);
+    }
+    items.clear();
+    ASSERT_TRUE(reader.Receive(kRound, items)) << "record " << next;
+    for (const Bytes& item : items) {
+      ASSERT_EQ(item.size(), kDiagItemHeaderSize + 4095);
+      ASSERT_EQ(U32At(item, kDiagItemHeaderSize + 16), next) << "a gap in the reader's records";
+      ++next;
+    }
+    most_waiting = std::max(most_waiting, relay_->RecordBytesWaiting());
+  }
+  EXPECT_EQ(next, kRecords);
+  EXPECT_LE(most_waiting, config_.queue_ceiling);
+  // Each drop is told, under the address of the client that lost it.
+  std::map<std::string, std::size_t> drop_lines;
+  constexpr std::string_view kOwner = "; queue of client ";
+  for (const std::string& line : events_.LinesFrom("mq_maxmsgs ful: ")) {
+    const std::size_t at = line.find(kOwner);
+    ASSERT_NE(at, std::string::npos) << line;
+    const std::string rest = line.substr(at + kOwner.size());
+    ++drop_lines[rest.substr(0, rest.find(';'))];
+  }
+  EXPECT_GE(drop_lines[silent_a.LocalAddress()], 1u);
+  EXPECT_GE(drop_lines[silent_b.LocalAddress()], 1u);
+  EXPECT_EQ(drop_lines.count(reader.LocalAddress()), 0u);
+  EXPECT_GT(relay_->RecordsDropped(), 0u);
+  EXPECT_FALSE(reader.StreamBroken());
 }
 
 TEST_F(RelayClientLimitsTest, ClientThatOutrunsTheModemIsHeldBack) {

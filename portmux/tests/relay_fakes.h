@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +16,11 @@
 #include "portmux/relay_events.h"
 
 namespace qn::portmux {
+
+// The u32 at `at` of `b` (little-endian).
+inline std::uint32_t U32At(const Bytes& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+}
 
 // Waits for `pred` (checked under `mutex`) for up to 5 s; the tests never depend on speed.
 template <typename Pred>
@@ -131,10 +137,13 @@ class RecordingEvents : public RelayEvents {
     std::lock_guard lock(mutex_);
     return std::size_t(std::count(lines_.begin(), lines_.end(), line));
   }
-  std::size_t LinesStartingWith(const std::string& start) {
+  std::size_t LinesStartingWith(const std::string& start) { return LinesFrom(start).size(); }
+  std::vector<std::string> LinesFrom(const std::string& start) {
     std::lock_guard lock(mutex_);
-    return std::size_t(std::count_if(lines_.begin(), lines_.end(),
-                                     [&](const std::string& l) { return l.starts_with(start); }));
+    std::vector<std::string> found;
+    std::copy_if(lines_.begin(), lines_.end(), std::back_inserter(found),
+                 [&](const std::string& l) { return l.starts_with(start); });
+    return found;
   }
   bool WaitClientCount(std::size_t n) {
     return WaitUntil(mutex_, cv_, [&] { return clients_.size() == n; });

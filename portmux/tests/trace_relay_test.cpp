@@ -39,10 +39,6 @@ Bytes Message(std::size_t total, std::uint16_t seq) {
 
 Bytes MessageOf(const Bytes& item) { return Bytes(item.begin() + 16, item.end()); }
 
-std::uint32_t U32At(const Bytes& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
-}
-
 class TraceRelayTest : public ::testing::Test {
  protected:
   void StartRelay(PortPresence* presence = nullptr, std::size_t capacity = 1000) {
@@ -136,7 +132,10 @@ TEST(ClientSessionBatches, BatchesStayWithinTheirLimits) {
     ServerLog log;
     ClientSession session(
         fds[0], "local", 0, log, {1000, 1 << 20, 0},
-        {.on_hello = [](ClientSession&) {}, .on_dead = [] {}, .on_message = [] {}});
+        {.on_hello = [](ClientSession&) {},
+         .on_dead = [] {},
+         .on_message = [] {},
+         .on_repeated_line = [](std::string_view, std::string_view) {}});
     Bytes message(c.message_size, 0x11);
     for (std::size_t i = 0; i < c.count; ++i) {
       Bytes item;

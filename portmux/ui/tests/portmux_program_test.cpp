@@ -13,8 +13,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
+#include "platform/tests/test_support.h"
+#include "portmux/server_log.h"
 #include "testkit/modem_frames.h"
 #include "testkit/relay_client.h"
 #include "testkit/sim_modem.h"
@@ -27,18 +30,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A program folder with an ini naming `com_no` (mapped to the modem's line) and its port.
-// `server_port_text`, when given, is written as serverPort instead of 23323 + com_no.
+// `server_port_text`, when given, is written as serverPort instead of 23323 + com_no;
+// `server_lines` are more lines of [serverInfor].
 class ServerHome {
  public:
-  ServerHome(int com_no, const std::string& device_path, const std::string& server_port_text = "")
+  ServerHome(int com_no, const std::string& device_path, const std::string& server_port_text = "",
+             const std::string& server_lines = "")
       : server_port_(23323 + com_no) {
     path_ = std::filesystem::temp_directory_path() /
             ("portmux_prog_" + std::to_string(com_no) + "_" + std::to_string(getpid()));
     std::filesystem::create_directories(path_);
     std::ofstream(path_ / "qnDownLoadCfg.ini")
         << "[serverInfor]\nserverPort="
-        << (server_port_text.empty() ? std::to_string(server_port_) : server_port_text)
-        << "\n[DevInfo]\nComNo=" << com_no << "\nBaut=921600\n[PortMap]\nCom" << com_no << "="
+        << (server_port_text.empty() ? std::to_string(server_port_) : server_port_text) << "\n"
+        << server_lines << "[DevInfo]\nComNo=" << com_no << "\nBaut=921600\n[PortMap]\nCom" << com_no << "="
         << device_path << "\n";
   }
   ~ServerHome() { std::filesystem::remove_all(path_); }
@@ -111,6 +116,36 @@ struct ServerProcess {
   pid_t pid;
   int status = kRunning;
 };
+
+// The resident size of process `pid` in KiB (VmRSS of /proc/<pid>/status); 0 when unknown.
+std::size_t ResidentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("VmRSS:")) continue;
+    std::istringstream value(line.substr(6));
+    std::size_t kib = 0;
+    value >> kib;
+    return kib;
+  }
+  return 0;
+}
+
+// How many lines of `text` containing `part` stand for, their counts included.
+std::uint64_t LinesTold(const std::string& text, const std::string& part) {
+  std::istringstream in(text);
+  std::uint64_t told = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(part) != std::string::npos) told += LinesCounted(line);
+  }
+  return told;
+}
+
+// Waits up to 20 s for `done`.
+template <typename Done>
+bool WaitUntil(Done done) {
+  for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return done();
+}
 
 // A second headless server says why it ends; the tray program ends without a word.
 TEST(PortmuxProgram, SecondServerForTheSamePortEndsAtOnceAndAnotherPortRuns) {
@@ -216,9 +251,26 @@ TEST(PortmuxProgram, HelpPrintsTheUsageAndEndsWithZero) {
   ASSERT_GT(help.pid, 0);
   EXPECT_EQ(help.WaitExit(std::chrono::seconds(10)), 0);
   EXPECT_NE(home.Out().find("usage: portmux [--headless]"), std::string::npos) << home.Out();
+  EXPECT_NE(home.Out().find("serverInfor QueueCeilingMB MiB (default 512)"), std::string::npos)
+      << home.Out();
   ServerProcess unknown(home.Spawn({"--bogus"}));
   EXPECT_EQ(unknown.WaitExit(std::chrono::seconds(10)), 2);
   EXPECT_NE(home.Err().find("unknown argument: --bogus"), std::string::npos) << home.Err();
+}
+
+TEST(PortmuxProgram, QueueCeilingThatIsNotAWholeNumberInRangeIsRefused) {
+  for (const char* value : {"0", "65537", "4x", "abc"}) {
+    SCOPED_TRACE(value);
+    ServerHome home(7409, "/dev/qn-no-such-tty", "", std::string("QueueCeilingMB=") + value + "\n");
+    ServerProcess server(home.Spawn());
+    ASSERT_GT(server.pid, 0);
+    EXPECT_EQ(server.WaitExit(std::chrono::seconds(10)), 2);
+    EXPECT_NE(home.Err().find(std::string("portmux: QueueCeilingMB ") + value +
+                              " in [serverInfor] of qnDownLoadCfg.ini is not a whole number of "
+                              "MiB in 1..65536\n"),
+              std::string::npos)
+        << home.Err();
+  }
 }
 
 TEST(PortmuxProgram, ServerPortOutsideTheTcpRangeIsRefused) {
@@ -264,6 +316,96 @@ TEST(PortmuxProgram, MissingDeviceLeavesTheServerListening) {
   const std::string err = home.Err();
   EXPECT_NE(err.find("listening on 127.0.0.1:30731"), std::string::npos) << err;
   EXPECT_NE(err.find("COM7408 open fail "), std::string::npos) << err;
+}
+
+// Two clients that say hello and never read, and one that reads, on a server whose queues may
+// hold 8 MiB together: 40 MB of 4 KB records reach the reader without a gap, the server's
+// resident size grows by far less than what the silent ones were sent, and its log names
+// their drops.
+TEST(PortmuxProgram, ClientsThatNeverReadCannotTakeTheServersMemory) {
+  // A sanitizer build holds freed blocks back for a while; without that, the resident size
+  // shows what the server holds.
+  const char* sanitizer = getenv("ASAN_OPTIONS");
+  qn::testing::ScopedEnv no_quarantine(
+      "ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":quarantine_size_mb=0");
+  testkit::SimModem modem;
+  constexpr std::size_t kCeilingMib = 8;
+  ServerHome home(7410, modem.DevicePath(), "",
+                  "QueueCeilingMB=" + std::to_string(kCeilingMib) + "\n");
+  ServerProcess server(home.Spawn());
+  ASSERT_GT(server.pid, 0);
+  testkit::RelayClient silent_a, silent_b, reader;
+  ASSERT_TRUE(silent_a.Connect(home.server_port(), "silent_a", std::chrono::seconds(10)));
+  ASSERT_TRUE(silent_b.Connect(home.server_port(), "silent_b", std::chrono::seconds(10)));
+  ASSERT_TRUE(reader.Connect(home.server_port(), "reader", std::chrono::seconds(10)));
+  ASSERT_TRUE(WaitUntil([&] { return LinesTold(home.Err(), " arrived") == 3; })) << home.Err();
+
+  constexpr std::uint16_t kRecords = 10000;
+  Bytes line;
+  for (std::uint16_t sqe = 0; sqe < kRecords; ++sqe) {
+    const Bytes frame = testkit::ModemFrame(testkit::SizedModemMessage(4095, sqe));
+    line.insert(line.end(), frame.begin(), frame.end());
+  }
+  const std::size_t resident_before = ResidentKiB(server.pid);
+  std::size_t resident_most = resident_before;
+  modem.PlayAsync(std::move(line), 80'000'000);  // 8 MB/s
+  std::uint16_t next = 0;
+  std::vector<Bytes> items;
+  while (next < kRecords) {
+    items.clear();
+    if (!reader.Receive(1, items, std::chrono::seconds(10))) break;
+    for (const Bytes& item : items) {
+      ASSERT_EQ(item.size(), 16u + 4095u);
+      const std::uint16_t sqe = std::uint16_t(item[16 + 6] | item[16 + 7] << 8);
+      ASSERT_EQ(sqe, next) << "a gap in the reader's records";
+      ++next;
+    }
+    resident_most = std::max(resident_most, ResidentKiB(server.pid));
+  }
+  EXPECT_TRUE(modem.JoinPlay());
+  EXPECT_EQ(next, kRecords);
+  ASSERT_GT(resident_before, 0u);
+  // 40 MB went to each silent client. The ceiling and a margin for the queues' spare blocks,
+  // their rings and the sockets are far less (without the ceiling, about 90 MiB more).
+  EXPECT_LT(resident_most - resident_before, (kCeilingMib + 16) << 10)
+      << resident_before << " KiB before, at most " << resident_most << " KiB";
+  // Each silent client's drops are told under its own address, the reader's never.
+  const auto told_for = [&](const testkit::RelayClient& client) {
+    const std::string owner = "; queue of client " + client.LocalAddress();
+    const std::string err = home.Err();
+    return err.find(owner + ";") != std::string::npos || err.find(owner + "\n") != std::string::npos;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return told_for(silent_b); })) << home.Err();
+  EXPECT_TRUE(told_for(silent_a)) << home.Err();
+  EXPECT_FALSE(told_for(reader)) << home.Err();
+}
+
+// A client sends 5000 commands whose length field lies: the log of the real server gets at most
+// one line a second of them, and their counts add up to 5000.
+TEST(PortmuxProgram, ABurstOfBadCommandsIsLoggedOnceASecondWithItsCount) {
+  testkit::SimModem modem;
+  ServerHome home(7411, modem.DevicePath());
+  ServerProcess server(home.Spawn());
+  ASSERT_GT(server.pid, 0);
+  const auto begun = Clock::now();
+  testkit::RelayClient keeper, flood;  // the keeper keeps the server running
+  ASSERT_TRUE(keeper.Connect(home.server_port(), "keeper", std::chrono::seconds(10)));
+  ASSERT_TRUE(flood.Connect(home.server_port(), "flood", std::chrono::seconds(10)));
+  Bytes forged(30, 0);
+  forged[4] = 10;  // L says 16 bytes
+  constexpr std::uint64_t kSent = 5000;
+  for (std::uint64_t i = 0; i < kSent; ++i) ASSERT_TRUE(flood.SendToDevice(forged));
+  flood.Close();
+  const std::string kind = "ReadClientData: client flood command of 30 bytes disagrees";
+  ASSERT_TRUE(WaitUntil([&] { return LinesTold(home.Err(), kind) >= kSent; })) << home.Err();
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - begun).count();
+  const std::string err = home.Err();
+  EXPECT_EQ(LinesTold(err, kind), kSent);
+  std::size_t written = 0;
+  for (std::size_t at = err.find(kind); at != std::string::npos; at = err.find(kind, at + 1))
+    ++written;
+  EXPECT_LE(written, std::size_t(seconds) + 2) << err;
 }
 
 }  // namespace

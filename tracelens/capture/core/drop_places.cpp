@@ -1,5 +1,9 @@
 #include "tracelens/capture/core/drop_places.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <charconv>
 #include <cstddef>
 #include <utility>
@@ -35,6 +39,15 @@ bool TakeText(std::string_view& text, std::string_view expected) {
 }
 
 }  // namespace
+
+std::string ClientEndOf(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (fd < 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+  char ip[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &address.sin_addr, ip, sizeof ip);
+  return std::string(ip) + ":" + std::to_string(ntohs(address.sin_port));
+}
 
 std::optional<std::uint16_t> CheckedSqeNum(std::span<const std::uint8_t> message) {
   if (message.size() < kDeviceMessageHeaderSize) return std::nullopt;

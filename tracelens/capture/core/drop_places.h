@@ -27,6 +27,9 @@ namespace qn {
 inline constexpr std::string_view kDeviceQueueOwner = "queue of the device";
 inline constexpr std::string_view kClientQueueOwner = "queue of client ";  // then "<ip>:<port>"
 inline constexpr std::string_view kCommandQueueOwner = "queue towards the device";
+// A client's own end of its connected socket `fd` as the server names the client after
+// kClientQueueOwner: "<ip>:<port>" (empty when the socket cannot tell).
+std::string ClientEndOf(int fd);
 // A frame the server dropped for a bad tail, check byte or length ends its line with
 // "; frame <k> dropped after sequence number <n>": the k-th dropped since the record numbered
 // n, so presumed to carry n + k; "before any sequence number" when no record came before it.

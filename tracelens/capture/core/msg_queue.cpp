@@ -117,7 +117,7 @@ void MsgQueue::DropFrontLocked() { ReleaseLocked(TakeFrontLocked()); }
 
 // Half of what is held, not half the capacity: when the byte budget is what is full, far
 // fewer messages are held than the capacity counts.
-std::size_t MsgQueue::DropHalfLocked(std::size_t len) {
+std::size_t MsgQueue::DropHalfLocked(std::size_t keep_bytes) {
   const std::size_t before = count_;
   const std::size_t half = std::max<std::size_t>(count_ / 2, 1);
   const auto drop_one = [this] {
@@ -126,7 +126,7 @@ std::size_t MsgQueue::DropHalfLocked(std::size_t len) {
     ReleaseLocked(slot);
   };
   for (std::size_t i = 0; i < half && count_ != 0; ++i) drop_one();
-  while (count_ != 0 && bytes_ + len > limits_.byte_budget) drop_one();
+  while (count_ != 0 && bytes_ > keep_bytes) drop_one();
   dropped_ += before - count_;
   not_full_.notify_all();
   return before - count_;
@@ -173,6 +173,24 @@ std::unique_lock<std::mutex> MsgQueue::ProducerLock() {
   return std::unique_lock(mutex_);
 }
 
+std::size_t MsgQueue::ShedLocked(std::unique_lock<std::mutex>& lock, std::size_t keep_bytes,
+                                 std::span<const std::uint8_t> refused) {
+  const std::size_t before = bytes_;
+  const std::size_t dropped = DropHalfLocked(keep_bytes);
+  if (on_drop_) on_drop_(refused);
+  const std::size_t freed = before - bytes_;
+  lock.unlock();
+  Refuse();
+  if (log_) log_(FullQueueLine(dropped, dropped_.load() + refused_.load()));
+  return freed;
+}
+
+std::size_t MsgQueue::ShedAsFull(std::size_t bytes, std::span<const std::uint8_t> refused) {
+  std::unique_lock lock = ProducerLock();
+  if (shut_down_) return 0;
+  return ShedLocked(lock, bytes_ > bytes ? bytes_ - bytes : 0, refused);
+}
+
 bool MsgQueue::Refuse() {
   ++refused_;
   return false;
@@ -188,15 +206,11 @@ bool MsgQueue::Push(std::span<const std::uint8_t> data, FullMode mode, bool at_f
     if (shut_down_) return Refuse();
     if (!HasRoomLocked(len)) {
       if (policy_ == FullPolicy::kServer) {
-        const std::size_t dropped = DropHalfLocked(len);
-        if (on_drop_) on_drop_(data);
-        lock.unlock();
-        Refuse();
-        if (log_) log_(FullQueueLine(dropped, dropped_.load() + refused_.load()));
+        ShedLocked(lock, limits_.byte_budget - len, data);
         return false;
       }
       if (mode == FullMode::kDropOldestHalf) {
-        DropHalfLocked(len);
+        DropHalfLocked(limits_.byte_budget - len);
       } else if (!WaitLocked(lock, not_full_, producers_waiting_, max_wait,
                              [&] { return HasRoomLocked(len); })) {
         return Refuse();

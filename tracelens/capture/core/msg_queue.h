@@ -6,10 +6,11 @@
 //   (1) Count() <= capacity and ByteCount() <= byte budget after every call returns.
 //   (2) A full queue is checked and trimmed under one lock, so two producers that meet a
 //       full queue together drop one half between them, not one half each.
-//   (3) Every message lost is counted: dropped (a full queue trimmed, DropOldest), discarded
-//       (longer than the pop's buffer) or refused (not stored by a push). The owner's DropFn
-//       sees each message a full queue drops, and the one the server policy refuses, so that
-//       it can tell where in the stream they were.
+//   (3) Every message lost is counted: dropped (a full queue trimmed, DropOldest, ShedAsFull),
+//       discarded (longer than the pop's buffer) or refused (not stored by a push, or its place
+//       given up by ShedAsFull). The owner's DropFn sees each message a full queue drops or
+//       ShedAsFull sheds, and the one the server policy refuses, so that it can tell where in
+//       the stream they were.
 //   (4) After Shutdown() every waiter wakes and returns "nothing" (false / 0), and every later
 //       call does the same. A queue is destroyed only after its users are joined: shut it
 //       down, join the threads that use it, then destroy it.
@@ -145,6 +146,12 @@ class MsgQueue {
   void Clear();
   // Discards up to `n` oldest messages; returns how many.
   std::size_t DropOldest(std::size_t n);
+  // What a server-policy push into a full queue does, asked for from outside (a limit shared
+  // by several queues is reached): discards the oldest half of the messages held, then more
+  // until `bytes` are freed, counts `refused` (the new message) as refused and logs
+  // FullQueueLine. The caller then does not push `refused` into this queue. Returns the bytes
+  // freed.
+  std::size_t ShedAsFull(std::size_t bytes, std::span<const std::uint8_t> refused);
   // Wakes every waiter; from now on pushes are refused and pops return 0.
   void Shutdown();
 
@@ -171,9 +178,13 @@ class MsgQueue {
 
   bool HasRoomLocked(std::size_t len) const;
   bool AtResumeLevelLocked() const;
-  // Discards the oldest capacity / 2 messages, then more until `len` fits the byte budget;
-  // returns how many.
-  std::size_t DropHalfLocked(std::size_t len);
+  // Discards the oldest half of the messages held, then more until at most `keep_bytes` are
+  // held; returns how many.
+  std::size_t DropHalfLocked(std::size_t keep_bytes);
+  // The server policy's full queue: DropHalfLocked, the new message `refused` refused,
+  // FullQueueLine logged (after the lock is released); returns the bytes freed.
+  std::size_t ShedLocked(std::unique_lock<std::mutex>& lock, std::size_t keep_bytes,
+                         std::span<const std::uint8_t> refused);
   void DropFrontLocked();
   // Copies `data` into the tail chunk (a new one when it does not fit) and links it.
   void StoreLocked(std::span<const std::uint8_t> data, bool at_front);

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tracelens/capture/core/drop_places.h"
+
 namespace qn {
 namespace {
 
@@ -55,15 +57,7 @@ TraceClient::~TraceClient() {
   CloseSocket();
 }
 
-std::string TraceClient::LocalAddress() const {
-  sockaddr_in address{};
-  socklen_t length = sizeof address;
-  const int fd = fd_.load();
-  if (fd < 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
-  char ip[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &address.sin_addr, ip, sizeof ip);
-  return std::string(ip) + ":" + std::to_string(ntohs(address.sin_port));
-}
+std::string TraceClient::LocalAddress() const { return ClientEndOf(fd_.load()); }
 
 bool TraceClient::StartConnect(std::string_view client_name, std::uint16_t server_port) {
   StopConnect();

@@ -120,6 +120,38 @@ TEST(MsgQueue, EveryMessageDroppedOrRefusedIsSeenBeforeTheLine) {
   }
 }
 
+// A limit shared with other queues asks a server queue to shed: it loses what a full push
+// would have cost it (the oldest half, more while `bytes` are not freed, the new message), told
+// with the same line, and its newest messages stay in order.
+TEST(MsgQueue, ShedOnDemandDropsAsAFullQueueDoesAndLogsTheSameLine) {
+  struct Case {
+    std::size_t bytes;  // asked to free
+    std::size_t freed;
+    std::size_t held;
+    std::uint32_t oldest_kept;
+  };
+  // 10 messages of 100 bytes held; the queue itself is far from full.
+  const Case cases[] = {
+      {1, 500, 5, 5},      // half of what is held, though one byte was asked for
+      {700, 700, 3, 7},    // more than half asked for: more go
+      {5000, 1000, 0, 0},  // more than is held: all go
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> log;
+    MsgQueue queue({1000, 65536, 0}, FullPolicy::kServer,
+                   [&](std::string_view line) { log.emplace_back(line); });
+    for (std::uint32_t i = 0; i < 10; ++i) ASSERT_TRUE(queue.Push(Numbered(i, 100)));
+    EXPECT_EQ(queue.ShedAsFull(c.bytes, Numbered(10, 100)), c.freed) << c.bytes;
+    EXPECT_EQ(queue.ByteCount(), c.held * 100) << c.bytes;
+    EXPECT_EQ(queue.Dropped(), 10 - c.held) << c.bytes;
+    EXPECT_EQ(queue.Refused(), 1u) << "the message it had to take is not taken";
+    EXPECT_EQ(log, std::vector<std::string>{FullQueueLine(10 - c.held, 11 - c.held)}) << c.bytes;
+    if (c.held) {
+      EXPECT_EQ(PopNumber(queue), c.oldest_kept) << c.bytes;
+    }
+  }
+}
+
 TEST(MsgQueue, ByteBudgetBoundsTheBytesHeld) {
   MsgQueue queue({100, 100, 250});
   ASSERT_TRUE(queue.Push(Numbered(1, 100)));
