@@ -18,9 +18,9 @@ namespace {
 constexpr int kBasePort = 23323;
 
 int ComNumber(const std::string& exe_dir) {
-  const int port =
-      IniFile(exe_dir + "qnDownLoadCfg.ini").GetInt("serverInfor", "serverPort", kBasePort);
-  return (port >= 1 && port <= 65535 ? port : kBasePort) - kBasePort;
+  const IniFile ini(exe_dir + "qnDownLoadCfg.ini");
+  return NumericSettings(ini).Get("serverInfor", "serverPort", kBasePort, kTcpPortRange) -
+         kBasePort;
 }
 
 std::string LogFilePath(const std::string& exe_dir, int com, const std::tm& now) {

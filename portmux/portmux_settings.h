@@ -1,6 +1,6 @@
 // The trace server's settings in "qnDownLoadCfg.ini" (program folder):
 //   section      key         default     use
-//   serverInfor  serverPort  23323       TCP port; names the instance lock
+//   serverInfor  serverPort  23323       TCP port (1..65535); names the instance lock
 //   serverInfor  ListenAll   0           1: listen on every interface, else 127.0.0.1 only
 //   DevInfo      ComNo       0           COM number of the device port (port catalogue)
 //   DevInfo      Baut        921600      serial speed; also paces the BLE pump
@@ -11,6 +11,7 @@
 
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/ini_file.h"
 #include "tracelens/capture/devices/port_catalogue.h"
@@ -22,7 +23,6 @@ inline constexpr int kDefaultServerPort = 23323;
 
 struct PortmuxSettings {
   int serverPort = kDefaultServerPort;
-  std::string server_port_text = std::to_string(kDefaultServerPort);  // as the ini gives it
   bool listen_all = false;
   int ComNo = 0;
   int Baut = 921600;
@@ -30,12 +30,11 @@ struct PortmuxSettings {
   bool ble = false;
   bool ParseCrc = true;
 
-  static PortmuxSettings Load(const IniFile& ini);
+  // The settings of `ini`; a missing key takes its default. `refusals` gets a message for each
+  // value that is no whole number, or no TCP port for serverPort, naming it (such a value reads
+  // as its default: the caller must not run on it).
+  static PortmuxSettings Load(const IniFile& ini, std::vector<std::string>& refusals);
 };
-
-// serverPort must name a TCP port: 1..65535. Empty when it does; else the message for the user,
-// which names the value as the ini gives it.
-std::string ServerPortProblem(const PortmuxSettings& settings);
 
 // Writes Baut and ComNo as decimal text and PortName as the label.
 std::error_code SaveDeviceSettings(const IniFile& ini, const PortmuxSettings& settings);

@@ -90,11 +90,15 @@ int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog,
     return 0;
   }
   const IniFile ini = PortmuxIni();
-  const PortmuxSettings settings = PortmuxSettings::Load(ini);
-  if (const std::string problem = ServerPortProblem(settings); !problem.empty()) {
-    std::fprintf(stderr, "portmux: %s\n", problem.c_str());
-    WriteJotlineText("portmux: " + problem);
-    if (!options.headless && show_error) show_error(argc, argv, "portmux: " + problem);
+  std::vector<std::string> refusals;
+  const PortmuxSettings settings = PortmuxSettings::Load(ini, refusals);
+  if (!refusals.empty()) {
+    std::string problems;
+    for (const std::string& refusal : refusals) problems += "portmux: " + refusal + "\n";
+    std::fputs(problems.c_str(), stderr);
+    for (const std::string& refusal : refusals) WriteJotlineText("portmux: " + refusal);
+    problems.pop_back();
+    if (!options.headless && show_error) show_error(argc, argv, problems);
     return kExitUsage;
   }
 

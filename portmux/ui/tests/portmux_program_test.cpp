@@ -221,14 +221,16 @@ TEST(PortmuxProgram, HelpPrintsTheUsageAndEndsWithZero) {
   EXPECT_NE(home.Err().find("unknown argument: --bogus"), std::string::npos) << home.Err();
 }
 
-TEST(PortmuxProgram, ServerPortOutsideTheTcpRangeIsRefused) {
-  for (const char* value : {"0", "65536", "70000", "-5"}) {
+TEST(PortmuxProgram, ServerPortThatIsNoTcpPortIsRefused) {
+  for (const char* value : {"0", "65536", "70000", "-5", "12abc", "23936x", "23936 # note"}) {
     SCOPED_TRACE(value);
     ServerHome home(7406, "/dev/qn-no-such-tty", value);
     ServerProcess server(home.Spawn());
     ASSERT_GT(server.pid, 0);
     EXPECT_EQ(server.WaitExit(std::chrono::seconds(10)), 2);
-    EXPECT_NE(home.Err().find(std::string("serverPort ") + value), std::string::npos) << home.Err();
+    EXPECT_NE(home.Err().find(std::string("portmux: serverPort=") + value + " in [serverInfor] of "),
+              std::string::npos)
+        << home.Err();
   }
 }
 
