@@ -124,7 +124,8 @@ std::string ServerLogToday(int com) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::ifstream in(qn::ServerLogPath(qn::GetExeDir(), com, local), std::ios::binary);
+  std::ifstream in(qn::ServerLogPath(qn::GetExeDir(), kFirstServerPort + com, local),
+                  std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

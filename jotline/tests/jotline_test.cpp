@@ -136,6 +136,13 @@ TEST_F(JotlineTest, ServerPortThatIsNoTcpPortGivesCom0) {
             "Log 2024-03-05 14:07:09;70000\r\nLog 2024-03-05 14:07:09;23330x\r\n");
 }
 
+// A TCP port below 23323 is no COM number's: its file names the port itself.
+TEST_F(JotlineTest, PortBelowTheComPortsNamesItsFile) {
+  SetServerPort("serverPort=8081");
+  WriteJotlineText("web port");
+  EXPECT_EQ(LogFile("202403/Port8081_2024-03-05.log"), "Log 2024-03-05 14:07:09;web port\r\n");
+}
+
 TEST_F(JotlineTest, ServerPortIsReadForEveryLine) {
   SetServerPort("serverPort=23324");
   WriteJotlineText("first");

@@ -18,6 +18,7 @@
 #include "testkit/modem_frames.h"
 #include "testkit/relay_client.h"
 #include "testkit/sim_modem.h"
+#include "tracelens/capture/link/server_log_watch.h"
 
 extern char** environ;
 
@@ -43,6 +44,7 @@ class ServerHome {
   }
   ~ServerHome() { std::filesystem::remove_all(path_); }
   std::uint16_t server_port() const { return std::uint16_t(server_port_); }
+  std::string Dir() const { return path_.string() + "/"; }
   // What the program wrote to its standard output and error (each start overwrites them).
   std::string Out() const { return ReadText(path_ / "stdout.txt"); }
   std::string Err() const { return ReadText(path_ / "stderr.txt"); }
@@ -232,6 +234,34 @@ TEST(PortmuxProgram, ServerPortThatIsNoTcpPortIsRefused) {
               std::string::npos)
         << home.Err();
   }
+}
+
+// A port that no COM number gives (below 23323) names the server's log after itself, and the
+// capture looks for the log by that name.
+TEST(PortmuxProgram, LogOfAPortBelowTheComPortsIsNamedAfterThePort) {
+  testkit::SimModem modem;
+  const int port = 20000 + getpid() % 3000;
+  ServerHome home(7408, modem.DevicePath(), std::to_string(port));
+  ServerProcess server(home.Spawn());
+  ASSERT_GT(server.pid, 0);
+  testkit::RelayClient client;
+  ASSERT_TRUE(client.Connect(std::uint16_t(port), "viewer", std::chrono::seconds(10)))
+      << home.Err();
+  kill(server.pid, SIGTERM);
+  ASSERT_EQ(server.WaitExit(std::chrono::seconds(10)), 0);
+
+  std::vector<std::filesystem::path> logs;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(home.Dir() + "LogTmpData/portmux")) {
+    if (entry.is_regular_file()) logs.push_back(entry.path());
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_TRUE(logs[0].filename().string().starts_with("Port" + std::to_string(port) + "_"))
+      << logs[0];
+  EXPECT_EQ(logs[0].string(), ServerLogPath(home.Dir(), port, today));
 }
 
 TEST(PortmuxProgram, HeadlessServerThatCannotListenEndsWithAnError) {

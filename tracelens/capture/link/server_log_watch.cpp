@@ -1,7 +1,6 @@
 #include "tracelens/capture/link/server_log_watch.h"
 
 #include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -39,11 +38,8 @@ std::string_view TextOf(std::string_view line) {
 
 }  // namespace
 
-std::string ServerLogPath(const std::string& program_dir, int com, const std::tm& day) {
-  char tail[96];
-  std::snprintf(tail, sizeof tail, "%d%02d/Com%d_%d-%02d-%02d.log", day.tm_year + 1900,
-                day.tm_mon + 1, com, day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
-  return program_dir + "LogTmpData/portmux/" + tail;
+std::string ServerLogPath(const std::string& program_dir, int server_port, const std::tm& day) {
+  return program_dir + "LogTmpData/portmux/" + LogFileTail(server_port, day);
 }
 
 void ReadServerLogLine(std::string_view line, int com, ServerLogNews& news) {
@@ -63,24 +59,24 @@ void ReadServerLogLine(std::string_view line, int com, ServerLogNews& news) {
 }
 
 std::string ServerLogWatch::TodaysPath() const {
-  return ServerLogPath(program_dir_, com_, LocalNow());
+  return ServerLogPath(program_dir_, server_port_, LocalNow());
 }
 
 void ServerLogWatch::Begin(std::uint16_t server_port) {
   std::lock_guard lock(mutex_);
-  com_ = server_port >= kServerLogComBase ? server_port - kServerLogComBase : -1;
+  server_port_ = server_port;
+  com_ = server_port - kServerLogComBase;
   path_ = TodaysPath();
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path_, error);
   offset_ = error ? 0 : size;
   records_dropped_ = 0;
   ports_lost_ = 0;
-  if (com_ < 0) path_.clear();
 }
 
 void ServerLogWatch::Poll() {
   std::lock_guard lock(mutex_);
-  if (com_ < 0) return;
+  if (server_port_ == 0) return;
   ReadNewLines();
   if (std::string today = TodaysPath(); today != path_) {
     path_ = std::move(today);

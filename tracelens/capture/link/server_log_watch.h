@@ -1,7 +1,8 @@
 // ServerLogWatch: what the trace server of one COM port tells in its application log about the
 // records of a connection, read beside the relay so that the relay's wire format stays as every
 // client knows it. The server's log is the file Jotline keeps for it:
-//   <program folder>LogTmpData/portmux/<YYYYMM>/Com<n>_<Y-MM-DD>.log
+//   <program folder>LogTmpData/portmux/<LogFileTail(server port, day)>
+// (.../<YYYYMM>/Com<n>_<Y-MM-DD>.log for the port of COM n, .../Port<port>_... below those)
 // Two kinds of line count:
 //   "mq_maxmsgs ful: N messages dropped, the new one refused ..."  N + 1 records dropped
 //   "BLE stream: N messages dropped, the reader fell behind"       N records dropped
@@ -19,18 +20,20 @@
 #include <string>
 #include <string_view>
 
+#include "platform/log_file_name.h"
+
 namespace qn {
 
 // Jotline files a program's lines under COM serverPort - this.
-inline constexpr int kServerLogComBase = 23323;
+inline constexpr int kServerLogComBase = kComServerPortBase;
 
 struct ServerLogNews {
   std::uint64_t records_dropped = 0;  // by the server's full queues
   std::uint64_t ports_lost = 0;       // times the server lost the modem's port
 };
 
-// The trace server's log file of COM `com` for the local day `day`.
-std::string ServerLogPath(const std::string& program_dir, int com, const std::tm& day);
+// The log file of the trace server on `server_port` for the local day `day`.
+std::string ServerLogPath(const std::string& program_dir, int server_port, const std::tm& day);
 
 // Adds what one line of the server's log (without its line break) tells about COM `com`.
 void ReadServerLogLine(std::string_view line, int com, ServerLogNews& news);
@@ -52,7 +55,8 @@ class ServerLogWatch {
 
   const std::string program_dir_;
   std::mutex mutex_;  // guards the members below
-  int com_ = -1;      // -1: not begun
+  int server_port_ = 0;  // 0: not begun
+  int com_ = -1;
   std::string path_;
   std::uint64_t offset_ = 0;
   std::atomic<std::uint64_t> records_dropped_{0};

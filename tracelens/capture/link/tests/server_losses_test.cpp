@@ -23,7 +23,7 @@ std::tm Today() {
 }
 
 void AppendServerLog(const std::string& program_dir, int com, std::string_view bytes) {
-  const fs::path path = ServerLogPath(program_dir, com, Today());
+  const fs::path path = ServerLogPath(program_dir, kServerLogComBase + com, Today());
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::app | std::ios::binary) << bytes;
 }
