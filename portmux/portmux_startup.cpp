@@ -55,7 +55,14 @@ std::string UsageText() {
          "clients on serverInfor serverPort, from qnDownLoadCfg.ini in the program folder (the\n"
          "folder of the program, or $QN_HOME).\n"
          "  --headless  run without a window, until the last client leaves or SIGINT/SIGTERM\n"
-         "  --help      show this text\n";
+         "  --help      show this text\n"
+         "Exit status:\n"
+         "  0  the server ended: its last client left, SIGINT or SIGTERM came, or the window\n"
+         "     closed; also --help, and a windowed start while another server serves the port\n"
+         "  2  an unknown argument, or a setting refused (a serverPort that is no TCP port, a\n"
+         "     numeric setting that is no whole number): stderr names it\n"
+         "  3  --headless: the server port could not be listened on\n"
+         "  4  --headless: another trace server serves the port\n";
 }
 
 bool ParseStartupOptions(int argc, char** argv, StartupOptions& options, std::string& error) {

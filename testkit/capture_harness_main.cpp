@@ -202,7 +202,12 @@ int Run(const Options& options) {
 }  // namespace
 
 constexpr char kUsage[] =
-    "usage: qn-capture --com <n> [--seconds <s>] [--store-root <dir>] [--connect-wait <s>]\n";
+    "usage: qn-capture --com <n> [--seconds <s>] [--store-root <dir>] [--connect-wait <s>]\n"
+    "Exit status:\n"
+    "  0  rows were stored and nothing was lost, or --help\n"
+    "  1  no rows were stored, records or rows were lost, the trace server lost the modem's\n"
+    "     port or could not open it, the link ended early, or no connection came\n"
+    "  2  wrong arguments\n";
 
 int main(int argc, char** argv) {
   if (qn::testkit::AsksForHelp(argc, argv)) {

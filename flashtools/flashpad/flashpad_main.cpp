@@ -15,8 +15,10 @@
 #include "platform/program_folder.h"
 
 int main(int argc, char** argv) {
-  if (const auto status = qn::AnswerBareCommandLine(argc, argv, "flashpad",
-                                                    "Downloads, merges, splits and diffs firmware images through the Flashcore library, in a window.", std::cout, std::cerr))
+  if (const auto status = qn::AnswerBareCommandLine(
+          argc, argv, "flashpad",
+          "Downloads, merges, splits and diffs firmware images through the Flashcore library, in a window.",
+          std::cout, std::cerr, ", or a refused setting in [DownInfo] of qnDownLoadCfg.ini"))
     return *status;
   QApplication app(argc, argv);
   const std::string folder = qn::GetExeDir();

@@ -46,7 +46,12 @@ inline constexpr char kTracelensUsage[] =
     "  --snapshot <png>  with --run-for: save the main window as a PNG before the end\n"
     "  -h, --help        show this text\n"
     "The program folder ($QN_HOME, else the folder of the program) holds qnDownLoadCfg.ini,\n"
-    "AppConfig.xml, DecodeLibrary/ and loginfo.info.\n";
+    "AppConfig.xml, DecodeLibrary/ and loginfo.info.\n"
+    "Exit status:\n"
+    "  0  the window was closed, or --help\n"
+    "  1  the start-up failed, --connect found no trace server, the snapshot was not written,\n"
+    "     or under --run-for anything failed (see standard error)\n"
+    "  2  wrong arguments\n";
 
 // Arguments after the program name, with Qt's own options already removed.
 // Exit status: 0, 1 when the start-up failed, --connect found no trace server, the snapshot

@@ -218,6 +218,12 @@ TEST(PortmuxProgram, HelpPrintsTheUsageAndEndsWithZero) {
   ASSERT_GT(help.pid, 0);
   EXPECT_EQ(help.WaitExit(std::chrono::seconds(10)), 0);
   EXPECT_NE(home.Out().find("usage: portmux [--headless]"), std::string::npos) << home.Out();
+  // Each status the program can end with, with what it means.
+  for (const char* status : {"\n  0  the server ended", "\n  2  an unknown argument, or a setting refused",
+                             "\n  3  --headless: the server port could not be listened on",
+                             "\n  4  --headless: another trace server serves the port"}) {
+    EXPECT_NE(home.Out().find(status), std::string::npos) << status << " in\n" << home.Out();
+  }
   ServerProcess unknown(home.Spawn({"--bogus"}));
   EXPECT_EQ(unknown.WaitExit(std::chrono::seconds(10)), 2);
   EXPECT_NE(home.Err().find("unknown argument: --bogus"), std::string::npos) << home.Err();
