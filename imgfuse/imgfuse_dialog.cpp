@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "imgfuse/start_down_dff.h"
+#include "jotline/jotline.h"
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
 
@@ -16,8 +17,14 @@ CImgfuseDlg::CImgfuseDlg(QWidget* parent)
   setWindowTitle(kImgfuseTitle);
   setObjectName("CImgfuseDlg");
   const std::string folder = GetExeDir();
-  show_ble_ = IniFile(folder + "qnDownLoadCfg.ini").GetInt("DevInfo", "ShowBle", 0);
+  const IniFile shared(folder + "qnDownLoadCfg.ini");
+  NumericSettings numbers(shared);
+  show_ble_ = numbers.Get("DevInfo", "ShowBle", 0);
   config_ = LoadMergeConfig(folder);
+  // Refused numbers read as their defaults; the viewer's log says which.
+  std::vector<std::string> refusals = numbers.Refusals();
+  refusals.insert(refusals.end(), config_.refusals.begin(), config_.refusals.end());
+  for (const std::string& refusal : refusals) WriteJotlineText(refusal);
   tabs_ = new QTabWidget(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

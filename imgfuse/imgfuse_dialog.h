@@ -1,6 +1,8 @@
 // CImgfuseDlg ("Quarn Download Tool"): the modeless dialog of Imgfuse. A tab widget fills it;
 // its one tab, "本地差分下载", is the BLE update page, made only when ShowBle of [DevInfo] in
-// the program folder's qnDownLoadCfg.ini is not 0 (missing or not a number counts as 0).
+// the program folder's qnDownLoadCfg.ini is not 0 (missing counts as 0, and so does a value
+// that is no whole number, which the application log names, as it names such a number of
+// MergeConfig.ini).
 // MergeConfig.ini is read when the dialog is made and written when it is destroyed, after the
 // page, whose engine stops first. Enter does nothing; Esc and the close box hide the dialog.
 #pragma once

@@ -22,6 +22,18 @@ constexpr std::pair<const char*, std::string MergeConfig::*> kMergePaths[] = {
     {"NewImage", &MergeConfig::NewImage},   {"DiffFile", &MergeConfig::DiffFile},
 };
 
+// The numbers, with their members.
+constexpr std::pair<const char*, int MergeConfig::*> kMergeNumbers[] = {
+    {"DownPort", &MergeConfig::DownPort}, {"Remember", &MergeConfig::Remember}};
+
+// Writes a number unless its value in the file was refused: the user's text stays.
+bool WriteNumber(const IniFile& ini, const MergeConfig& config, const char* key, int value) {
+  for (const std::string& refused : config.refused_keys) {
+    if (refused == key) return true;
+  }
+  return !ini.WriteInt(kMergeInfoSection, key, value);
+}
+
 std::string ReadText(const IniFile& ini, const char* key) {
   std::string value = ini.GetString(kMergeInfoSection, key, "");
   value.resize(Utf8CutLength(value, kMaxTextBytes));
@@ -40,21 +52,26 @@ std::string StoredCode(const std::string& stored, const std::string& path) {
 
 MergeConfig LoadMergeConfig(const std::string& folder) {
   const IniFile ini(folder + kMergeConfigFile);
+  NumericSettings numbers(ini);
   MergeConfig config;
-  config.DownPort = ini.GetInt(kMergeInfoSection, "DownPort", config.DownPort);
+  for (const auto& [key, member] : kMergeNumbers) {
+    const std::size_t refused = numbers.Refusals().size();
+    config.*member = numbers.Get(kMergeInfoSection, key, config.*member);
+    if (numbers.Refusals().size() != refused) config.refused_keys.push_back(key);
+  }
   for (const auto& [key, member] : kMergePaths) config.*member = ReadText(ini, key);
   config.Decode = StoredCode(ReadText(ini, "Decode"), ini.Path().string());
-  config.Remember = ini.GetInt(kMergeInfoSection, "Remember", config.Remember);
+  config.refusals = numbers.Refusals();
   return config;
 }
 
 bool SaveMergeConfig(const std::string& folder, const MergeConfig& config) {
   const IniFile ini(folder + kMergeConfigFile);
-  bool saved = !ini.WriteInt(kMergeInfoSection, "DownPort", config.DownPort);
+  bool saved = WriteNumber(ini, config, "DownPort", config.DownPort);
   for (const auto& [key, member] : kMergePaths) {
     saved = !ini.WriteString(kMergeInfoSection, key, config.*member) && saved;
   }
-  saved = !ini.WriteInt(kMergeInfoSection, "Remember", config.Remember) && saved;
+  saved = WriteNumber(ini, config, "Remember", config.Remember) && saved;
   std::string stored;
   if (config.Remember != 0 && !config.Decode.empty()) {
     const std::optional<std::string> sealed = ProtectUserData(config.Decode);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qn {
 
@@ -27,6 +28,10 @@ struct MergeConfig {
   std::string DiffFile;
   std::string Decode;
   int Remember = 1;
+  // Numbers the file held that are no whole numbers: each read as its default, named in
+  // `refusals`, and left in the file as they are by SaveMergeConfig.
+  std::vector<std::string> refused_keys;
+  std::vector<std::string> refusals;
 };
 
 // Reads `folder` + "MergeConfig.ini"; missing file or keys give the defaults. A sealed Decode

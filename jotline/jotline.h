@@ -7,7 +7,8 @@
 //   <GetExeDir()>LogTmpData/<ProgramName()>/<YYYYMM>/Com<n>_<Y-MM-DD>.log
 // where n = serverPort - 23323, serverPort read from section serverInfor of
 // "qnDownLoadCfg.ini" in the program folder (default 23323, so a missing key, or a value that
-// is no TCP port, gives Com0). The
+// is no TCP port, gives Com0); a port below 23323 names itself instead:
+// .../<YYYYMM>/Port<serverPort>_<Y-MM-DD>.log (LogFileTail). The
 // ini, the program folder and the date are read again for every line, so a line after midnight
 // goes to the new day's file and a changed serverPort counts from the next line.
 //

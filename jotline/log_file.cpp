@@ -4,30 +4,23 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <optional>
 
 #include "platform/ini_file.h"
+#include "platform/log_file_name.h"
 #include "platform/program_folder.h"
 
 namespace qn {
 namespace {
 
-// serverPort of the COM port n is 23323 + n; the ini's default makes COM 0, and so does a
-// serverPort that is no TCP port (the programs refuse it; their lines say why).
-constexpr int kBasePort = 23323;
-
-int ComNumber(const std::string& exe_dir) {
-  const int port =
-      IniFile(exe_dir + "qnDownLoadCfg.ini").GetInt("serverInfor", "serverPort", kBasePort);
-  return (port >= 1 && port <= 65535 ? port : kBasePort) - kBasePort;
+// The port whose log this is: serverInfor serverPort, or its default when it is missing or
+// refused (the programs that serve it refuse such a value, and their lines say why).
+int ServerPort(const std::string& exe_dir) {
+  const IniFile ini(exe_dir + "qnDownLoadCfg.ini");
+  return NumericSettings(ini).Get("serverInfor", "serverPort", kComServerPortBase, kTcpPortRange);
 }
 
-std::string LogFilePath(const std::string& exe_dir, int com, const std::tm& now) {
-  char tail[96];
-  std::snprintf(tail, sizeof tail, "%d%02d/Com%d_%d-%02d-%02d.log", now.tm_year + 1900,
-                now.tm_mon + 1, com, now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
-  return exe_dir + "LogTmpData/" + ProgramName() + "/" + tail;
+std::string LogFilePath(const std::string& exe_dir, int server_port, const std::tm& now) {
+  return exe_dir + "LogTmpData/" + ProgramName() + "/" + LogFileTail(server_port, now);
 }
 
 std::string FormatLine(const std::string& text, const std::tm& now) {
@@ -80,11 +73,11 @@ class OpenLogFile {
 
 void AppendLogLines(const std::vector<std::string>& texts, JotlineClock clock) {
   const std::string exe_dir = GetExeDir();
-  const int com = ComNumber(exe_dir);
+  const int server_port = ServerPort(exe_dir);
   OpenLogFile file;
   for (const std::string& text : texts) {
     const std::tm now = clock ? clock() : SystemLocalTime();
-    const int fd = file.For(LogFilePath(exe_dir, com, now));
+    const int fd = file.For(LogFilePath(exe_dir, server_port, now));
     if (fd >= 0) WriteLine(fd, FormatLine(text, now));
   }
 }

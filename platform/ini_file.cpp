@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -196,34 +197,47 @@ class WriteLock {
 
 }  // namespace
 
-int ParseProfileInt(std::string_view value, int default_value) {
-  std::string_view text = Trim(value);
-  if (text.empty()) return default_value;
-  std::size_t i = 0;
-  bool negative = false;
-  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-  std::uint32_t result = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    result = result * 10u + std::uint32_t(text[i] - '0');
-  if (negative) result = 0u - result;
-  return static_cast<int>(result);
+std::optional<int> ParseWholeNumber(std::string_view text, const IntRange& range) {
+  text = Trim(text);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '+' || negative)) text.remove_prefix(1);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  // Digits beyond any int's need are out of range whatever they say.
+  const std::size_t first = std::min(text.find_first_not_of('0'), text.size());
+  if (text.size() - first > 10) return std::nullopt;
+  long long value = 0;
+  for (const char digit : text) value = value * 10 + (digit - '0');
+  if (negative) value = -value;
+  if (value < range.min || value > range.max) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+int NumericSettings::Get(std::string_view section, std::string_view key, int default_value,
+                         const IntRange& range) {
+  const std::optional<std::string> text = ini_.Find(section, key);
+  if (!text) return default_value;
+  if (const auto value = ParseWholeNumber(*text, range)) return *value;
+  std::string limits;
+  const IntRange whole;
+  if (range.meaning == whole.meaning && (range.min != whole.min || range.max != whole.max))
+    limits = " (" + std::to_string(range.min) + ".." + std::to_string(range.max) + ")";
+  refusals_.push_back(std::string(key) + "=" + *text + " in [" + std::string(section) + "] of " +
+                      ini_.Path().string() + " is not " + std::string(range.meaning) + limits);
+  return default_value;
 }
 
 std::string IniFile::GetString(std::string_view section, std::string_view key,
                                std::string_view default_value) const {
-  IniText text;
-  if (ReadText(path_, text)) return std::string(default_value);
-  KeyPlace place = Locate(text, section, key);
-  if (!place.key_line) return std::string(default_value);
-  return std::string(Unquote(Classify(text.lines[*place.key_line]).value));
+  return Find(section, key).value_or(std::string(default_value));
 }
 
-int IniFile::GetInt(std::string_view section, std::string_view key, int default_value) const {
+std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const {
   IniText text;
-  if (ReadText(path_, text)) return default_value;
+  if (ReadText(path_, text)) return std::nullopt;
   KeyPlace place = Locate(text, section, key);
-  if (!place.key_line) return default_value;
-  return ParseProfileInt(Unquote(Classify(text.lines[*place.key_line]).value), default_value);
+  if (!place.key_line) return std::nullopt;
+  return std::string(Unquote(Classify(text.lines[*place.key_line]).value));
 }
 
 std::vector<std::pair<std::string, std::string>> IniFile::GetSection(

@@ -5,11 +5,10 @@
 //       first matching key wins. Names and values are trimmed of blanks.
 //   (2) A value enclosed in a matching pair of quotes ('…' or "…") is read without them.
 //   (3) A missing file, section or key reads as the caller's default.
-//   (4) GetInt parses like GetPrivateProfileInt: a missing key or an empty value gives the
-//       default; otherwise leading blanks are skipped, an optional '+' or '-' is taken, then
-//       decimal digits up to the first other character. A present value without digits
-//       ("abc", "-") gives 0, not the default. Digits past the int range wrap modulo 2^32,
-//       as the 32-bit accumulation of the profile call does.
+//   (4) A numeric setting is read by NumericSettings only: a missing key gives the default; a
+//       present value is a whole decimal number (an optional '+' or '-', then digits and
+//       nothing else) within the caller's range, or it is refused, named with its key, section
+//       and file. No inline comment is taken ("23936 # note" is refused), nor hex ("0x10").
 //   (5) Lines are ended by LF or CR LF; lines we do not understand (comments, blank lines,
 //       text without '=') are kept as they stand when the file is rewritten, and the file keeps
 //       its CR LF or LF style.
@@ -26,6 +25,8 @@
 #pragma once
 
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,8 +46,9 @@ class IniFile {
   // GetPrivateProfileString: the value of `key` in `section`, or `default_value`.
   std::string GetString(std::string_view section, std::string_view key,
                         std::string_view default_value) const;
-  // GetPrivateProfileInt (rule 4).
-  int GetInt(std::string_view section, std::string_view key, int default_value) const;
+  // The value of `key` in `section` (rules 1 and 2); nullopt when the file, section or key is
+  // missing.
+  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
   // Every key of `section` with its value, in file order (rules 1 and 2); a key repeated in the
   // section is listed once, with the first value, as a lookup would find it.
   std::vector<std::pair<std::string, std::string>> GetSection(std::string_view section) const;
@@ -61,7 +63,37 @@ class IniFile {
   std::filesystem::path path_;
 };
 
-// Rule 4 on a value as read: exposed for the callers that hold a value already.
-int ParseProfileInt(std::string_view value, int default_value);
+// The values a numeric setting may take, and what they are to the user. A refusal says
+// "is not <meaning>", with the limits added for the plain "a whole number" in a narrower range.
+struct IntRange {
+  int min = std::numeric_limits<int>::min();
+  int max = std::numeric_limits<int>::max();
+  std::string_view meaning = "a whole number";
+};
+
+inline constexpr IntRange kTcpPortRange{1, 65535, "a TCP port (1..65535)"};
+
+// Rule 4 on a value as read (blanks around it are the file's and are trimmed): the number, or
+// nullopt for text that is no whole decimal number or falls outside `range`.
+std::optional<int> ParseWholeNumber(std::string_view text, const IntRange& range = {});
+
+// The numeric settings of one ini file, read by rule 4. A refused value reads as the default
+// and leaves its refusal, so that a program can read all its settings and then tell every
+// refused one before it gives up.
+class NumericSettings {
+ public:
+  explicit NumericSettings(const IniFile& ini) : ini_(ini) {}
+
+  int Get(std::string_view section, std::string_view key, int default_value,
+          const IntRange& range = {});
+
+  // One message per refused value, in reading order, such as
+  //   serverPort=12abc in [serverInfor] of /opt/qn/qnDownLoadCfg.ini is not a TCP port (1..65535)
+  const std::vector<std::string>& Refusals() const { return refusals_; }
+
+ private:
+  const IniFile& ini_;
+  std::vector<std::string> refusals_;
+};
 
 }  // namespace qn

@@ -1,6 +1,6 @@
 // The trace server's settings in "qnDownLoadCfg.ini" (program folder):
 //   section      key         default     use
-//   serverInfor  serverPort  23323       TCP port; names the instance lock
+//   serverInfor  serverPort  23323       TCP port (1..65535); names the instance lock
 //   serverInfor  ListenAll   0           1: listen on every interface, else 127.0.0.1 only
 //   serverInfor  QueueCeilingMB 512      MiB that the records waiting for all clients may hold
 //                                        together (a whole number in 1..65536)
@@ -11,8 +11,10 @@
 //   ParseInfo    ParseCrc    1           not 0: serial frames carry the XOR check byte
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/ini_file.h"
 #include "tracelens/capture/devices/port_catalogue.h"
@@ -26,24 +28,20 @@ inline constexpr int kMaxQueueCeilingMb = 65536;
 
 struct PortmuxSettings {
   int serverPort = kDefaultServerPort;
-  std::string server_port_text = std::to_string(kDefaultServerPort);  // as the ini gives it
   bool listen_all = false;
-  std::string queue_ceiling_text = std::to_string(kDefaultQueueCeilingMb);  // as the ini gives it
+  int queue_ceiling_mb = kDefaultQueueCeilingMb;
   int ComNo = 0;
   int Baut = 921600;
   std::string PortName = "PortName";
   bool ble = false;
   bool ParseCrc = true;
 
-  static PortmuxSettings Load(const IniFile& ini);
-  // QueueCeilingMB in bytes; 0 while the text is not a whole number in range.
-  std::size_t QueueCeilingBytes() const;
+  // The settings of `ini`; a missing key takes its default. `refusals` gets a message for each
+  // value that is no whole number, or no TCP port for serverPort, naming it (such a value reads
+  // as its default: the caller must not run on it).
+  static PortmuxSettings Load(const IniFile& ini, std::vector<std::string>& refusals);
+  std::size_t QueueCeilingBytes() const { return std::size_t(queue_ceiling_mb) << 20; }
 };
-
-// serverPort must name a TCP port: 1..65535, and QueueCeilingMB be a whole number in
-// 1..kMaxQueueCeilingMb. Empty when they do; else the message for the user, which names the
-// first value refused as the ini gives it.
-std::string SettingsProblem(const PortmuxSettings& settings);
 
 // Writes Baut and ComNo as decimal text and PortName as the label.
 std::error_code SaveDeviceSettings(const IniFile& ini, const PortmuxSettings& settings);

@@ -59,7 +59,14 @@ std::string UsageText() {
          "); past it the client furthest\n"
          "behind loses its oldest records.\n"
          "  --headless  run without a window, until the last client leaves or SIGINT/SIGTERM\n"
-         "  --help      show this text\n";
+         "  --help      show this text\n"
+         "Exit status:\n"
+         "  0  the server ended: its last client left, SIGINT or SIGTERM came, or the window\n"
+         "     closed; also --help, and a windowed start while another server serves the port\n"
+         "  2  an unknown argument, or a setting refused (a serverPort that is no TCP port, a\n"
+         "     numeric setting that is no whole number): stderr names it\n"
+         "  3  --headless: the server port could not be listened on\n"
+         "  4  --headless: another trace server serves the port\n";
 }
 
 bool ParseStartupOptions(int argc, char** argv, StartupOptions& options, std::string& error) {
@@ -94,11 +101,15 @@ int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog,
     return 0;
   }
   const IniFile ini = PortmuxIni();
-  const PortmuxSettings settings = PortmuxSettings::Load(ini);
-  if (const std::string problem = SettingsProblem(settings); !problem.empty()) {
-    std::fprintf(stderr, "portmux: %s\n", problem.c_str());
-    WriteJotlineText("portmux: " + problem);
-    if (!options.headless && show_error) show_error(argc, argv, "portmux: " + problem);
+  std::vector<std::string> refusals;
+  const PortmuxSettings settings = PortmuxSettings::Load(ini, refusals);
+  if (!refusals.empty()) {
+    std::string problems;
+    for (const std::string& refusal : refusals) problems += "portmux: " + refusal + "\n";
+    std::fputs(problems.c_str(), stderr);
+    for (const std::string& refusal : refusals) WriteJotlineText("portmux: " + refusal);
+    problems.pop_back();
+    if (!options.headless && show_error) show_error(argc, argv, problems);
     return kExitUsage;
   }
 

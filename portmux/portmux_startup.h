@@ -6,8 +6,9 @@
 //   3. install the crash handler (dump/portmux<date>_<minute of day>.dmp next to the program);
 //   4. run the main dialog, or with --headless run without any window until the last client
 //      leaves or SIGINT / SIGTERM comes.
-// A serverPort outside 1..65535, or a QueueCeilingMB that is not a whole number in range, ends
-// the program before step 2 with kExitUsage; a headless
+// A refused setting (a serverPort outside 1..65535, a QueueCeilingMB outside 1..65536, any
+// numeric setting that is no whole number) ends the program before step 2 with kExitUsage,
+// naming each; a headless
 // server that cannot listen ends with kExitNoListener. --help prints the usage and ends with 0.
 #pragma once
 
@@ -24,7 +25,7 @@ struct StartupOptions {
   bool help = false;
 };
 
-inline constexpr int kExitUsage = 2;       // an unknown argument, or a setting out of range
+inline constexpr int kExitUsage = 2;       // an unknown argument, or a refused setting
 inline constexpr int kExitNoListener = 3;  // the server port could not be listened on
 // Headless: another server holds the port.
 inline constexpr int kExitAnotherServer = 4;

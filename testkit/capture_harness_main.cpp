@@ -165,7 +165,8 @@ std::string ServerLogToday(int com) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::ifstream in(qn::ServerLogPath(qn::GetExeDir(), com, local), std::ios::binary);
+  std::ifstream in(qn::ServerLogPath(qn::GetExeDir(), kFirstServerPort + com, local),
+                  std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -252,7 +253,13 @@ int Run(const Options& options) {
 
 constexpr char kUsage[] =
     "usage: qn-capture --com <n> [--seconds <s>] [--store-root <dir>] [--connect-wait <s>]\n"
-    "                  [--minute-ms <ms>]\n";
+    "                  [--minute-ms <ms>]\n"
+    "Exit status:\n"
+    "  0  rows were stored and nothing was lost, or --help\n"
+    "  1  no rows were stored, records or rows were lost or the trace server's drops are not\n"
+    "     known, the trace server lost the modem's port or could not open it, the link ended\n"
+    "     early, or no connection came (also when ended by SIGINT or SIGTERM)\n"
+    "  2  wrong arguments\n";
 
 int main(int argc, char** argv) {
   if (qn::testkit::AsksForHelp(argc, argv)) {

@@ -38,7 +38,11 @@ void OnStop(int) {
 
 constexpr char kUsage[] =
     "usage: qn-simmodem [--ini <file> --com <n>] [--baud <rate>] [--loops <n>]\n"
-    "                   [--numbered <n> [--spoil <k>] [--delay <ms>]]\n";
+    "                   [--numbered <n> [--spoil <k>] [--delay <ms>]]\n"
+    "Exit status:\n"
+    "  0  ended by SIGINT or SIGTERM, or --help\n"
+    "  1  no pseudo-terminal could be made, or the ini could not be written\n"
+    "  2  wrong arguments\n";
 
 struct Options {
   std::string ini;

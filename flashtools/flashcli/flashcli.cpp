@@ -219,6 +219,11 @@ const std::vector<std::string_view>& FlashcliUsage() {
       "<image2> 要差分的文件2",
       "<diff file>差分文件",
       "成功打印OK,失败打印失败结果",
+      "",
+      "Exit status:",
+      "  0  done (OK printed), or -h/--help",
+      "  1  the operation failed, or the Flashcore library is not available",
+      "  2  wrong or missing arguments",
   };
   return kUsage;
 }

@@ -19,6 +19,20 @@ constexpr std::pair<const char*, std::string DefaultPaths::*> kPathKeys[] = {
     {"NewImage", &DefaultPaths::NewImage},   {"DiffFile", &DefaultPaths::DiffFile},
 };
 
+// The keys of [DownInfo] read, with their members.
+constexpr std::pair<const char*, int DownInfoSettings::*> kDownInfoKeys[] = {
+    {"UseSel", &DownInfoSettings::UseSel},
+    {"AotuRun", &DownInfoSettings::AotuRun},
+    {"EraseNv", &DownInfoSettings::EraseNv},
+    {"EraseRf", &DownInfoSettings::EraseRf},
+    {"EnableUseSel", &DownInfoSettings::EnableUseSel},
+    {"EnableNV", &DownInfoSettings::EnableNV},
+    {"EnableRfNv", &DownInfoSettings::EnableRfNv},
+    {"EnableRun", &DownInfoSettings::EnableRun},
+    {"PortIdx", &DownInfoSettings::PortIdx},
+    {"DownType", &DownInfoSettings::DownType},
+};
+
 IniFile PathsFile(const std::string& folder) { return IniFile(folder + "DefaultPath.ini"); }
 
 }  // namespace
@@ -39,19 +53,12 @@ void SaveDefaultPaths(const std::string& folder, const DefaultPaths& paths) {
   for (const auto& [key, member] : kPathKeys) ini.WriteString(kMergeInfo, key, paths.*member);
 }
 
-DownInfoSettings LoadDownInfo(const std::string& folder) {
+DownInfoSettings LoadDownInfo(const std::string& folder, std::vector<std::string>* refusals) {
   const IniFile ini(DownloadConfigPath(folder));
+  NumericSettings numbers(ini);
   DownInfoSettings s;
-  s.UseSel = ini.GetInt(kDownInfo, "UseSel", s.UseSel);
-  s.AotuRun = ini.GetInt(kDownInfo, "AotuRun", s.AotuRun);
-  s.EraseNv = ini.GetInt(kDownInfo, "EraseNv", s.EraseNv);
-  s.EraseRf = ini.GetInt(kDownInfo, "EraseRf", s.EraseRf);
-  s.EnableUseSel = ini.GetInt(kDownInfo, "EnableUseSel", s.EnableUseSel);
-  s.EnableNV = ini.GetInt(kDownInfo, "EnableNV", s.EnableNV);
-  s.EnableRfNv = ini.GetInt(kDownInfo, "EnableRfNv", s.EnableRfNv);
-  s.EnableRun = ini.GetInt(kDownInfo, "EnableRun", s.EnableRun);
-  s.PortIdx = ini.GetInt(kDownInfo, "PortIdx", s.PortIdx);
-  s.DownType = ini.GetInt(kDownInfo, "DownType", s.DownType);
+  for (const auto& [key, member] : kDownInfoKeys) s.*member = numbers.Get(kDownInfo, key, s.*member);
+  if (refusals) *refusals = numbers.Refusals();
   return s;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qn {
 
@@ -38,7 +39,10 @@ struct DownInfoSettings {
   int DownType = 1;  // filter index of the image file dialogs: 1 r14, 2 r13
 };
 
-DownInfoSettings LoadDownInfo(const std::string& folder);
+// A value that is no whole number reads as its default and, when `refusals` is given, leaves a
+// message there naming it (the program refuses to start on one).
+DownInfoSettings LoadDownInfo(const std::string& folder,
+                              std::vector<std::string>* refusals = nullptr);
 // Writes UseSel, AotuRun, EraseNv, EraseRf, CheckContent and PortIdx; false when a write failed.
 bool SaveDownInfo(const std::string& folder, const DownInfoSettings& settings);
 

@@ -84,6 +84,20 @@ TEST_F(MergeConfigTest, PlainCodeOfAnOlderFileIsReadAndSealedAtTheNextSave) {
   EXPECT_EQ(LoadMergeConfig(dir_.Dir()).Decode, "abc123");
 }
 
+TEST_F(MergeConfigTest, NumberThatIsNoWholeNumberIsNamedAndKeptInTheFile) {
+  WriteFile(dir_.Path() / kMergeConfigFile, "[MergeInfo]\nDownPort=12abc\nRemember=1\n");
+  MergeConfig config = LoadMergeConfig(dir_.Dir());
+  EXPECT_EQ(config.DownPort, 0);
+  EXPECT_EQ(config.refusals,
+            std::vector<std::string>{"DownPort=12abc in [MergeInfo] of " +
+                                     (dir_.Path() / kMergeConfigFile).string() +
+                                     " is not a whole number"});
+  config.Remember = 0;
+  ASSERT_TRUE(SaveMergeConfig(dir_.Dir(), config));
+  EXPECT_EQ(Stored("DownPort"), "12abc");  // what the user wrote stays for the user to mend
+  EXPECT_EQ(Stored("Remember"), "0");
+}
+
 TEST_F(MergeConfigTest, RememberZeroWritesTheCodeEmpty) {
   WriteFile(dir_.Path() / kMergeConfigFile, "[MergeInfo]\nDecode=abc123\nRemember=0\n");
   MergeConfig config = LoadMergeConfig(dir_.Dir());

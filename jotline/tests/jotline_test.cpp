@@ -125,7 +125,7 @@ TEST_F(JotlineTest, MissingServerPortGivesCom0) {
 // A serverPort that is no TCP port (the programs refuse it and log why) writes to Com0's file,
 // never to one named by the port's distance from 23323.
 TEST_F(JotlineTest, ServerPortThatIsNoTcpPortGivesCom0) {
-  for (const char* value : {"abc", "0", "70000"}) {
+  for (const char* value : {"abc", "0", "70000", "23330x"}) {
     SCOPED_TRACE(value);
     SetServerPort(std::string("serverPort=") + value);
     WriteJotlineText(value);
@@ -133,7 +133,14 @@ TEST_F(JotlineTest, ServerPortThatIsNoTcpPortGivesCom0) {
   }
   EXPECT_EQ(LogFile("202403/Com0_2024-03-05.log"),
             "Log 2024-03-05 14:07:09;abc\r\nLog 2024-03-05 14:07:09;0\r\n"
-            "Log 2024-03-05 14:07:09;70000\r\n");
+            "Log 2024-03-05 14:07:09;70000\r\nLog 2024-03-05 14:07:09;23330x\r\n");
+}
+
+// A TCP port below 23323 is no COM number's: its file names the port itself.
+TEST_F(JotlineTest, PortBelowTheComPortsNamesItsFile) {
+  SetServerPort("serverPort=8081");
+  WriteJotlineText("web port");
+  EXPECT_EQ(LogFile("202403/Port8081_2024-03-05.log"), "Log 2024-03-05 14:07:09;web port\r\n");
 }
 
 TEST_F(JotlineTest, ServerPortIsReadForEveryLine) {

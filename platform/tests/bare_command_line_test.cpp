@@ -36,5 +36,21 @@ TEST(BareCommandLine, HelpPrintsUsageAndAnythingElseIsRefused) {
   }
 }
 
+TEST(BareCommandLine, HelpListsEachExitStatusWithItsMeaning) {
+  const char* args[] = {"tool", "--help"};
+  std::ostringstream plain, out, err;
+  ASSERT_EQ(AnswerBareCommandLine(2, args, "tool", "Does one thing.", plain, err), 0);
+  EXPECT_NE(plain.str().find("Exit status:\n  0  the window was closed, or --help\n"
+                             "  2  an unknown argument\n"),
+            std::string::npos)
+      << plain.str();
+  ASSERT_EQ(AnswerBareCommandLine(2, args, "tool", "Does one thing.", out, err,
+                                  ", or a refused setting"),
+            0);
+  EXPECT_NE(out.str().find("\n  2  an unknown argument, or a refused setting\n"),
+            std::string::npos)
+      << out.str();
+}
+
 }  // namespace
 }  // namespace qn

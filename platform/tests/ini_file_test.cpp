@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -15,6 +17,14 @@ namespace {
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
+
+// A numeric setting that must be taken: the value read, and no refusal.
+int Int(const IniFile& ini, std::string_view section, std::string_view key, int default_value) {
+  NumericSettings settings(ini);
+  const int value = settings.Get(section, key, default_value);
+  EXPECT_TRUE(settings.Refusals().empty()) << settings.Refusals().front();
+  return value;
+}
 
 class IniFileTest : public ::testing::Test {
  protected:
@@ -29,19 +39,19 @@ class IniFileTest : public ::testing::Test {
 TEST_F(IniFileTest, SectionsAndKeysMatchWithoutCase) {
   IniFile ini =
       Ini("[serverInfor]\nserverPort=23327\n[COLINFO]\nIndex0=80\n[ColInfo]\nColSize=2\n");
-  EXPECT_EQ(ini.GetInt("SERVERINFOR", "serverport", 0), 23327);
+  EXPECT_EQ(Int(ini, "SERVERINFOR", "serverport", 0), 23327);
   EXPECT_EQ(ini.GetString("colinfo", "INDEX0", "x"), "80");
   // A repeated header, in any case, continues the same section.
-  EXPECT_EQ(ini.GetInt("COLINFO", "ColSize", -1), 2);
+  EXPECT_EQ(Int(ini, "COLINFO", "ColSize", -1), 2);
 }
 
 TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
   IniFile missing(temp_.Path() / "none.ini");
   EXPECT_EQ(missing.GetString("DevInfo", "PortName", "PortName"), "PortName");
-  EXPECT_EQ(missing.GetInt("DevInfo", "Baut", 921600), 921600);
+  EXPECT_EQ(Int(missing, "DevInfo", "Baut", 921600), 921600);
   IniFile ini = Ini("[DevInfo]\nComNo=3\n");
-  EXPECT_EQ(ini.GetInt("LogInfo", "LogSize", 50), 50);
-  EXPECT_EQ(ini.GetInt("DevInfo", "BLE", 0), 0);
+  EXPECT_EQ(Int(ini, "LogInfo", "LogSize", 50), 50);
+  EXPECT_EQ(Int(ini, "DevInfo", "BLE", 0), 0);
   EXPECT_EQ(ini.GetString("DevInfo", "TmpForderDir", ""), "");
 }
 
@@ -53,7 +63,7 @@ TEST_F(IniFileTest, ValuesAreTrimmedAndUnquoted) {
   EXPECT_EQ(ini.GetString("DevInfo", "ShowBle", ""), "1");
   EXPECT_EQ(ini.GetString("DevInfo", "Quote", ""), "a b");
   EXPECT_EQ(ini.GetString("DevInfo", "Half", ""), "\"x");
-  EXPECT_EQ(ini.GetInt("DevInfo", "ComNo", -1), -1);  // a comment is no key
+  EXPECT_EQ(Int(ini, "DevInfo", "ComNo", -1), -1);  // a comment is no key
 }
 
 TEST_F(IniFileTest, SectionListsEachKeyOnceInFileOrder) {
@@ -65,36 +75,64 @@ TEST_F(IniFileTest, SectionListsEachKeyOnceInFileOrder) {
   EXPECT_TRUE(IniFile(temp_.Path() / "none.ini").GetSection("PortMap").empty());
 }
 
-TEST(ProfileInt, ParsesLikeGetPrivateProfileInt) {
+TEST(WholeNumber, TakesOnlyWholeDecimalNumbersInRange) {
   struct Case {
-    const char* name;
     const char* value;
-    int expected;
+    IntRange range;
+    std::optional<int> expected;
   };
+  constexpr IntRange kPort = kTcpPortRange;
   const Case cases[] = {
-      {"plain", "1440", 1440},
-      {"leading blanks", "  \t42", 42},
-      {"plus sign", "+7", 7},
-      {"minus sign", "-12", -12},
-      {"digits then text", "50MB", 50},
-      {"text only gives zero", "abc", 0},
-      {"sign only gives zero", "-", 0},
-      {"hex is not read", "0x10", 0},
-      {"empty gives the default", "", 99},
-      {"blanks only give the default", "   ", 99},
-      {"past int wraps", "4294967297", 1},
+      {"12", {}, 12},
+      {" 12 ", {}, 12},
+      {"12abc", {}, std::nullopt},
+      {"23936x", kPort, std::nullopt},
+      {"23936 # note", kPort, std::nullopt},
+      {"abc", {}, std::nullopt},
+      {"", {}, std::nullopt},
+      {"   ", {}, std::nullopt},
+      {"-", {}, std::nullopt},
+      {"+", {}, std::nullopt},
+      {"0x10", {}, std::nullopt},
+      {"1 2", {}, std::nullopt},
+      {"-5", {}, -5},
+      {"-5", kPort, std::nullopt},
+      {"+5", {}, 5},
+      {"007", {}, 7},
+      {"99999999999999999999", {}, std::nullopt},
+      {"4294967297", {}, std::nullopt},  // never wraps into range
+      {"2147483647", {}, 2147483647},
+      {"2147483648", {}, std::nullopt},
+      {"-2147483648", {}, -2147483647 - 1},
+      {"-2147483649", {}, std::nullopt},
+      {"00000000000000000001", {}, 1},
+      {"1", kPort, 1},
+      {"0", kPort, std::nullopt},
+      {"65535", kPort, 65535},
+      {"65536", kPort, std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ParseProfileInt(c.value, 99), c.expected);
+    SCOPED_TRACE(std::string("value \"") + c.value + "\" in " + std::to_string(c.range.min) +
+                 ".." + std::to_string(c.range.max));
+    EXPECT_EQ(ParseWholeNumber(c.value, c.range), c.expected);
   }
 }
 
-TEST_F(IniFileTest, GetIntOfPresentValues) {
-  IniFile ini = Ini("[LogInfo]\nLogSize=abc\nLogMinute=\nStoreFiles= 30 files\n");
-  EXPECT_EQ(ini.GetInt("LogInfo", "LogSize", 50), 0);
-  EXPECT_EQ(ini.GetInt("LogInfo", "LogMinute", 1440), 1440);
-  EXPECT_EQ(ini.GetInt("LogInfo", "StoreFiles", 100), 30);
+TEST_F(IniFileTest, RefusedNumbersAreNamedAndReadAsTheDefault) {
+  IniFile ini = Ini("[serverInfor]\nserverPort=12abc\n[LogInfo]\nLogSize=\"7\"\nLogMinute=\n"
+                    "StoreFiles= 30 files\n");
+  NumericSettings settings(ini);
+  EXPECT_EQ(settings.Get("serverInfor", "serverPort", 23323, kTcpPortRange), 23323);
+  EXPECT_EQ(settings.Get("LogInfo", "LogSize", 50), 7);
+  EXPECT_EQ(settings.Get("LogInfo", "LogMinute", 1440), 1440);
+  EXPECT_EQ(settings.Get("LogInfo", "StoreFiles", 100, {0, 1000}), 100);
+  EXPECT_EQ(settings.Get("LogInfo", "CycDown", 1), 1);  // missing: the default, no refusal
+  const std::string file = IniPath().string();
+  EXPECT_EQ(settings.Refusals(),
+            (std::vector<std::string>{
+                "serverPort=12abc in [serverInfor] of " + file + " is not a TCP port (1..65535)",
+                "LogMinute= in [LogInfo] of " + file + " is not a whole number",
+                "StoreFiles=30 files in [LogInfo] of " + file + " is not a whole number (0..1000)"}));
 }
 
 TEST_F(IniFileTest, WriteCreatesFileAndSection) {
@@ -150,7 +188,7 @@ void WriteKeys(const std::filesystem::path& path, const std::string& prefix) {
 void ExpectAllKeys(const std::filesystem::path& path, const std::string& prefix) {
   IniFile ini(path);
   for (int i = 0; i < kKeysPerWriter; ++i)
-    EXPECT_EQ(ini.GetInt("ColInfo", prefix + std::to_string(i), -1), i) << prefix << i;
+    EXPECT_EQ(Int(ini, "ColInfo", prefix + std::to_string(i), -1), i) << prefix << i;
 }
 
 TEST_F(IniFileTest, ConcurrentThreadsLoseNoKey) {

@@ -8,27 +8,23 @@
 namespace qn::portmux {
 namespace {
 
-TEST(PortmuxStartup, SettingsOutOfRangeAreRefusedAndShown) {
+TEST(PortmuxStartup, SettingsThatAreNoWholeNumberInRangeAreRefusedAndShown) {
   struct Case {
     const char* setting;  // a line of [serverInfor]
     bool headless;
-    const char* message;  // after "portmux: "
+    const char* meaning;  // what the value is not
   };
-  const std::string port = " in [serverInfor] of qnDownLoadCfg.ini is not a TCP port (1..65535)";
-  const std::string mib =
-      " in [serverInfor] of qnDownLoadCfg.ini is not a whole number of MiB in 1..65536";
+  const char* const port = "a TCP port (1..65535)";
+  const char* const mib = "a whole number of MiB in 1..65536";
   const Case cases[] = {
-      {"serverPort=0", false, "serverPort 0"},
-      {"serverPort=65536", false, "serverPort 65536"},
-      {"serverPort=70000", true, "serverPort 70000"},
-      {"serverPort=-5", true, "serverPort -5"},
-      {"serverPort=abc", false, "serverPort abc"},
-      {"QueueCeilingMB=0", false, "QueueCeilingMB 0"},
-      {"QueueCeilingMB=65537", true, "QueueCeilingMB 65537"},
-      {"QueueCeilingMB=-1", true, "QueueCeilingMB -1"},
-      {"QueueCeilingMB=512MB", false, "QueueCeilingMB 512MB"},
-      {"QueueCeilingMB=1.5", true, "QueueCeilingMB 1.5"},
-      {"QueueCeilingMB=99999999999", true, "QueueCeilingMB 99999999999"},
+      {"serverPort=0", false, port},          {"serverPort=65536", false, port},
+      {"serverPort=70000", true, port},       {"serverPort=-5", true, port},
+      {"serverPort=abc", false, port},        {"serverPort=12abc", true, port},
+      {"serverPort=23936x", false, port},     {"serverPort=23936 # note", true, port},
+      {"serverPort=0x10", false, port},       {"serverPort=", true, port},
+      {"QueueCeilingMB=0", false, mib},       {"QueueCeilingMB=65537", true, mib},
+      {"QueueCeilingMB=-1", true, mib},       {"QueueCeilingMB=512MB", false, mib},
+      {"QueueCeilingMB=1.5", true, mib},      {"QueueCeilingMB=99999999999", true, mib},
   };
   // One program folder for all: the application log's writer thread reads QN_HOME.
   qn::testing::TempDir home;
@@ -48,8 +44,8 @@ TEST(PortmuxStartup, SettingsOutOfRangeAreRefusedAndShown) {
         [&](int, char**, const std::string& message) { shown.push_back(message); });
     EXPECT_EQ(status, kExitUsage);
     EXPECT_EQ(dialogs, 0);
-    const std::string expected = std::string("portmux: ") + c.message +
-                                 (std::string_view(c.setting).starts_with("server") ? port : mib);
+    const std::string expected = std::string("portmux: ") + c.setting + " in [serverInfor] of " +
+                                 (home.Path() / kIniFileName).string() + " is not " + c.meaning;
     // A windowed start shows it; a headless one has only stderr and the application log.
     EXPECT_EQ(shown, c.headless ? std::vector<std::string>{} : std::vector<std::string>{expected});
   }
@@ -66,22 +62,32 @@ TEST(PortmuxStartup, QueueCeilingIsReadInMiB) {
     SCOPED_TRACE(setting);
     qn::testing::TempDir home;
     qn::testing::WriteFile(home.Path() / kIniFileName, std::string("[serverInfor]\n") + setting);
-    const PortmuxSettings settings = PortmuxSettings::Load(IniFile(home.Path() / kIniFileName));
+    std::vector<std::string> refusals;
+    const PortmuxSettings settings =
+        PortmuxSettings::Load(IniFile(home.Path() / kIniFileName), refusals);
     EXPECT_EQ(settings.QueueCeilingBytes(), bytes);
-    EXPECT_EQ(SettingsProblem(settings), "");
+    EXPECT_EQ(refusals, std::vector<std::string>{});
   }
 }
 
-TEST(PortmuxStartup, ServerPortRange) {
-  PortmuxSettings settings;
-  for (int port : {1, 23323, 65535}) {
-    settings.serverPort = port;
-    EXPECT_EQ(SettingsProblem(settings), "") << port;
-  }
-  for (int port : {0, -1, 65536}) {
-    settings.serverPort = port;
-    EXPECT_NE(SettingsProblem(settings), "") << port;
-  }
+TEST(PortmuxStartup, EveryRefusedNumberIsNamedBeforeTheProgramEnds) {
+  qn::testing::TempDir home;
+  qn::testing::ScopedEnv home_env("QN_HOME", home.Dir());
+  const std::string ini = (home.Path() / kIniFileName).string();
+  qn::testing::WriteFile(home.Path() / kIniFileName,
+                         "[serverInfor]\nserverPort=23330\nListenAll=yes\n[DevInfo]\nComNo=7\n"
+                         "Baut=921600 baud\nBLE=0\n[ParseInfo]\nParseCrc=1\n");
+  std::vector<std::string> shown;
+  char program[] = "portmux";
+  char* argv[] = {program, nullptr};
+  const int status = PortmuxMain(
+      1, argv, [](int, char**, const PortmuxSettings&, const IniFile&) { return 0; },
+      [&](int, char**, const std::string& message) { shown.push_back(message); });
+  EXPECT_EQ(status, kExitUsage);
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "portmux: ListenAll=yes in [serverInfor] of " + ini +
+                       " is not a whole number\nportmux: Baut=921600 baud in [DevInfo] of " + ini +
+                       " is not a whole number"});
 }
 
 }  // namespace

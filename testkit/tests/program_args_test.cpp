@@ -50,5 +50,53 @@ TEST(TestProgramArguments, HelpAndBadArgumentsAreTold) {
   }
 }
 
+// Every program of the suite answers --help with 0 and lists each status it can end with, with
+// what the status means.
+TEST(ProgramHelp, ListsEveryExitStatusWithItsMeaning) {
+  struct HelpCase {
+    const char* program;
+    std::vector<std::string> statuses;  // lines of the help, each a status and its meaning
+  };
+  const std::string bare_0 = "  0  the window was closed, or --help";
+  const std::string bare_2 = "  2  an unknown argument";
+  const HelpCase cases[] = {
+      {QN_PORTMUX_EXE,
+       {"  0  the server ended", "  2  an unknown argument, or a setting refused",
+        "  3  --headless: the server port could not be listened on",
+        "  4  --headless: another trace server serves the port"}},
+      {QN_TRACELENS_EXE, {bare_0, "  1  the start-up failed", "  2  wrong arguments"}},
+      {QN_QNDECODE_PACK_EXE,
+       {"  0  OUTPUT was written", "  1  a file could not be read or written",
+        "  2  wrong arguments"}},
+      {QN_CELLSIFT_EXE, {bare_0, bare_2}},
+      {QN_CODEFORGE_EXE, {bare_0, bare_2}},
+      {QN_FLASHPAD_EXE,
+       {bare_0, bare_2 + ", or a refused setting in [DownInfo] of qnDownLoadCfg.ini"}},
+      {QN_FLASHCLI_EXE,
+       {"  0  done (OK printed)", "  1  the operation failed", "  2  wrong or missing arguments"}},
+      {QN_DELTAPAK_EXE,
+       {"Exit status: 0 when both packages were written", "  1 empty argument, 2 old container",
+        "  7 unusable key settings, 8 no temporary work folder; 64 wrong arguments."}},
+      {QN_CAPTURE_EXE,
+       {"  0  rows were stored and nothing was lost", "  1  no rows were stored",
+        "  2  wrong arguments"}},
+      {QN_SIMMODEM_EXE,
+       {"  0  ended by SIGINT or SIGTERM", "  1  no pseudo-terminal could be made",
+        "  2  wrong arguments"}},
+  };
+  qn::testing::TempDir dir;
+  qn::testing::ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+  for (const HelpCase& c : cases) {
+    SCOPED_TRACE(c.program);
+    ChildProgram program(c.program, {"--help"}, dir.Path() / "out.txt");
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.WaitExit(std::chrono::seconds(20)), 0);
+    const std::string help = "\n" + qn::testing::ReadFile(dir.Path() / "out.txt");
+    for (const std::string& status : c.statuses) {
+      EXPECT_NE(help.find("\n" + status), std::string::npos) << status << " in" << help;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qn::testkit

@@ -50,7 +50,12 @@ inline constexpr char kTracelensUsage[] =
     "there was no capture. However it ends, the records it lost are told on standard error\n"
     "and end it with status 1.\n"
     "The program folder ($QN_HOME, else the folder of the program) holds qnDownLoadCfg.ini,\n"
-    "AppConfig.xml, DecodeLibrary/ and loginfo.info.\n";
+    "AppConfig.xml, DecodeLibrary/ and loginfo.info.\n"
+    "Exit status:\n"
+    "  0  the window was closed, or --help\n"
+    "  1  the start-up failed, --connect found no trace server, the snapshot was not written,\n"
+    "     or under --run-for anything failed (see standard error)\n"
+    "  2  wrong arguments\n";
 
 // Arguments after the program name, with Qt's own options already removed.
 // Exit status: 0, 1 when the start-up failed, --connect found no trace server, the capture lost

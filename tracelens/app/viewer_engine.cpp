@@ -18,15 +18,6 @@ namespace qn {
 
 namespace {
 
-// The text of DownInfo ReleaseVer3GPP names a decode library when it is a number of one.
-bool NamesDecodeLibrary(const std::string& release) {
-  if (release.empty() || release.size() > 2 ||
-      release.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  return !ReleaseName(std::stoi(release)).empty();
-}
-
 }  // namespace
 
 ViewerEngine::ViewerEngine(UserPrompt& prompt, RecordDispatcher& dispatcher, CAppConfig& config)
@@ -49,11 +40,10 @@ void ViewerEngine::InitDictionary() {
 }
 
 bool ViewerEngine::LoadDecodeLibrary() {
-  const std::string release = ReadSharedString(SharedKey("DownInfo", "ReleaseVer3GPP"));
-  if (!NamesDecodeLibrary(release)) {
-    Notify(DecodeNoticeId::kOpenFail,
-           "qnDownLoadCfg.ini: DownInfo ReleaseVer3GPP=" + release +
-               " names no decode library (0 Release13, 1 Release14, 2 Master)");
+  std::string refusal;
+  ReadSharedInt(SharedKey("DownInfo", "ReleaseVer3GPP"), kReleaseVer3GPPRange, &refusal);
+  if (!refusal.empty()) {
+    Notify(DecodeNoticeId::kOpenFail, refusal);
     return false;
   }
   if (LoadConfiguredDecodeLibrary(loader_, program_dir_) != 1) return false;

@@ -6,6 +6,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
+#include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/shell/command_ids.h"
 
 namespace qn {
@@ -56,7 +57,14 @@ QPalette DarkPalette() {
 
 }  // namespace
 
-int ReadApplicationLook() { return ValidLook(Registry().GetInt(kSection, kKey, kDefaultAppLook)); }
+int ReadApplicationLook() {
+  const IniFile registry = Registry();
+  NumericSettings numbers(registry);
+  const int look =
+      numbers.Get(kSection, kKey, kDefaultAppLook, {cmd::kLookFirst, cmd::kLookLast});
+  LogSettingRefusals(numbers.Refusals());
+  return look;
+}
 
 bool WriteApplicationLook(int look) {
   MakeDirPath(ConfigDir());

@@ -19,8 +19,8 @@ struct AppValues {
   std::string m_strOpenedStore;   // store or archive opened for viewing
 };
 
-// ShowBle (decimal text; no digits read as 0, as a decimal conversion does), TmpForderDir
-// and ReleaseVer3GPP from "qnDownLoadCfg.ini" of the program folder.
+// ShowBle, TmpForderDir and ReleaseVer3GPP from "qnDownLoadCfg.ini" of the program folder; a
+// refused number reads as its default and is logged (ReadSharedInt).
 void ReadStartupValues(AppValues& values);
 
 }  // namespace qn

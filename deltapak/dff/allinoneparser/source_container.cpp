@@ -83,19 +83,22 @@ std::optional<std::vector<ImageConfig>> LoadImageConfig(const std::filesystem::p
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   const IniFile ini(path);
+  NumericSettings numbers(ini);
   std::vector<ImageConfig> list;
   for (int n = 0; n < kMaxConfigImages; ++n) {
     const std::string section = "image" + std::to_string(n);
     ImageConfig config;
     config.image_core = ConfigText(ini, section, "image_core");
     if (config.image_core.empty()) break;
-    config.image_exec_addr = ini.GetInt(section, "image_exec_addr", 0);
-    config.image_load_addr = ini.GetInt(section, "image_load_addr", 0);
+    config.image_exec_addr = numbers.Get(section, "image_exec_addr", 0);
+    config.image_load_addr = numbers.Get(section, "image_load_addr", 0);
     config.image_name = ConfigText(ini, section, "image_name");
     config.image_type = ConfigText(ini, section, "image_type");
     config.force_exist = ConfigText(ini, section, "force_exist");
     list.push_back(std::move(config));
   }
+  for (const std::string& refusal : numbers.Refusals()) Log("%s\n", refusal.c_str());
+  if (!numbers.Refusals().empty()) return std::nullopt;
   return list;
 }
 

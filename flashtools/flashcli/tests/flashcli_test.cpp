@@ -242,13 +242,19 @@ TEST(Flashcli, UsageText) {
     std::istringstream lines(result.out);
     std::vector<std::string> got;
     for (std::string line; std::getline(lines, line);) got.push_back(line);
-    ASSERT_EQ(got.size(), 31u);
+    ASSERT_EQ(got.size(), 36u);
     EXPECT_EQ(got[0], "<-dl> :");
     EXPECT_EQ(got[3], "<PortNo.> 串口号（例如com4，写4）。 ");
     EXPECT_EQ(got[7], "");
     EXPECT_EQ(got[12], "<File> 合并目标文件,必须加上正确的扩展名。扩展名必须为mimgx或mimg");
     EXPECT_EQ(got[24], "<-df> :");
     EXPECT_EQ(got[30], "成功打印OK,失败打印失败结果");
+    // Each status the program ends with, with its meaning.
+    EXPECT_EQ(std::vector<std::string>(got.begin() + 32, got.end()),
+              (std::vector<std::string>{
+                  "Exit status:", "  0  done (OK printed), or -h/--help",
+                  "  1  the operation failed, or the Flashcore library is not available",
+                  "  2  wrong or missing arguments"}));
   }
   const RunResult bare = RunCli({}, {});
   EXPECT_EQ(bare.exit_code, kFlashcliBadArguments);

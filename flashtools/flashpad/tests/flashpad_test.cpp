@@ -26,6 +26,7 @@ namespace qn {
 namespace {
 
 using testing::TempDir;
+using testing::WriteFile;
 
 bool WaitUntil(const std::function<bool()>& done, int bound_ms = 5000) {
   QElapsedTimer timer;
@@ -139,12 +140,12 @@ TEST_F(FlashpadTest, DownloadDrivenFromTheLibraryThread) {
   EXPECT_EQ(calls[3].args, (std::vector<std::string>{"/img/fw.MIMGX", "7", "0", "1"}));
 
   const IniFile config(dir_.Dir() + "qnDownLoadCfg.ini");
-  EXPECT_EQ(config.GetInt("DownInfo", "UseSel", -1), 2);
-  EXPECT_EQ(config.GetInt("DownInfo", "CheckContent", -1), 1);
-  EXPECT_EQ(config.GetInt("DownInfo", "AotuRun", -1), 0);
-  EXPECT_EQ(config.GetInt("DownInfo", "EraseNv", -1), 1);  // default checked
-  EXPECT_EQ(config.GetInt("DownInfo", "EraseRf", -1), 0);
-  EXPECT_EQ(config.GetInt("DownInfo", "PortIdx", -1), 1);
+  EXPECT_EQ(config.GetString("DownInfo", "UseSel", ""), "2");
+  EXPECT_EQ(config.GetString("DownInfo", "CheckContent", ""), "1");
+  EXPECT_EQ(config.GetString("DownInfo", "AotuRun", ""), "0");
+  EXPECT_EQ(config.GetString("DownInfo", "EraseNv", ""), "1");  // default checked
+  EXPECT_EQ(config.GetString("DownInfo", "EraseRf", ""), "0");
+  EXPECT_EQ(config.GetString("DownInfo", "PortIdx", ""), "1");
   const IniFile paths(dir_.Dir() + "DefaultPath.ini");
   EXPECT_EQ(paths.GetString("MergeInfo", "DownFile", ""), "/img/fw.MIMGX");
 }
@@ -346,6 +347,19 @@ TEST(FlashpadSettings, DefaultPathsRoundTripAndCapAt511) {
   EXPECT_EQ(defaults.EraseNv, 1);
   EXPECT_EQ(defaults.PortIdx, 1);
   EXPECT_EQ(defaults.DownType, 1);
+}
+
+TEST(FlashpadSettings, DownInfoNumberThatIsNoWholeNumberIsNamed) {
+  TempDir dir;
+  WriteFile(dir.Path() / "qnDownLoadCfg.ini", "[DownInfo]\nUseSel=2\nPortIdx=3x\nDownType=\n");
+  std::vector<std::string> refusals;
+  const DownInfoSettings settings = LoadDownInfo(dir.Dir(), &refusals);
+  EXPECT_EQ(settings.UseSel, 2);
+  EXPECT_EQ(settings.PortIdx, 1);
+  const std::string file = (dir.Path() / "qnDownLoadCfg.ini").string();
+  EXPECT_EQ(refusals, (std::vector<std::string>{
+                          "PortIdx=3x in [DownInfo] of " + file + " is not a whole number",
+                          "DownType= in [DownInfo] of " + file + " is not a whole number"}));
 }
 
 }  // namespace

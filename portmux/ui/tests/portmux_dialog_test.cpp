@@ -88,7 +88,9 @@ class PortmuxDialogTest : public ::testing::Test {
         << "\nBaut=921600\nPortName=SimModem\n[PortMap]\nCom" << com_no << "="
         << modem_.DevicePath() << "\n";
     ini_ = std::make_unique<IniFile>(home_ / kIniFileName);
-    dialog_ = std::make_unique<CPortmuxDlg>(PortmuxSettings::Load(*ini_), *ini_, tray);
+    std::vector<std::string> refusals;
+    dialog_ = std::make_unique<CPortmuxDlg>(PortmuxSettings::Load(*ini_, refusals), *ini_, tray);
+    ASSERT_EQ(refusals, std::vector<std::string>{});
   }
   void TearDown() override {
     dialog_.reset();
@@ -286,8 +288,8 @@ TEST_F(PortmuxDialogTest, ModifySavesThePortAndTheStatePageShowsIt) {
   EXPECT_EQ(Cell(table, 0, 0), "Other");
   EXPECT_EQ(Cell(table, 0, 1), "Com7308");
   EXPECT_EQ(Cell(table, 0, 2), "115200");
-  EXPECT_EQ(ini_->GetInt("DevInfo", "Baut", 0), 115200);
-  EXPECT_EQ(ini_->GetInt("DevInfo", "ComNo", 0), 7308);
+  EXPECT_EQ(ini_->GetString("DevInfo", "Baut", ""), "115200");
+  EXPECT_EQ(ini_->GetString("DevInfo", "ComNo", ""), "7308");
   EXPECT_EQ(ini_->GetString("DevInfo", "PortName", ""), "Other");
   EXPECT_TRUE(WaitFor([&] { return Cell(table, 0, 3) == "connect"; }));
 }

@@ -21,6 +21,7 @@
 #include "testkit/modem_frames.h"
 #include "testkit/relay_client.h"
 #include "testkit/sim_modem.h"
+#include "tracelens/capture/link/server_log_watch.h"
 
 extern char** environ;
 
@@ -48,6 +49,7 @@ class ServerHome {
   }
   ~ServerHome() { std::filesystem::remove_all(path_); }
   std::uint16_t server_port() const { return std::uint16_t(server_port_); }
+  std::string Dir() const { return path_.string() + "/"; }
   // What the program wrote to its standard output and error (each start overwrites them).
   std::string Out() const { return ReadText(path_ / "stdout.txt"); }
   std::string Err() const { return ReadText(path_ / "stderr.txt"); }
@@ -253,6 +255,12 @@ TEST(PortmuxProgram, HelpPrintsTheUsageAndEndsWithZero) {
   EXPECT_NE(home.Out().find("usage: portmux [--headless]"), std::string::npos) << home.Out();
   EXPECT_NE(home.Out().find("serverInfor QueueCeilingMB MiB (default 512)"), std::string::npos)
       << home.Out();
+  // Each status the program can end with, with what it means.
+  for (const char* status : {"\n  0  the server ended", "\n  2  an unknown argument, or a setting refused",
+                             "\n  3  --headless: the server port could not be listened on",
+                             "\n  4  --headless: another trace server serves the port"}) {
+    EXPECT_NE(home.Out().find(status), std::string::npos) << status << " in\n" << home.Out();
+  }
   ServerProcess unknown(home.Spawn({"--bogus"}));
   EXPECT_EQ(unknown.WaitExit(std::chrono::seconds(10)), 2);
   EXPECT_NE(home.Err().find("unknown argument: --bogus"), std::string::npos) << home.Err();
@@ -265,23 +273,53 @@ TEST(PortmuxProgram, QueueCeilingThatIsNotAWholeNumberInRangeIsRefused) {
     ServerProcess server(home.Spawn());
     ASSERT_GT(server.pid, 0);
     EXPECT_EQ(server.WaitExit(std::chrono::seconds(10)), 2);
-    EXPECT_NE(home.Err().find(std::string("portmux: QueueCeilingMB ") + value +
-                              " in [serverInfor] of qnDownLoadCfg.ini is not a whole number of "
-                              "MiB in 1..65536\n"),
+    EXPECT_NE(home.Err().find(std::string("portmux: QueueCeilingMB=") + value +
+                              " in [serverInfor] of " + home.Dir() + "qnDownLoadCfg.ini"
+                              " is not a whole number of MiB in 1..65536\n"),
               std::string::npos)
         << home.Err();
   }
 }
 
-TEST(PortmuxProgram, ServerPortOutsideTheTcpRangeIsRefused) {
-  for (const char* value : {"0", "65536", "70000", "-5"}) {
+TEST(PortmuxProgram, ServerPortThatIsNoTcpPortIsRefused) {
+  for (const char* value : {"0", "65536", "70000", "-5", "12abc", "23936x", "23936 # note"}) {
     SCOPED_TRACE(value);
     ServerHome home(7406, "/dev/qn-no-such-tty", value);
     ServerProcess server(home.Spawn());
     ASSERT_GT(server.pid, 0);
     EXPECT_EQ(server.WaitExit(std::chrono::seconds(10)), 2);
-    EXPECT_NE(home.Err().find(std::string("serverPort ") + value), std::string::npos) << home.Err();
+    EXPECT_NE(home.Err().find(std::string("portmux: serverPort=") + value + " in [serverInfor] of "),
+              std::string::npos)
+        << home.Err();
   }
+}
+
+// A port that no COM number gives (below 23323) names the server's log after itself, and the
+// capture looks for the log by that name.
+TEST(PortmuxProgram, LogOfAPortBelowTheComPortsIsNamedAfterThePort) {
+  testkit::SimModem modem;
+  const int port = 20000 + getpid() % 3000;
+  ServerHome home(7408, modem.DevicePath(), std::to_string(port));
+  ServerProcess server(home.Spawn());
+  ASSERT_GT(server.pid, 0);
+  testkit::RelayClient client;
+  ASSERT_TRUE(client.Connect(std::uint16_t(port), "viewer", std::chrono::seconds(10)))
+      << home.Err();
+  kill(server.pid, SIGTERM);
+  ASSERT_EQ(server.WaitExit(std::chrono::seconds(10)), 0);
+
+  std::vector<std::filesystem::path> logs;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(home.Dir() + "LogTmpData/portmux")) {
+    if (entry.is_regular_file()) logs.push_back(entry.path());
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_TRUE(logs[0].filename().string().starts_with("Port" + std::to_string(port) + "_"))
+      << logs[0];
+  EXPECT_EQ(logs[0].string(), ServerLogPath(home.Dir(), port, today));
 }
 
 TEST(PortmuxProgram, HeadlessServerThatCannotListenEndsWithAnError) {

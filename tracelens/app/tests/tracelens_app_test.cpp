@@ -427,9 +427,9 @@ TEST_F(TracelensProgramTest, UnusableDecodeLibraryIsToldAndEndsStartUp) {
   const Case cases[] = {
       {"library missing", "[DownInfo]\nReleaseVer3GPP=1\n", true, "open fail"},
       {"release out of range", "[DownInfo]\nReleaseVer3GPP=9\n", false,
-       "ReleaseVer3GPP=9 names no decode library"},
+       "ReleaseVer3GPP=9 in [DownInfo] of "},
       {"release not a number", "[DownInfo]\nReleaseVer3GPP=abc\n", false,
-       "DownInfo ReleaseVer3GPP=abc names no decode library"},
+       "ReleaseVer3GPP=abc in [DownInfo] of "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

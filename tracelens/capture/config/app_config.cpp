@@ -77,17 +77,20 @@ void CAppConfig::Load() {
 
 void CAppConfig::LoadColumns() {
   const IniFile ini = PrintIni();
+  NumericSettings numbers(ini);
   m_colWidths.clear();
   for (int i = 0; i < static_cast<int>(m_colNames.size()); ++i) {
-    m_colWidths.push_back(ini.GetInt(kWidthSection, Numbered("Index", i), kDefaultColumnWidth));
+    m_colWidths.push_back(
+        numbers.Get(kWidthSection, Numbered("Index", i), kDefaultColumnWidth));
   }
-  const int pairs = std::clamp(ini.GetInt(kColourSection, "ColSize", 0), 0, kMaxColourPairs);
+  const int pairs = std::clamp(numbers.Get(kColourSection, "ColSize", 0), 0, kMaxColourPairs);
   m_traceColours.clear();
   for (int j = 0; j < pairs; ++j) {
     // The first pair of a key wins; emplace keeps it.
-    m_traceColours.emplace(ini.GetInt(kColourSection, Numbered("ColIndex", j), 0),
-                           ini.GetInt(kColourSection, Numbered("Cols", j), 0));
+    m_traceColours.emplace(numbers.Get(kColourSection, Numbered("ColIndex", j), 0),
+                           numbers.Get(kColourSection, Numbered("Cols", j), 0));
   }
+  LogSettingRefusals(numbers.Refusals());
 }
 
 std::error_code CAppConfig::Save() const {

@@ -1,5 +1,6 @@
 #include "tracelens/capture/config/shared_ini.h"
 
+#include "jotline/jotline.h"
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
 
@@ -7,9 +8,15 @@ namespace qn {
 
 std::string SharedIniPath() { return GetExeDir() + std::string(kSharedIniName); }
 
-int ReadSharedInt(const SharedIniKey& key) {
-  return IniFile(SharedIniPath())
-      .GetInt(key.section, key.key, ParseProfileInt(key.default_value, 0));
+int ReadSharedInt(const SharedIniKey& key, const IntRange& range, std::string* refusal) {
+  const IniFile ini(SharedIniPath());
+  NumericSettings numbers(ini);
+  // The table's defaults are whole numbers for every integer key.
+  const int value =
+      numbers.Get(key.section, key.key, ParseWholeNumber(key.default_value).value_or(0), range);
+  LogSettingRefusals(numbers.Refusals());
+  if (refusal && !numbers.Refusals().empty()) *refusal = numbers.Refusals().front();
+  return value;
 }
 
 std::string ReadSharedString(const SharedIniKey& key) {
@@ -22,6 +29,15 @@ std::error_code WriteSharedInt(const SharedIniKey& key, int value) {
 
 std::error_code WriteSharedString(const SharedIniKey& key, std::string_view value) {
   return IniFile(SharedIniPath()).WriteString(key.section, key.key, value);
+}
+
+bool KeepFoldersToDelete() {
+  std::string refusal;
+  return ReadSharedInt(SharedKey("sysCfg", "delCatch"), {}, &refusal) != 0 || !refusal.empty();
+}
+
+void LogSettingRefusals(const std::vector<std::string>& refusals) {
+  for (const std::string& refusal : refusals) WriteJotlineText(refusal);
 }
 
 }  // namespace qn

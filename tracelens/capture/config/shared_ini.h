@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
+
+#include "platform/ini_file.h"
 
 #include "tracelens/capture/config/shared_ini_keys.h"
 
@@ -13,9 +16,20 @@ namespace qn {
 // GetExeDir() + "qnDownLoadCfg.ini".
 std::string SharedIniPath();
 
-int ReadSharedInt(const SharedIniKey& key);
+// An integer key: its value, or the table's default when the key is missing. A value that is
+// no whole number in `range` is refused: the default is read, the refusal (naming the key, its
+// section, the value and the file) goes to the application log and, when given, `refusal`.
+int ReadSharedInt(const SharedIniKey& key, const IntRange& range = {},
+                  std::string* refusal = nullptr);
 std::string ReadSharedString(const SharedIniKey& key);
 std::error_code WriteSharedInt(const SharedIniKey& key, int value);
 std::error_code WriteSharedString(const SharedIniKey& key, std::string_view value);
+
+// sysCfg delCatch: not 0 keeps a capture or work folder that would be deleted. A refused value
+// keeps it too: nothing is deleted on a setting nobody can read.
+bool KeepFoldersToDelete();
+
+// One application-log line for each refused setting.
+void LogSettingRefusals(const std::vector<std::string>& refusals);
 
 }  // namespace qn

@@ -26,10 +26,8 @@ static_assert(DecimalValue(kReleaseKey.default_value) == kDefaultReleaseVer3GPP)
 
 DecodeLibrarySettings ReadDecodeLibrarySettings() {
   DecodeLibrarySettings settings;
-  settings.release = ReadSharedInt(kReleaseKey);
-  const int key = ReadSharedInt(kScrambleKey);
-  settings.scramble_key =
-      key >= 0 && key <= 0xFF ? static_cast<std::uint8_t>(key) : kDefaultDecodeScrambleKey;
+  settings.release = ReadSharedInt(kReleaseKey, kReleaseVer3GPPRange);
+  settings.scramble_key = static_cast<std::uint8_t>(ReadSharedInt(kScrambleKey, {0, 0xFF}));
   return settings;
 }
 

@@ -9,16 +9,20 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/ini_file.h"
 #include "tracelens/capture/decode/decode_library.h"
 
 namespace qn {
+
+inline constexpr IntRange kReleaseVer3GPPRange{
+    0, 2, "a decode library (0 Release13, 1 Release14, 2 Master)"};
 
 struct DecodeLibrarySettings {
   int release = kDefaultReleaseVer3GPP;
   std::uint8_t scramble_key = 0;
 };
 
-// Reads both keys afresh; a key outside 0..255 gives the default key.
+// Reads both keys afresh; a refused value (see ReadSharedInt) gives the default.
 DecodeLibrarySettings ReadDecodeLibrarySettings();
 
 // LoadDecodeLibrary of `program_dir` with the settings above: 1 when the start-up may go on.

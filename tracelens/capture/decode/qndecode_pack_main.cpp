@@ -27,7 +27,12 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: qndecode-pack [-k KEY] -o OUTPUT FULL.xml [MINI.xml]\n";
+constexpr char kUsage[] =
+    "usage: qndecode-pack [-k KEY] -o OUTPUT FULL.xml [MINI.xml]\n"
+    "Exit status:\n"
+    "  0  OUTPUT was written, or -h/--help\n"
+    "  1  a file could not be read or written, is not XML or holds no definitions\n"
+    "  2  wrong arguments\n";
 
 bool ParseKey(const char* text, std::uint8_t& key) {
   char* end = nullptr;

@@ -138,11 +138,8 @@ bool ReadFrameDrop(std::string_view text, ServerLogNews& news) {
 
 }  // namespace
 
-std::string ServerLogPath(const std::string& program_dir, int com, const std::tm& day) {
-  char tail[96];
-  std::snprintf(tail, sizeof tail, "%d%02d/Com%d_%d-%02d-%02d.log", day.tm_year + 1900,
-                day.tm_mon + 1, com, day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
-  return program_dir + "LogTmpData/portmux/" + tail;
+std::string ServerLogPath(const std::string& program_dir, int server_port, const std::tm& day) {
+  return program_dir + "LogTmpData/portmux/" + LogFileTail(server_port, day);
 }
 
 void ReadServerLogLine(std::string_view line, const ServerLogScope& scope, ServerLogNews& news) {
@@ -170,12 +167,13 @@ void ReadServerLogLine(std::string_view line, const ServerLogScope& scope, Serve
 }
 
 std::string ServerLogWatch::TodaysPath() const {
-  return ServerLogPath(program_dir_, scope_.com, LocalNow());
+  return ServerLogPath(program_dir_, server_port_, LocalNow());
 }
 
 void ServerLogWatch::Begin(std::uint16_t server_port) {
   std::lock_guard lock(mutex_);
-  scope_ = {server_port >= kServerLogComBase ? server_port - kServerLogComBase : -1, {}};
+  server_port_ = server_port;
+  scope_ = {server_port - kServerLogComBase, {}};
   path_ = TodaysPath();
   StartAtEnd();
   {
@@ -183,12 +181,11 @@ void ServerLogWatch::Begin(std::uint16_t server_port) {
     news_ = {};
     news_.readable = Readable();
   }
-  if (scope_.com < 0) path_.clear();
 }
 
 // The server writes its log from its start on: a log that is not there, or that this program
 // cannot open, is on another machine or in another program folder.
-bool ServerLogWatch::Readable() const { return scope_.com >= 0 && OpenFile(path_).fd >= 0; }
+bool ServerLogWatch::Readable() const { return server_port_ != 0 && OpenFile(path_).fd >= 0; }
 
 // A log that was not there at Begin may come later: the server may have written its first line.
 void ServerLogWatch::NoteReadable() {
@@ -199,7 +196,7 @@ void ServerLogWatch::NoteReadable() {
 
 void ServerLogWatch::Poll() {
   std::lock_guard lock(mutex_);
-  if (scope_.com < 0) return;
+  if (server_port_ == 0) return;
   NoteReadable();
   if (!ReadNewLines()) return;  // the rest of a long file at the next poll
   if (std::string today = TodaysPath(); today != path_) {
@@ -212,7 +209,7 @@ void ServerLogWatch::Poll() {
 
 void ServerLogWatch::ReadToEnd() {
   std::lock_guard lock(mutex_);
-  if (scope_.com < 0) return;
+  if (server_port_ == 0) return;
   NoteReadable();
   // Bounded by the file's length now, should it grow as fast as it is read.
   for (std::uint64_t pieces = SeenAt(path_).size / kServerLogPollBytes + 1; pieces > 0; --pieces)

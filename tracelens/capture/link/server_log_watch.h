@@ -1,7 +1,8 @@
 // ServerLogWatch: what the trace server of one COM port tells in its application log about the
 // records of a connection, read beside the relay so that the relay's wire format stays as every
 // client knows it. The server's log is the file Jotline keeps for it:
-//   <program folder>LogTmpData/portmux/<YYYYMM>/Com<n>_<Y-MM-DD>.log
+//   <program folder>LogTmpData/portmux/<LogFileTail(server port, day)>
+// (.../<YYYYMM>/Com<n>_<Y-MM-DD>.log for the port of COM n, .../Port<port>_... below those)
 // These lines count:
 //   "mq_maxmsgs ful: N messages dropped, the new one refused ...; <queue>[; <places>]"
 //                                              N + 1 records dropped
@@ -34,12 +35,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/log_file_name.h"
 #include "tracelens/capture/core/drop_places.h"
 
 namespace qn {
 
 // Jotline files a program's lines under COM serverPort - this.
-inline constexpr int kServerLogComBase = 23323;
+inline constexpr int kServerLogComBase = kComServerPortBase;
 // The most a poll reads of the server's log: a few milliseconds from the page cache, so that
 // the status bar's poll (every 5 s) gets through a 1 GiB file in 32 polls.
 inline constexpr std::uint64_t kServerLogPollBytes = 32 << 20;
@@ -62,8 +64,8 @@ struct ServerLogScope {
   std::string own_client;
 };
 
-// The trace server's log file of COM `com` for the local day `day`.
-std::string ServerLogPath(const std::string& program_dir, int com, const std::tm& day);
+// The log file of the trace server on `server_port` for the local day `day`.
+std::string ServerLogPath(const std::string& program_dir, int server_port, const std::tm& day);
 
 // Adds what one line of the server's log (without its line break) tells the capture of `scope`.
 void ReadServerLogLine(std::string_view line, const ServerLogScope& scope, ServerLogNews& news);
@@ -123,7 +125,8 @@ class ServerLogWatch {
 
   const std::string program_dir_;
   std::mutex mutex_;      // guards the members below, up to news_mutex_
-  ServerLogScope scope_;  // com -1: not begun
+  int server_port_ = 0;   // 0: not begun
+  ServerLogScope scope_;
   std::string path_;
   std::uint64_t offset_ = 0;              // the bytes of `path_` read
   ServerLogFileSeen seen_;                // `path_` when last read

@@ -41,18 +41,14 @@ void CTraceLink::ShutDownLink() {
   send_queue_.Shutdown();
 }
 
-std::uint16_t CTraceLink::ServerPort() const {
+std::uint16_t CTraceLink::ServerPort(std::string& refusal) const {
   if (server_port_ != 0) return server_port_;
-  return static_cast<std::uint16_t>(ReadSharedInt(SharedKey("serverInfor", "serverPort")));
+  return static_cast<std::uint16_t>(
+      ReadSharedInt(SharedKey("serverInfor", "serverPort"), kTcpPortRange, &refusal));
 }
 
 bool CTraceLink::Start(const std::string& name) {
-  if (!Connect()) {
-    start_failure_ =
-        "Cannot connect to the trace server at 127.0.0.1:" + std::to_string(ServerPort()) + ": " +
-        client_.LastError();
-    return false;
-  }
+  if (!Connect()) return false;
   if (store_.Start(&recv_queue_, name)) return true;
   Disconnect();
   start_failure_ = "The log store of the capture could not be started";
@@ -67,11 +63,18 @@ void CTraceLink::Stop() {
 
 bool CTraceLink::Connect() {
   Disconnect();
-  const std::uint16_t port = ServerPort();
+  std::string refusal;
+  const std::uint16_t port = ServerPort(refusal);
+  if (!refusal.empty()) {
+    start_failure_ = "Cannot connect to the trace server: " + refusal;
+    return false;
+  }
   server_log_.Begin(port);
   if (!client_.StartConnect(kClientName, port)) {
     WriteJotline("connect to the trace server on port %u failed: %s", unsigned{port},
                  client_.LastError().c_str());
+    start_failure_ = "Cannot connect to the trace server at 127.0.0.1:" + std::to_string(port) +
+                     ": " + client_.LastError();
     return false;
   }
   server_log_.SetOwnClient(client_.LocalAddress());

@@ -96,7 +96,8 @@ class CTraceLink {
   // Connect, then start the store on the receive queue. False when either fails (a store
   // that does not start disconnects again); StartFailure then says why.
   bool Start(const std::string& name);
-  // Why the last Start failed, naming the server's address and port: the caller's thread only.
+  // Why the last Start (or Connect) failed, naming the server's address and port, or the
+  // refused serverPort: the caller's thread only.
   const std::string& StartFailure() const { return start_failure_; }
   bool StartRebuild(MsgQueue* source) { return store_.StartRebuild(source); }
   void StopStore() { store_.Stop(); }
@@ -155,7 +156,8 @@ class CTraceLink {
   // Writes the count of records the link refused when it grew (at most every
   // kRejectLogSpacing unless `now_anyway`). Receive thread, or the caller once it is joined.
   void LogRejections(bool now_anyway);
-  std::uint16_t ServerPort() const;
+  // The port set, else serverInfor serverPort; `refusal` says why a value there is refused.
+  std::uint16_t ServerPort(std::string& refusal) const;
 
   // Declared first: destroyed last (invariant 4). The receive queue notes where the records it
   // drops were in the capture's gap ledger.

@@ -581,7 +581,7 @@ void CLogStore::CloseStoreFile() {
 
 void CLogStore::DeleteCaptureFolder(const std::string& folder) const {
   if (folder.empty()) return;
-  if (ReadSharedInt(SharedKey("sysCfg", "delCatch")) != 0) return;
+  if (KeepFoldersToDelete()) return;
   std::string store_folder;
   {
     std::lock_guard lock(names_mutex_);

@@ -164,7 +164,7 @@ void StoreMaintenance::LogArchiveFailure(const fs::path& store_path, ArchiveStat
 }
 
 bool StoreMaintenance::DeleteWorkFolder(const fs::path& folder, const fs::path& within) {
-  if (ReadSharedInt(SharedKey("sysCfg", "delCatch")) != 0) return false;
+  if (KeepFoldersToDelete()) return false;
   if (DeleteFolderTree(folder, within)) return true;
   WriteJotline("delete folder %s failed", folder.c_str());
   return false;

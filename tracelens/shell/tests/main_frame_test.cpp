@@ -267,8 +267,8 @@ TEST_F(MainFrameTest, LookIsAppliedAndKept) {
   EXPECT_TRUE(frame.Action(cmd::kLookObsidianBlack)->isChecked());
   EXPECT_FALSE(frame.Action(cmd::kLookLunaBlue)->isChecked());
   EXPECT_EQ(IniFile(dir_.Dir() + "config/shell_tests/registry.ini")
-                .GetInt("Settings", "ApplicationLook", 0),
-            cmd::kLookObsidianBlack);
+                .GetString("Settings", "ApplicationLook", ""),
+            std::to_string(cmd::kLookObsidianBlack));
   frame.ExecuteCommand(cmd::kLookSilver);
   EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 180);
 }

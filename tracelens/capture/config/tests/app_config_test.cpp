@@ -52,7 +52,7 @@ TEST_F(AppConfigTest, NoIniGivesDefaultsAndSaveWritesThemBack) {
 TEST_F(AppConfigTest, ReleasedInstanceSavesItsOptions) {
   CAppConfig::GetInstance()->SetStoreOptions({7, 60, 3, 0, 1});
   CAppConfig::ReleaseInstance();
-  EXPECT_EQ(Ini("qnDownLoadCfg.ini").GetInt("LogInfo", "LogSize", -1), 7);
+  EXPECT_EQ(Ini("qnDownLoadCfg.ini").GetString("LogInfo", "LogSize", ""), "7");
   EXPECT_EQ(CAppConfig::GetInstance()->GetStoreOptions().Compress, 1);
   CAppConfig::ReleaseInstance();
 }
@@ -89,11 +89,11 @@ TEST_F(AppConfigTest, SaveWritesColourPairsInKeyOrder) {
   config.m_traceColours = {{9, 0x0000FF}, {2, 0x00FF00}};
   ASSERT_FALSE(config.Save());
   const IniFile print = Ini("Print.ini");
-  EXPECT_EQ(print.GetInt("COLINFO", "ColSize", -1), 2);
-  EXPECT_EQ(print.GetInt("ColInfo", "ColIndex0", -1), 2);
-  EXPECT_EQ(print.GetInt("ColInfo", "Cols0", -1), 0x00FF00);
-  EXPECT_EQ(print.GetInt("ColInfo", "ColIndex1", -1), 9);
-  EXPECT_EQ(print.GetInt("ColInfo", "Cols1", -1), 0x0000FF);
+  EXPECT_EQ(print.GetString("COLINFO", "ColSize", ""), "2");
+  EXPECT_EQ(print.GetString("ColInfo", "ColIndex0", ""), "2");
+  EXPECT_EQ(print.GetString("ColInfo", "Cols0", ""), "65280");
+  EXPECT_EQ(print.GetString("ColInfo", "ColIndex1", ""), "9");
+  EXPECT_EQ(print.GetString("ColInfo", "Cols1", ""), "255");
 }
 
 TEST_F(AppConfigTest, HugeColSizeIsCapped) {

@@ -46,7 +46,7 @@ int Run(std::uint64_t mib, int polls, const std::filesystem::path& folder) {
   const std::time_t now = std::time(nullptr);
   std::tm today{};
   localtime_r(&now, &today);
-  const std::filesystem::path path = qn::ServerLogPath(program_dir, kCom, today);
+  const std::filesystem::path path = qn::ServerLogPath(program_dir, qn::kServerLogComBase + kCom, today);
   std::filesystem::create_directories(path.parent_path());
   qn::ServerLogWatch watch(program_dir);
   watch.Begin(qn::kServerLogComBase + kCom);

@@ -26,7 +26,7 @@ std::tm Today() {
 }
 
 void AppendServerLog(const std::string& program_dir, int com, std::string_view bytes) {
-  const fs::path path = ServerLogPath(program_dir, com, Today());
+  const fs::path path = ServerLogPath(program_dir, kServerLogComBase + com, Today());
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::app | std::ios::binary) << bytes;
 }
@@ -72,7 +72,7 @@ class ServerLogFolder {
  public:
   static constexpr int kCom = 41;
   ServerLogFolder() { watch.Begin(kServerLogComBase + kCom); }
-  fs::path Path() const { return ServerLogPath(home_.Dir(), kCom, Today()); }
+  fs::path Path() const { return ServerLogPath(home_.Dir(), kServerLogComBase + kCom, Today()); }
   void Append(std::string_view bytes) const { AppendServerLog(home_.Dir(), kCom, bytes); }
   // `count` lines each telling of one record dropped, stamped at second `second`.
   void AppendDrops(int count, int second) const {
@@ -360,7 +360,7 @@ class ServerLossesTest : public TraceWorkTest {
       device_.Play(testkit::SizedModemMessage(40, static_cast<std::uint16_t>(i)));
   }
   std::string ServerLog() const {
-    std::ifstream in(ServerLogPath(program_dir_.string() + "/", com_, Today()), std::ios::binary);
+    std::ifstream in(ServerLogPath(program_dir_.string() + "/", kServerLogComBase + com_, Today()), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // Rows of the modem's records (the store's own rows are of class 11).

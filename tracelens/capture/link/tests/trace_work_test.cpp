@@ -36,6 +36,21 @@ TEST_F(TraceWorkTest, CapturesEveryRecordIntoTheStoreNumberedInOrder) {
   EXPECT_EQ(store_->RowsNotStored(), 0u);
 }
 
+// Without a port set, serverInfor serverPort names the server; a value that is no TCP port is
+// told, not taken for its leading digits or for the default port.
+TEST_F(TraceWorkTest, ServerPortThatIsNoTcpPortIsToldInsteadOfConnecting) {
+  const std::string ini = (program_dir_ / "qnDownLoadCfg.ini").string();
+  for (const std::string value : {"12abc", "23936 # note", "70000"}) {
+    SCOPED_TRACE(value);
+    testing::WriteFile(ini, "[serverInfor]\nserverPort=" + value + "\n");
+    work_->SetServerPort(0);
+    EXPECT_FALSE(work_->StartWork("Com3"));
+    EXPECT_EQ(work_->StartFailure(), "Cannot connect to the trace server: serverPort=" + value +
+                                         " in [serverInfor] of " + ini +
+                                         " is not a TCP port (1..65535)");
+  }
+}
+
 TEST_F(TraceWorkTest, StopWhileTheServerStreamsKeepsEveryRecordReceived) {
   StartConnected();
   server_.StartStreaming(1u << 30, 40);  // far more than the test waits for

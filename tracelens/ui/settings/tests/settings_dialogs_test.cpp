@@ -109,10 +109,10 @@ TEST_F(SettingsDialogsTest, EditsWriteClampedOptionsAndTheRoot) {
   EXPECT_EQ(CAppConfig::StoreRoot(), "/mnt/logs");
 
   ASSERT_FALSE(settings.Save());
-  EXPECT_EQ(SharedIni().GetInt("LogInfo", "LogSize", -1), 4096);
-  EXPECT_EQ(SharedIni().GetInt("LogInfo", "LogMinute", -1), 1);
-  EXPECT_EQ(SharedIni().GetInt("LogInfo", "StoreFiles", -1), 7);
-  EXPECT_EQ(SharedIni().GetInt("LogInfo", "CycDown", -1), 0);
+  EXPECT_EQ(SharedIni().GetString("LogInfo", "LogSize", ""), "4096");
+  EXPECT_EQ(SharedIni().GetString("LogInfo", "LogMinute", ""), "1");
+  EXPECT_EQ(SharedIni().GetString("LogInfo", "StoreFiles", ""), "7");
+  EXPECT_EQ(SharedIni().GetString("LogInfo", "CycDown", ""), "0");
 }
 
 TEST_F(SettingsDialogsTest, CancelChangesNothing) {
