@@ -16,10 +16,10 @@ constexpr unsigned kParseOptions = pugi::parse_default;
 
 // "<caseInfo caseInfoId=\"3\">": a record element with its id, so that a message finds it.
 std::string Describe(pugi::xml_node node) {
-  std::string text = "<" + std::string(node.name());
+  std::string text = std::string("<").append(node.name());
   for (const char* id : {"caseInfoId", "CaseId"}) {
     if (pugi::xml_attribute attr = node.attribute(id))
-      text += " " + std::string(id) + "=\"" + attr.value() + "\"";
+      text.append(" ").append(id).append("=\"").append(attr.value()).append("\"");
   }
   return text + ">";
 }

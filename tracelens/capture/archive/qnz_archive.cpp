@@ -21,7 +21,8 @@ constexpr int kMaxSameSecondArchives = 1000;
 // folder is the atomic step, so two packers never pick the same name.
 bool ClaimBaseName(const fs::path& capture_folder, const std::string& stamp, std::string& base) {
   for (int n = 0; n < kMaxSameSecondArchives; ++n) {
-    base = kArchivePrefix + stamp + (n ? "_" + std::to_string(n) : "");
+    base = kArchivePrefix + stamp;
+    if (n) base.append("_").append(std::to_string(n));
     std::error_code ec;
     if (fs::exists(capture_folder / (base + kArchiveExtension), ec) || ec) continue;
     if (fs::create_directory(capture_folder / base, ec)) return true;
