@@ -273,7 +273,7 @@ std::error_code IniFile::WriteString(std::string_view section, std::string_view 
   } else if (place.section_line) {
     text.lines.insert(text.lines.begin() + std::ptrdiff_t(place.insert_at), std::move(line));
   } else {
-    text.lines.push_back("[" + std::string(Trim(section)) + "]");
+    text.lines.push_back(std::string("[").append(Trim(section)).append("]"));
     text.lines.push_back(std::move(line));
   }
   return ReplaceFileContent(path_, JoinLines(text));

@@ -12,7 +12,8 @@ extern char** environ;
 namespace qn::testkit {
 
 ChildProgram::ChildProgram(const std::string& program, const std::vector<std::string>& args,
-                           const std::filesystem::path& output) {
+                           const std::filesystem::path& output,
+                           const std::filesystem::path& errors) {
   std::vector<std::string> text = {program};
   text.insert(text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -21,7 +22,12 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (errors.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
   if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
 }

@@ -1,7 +1,8 @@
 // ChildProgram: a program of the suite started by a test: executed directly (no shell) with
 // the caller's environment (so QN_HOME and XDG_RUNTIME_DIR set by the test apply), its output
-// and errors into one file. It is ended only by its own process id: the destructor sends
-// SIGTERM, waits a bounded time, then SIGKILL, and reaps it, so no test leaves a child behind.
+// and errors into one file, or its errors into a file of their own. It is ended only by its own
+// process id: the destructor sends SIGTERM, waits a bounded time, then SIGKILL, and reaps it, so no
+// test leaves a child behind.
 #pragma once
 
 #include <sys/types.h>
@@ -17,8 +18,9 @@ class ChildProgram {
  public:
   static constexpr int kRunning = -1;
 
+  // Standard error goes to `errors`, or with the output into `output` when `errors` is empty.
   ChildProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::filesystem::path& output);
+               const std::filesystem::path& output, const std::filesystem::path& errors = {});
   ~ChildProgram();
   ChildProgram(const ChildProgram&) = delete;
   ChildProgram& operator=(const ChildProgram&) = delete;

@@ -100,8 +100,13 @@ std::string PaddedIni(const std::string& ini, std::size_t size) {
   std::string text = ini;
   while (text.size() < size) {
     const std::size_t room = size - text.size();
-    text += room == 1 ? std::string("\n")
-                      : ";" + std::string(std::min<std::size_t>(room, 65536) - 2, 'x') + "\n";
+    if (room == 1) {
+      text += '\n';
+    } else {
+      text += ';';
+      text.append(std::min<std::size_t>(room, 65536) - 2, 'x');
+      text += '\n';
+    }
   }
   return text;
 }

@@ -21,12 +21,17 @@ struct DownloadState {
   std::atomic<bool> busy{false};
   std::atomic<bool> done{false};
   std::atomic<bool> show_log{false};
-  std::mutex out_mutex;  // guards *out and its writes from both threads
+  std::mutex out_mutex;  // guards *out, *err and the writes to them from both threads
   std::ostream* out = nullptr;
+  std::ostream* err = nullptr;
 
-  void Print(std::string_view line) {
+  void Print(std::string_view line) { Write(out, line); }
+  void PrintError(std::string_view line) { Write(err, line); }
+
+ private:
+  void Write(std::ostream* to, std::string_view line) {
     std::lock_guard lock(out_mutex);
-    if (out) *out << line << '\n' << std::flush;
+    if (to) *to << line << '\n' << std::flush;
   }
 };
 
@@ -41,10 +46,12 @@ int OnLog(const char* text, int) {
 
 int OnStatus(int code, int) {
   const std::string_view text = DownloadStatusText(code);
-  if (!text.empty()) {
-    g_download.Print(text);
-  } else if (IsDownloadEnd(code) && !IsDownloadSuccess(code)) {
-    g_download.Print("Download Error " + std::to_string(code));
+  if (IsDownloadSuccess(code)) {
+    if (!text.empty()) g_download.Print(text);
+  } else if (!text.empty()) {
+    g_download.PrintError(text);
+  } else if (IsDownloadEnd(code)) {
+    g_download.PrintError("Download Error " + std::to_string(code));
   }
   if (IsDownloadSuccess(code)) g_download.done = true;
   if (IsDownloadEnd(code)) g_download.busy = false;
@@ -60,9 +67,9 @@ int IntValue(const std::string& text) {
 }
 
 int Download(const std::vector<std::string>& args, const FlashcoreApi& api,
-             const std::string& config_path, std::ostream& out, FlashcliClock& clock) {
+             const std::string& config_path, std::ostream& err, FlashcliClock& clock) {
   if (args.size() < 4) {
-    out << kParameterError << '\n';
+    err << kParameterError << '\n';
     return kFlashcliBadArguments;
   }
   const std::string& image = args[3];
@@ -73,7 +80,7 @@ int Download(const std::vector<std::string>& args, const FlashcoreApi& api,
   int error = 0;
   const int handle = api.InitDown(config_path.c_str(), 2, &error, ImageKindOf(image));
   if (error != 0) {
-    out << (error == kFlashcoreMissing ? kFlashcoreMissingText
+    err << (error == kFlashcoreMissing ? kFlashcoreMissingText
                                        : "InitDown Error " + std::to_string(error))
         << '\n';
     return kFlashcliFailed;
@@ -83,7 +90,8 @@ int Download(const std::vector<std::string>& args, const FlashcoreApi& api,
   const int started = api.StartDown(image.c_str(), port, 0, handle);
   if (started != 0) {
     g_download.busy = false;
-    g_download.Print(OperationFailureText(started, DownloadStatusText(started), "Download Error"));
+    g_download.PrintError(
+        OperationFailureText(started, DownloadStatusText(started), "Download Error"));
   }
   const std::int64_t wait_start = clock.NowMs();
   while (g_download.busy && clock.NowMs() - wait_start < kDownloadWaitMs) {
@@ -91,8 +99,8 @@ int Download(const std::vector<std::string>& args, const FlashcoreApi& api,
   }
   const bool timed_out = g_download.busy;
   if (timed_out) {
-    g_download.Print("Download Timeout: no final status in " +
-                     std::to_string(kDownloadWaitMs / 1000) + " s");
+    g_download.PrintError("Download Timeout: no final status in " +
+                          std::to_string(kDownloadWaitMs / 1000) + " s");
     api.StopDown(handle);
   }
   api.ReleaseDown(handle);
@@ -105,69 +113,69 @@ int Download(const std::vector<std::string>& args, const FlashcoreApi& api,
 
 // The optional code argument: null when absent or empty; false when it is refused.
 bool TakeCode(const std::vector<std::string>& args, bool present, const char** code,
-              std::ostream& out) {
+              std::ostream& err) {
   *code = nullptr;
   if (!present || args[4].empty()) return true;
   if (!IsImageCodeText(args[4])) {
-    out << kCodeRefused << ": at most 32 ASCII characters\n";
+    err << kCodeRefused << ": at most 32 ASCII characters\n";
     return false;
   }
   *code = args[4].c_str();
   return true;
 }
 
-int Merge(const std::vector<std::string>& args, const FlashcoreApi& api, std::ostream& out) {
+// "OK" on standard output for result 0; else the failure's text on standard error.
+int TellResult(int result, std::string_view known, std::string_view what,
+               const FlashcliStreams& to) {
+  if (result == 0) {
+    to.out << "OK\n";
+    return kFlashcliOk;
+  }
+  to.err << OperationFailureText(result, known, what) << '\n';
+  return kFlashcliFailed;
+}
+
+int Merge(const std::vector<std::string>& args, const FlashcoreApi& api,
+          const FlashcliStreams& to) {
   if (args.size() < 4) {
-    out << kParameterError << '\n';
+    to.err << kParameterError << '\n';
     return kFlashcliBadArguments;
   }
   const int kind = MergeOutputKind(args[3]);
   if (kind == 0) {
-    out << "File Format Error\n";
+    to.err << "File Format Error\n";
     return kFlashcliBadArguments;
   }
   const char* code = nullptr;
-  if (!TakeCode(args, args.size() == 5, &code, out)) return kFlashcliBadArguments;
+  if (!TakeCode(args, args.size() == 5, &code, to.err)) return kFlashcliBadArguments;
   const int result = api.MergeFile(args[2].c_str(), args[3].c_str(), code, kind);
-  out << (result == 0 ? std::string("OK")
-                      : OperationFailureText(result, MergeResultText(result), "Merge Error"))
-      << '\n';
-  return result == 0 ? kFlashcliOk : kFlashcliFailed;
+  return TellResult(result, MergeResultText(result), "Merge Error", to);
 }
 
-int Split(const std::vector<std::string>& args, const FlashcoreApi& api, std::ostream& out) {
+int Split(const std::vector<std::string>& args, const FlashcoreApi& api,
+          const FlashcliStreams& to) {
   if (args.size() < 4) {
-    out << kParameterError << '\n';
+    to.err << kParameterError << '\n';
     return kFlashcliBadArguments;
   }
   const char* code = nullptr;
-  if (!TakeCode(args, args.size() >= 5, &code, out)) return kFlashcliBadArguments;
+  if (!TakeCode(args, args.size() >= 5, &code, to.err)) return kFlashcliBadArguments;
   const int result = api.SplitFile(args[2].c_str(), args[3].c_str(), code, ImageKindOf(args[2]));
-  out << (result == 0 ? std::string("OK")
-                      : OperationFailureText(result, SplitResultText(result), "Split Error"))
-      << '\n';
-  return result == 0 ? kFlashcliOk : kFlashcliFailed;
+  return TellResult(result, SplitResultText(result), "Split Error", to);
 }
 
-int Diff(const std::vector<std::string>& args, const FlashcoreApi& api, std::ostream& out) {
+int Diff(const std::vector<std::string>& args, const FlashcoreApi& api, const FlashcliStreams& to) {
   if (args.size() != 5) {
-    out << kParameterError << '\n';
+    to.err << kParameterError << '\n';
     return kFlashcliBadArguments;
   }
   const int kind = ImageKindOf(args[2]);
   if (ImageKindOf(args[3]) != kind) {
-    out << kFormatError << '\n';
+    to.err << kFormatError << '\n';
     return kFlashcliBadArguments;
   }
   const int result = api.DiffFile(args[2].c_str(), args[3].c_str(), args[4].c_str(), kind);
-  if (result == 0) {
-    out << "OK\n";
-    return kFlashcliOk;
-  }
-  out << (result == kFlashcoreMissing ? std::string(kFlashcoreMissingText)
-                                      : std::string(kDiffError) + " " + std::to_string(result))
-      << '\n';
-  return kFlashcliFailed;
+  return TellResult(result, {}, kDiffError, to);
 }
 
 void PrintUsage(std::ostream& out) {
@@ -229,33 +237,35 @@ const std::vector<std::string_view>& FlashcliUsage() {
 }
 
 int RunFlashcli(const std::vector<std::string>& args, const FlashcoreApi& api,
-                const std::string& config_path, std::ostream& out, FlashcliClock& clock) {
+                const std::string& config_path, const FlashcliStreams& to, FlashcliClock& clock) {
   if (args.size() < 2) {
-    PrintUsage(out);
+    PrintUsage(to.err);
     return kFlashcliBadArguments;
   }
   {
     std::lock_guard lock(g_download.out_mutex);
-    g_download.out = &out;
+    g_download.out = &to.out;
+    g_download.err = &to.err;
   }
   const std::string_view option = args[1];
   int code = kFlashcliBadArguments;
   if (HasPrefix(option, "-dl")) {
-    code = Download(args, api, config_path, out, clock);
+    code = Download(args, api, config_path, to.err, clock);
   } else if (HasPrefix(option, "-m")) {
-    code = Merge(args, api, out);
+    code = Merge(args, api, to);
   } else if (HasPrefix(option, "-s")) {
-    code = Split(args, api, out);
+    code = Split(args, api, to);
   } else if (HasPrefix(option, "-df")) {
-    code = Diff(args, api, out);
+    code = Diff(args, api, to);
   } else if (HasPrefix(option, "-h") || option == "--help") {
-    PrintUsage(out);
+    PrintUsage(to.out);
     code = kFlashcliOk;
   } else {
-    out << kParameterError << '\n';
+    to.err << kParameterError << '\n';
   }
   std::lock_guard lock(g_download.out_mutex);
   g_download.out = nullptr;
+  g_download.err = nullptr;
   return code;
 }
 

@@ -1,7 +1,9 @@
 // Flashcli: the console front-end to Flashcore. One run performs one operation chosen by the
 // first argument: download an image to the modem (-dl), merge (-m), split (-s), diff (-df) or
 // print the usage (-h). Options are recognised by their first three (-dl, -df) or two (-m, -s,
-// -h) characters, tested in the order -dl, -m, -s, -df, -h. Output is UTF-8 on standard output.
+// -h) characters, tested in the order -dl, -m, -s, -df, -h. Texts are UTF-8: results ("OK", the
+// usage of -h, the library's log) on standard output; every error, the usage after missing
+// arguments included, on standard error.
 // Exit codes: 0 only when the operation succeeded (or the usage was asked for), 1 when it ran
 // and failed (including a library that is not available and a download that timed out), 2 for
 // arguments it could not take.
@@ -44,9 +46,15 @@ class SteadyFlashcliClock final : public FlashcliClock {
 // The usage text of -h, one line per element.
 const std::vector<std::string_view>& FlashcliUsage();
 
+// Where a run writes: its results on `out`, its errors on `err`.
+struct FlashcliStreams {
+  std::ostream& out;
+  std::ostream& err;
+};
+
 // Runs the command line `args` (args[0] is the program) against `api`, with `config_path` as
-// the download configuration file, writing every text to `out`. Returns the exit code.
+// the download configuration file. Returns the exit code.
 int RunFlashcli(const std::vector<std::string>& args, const FlashcoreApi& api,
-                const std::string& config_path, std::ostream& out, FlashcliClock& clock);
+                const std::string& config_path, const FlashcliStreams& to, FlashcliClock& clock);
 
 }  // namespace qn

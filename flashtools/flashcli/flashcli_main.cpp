@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
     std::cerr << "flashcli: " << library.Problem() << '\n';
   }
   qn::SteadyFlashcliClock clock;
-  return qn::RunFlashcli(args, library.Api(), folder + "qnDownLoadCfg.ini", std::cout, clock);
+  return qn::RunFlashcli(args, library.Api(), folder + "qnDownLoadCfg.ini", {std::cout, std::cerr},
+                         clock);
 }

@@ -9,6 +9,7 @@
 #include "imgfuse/tests/fota_device.h"
 #include "imgfuse/tests/fota_observer_recorder.h"
 #include "imgfuse/tests/fota_test_clocks.h"
+#include "platform/byte_writer.h"
 #include "platform/tests/test_support.h"
 
 namespace qn {
@@ -251,7 +252,7 @@ TEST(BleLinkFuzz, RandomPacketsAndEventsNeverReadPastTheirEnd) {
     const std::uint8_t length = round % 5 == 0 ? static_cast<std::uint8_t>(random())
                                                : static_cast<std::uint8_t>(rest.size());
     Bytes body = {0x00, std::uint8_t(acl ? 0x02 : 0x04), codes[random() % 4], length};
-    body.insert(body.end(), rest.begin(), rest.end());
+    PutBytes(body, rest);
     bridge.SendBody(body);
   }
   bridge.SendNotification(0x0024, {0x03, 0x00, 0x77, 0x77, 0x00});

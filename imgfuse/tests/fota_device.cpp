@@ -1,15 +1,12 @@
 #include "imgfuse/tests/fota_device.h"
 
+#include "platform/byte_writer.h"
+
 namespace qn::testing {
 namespace {
 
 constexpr std::uint16_t kTraceData = 0x0015, kFotaStatus = 0x0024, kFotaData = 0x0028;
 constexpr auto kSilence = std::chrono::milliseconds(5001);
-
-void PutLe16(Bytes& out, std::size_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
 
 }  // namespace
 
@@ -58,12 +55,15 @@ std::vector<Bytes> FotaDevice::Packets() const {
 
 // 5A A5 FE EF | u16 Length | u16 0 | u32 0x657 | u32 0 | u16 n | u16 0 | text | XOR | FA
 Bytes FotaDevice::ReplyFrame(const std::string& text) {
-  Bytes frame = {0x5A, 0xA5, 0xFE, 0xEF};
-  PutLe16(frame, text.size() + 14);
-  frame.insert(frame.end(), {0x00, 0x00, 0x57, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
-  PutLe16(frame, text.size());
-  frame.insert(frame.end(), {0x00, 0x00});
-  frame.insert(frame.end(), text.begin(), text.end());
+  Bytes frame;
+  PutU32(frame, 0xEFFEA55A);
+  PutU16(frame, static_cast<std::uint16_t>(text.size() + 14));
+  PutU16(frame, 0);
+  PutU32(frame, 0x657);
+  PutU32(frame, 0);
+  PutU16(frame, static_cast<std::uint16_t>(text.size()));
+  PutU16(frame, 0);
+  PutText(frame, text);
   std::uint8_t check = 0;
   for (const std::uint8_t byte : frame) check ^= byte;
   frame.push_back(check);

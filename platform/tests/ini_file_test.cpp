@@ -191,12 +191,15 @@ void ExpectAllKeys(const std::filesystem::path& path, const std::string& prefix)
     EXPECT_EQ(Int(ini, "ColInfo", prefix + std::to_string(i), -1), i) << prefix << i;
 }
 
+// "T<t>_", the prefix of writer t's keys.
+std::string WriterPrefix(int t) { return std::string("T").append(std::to_string(t)).append("_"); }
+
 TEST_F(IniFileTest, ConcurrentThreadsLoseNoKey) {
   std::vector<std::thread> writers;
   for (int t = 0; t < 6; ++t)
-    writers.emplace_back([this, t] { WriteKeys(IniPath(), "T" + std::to_string(t) + "_"); });
+    writers.emplace_back([this, t] { WriteKeys(IniPath(), WriterPrefix(t)); });
   for (std::thread& writer : writers) writer.join();
-  for (int t = 0; t < 6; ++t) ExpectAllKeys(IniPath(), "T" + std::to_string(t) + "_");
+  for (int t = 0; t < 6; ++t) ExpectAllKeys(IniPath(), WriterPrefix(t));
 }
 
 TEST_F(IniFileTest, ConcurrentProcessesLoseNoKey) {

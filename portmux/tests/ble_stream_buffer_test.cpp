@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/byte_writer.h"
 #include "testkit/modem_frames.h"
 
 namespace qn::portmux {
@@ -100,8 +101,8 @@ TEST_F(BleStreamBufferTest, TextLineLongerThanAMarkerIsCutInPieces) {
   text.push_back('\n');
   Bytes frame = {0x5A, 0xA5, 0xFE, 0xEF, std::uint8_t(text.size()), std::uint8_t(text.size() >> 8),
                  0xFF, 0xFF};
-  frame.insert(frame.end(), text.begin(), text.end());
-  frame.insert(frame.end(), {0, 0});
+  PutBytes(frame, text);
+  PutU16(frame, 0);
   stream_.Append(frame);
   Bytes first, second;
   ASSERT_TRUE(stream_.ExtractFrame(first, 0));

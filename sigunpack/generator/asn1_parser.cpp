@@ -383,7 +383,7 @@ bool ApplyUnifiedDiff(std::string& text, const std::string& diff, std::string& e
     }
     if (!in_hunk || l.empty()) {
       if (in_hunk && l.empty())
-        l = " ";
+        l.push_back(' ');
       else
         continue;
     }

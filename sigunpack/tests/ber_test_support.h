@@ -23,18 +23,12 @@ inline Bytes Cat(std::initializer_list<Bytes> parts) {
 
 // One element with a definite length in the shortest form (X.690 8.1.3).
 inline Bytes Tlv(std::uint8_t identifier, const Bytes& content) {
-  Bytes element{identifier};
   const auto n = static_cast<std::uint32_t>(content.size());
-  if (n < 128) {
-    element.push_back(static_cast<std::uint8_t>(n));
-  } else if (n < 256) {
-    element.insert(element.end(), {0x81, static_cast<std::uint8_t>(n)});
-  } else {
-    element.insert(element.end(),
-                   {0x82, static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
-  }
-  element.insert(element.end(), content.begin(), content.end());
-  return element;
+  const auto low = static_cast<std::uint8_t>(n);
+  const Bytes length = n < 128   ? Bytes{low}
+                       : n < 256 ? Bytes{0x81, low}
+                                 : Bytes{0x82, static_cast<std::uint8_t>(n >> 8), low};
+  return Cat({Bytes{identifier}, length, content});
 }
 
 // One decode of `bytes`; the result is freed with the object.

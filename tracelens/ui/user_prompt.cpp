@@ -73,9 +73,10 @@ void QtUserPrompt::Tell(const std::string& text) {
 }
 
 void QtUserPrompt::TellError(const std::string& text) {
+  WriteToStandardError(text);
   if (unattended_) {
     ++unattended_errors_;
-    return WriteToStandardError(text);
+    return;
   }
   QMessageBox::warning(parent_, QString(), Q(text));
 }

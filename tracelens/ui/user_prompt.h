@@ -37,9 +37,11 @@ class UserPrompt {
 };
 
 // Message boxes and file dialogs over `parent` (which may change with SetParent).
+// Every failure goes to standard error as "<program>: <text>", also when a box shows it, so
+// that a program started from a terminal says why it ended even where nobody sees the box.
 // Unattended (a run that ends by itself, with nobody to press OK): texts go to standard error
-// as "<program>: <text>" instead of boxes, questions get the answer of a closed box, file
-// choices none; the failures told are counted.
+// instead of boxes, questions get the answer of a closed box, file choices none; the failures
+// told are counted.
 class QtUserPrompt final : public UserPrompt {
  public:
   explicit QtUserPrompt(QWidget* parent = nullptr) : parent_(parent) {}

@@ -289,7 +289,8 @@ std::string EntryIds(const AirStructNode& list) {
     if (value == 0) continue;
     char text[16];
     std::snprintf(text, sizeof text, "%04x", value);
-    ids += (ids.empty() ? "" : ",") + std::string(text);
+    if (!ids.empty()) ids += ',';
+    ids += text;
   }
   return ids;
 }

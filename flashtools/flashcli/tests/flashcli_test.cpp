@@ -34,6 +34,7 @@ class CountingClock final : public FlashcliClock {
 struct RunResult {
   int exit_code;
   std::string out;
+  std::string err;
   std::vector<FakeCall> calls;
   std::vector<int> sleeps;
 };
@@ -41,10 +42,10 @@ struct RunResult {
 RunResult RunCli(std::vector<std::string> args, FakeScript script) {
   FakeFlashcoreInstance().Reset(std::move(script));
   args.insert(args.begin(), "flashcli");
-  std::ostringstream out;
+  std::ostringstream out, err;
   CountingClock clock;
-  const int code = RunFlashcli(args, FakeFlashcoreApi(), kConfig, out, clock);
-  return {code, out.str(), FakeFlashcoreInstance().Calls(), clock.sleeps};
+  const int code = RunFlashcli(args, FakeFlashcoreApi(), kConfig, {out, err}, clock);
+  return {code, out.str(), err.str(), FakeFlashcoreInstance().Calls(), clock.sleeps};
 }
 
 FakeScript Download(std::vector<FakeEvent> events, int start_result = 0, int init_error = 0) {
@@ -71,7 +72,8 @@ struct OptionCase {
   Args args;
   FakeScript script;
   int exit_code;
-  std::string out;
+  std::string out;          // results: "OK", the library's log
+  std::string err;          // every error
   std::vector<Call> calls;  // the library calls that matter, in order (SetCallBack left out)
 };
 
@@ -91,6 +93,7 @@ TEST(Flashcli, OptionsTextsAndExitCodes) {
        Download({FakeLog("erase 1"), FakeStatus(4), FakeProgress(2, 50), FakeStatus(0)}),
        0,
        "erase 1\nOK\n",
+       "",
        {{"InitDown", {kConfig, "2", "1"}},
         {"StartDown", {"image.mimgx", "4", "0", "1"}},
         {"ReleaseDown", {"1"}}}},
@@ -98,14 +101,25 @@ TEST(Flashcli, OptionsTextsAndExitCodes) {
        {"-dl", "7", "image.mimg"},
        Download({FakeLog("erase 1"), FakeStatus(4), FakeStatus(2)}),
        1,
+       "",
        "Open Port Error\n",
        {{"InitDown", {kConfig, "2", "2"}},
         {"StartDown", {"image.mimg", "7", "0", "1"}},
+        {"ReleaseDown", {"1"}}}},
+      {"the log on standard output, the failure on standard error",
+       {"-dl", "4", "image.mimg", "1"},
+       Download({FakeLog("erase 1"), FakeStatus(3)}),
+       1,
+       "erase 1\n",
+       "Download Error\n",
+       {{"InitDown", {kConfig, "2", "2"}},
+        {"StartDown", {"image.mimg", "4", "0", "1"}},
         {"ReleaseDown", {"1"}}}},
       {"a show-log flag other than 1 hides the log",
        {"-dl", "4", "image.mimg", "2"},
        Download({FakeLog("erase 1"), FakeStatus(5)}),
        0,
+       "",
        "",
        {{"InitDown", {kConfig, "2", "2"}},
         {"StartDown", {"image.mimg", "4", "0", "1"}},
@@ -114,6 +128,7 @@ TEST(Flashcli, OptionsTextsAndExitCodes) {
        {"-dl", "4", "image.mimg"},
        Download({FakeStatus(9)}),
        1,
+       "",
        "Download Error 9\n",
        {{"InitDown", {kConfig, "2", "2"}},
         {"StartDown", {"image.mimg", "4", "0", "1"}},
@@ -122,6 +137,7 @@ TEST(Flashcli, OptionsTextsAndExitCodes) {
        {"-dl", "4", "image.mimg"},
        Download({}, 11),
        1,
+       "",
        "Format Error\n",
        {{"InitDown", {kConfig, "2", "2"}},
         {"StartDown", {"image.mimg", "4", "0", "1"}},
@@ -130,13 +146,15 @@ TEST(Flashcli, OptionsTextsAndExitCodes) {
        {"-dl", "4", "image.mimg"},
        Download({}, 0, 8),
        1,
+       "",
        "InitDown Error 8\n",
        {{"InitDown", {kConfig, "2", "2"}}}},
-      {"download without an image", {"-dl", "4"}, {}, 2, "参数错误\n", {}},
+      {"download without an image", {"-dl", "4"}, {}, 2, "", "参数错误\n", {}},
       {"merge output without an image extension",
        {"-m", "folder", "out.bin"},
        {},
        2,
+       "",
        "File Format Error\n",
        {}},
       {"-merge is taken as -m, with its code",
@@ -144,66 +162,76 @@ TEST(Flashcli, OptionsTextsAndExitCodes) {
        Results(0, 0, 0),
        0,
        "OK\n",
+       "",
        {{"MergeFile", {"folder", "out.mimgx", code32, "1"}}}},
       {"merge result text",
        {"-m", "folder", "out.mimg"},
        Results(4, 0, 0),
        1,
+       "",
        "Password Error\n",
        {{"MergeFile", {"folder", "out.mimg", "(null)", "2"}}}},
       {"merge code of 33 characters refused",
        {"-m", "folder", "out.mimg", code32 + "c"},
        {},
        2,
+       "",
        "加密码不符合要求: at most 32 ASCII characters\n",
        {}},
       {"merge code beyond ASCII refused",
        {"-m", "folder", "out.mimg", "密码"},
        {},
        2,
+       "",
        "加密码不符合要求: at most 32 ASCII characters\n",
        {}},
-      {"split without a folder", {"-s", "image.mimg"}, {}, 2, "参数错误\n", {}},
+      {"split without a folder", {"-s", "image.mimg"}, {}, 2, "", "参数错误\n", {}},
       {"split of an r14 image",
        {"-s", "image.mimgx", "out"},
        Results(0, 0, 0),
        0,
        "OK\n",
+       "",
        {{"SplitFile", {"image.mimgx", "out", "(null)", "1"}}}},
       {"split result text, code passed",
        {"-s", "image.mimg", "out", "dec"},
        Results(0, 5, 0),
        1,
+       "",
        "SHA Error\n",
        {{"SplitFile", {"image.mimg", "out", "dec", "2"}}}},
       {"split result without a text fails with its code",
        {"-s", "image.mimg", "out"},
        Results(0, 42, 0),
        1,
+       "",
        "Split Error 42\n",
        {{"SplitFile", {"image.mimg", "out", "(null)", "2"}}}},
-      {"diff of two kinds refused", {"-df", "a.mimgx", "b.mimg", "d"}, {}, 2, "格式错误\n", {}},
+      {"diff of two kinds refused", {"-df", "a.mimgx", "b.mimg", "d"}, {}, 2, "", "格式错误\n", {}},
       {"diff of two r13 images",
        {"-df", "a.mimg", "b.mimg", "d"},
        Results(0, 0, 0),
        0,
        "OK\n",
+       "",
        {{"DiffFile", {"a.mimg", "b.mimg", "d", "2"}}}},
       {"diff error with its code",
        {"-df", "a.mimg", "b.mimg", "d"},
        Results(0, 0, 3),
        1,
+       "",
        "差分错误 3\n",
        {{"DiffFile", {"a.mimg", "b.mimg", "d", "2"}}}},
-      {"diff needs exactly three files", {"-df", "a.mimg", "b.mimg"}, {}, 2, "参数错误\n", {}},
-      {"-d alone matches nothing", {"-d"}, {}, 2, "参数错误\n", {}},
-      {"unknown option", {"/x"}, {}, 2, "参数错误\n", {}},
+      {"diff needs exactly three files", {"-df", "a.mimg", "b.mimg"}, {}, 2, "", "参数错误\n", {}},
+      {"-d alone matches nothing", {"-d"}, {}, 2, "", "参数错误\n", {}},
+      {"unknown option", {"/x"}, {}, 2, "", "参数错误\n", {}},
   };
   for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.name);
     const RunResult result = RunCli(c.args, c.script);
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(Significant(result.calls), c.calls);
   }
 }
@@ -220,14 +248,15 @@ TEST(Flashcli, DownloadWithoutFinalStatusTimesOutAfter600Seconds) {
   FakeScript script = Download({FakeStatus(4)});
   script.hold = true;  // nothing ever arrives
   FakeFlashcoreInstance().Reset(script);
-  std::ostringstream out;
+  std::ostringstream out, err;
   CountingClock clock;
   clock.settle = false;
-  const int code =
-      RunFlashcli({"flashcli", "-dl", "4", "a.mimg"}, FakeFlashcoreApi(), kConfig, out, clock);
+  const int code = RunFlashcli({"flashcli", "-dl", "4", "a.mimg"}, FakeFlashcoreApi(), kConfig,
+                               {out, err}, clock);
   EXPECT_EQ(code, kFlashcliFailed);
   EXPECT_EQ(clock.now_ms, 600000);
-  EXPECT_EQ(out.str(), "Download Timeout: no final status in 600 s\n");
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "Download Timeout: no final status in 600 s\n");
   const auto calls = Significant(FakeFlashcoreInstance().Calls());
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[calls.size() - 2].first, "StopDown");
@@ -258,7 +287,8 @@ TEST(Flashcli, UsageText) {
   }
   const RunResult bare = RunCli({}, {});
   EXPECT_EQ(bare.exit_code, kFlashcliBadArguments);
-  EXPECT_NE(bare.out.find("<-dl> :"), std::string::npos);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_NE(bare.err.find("<-dl> :"), std::string::npos);
 }
 
 TEST(Flashcli, MissingLibrarySaysNotAvailable) {
@@ -269,10 +299,11 @@ TEST(Flashcli, MissingLibrarySaysNotAvailable) {
                        {"flashcli", "-df", "a.mimg", "b.mimg", "d"}};
   for (const Args& args : runs) {
     SCOPED_TRACE(args[1]);
-    std::ostringstream out;
+    std::ostringstream out, err;
     CountingClock clock;
-    EXPECT_EQ(RunFlashcli(args, missing, kConfig, out, clock), kFlashcliFailed);
-    EXPECT_EQ(out.str(), std::string(kFlashcoreMissingText) + "\n");
+    EXPECT_EQ(RunFlashcli(args, missing, kConfig, {out, err}, clock), kFlashcliFailed);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), std::string(kFlashcoreMissingText) + "\n");
     EXPECT_TRUE(clock.sleeps.empty());
   }
 }

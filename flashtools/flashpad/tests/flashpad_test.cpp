@@ -205,15 +205,17 @@ TEST_F(FlashpadTest, MissingLibrarySaysNotAvailableOnEveryPage) {
 // above the pages, before anyone fills one in.
 TEST_F(FlashpadTest, MissingLibraryIsToldAtStart) {
   const testing::ScopedEnv home("QN_HOME", dir_.Dir());
-  testkit::ChildProgram program(QN_FLASHPAD_EXE, {}, dir_.Path() / "flashpad.out");
+  testkit::ChildProgram program(QN_FLASHPAD_EXE, {}, dir_.Path() / "flashpad.out",
+                                dir_.Path() / "flashpad.err");
   const std::string told = std::string("flashpad: ") + kFlashcoreMissingText + "\n";
   EXPECT_TRUE(WaitUntil(
       [&] {
-        return testing::ReadFile(dir_.Path() / "flashpad.out").find(told) != std::string::npos;
+        return testing::ReadFile(dir_.Path() / "flashpad.err").find(told) != std::string::npos;
       },
       20000))
-      << testing::ReadFile(dir_.Path() / "flashpad.out");
+      << testing::ReadFile(dir_.Path() / "flashpad.err");
   program.Stop();
+  EXPECT_EQ(testing::ReadFile(dir_.Path() / "flashpad.out"), "");
 
   auto dialog = MakeDialog(TwoPorts, MissingFlashcoreApi());
   EXPECT_FALSE(dialog->LibraryMissingLabel()->isVisible());

@@ -145,7 +145,8 @@ class TracelensProgramTest : public ::testing::Test {
     fs::permissions(xdg_.Path() / "run", fs::perms::owner_all);
   }
 
-  // Starts the program with `args`, its output into "out.txt" of the program folder.
+  // Starts the program with `args`: its standard output into "out.txt" of the program folder,
+  // its standard error into "err.txt".
   pid_t Start(const std::vector<std::string>& args) { return StartProgram(QN_TRACELENS_EXE, args); }
 
   pid_t StartProgram(const std::string& program, const std::vector<std::string>& args) {
@@ -157,8 +158,9 @@ class TracelensProgramTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string out = (home_.Path() / "out.txt").string();
+    const std::string err = (home_.Path() / "err.txt").string();
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
     EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -180,6 +182,11 @@ class TracelensProgramTest : public ::testing::Test {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+
+  std::string Out() const { return ::qn::testing::ReadFile(home_.Path() / "out.txt"); }
+  std::string Err() const { return ::qn::testing::ReadFile(home_.Path() / "err.txt"); }
+  // Both, for a failure's report.
+  std::string Printed() const { return Out() + Err(); }
 
   bool LogHas(const std::string& text) const { return LogCount(text) > 0; }
   // How often `text` stands in the program's application log.
@@ -220,13 +227,13 @@ TEST_F(TracelensProgramTest, StartsOffscreenAndEndsCleanly) {
     started = LogHas("tracelens started");
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0)
-        << "ended during start-up: " << ::qn::testing::ReadFile(home_.Path() / "out.txt");
+        << "ended during start-up: " << Printed();
   }
   ASSERT_TRUE(started);
   EXPECT_EQ(FilesBelow(xdg_.Path() / "run", "all.tmp"), 1u);  // the unpacked library
   std::this_thread::sleep_for(300ms);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  EXPECT_EQ(WaitExit(pid), 0) << ::qn::testing::ReadFile(home_.Path() / "out.txt");
+  EXPECT_EQ(WaitExit(pid), 0) << Printed();
   EXPECT_EQ(FilesBelow(xdg_.Path() / "run", "all.tmp"), 0u);
   EXPECT_EQ(FilesBelow(home_.Path() / "dump", ""), 0u);
 }
@@ -239,10 +246,9 @@ TEST_F(TracelensProgramTest, ACrashWritesItsDumpAndSaysWhereItGoes) {
   ASSERT_TRUE(LogHas("tracelens started"));
   ASSERT_EQ(kill(pid, SIGSEGV), 0);
   EXPECT_EQ(WaitExit(pid), 128 + SIGSEGV);
-  EXPECT_NE(::qn::testing::ReadFile(home_.Path() / "out.txt")
-                .find("tracelens app crash,please copy dump folder to quarn manager."),
+  EXPECT_NE(Err().find("tracelens app crash,please copy dump folder to quarn manager."),
             std::string::npos)
-      << ::qn::testing::ReadFile(home_.Path() / "out.txt");
+      << Printed();
   EXPECT_GE(FilesBelow(home_.Path() / "dump", ""), 1u);
 }
 
@@ -255,17 +261,15 @@ TEST_F(TracelensProgramTest, CompanionProgramsOfTheSuiteStandBesideTheViewer) {
     SCOPED_TRACE(file);
     ASSERT_EQ(access((folder / file).c_str(), X_OK), 0);
     EXPECT_EQ(WaitExit(StartProgram((folder / file).string(), {"--help"})), 0);
-    EXPECT_EQ(::qn::testing::ReadFile(home_.Path() / "out.txt").rfind("usage: " + file, 0), 0u);
+    EXPECT_EQ(Out().rfind("usage: " + file, 0), 0u);
   }
 }
 
 TEST_F(TracelensProgramTest, HelpAndWrongArguments) {
   EXPECT_EQ(WaitExit(Start({"--help"})), 0);
-  EXPECT_NE(::qn::testing::ReadFile(home_.Path() / "out.txt").find("usage: tracelens"),
-            std::string::npos);
+  EXPECT_NE(Out().find("usage: tracelens"), std::string::npos);
   EXPECT_EQ(WaitExit(Start({"--bogus"})), 2);
-  EXPECT_NE(::qn::testing::ReadFile(home_.Path() / "out.txt").find("unknown option --bogus"),
-            std::string::npos);
+  EXPECT_NE(Err().find("unknown option --bogus"), std::string::npos);
 }
 
 // A TCP port of 127.0.0.1 where nothing listens (the system's choice of a free one).
@@ -312,8 +316,7 @@ TEST_F(TracelensProgramTest, FailuresOfAnUnattendedRunGoToStandardErrorWithStatu
     SCOPED_TRACE(c.name);
     if (c.remove_library) fs::remove_all(home_.Path() / "DecodeLibrary");
     EXPECT_EQ(WaitExit(Start(c.args)), 1);
-    const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
-    EXPECT_NE(out.find(c.told), std::string::npos) << out;
+    EXPECT_NE(Err().find(c.told), std::string::npos) << Printed();
   }
 }
 
@@ -333,11 +336,11 @@ TEST_F(TracelensProgramTest, ASignalAfterAFailedConnectTellsWhyWithStatusOne) {
     ASSERT_GE(LogCount(failed), tries);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(WaitExit(pid), 1);
-    const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
-    EXPECT_NE(out.find("tracelens: Cannot connect to the trace server at 127.0.0.1:" +
+    const std::string out = Out(), err = Err();
+    EXPECT_NE(err.find("tracelens: Cannot connect to the trace server at 127.0.0.1:" +
                        std::to_string(free_port)),
               std::string::npos)
-        << out;
+        << Printed();
   }
 }
 
@@ -359,7 +362,7 @@ TEST_F(TracelensProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStop
   ASSERT_EQ(kill(pid, SIGTERM), 0);
 
   EXPECT_EQ(WaitExit(pid, 60s), 1);
-  const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
+  const std::string out = Out(), err = Err();
   std::string log;
   for (const auto& entry : fs::recursive_directory_iterator(home_.Path() / "LogTmpData")) {
     if (entry.is_regular_file()) log += ::qn::testing::ReadFile(entry.path());
@@ -367,13 +370,13 @@ TEST_F(TracelensProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStop
   const long long lost = ::qn::testing::LastNumberBefore(log, queue_full);
   ASSERT_GT(lost, 0) << log;
   const std::string told = std::to_string(lost) + " records lost (receive queue full)";
-  EXPECT_NE(out.find("tracelens: " + told + "\n"), std::string::npos) << out;
+  EXPECT_NE(err.find("tracelens: " + told + "\n"), std::string::npos) << Printed();
   EXPECT_TRUE(LogHas("tracelens: the run ends with " + told)) << log;
   const long long not_stored = ::qn::testing::LastNumberBefore(log, " rows not stored so far");
   if (not_stored > 0) {
-    EXPECT_NE(out.find("tracelens: " + std::to_string(not_stored) + " rows not stored\n"),
+    EXPECT_NE(err.find("tracelens: " + std::to_string(not_stored) + " rows not stored\n"),
               std::string::npos)
-        << out;
+        << Printed();
   }
   const auto store_at = out.find("store ");
   ASSERT_NE(store_at, std::string::npos) << out;
@@ -382,6 +385,26 @@ TEST_F(TracelensProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStop
   const long long stored = db.ExecScalar("select count(*) from Tracelens where TRaceId = 2");
   EXPECT_GT(stored, 0);
   EXPECT_LE(stored + lost + std::max(not_stored, 0LL), static_cast<long long>(kSent));
+}
+
+// With someone at the screen a start-up failure shows its box and waits for OK; standard error
+// has the failure at once all the same, for whoever started the viewer from a terminal.
+TEST_F(TracelensProgramTest, AStartUpFailureInABoxIsOnStandardErrorToo) {
+  fs::remove_all(home_.Path() / "DecodeLibrary");
+  const pid_t pid = Start({});
+  ASSERT_GT(pid, 0);
+  const std::string told = "tracelens: " + home_.Dir() + "DecodeLibrary/R14/qnDecode open fail\n";
+  bool seen = false;
+  for (int i = 0; i < 1000 && !seen; ++i) {
+    std::this_thread::sleep_for(20ms);
+    seen = Err().find(told) != std::string::npos;
+  }
+  EXPECT_TRUE(seen) << Printed();
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended without waiting for the box's OK";
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  WaitExit(pid);
+  EXPECT_EQ(Out(), "");
 }
 
 // Pane widths and counts from a hostile layout file crashed the status bar's paint or kept the
@@ -395,7 +418,7 @@ TEST_F(TracelensProgramTest, HostileLayoutFileStartsAndEnds) {
       "<StatusBarPaneItem ClassName=\"Vector\">" +
           items + "</StatusBarPaneItem></StatusBarPane></Cfg>");
   EXPECT_EQ(WaitExit(Start({"--run-for", "1", "--snapshot", home_.Dir() + "w.png"})), 0)
-      << ::qn::testing::ReadFile(home_.Path() / "out.txt");
+      << Printed();
   EXPECT_TRUE(fs::exists(home_.Path() / "w.png"));
 }
 
@@ -1015,7 +1038,7 @@ TEST_F(LiveCaptureTest, RunForTellsAFailedCaptureWithStatusOne) {
       kill(server->Pid(), SIGKILL);
     }
     const int status = WaitExit(viewer, 30s);
-    const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
+    const std::string out = Printed();
     EXPECT_EQ(status, c.status) << out;
     EXPECT_NE(out.find(c.told), std::string::npos) << out;
     EXPECT_EQ(out.find("store \n"), std::string::npos) << out;
@@ -1096,10 +1119,10 @@ TEST_F(LiveCaptureTest, EveryEndOfARunTellsTheFramesTheLineSpoilt) {
     ASSERT_NO_FATAL_FAILURE(PlaySevenOfAHundredSpoilt(!c.kills.empty()));
     for (const int signal : c.kills) ASSERT_EQ(kill(viewer, signal), 0);
     EXPECT_EQ(WaitExit(viewer, 30s), 1);
-    const std::string out = ::qn::testing::ReadFile(home_.Path() / "out.txt");
-    EXPECT_NE(out.find("tracelens: 7 frames from the modem dropped spoilt by the trace server\n"),
+    const std::string out = Out(), err = Err();
+    EXPECT_NE(err.find("tracelens: 7 frames from the modem dropped spoilt by the trace server\n"),
               std::string::npos)
-        << out;
+        << Printed();
     EXPECT_TRUE(LogHas("tracelens: the run ends with 7 frames from the modem dropped spoilt"));
     const auto store_at = out.find("store ");
     ASSERT_NE(store_at, std::string::npos) << out;

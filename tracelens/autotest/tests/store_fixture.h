@@ -25,7 +25,8 @@ class TempStore {
   std::string Rows(const std::string& sql) {
     std::string text;
     for (CppSQLite3Query q = db_.ExecQuery(sql); !q.IsEof(); q.NextRow()) {
-      for (int c = 0; c < q.GetFieldCount(); ++c) text += (c ? "|" : "") + q.GetFieldText(c);
+      for (int c = 0; c < q.GetFieldCount(); ++c)
+        text.append(c ? "|" : "").append(q.GetFieldText(c));
       text += ';';
     }
     return text;

@@ -21,7 +21,8 @@ constexpr int kMaxSameSecondArchives = 1000;
 template <typename Take>
 std::string FirstStemTaken(const std::string& base, Take take) {
   for (int n = 0; n < kMaxSameSecondArchives; ++n) {
-    std::string stem = base + (n ? "_" + std::to_string(n) : "");
+    std::string stem = base;
+    if (n) stem.append("_").append(std::to_string(n));
     if (take(stem)) return stem;
   }
   return {};

@@ -26,7 +26,9 @@ bool IsStoreTable(std::string_view name) {
   });
 }
 
-std::string Named(const std::string& name) { return "\"" + EscapeControls(name) + "\""; }
+std::string Named(const std::string& name) {
+  return std::string("\"").append(EscapeControls(name)).append("\"");
+}
 
 std::string Holds(const std::string& what) { return "it holds " + what; }
 

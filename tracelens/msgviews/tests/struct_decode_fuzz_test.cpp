@@ -87,7 +87,7 @@ class DefinitionMaker {
     for (int s = 0; s < 4; ++s) {
       std::string members;
       for (int i = Pick(0, 8); i > 0; --i) members += RandomMember(0);
-      structs += Struct("S" + std::to_string(s), Pick(0, 70000), members);
+      structs += Struct(NumberedName("S", s), Pick(0, 70000), members);
     }
     const std::string redefines = Redefine("UINT8", "unsigned char") +
                                   Redefine("LOOP", "struct LOOP2") + Redefine("LOOP2", "LOOP") +

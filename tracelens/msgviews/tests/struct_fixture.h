@@ -45,6 +45,11 @@ inline std::string Base(std::string_view type, std::string_view name, int bit_of
   return Member(type, name, bit_offset, 0, type, bits);
 }
 
+// "<prefix><n>": the names of generated definitions ("S3", "struct S4").
+inline std::string NumberedName(std::string_view prefix, int n) {
+  return std::string(prefix).append(std::to_string(n));
+}
+
 inline std::string Struct(std::string_view name, int bytes, std::string_view members) {
   return "<struct name=\"" + std::string(name) + "\" size=\"" + std::to_string(bytes) + "\">" +
          std::string(members) + "</struct>";

@@ -245,7 +245,7 @@ TEST(StructXmlDecoderLookup, ANameOnlyARedefinitionKnowsShowsTheStructureItStand
 TEST(StructXmlDecoderLookup, UnknownDuplicateAndCyclicNamesDecodeNothing) {
   std::string chain;  // L0 -> L1 -> ... -> L40 -> struct X: longer than the depth limit
   for (int i = 0; i < 40; ++i) {
-    chain += Redefine("L" + std::to_string(i), "L" + std::to_string(i + 1));
+    chain += Redefine(NumberedName("L", i), NumberedName("L", i + 1));
   }
   chain += Redefine("L40", "struct X");
   const StructXmlDecoder decoder(
@@ -290,8 +290,8 @@ TEST(StructXmlDecoderNesting, AStructureInsideItselfIsNotEnteredAgain) {
 TEST(StructXmlDecoderNesting, NestingStopsAtThirtyTwoStructures) {
   std::string structs;  // S0 holds S1 holds ... S39
   for (int i = 0; i < 40; ++i) {
-    const std::string next = "struct S" + std::to_string(i + 1);
-    structs += Struct("S" + std::to_string(i), 1, Member(next, "next", 0, 1, next, 8));
+    const std::string next = NumberedName("struct S", i + 1);
+    structs += Struct(NumberedName("S", i), 1, Member(next, "next", 0, 1, next, 8));
   }
   const StructXmlDecoder decoder(ParseDefinitions(structs));
   const auto root = decoder.DecodeStruct("S0", Bytes{0});
@@ -303,10 +303,10 @@ TEST(StructXmlDecoderNesting, NestingStopsAtThirtyTwoStructures) {
 TEST(StructXmlDecoderNesting, RowsOfOneRequestAreBounded) {
   std::string structs;  // 20 members of the next structure on each of 6 levels: 20^6 rows
   for (int i = 0; i < 6; ++i) {
-    const std::string next = "struct S" + std::to_string(i + 1);
+    const std::string next = NumberedName("struct S", i + 1);
     std::string members;
     for (int m = 0; m < 20; ++m) members += Member(next, "m", 0, 1, next, 8);
-    structs += Struct("S" + std::to_string(i), 1, members);
+    structs += Struct(NumberedName("S", i), 1, members);
   }
   structs += Struct("S6", 1, Base("unsigned char", "v", 0, 8));
   const StructXmlDecoder decoder(ParseDefinitions(structs));

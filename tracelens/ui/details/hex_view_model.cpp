@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <tuple>
 
+#include "platform/byte_writer.h"
+
 namespace qn {
 
 namespace {
@@ -257,8 +259,8 @@ std::vector<std::uint8_t> HexViewModel::CopyBinary() const {
   std::vector<std::uint8_t> out;
   if (!HasSelection()) return out;
   const std::uint32_t count = sel_end_ - sel_start_ + 1;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(count >> (8 * i)));
-  out.insert(out.end(), data_.begin() + sel_start_, data_.begin() + sel_end_ + 1);
+  PutU32(out, count);
+  PutBytes(out, std::span(data_).subspan(sel_start_, count));
   return out;
 }
 

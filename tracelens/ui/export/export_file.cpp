@@ -33,7 +33,8 @@ bool ExportFile::Open(const std::filesystem::path& target) {
     return Fail("create");
   }
   std::string pattern =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+      (target.parent_path() / std::string(".").append(target.filename().string()).append(".XXXXXX"))
+          .string();
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return Fail("create");
   // mkstemp makes the file private; an export is an ordinary user file.

@@ -29,7 +29,7 @@ void AddInList(std::string& sql, std::string_view column, const std::vector<int>
   sql += std::string(column) + " IN (";
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) sql += ",";
-    sql += "?" + std::to_string(first + out.ParameterCount());
+    sql.append("?").append(std::to_string(first + out.ParameterCount()));
     out.ints.push_back(values[i]);
   }
   sql += ")";

@@ -24,7 +24,8 @@ class PlayedStore : public ::testing::Test {
  protected:
   // A store made by `sql` (run after the Tracelens table unless `sql` makes its own).
   std::string Make(const std::string& sql, bool with_tracelens = true) {
-    const std::string path = (temp_.Path() / ("s" + std::to_string(++made_) + ".qnl")).string();
+    const std::string name = std::string("s").append(std::to_string(++made_)).append(".qnl");
+    const std::string path = (temp_.Path() / name).string();
     CppSQLite3DB db;
     EXPECT_TRUE(db.Open(path, true));
     if (with_tracelens) {

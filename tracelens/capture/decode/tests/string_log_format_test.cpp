@@ -278,8 +278,9 @@ TEST(FormatStringLog, CapsTheTextLength) {
 TEST(FormatStringLog, CapsUtf8TextBetweenCharacters) {
   std::string chinese;
   for (int i = 0; i < 3000; ++i) chinese += "\xE4\xB8\xAD";
-  EXPECT_EQ(FormatStringLog("ab" + chinese, {}), "ab" + chinese.substr(0, 2730 * 3));
-  EXPECT_EQ(FormatStringLog("a" + chinese, {}), "a" + chinese.substr(0, 2730 * 3));
+  const std::string kept = chinese.substr(0, 2730 * 3);
+  EXPECT_EQ(FormatStringLog("ab" + chinese, {}), "ab" + kept);
+  EXPECT_EQ(FormatStringLog("a" + chinese, {}), "a" + kept);
 }
 
 // Random formats and blocks, run under the sanitizers: no crash, no read outside the block,

@@ -3,15 +3,12 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/byte_writer.h"
+
 namespace qn::testing {
 namespace {
 
 constexpr std::uint8_t kHandleLow = 0x80, kHandleHigh = 0x00;
-
-void PutLe16(Bytes& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
 
 }  // namespace
 
@@ -59,8 +56,8 @@ void BridgeEmulator::OnBody(const Bytes& body) {
     credits_left_ = credits_per_grant_;
     SendBody({0x01, 0x01, static_cast<std::uint8_t>(connected_ ? 1 : 0)});
     Bytes credits = {0x01, 0x03};
-    PutLe16(credits, static_cast<std::uint16_t>(credits_left_));
-    PutLe16(credits, static_cast<std::uint16_t>(credits_left_ >> 16));
+    PutU16(credits, static_cast<std::uint16_t>(credits_left_));
+    PutU16(credits, static_cast<std::uint16_t>(credits_left_ >> 16));
     SendBody(credits);
   } else if (body.size() >= 5 && body[0] == 0x00 && body[1] == 0x01) {
     OnCommand(body);
@@ -100,8 +97,8 @@ void BridgeEmulator::OnCommand(const Bytes& body) {
   if (opcode == 0x200D && body.size() == 30) {
     Bytes complete = {0x00, 0x04, 0x3E, 0x13, 0x01, 0x00, kHandleLow, kHandleHigh, 0x00,
                       body[10]};
-    complete.insert(complete.end(), body.begin() + 11, body.begin() + 17);
-    complete.insert(complete.end(), {0x06, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00});
+    PutBytes(complete, std::span(body).subspan(11, 6));
+    PutBytes(complete, Bytes{0x06, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00});
     connected_ = true;
     credits_left_ = 0;
     SendBody(complete);
@@ -136,27 +133,27 @@ void BridgeEmulator::SendRaw(const Bytes& bytes) {
 void BridgeEmulator::SendAdvReport(std::uint8_t address_type, const std::uint8_t (&address)[6],
                                    std::string_view name, std::int8_t rssi) {
   Bytes params = {0x02, 0x01, 0x00, address_type};
-  params.insert(params.end(), address, address + 6);
+  PutBytes(params, address);
   params.push_back(static_cast<std::uint8_t>(name.size() + 2));
   params.push_back(static_cast<std::uint8_t>(name.size() + 1));
   params.push_back(0x09);
-  params.insert(params.end(), name.begin(), name.end());
+  PutText(params, name);
   params.push_back(static_cast<std::uint8_t>(rssi));
   Bytes body = {0x00, 0x04, 0x3E, static_cast<std::uint8_t>(params.size())};
-  body.insert(body.end(), params.begin(), params.end());
+  PutBytes(body, params);
   SendBody(body);
 }
 
 // The bridge's ACL form: 00 | 02 | code | n | L2CAP (u16 length, u16 channel 4, 1B, handle).
 void BridgeEmulator::SendNotification(std::uint16_t handle, const Bytes& value) {
   Bytes l2cap;
-  PutLe16(l2cap, static_cast<std::uint16_t>(value.size() + 3));
-  PutLe16(l2cap, 0x0004);
+  PutU16(l2cap, static_cast<std::uint16_t>(value.size() + 3));
+  PutU16(l2cap, 0x0004);
   l2cap.push_back(0x1B);  // ATT Handle Value Notification
-  PutLe16(l2cap, handle);
-  l2cap.insert(l2cap.end(), value.begin(), value.end());
+  PutU16(l2cap, handle);
+  PutBytes(l2cap, value);
   Bytes body = {0x00, 0x02, 0x20, static_cast<std::uint8_t>(l2cap.size())};
-  body.insert(body.end(), l2cap.begin(), l2cap.end());
+  PutBytes(body, l2cap);
   SendBody(body);
 }
 

@@ -48,7 +48,8 @@ TEST(StoreNames, CaptureNameIsCleanedLikeAFileName) {
       {"\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},  // UTF-8 stays
       {std::string(300, 'n'), std::string(128, 'n')},
       // 1 + 42 x 3 = 127 bytes: the 43rd "中" would end at byte 130.
-      {"x" + Repeat("\xE4\xB8\xAD", 50), "x" + Repeat("\xE4\xB8\xAD", 42)},
+      {std::string("x").append(Repeat("\xE4\xB8\xAD", 50)),
+       std::string("x").append(Repeat("\xE4\xB8\xAD", 42))},
   };
   for (const auto& c : cases) EXPECT_EQ(CleanCaptureName(c.name), c.clean) << c.name;
   EXPECT_EQ(CaptureFolderName("../x", LocalMoment()), "_._x_0305070809");

@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/byte_writer.h"
 #include "tracelens/ui/connect/ble_device.h"
 
 namespace qn {
@@ -30,7 +31,7 @@ Bytes Report(std::uint8_t address_type, std::uint8_t last_address_byte, Bytes ad
                   0x55,
                   last_address_byte,
                   static_cast<std::uint8_t>(ad.size())};
-  report.insert(report.end(), ad.begin(), ad.end());
+  PutBytes(report, ad);
   report.push_back(rssi);
   return report;
 }
@@ -39,7 +40,7 @@ const Bytes kNineName = {'Q', 'N', '-', 'M', 'O', 'D', 'E', 'M', '1'};
 
 Bytes FlagsThenName(const Bytes& name) {
   Bytes ad = {0x02, 0x01, 0x06, static_cast<std::uint8_t>(name.size() + 1), 0x09};
-  ad.insert(ad.end(), name.begin(), name.end());
+  PutBytes(ad, name);
   return ad;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/byte_writer.h"
 #include "tracelens/capture/core/pc_time.h"
 #include "tracelens/ui/export/tests/export_store_fixture.h"
 #include "tracelens/ui/export/tests/pcap_reader.h"
@@ -23,7 +24,7 @@ Bytes Ipv6(std::uint8_t first = 0x60) {
   Bytes packet = {first, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3B, 0x40};
   for (std::uint8_t last : {1, 2}) {
     const Bytes address = {0x20, 0x01, 0x0D, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, last};
-    packet.insert(packet.end(), address.begin(), address.end());
+    PutBytes(packet, address);
   }
   return packet;
 }
@@ -33,7 +34,7 @@ Bytes AirPayload(const Bytes& packet, std::uint16_t length) {
   Bytes payload = {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x27, 0x00, 0x00};
   payload.push_back(static_cast<std::uint8_t>(length >> 8));
   payload.push_back(static_cast<std::uint8_t>(length & 0xFF));
-  payload.insert(payload.end(), packet.begin(), packet.end());
+  PutBytes(payload, packet);
   return payload;
 }
 
@@ -48,13 +49,13 @@ Bytes ReportPayload(const Bytes& packet, std::uint8_t direction) {
                    0x00,
                    static_cast<std::uint8_t>(length & 0xFF),
                    static_cast<std::uint8_t>(length >> 8)};
-  payload.insert(payload.end(), packet.begin(), packet.end());
+  PutBytes(payload, packet);
   return payload;
 }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  for (const Bytes& part : parts) PutBytes(all, part);
   return all;
 }
 

@@ -268,7 +268,7 @@ TEST_F(ApplyItemCfgTest, FuzzedFilesKeepTheColumnCount) {
           text.insert(at, 1, "<>\"=/0-9&"[random() % 9]);
           break;
       }
-      if (text.empty()) text = "<";
+      if (text.empty()) text.push_back('<');
     }
     ItemCfg cfg;
     ItemCfgLoaded loaded;

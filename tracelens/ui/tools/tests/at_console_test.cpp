@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <random>
 
+#include "platform/byte_writer.h"
 #include "tracelens/ui/tools/at_command.h"
 #include "tracelens/ui/tools/tests/tools_test_support.h"
 
@@ -27,7 +28,7 @@ Bytes Head(std::uint16_t payload, std::uint32_t trace_word) {
 }
 
 Bytes Concat(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
+  PutBytes(a, b);
   return a;
 }
 
@@ -84,9 +85,9 @@ TEST(AtCommand, InputIsTrimmedThenLimitedTo512Characters) {
 Bytes AtRecord(std::string_view text, std::optional<std::uint16_t> length = std::nullopt) {
   Bytes record(32, 0);
   std::uint16_t n = length.value_or(static_cast<std::uint16_t>(text.size()));
-  record.insert(record.end(),
-                {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), 0, 0});
-  record.insert(record.end(), text.begin(), text.end());
+  PutU16(record, n);
+  PutU16(record, 0);
+  PutText(record, text);
   return record;
 }
 
