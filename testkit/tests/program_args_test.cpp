@@ -91,7 +91,7 @@ TEST(ProgramHelp, ListsEveryExitStatusWithItsMeaning) {
     ChildProgram program(c.program, {"--help"}, dir.Path() / "out.txt");
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(program.WaitExit(std::chrono::seconds(20)), 0);
-    const std::string help = "\n" + qn::testing::ReadFile(dir.Path() / "out.txt");
+    const std::string help = std::string("\n").append(qn::testing::ReadFile(dir.Path() / "out.txt"));
     for (const std::string& status : c.statuses) {
       EXPECT_NE(help.find("\n" + status), std::string::npos) << status << " in" << help;
     }

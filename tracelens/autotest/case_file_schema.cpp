@@ -88,21 +88,22 @@ constexpr char kNotRead[] = ", which AutoTest does not read";
 
 // `text` in quotes, cut after kQuotedTextMax bytes at the start of a UTF-8 character.
 std::string Quoted(std::string_view text) {
-  if (text.size() <= kQuotedTextMax) return "\"" + std::string(text) + "\"";
+  std::string quoted = "\"";
+  if (text.size() <= kQuotedTextMax) return quoted.append(text).append("\"");
   std::size_t cut = kQuotedTextMax;
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return "\"" + std::string(text.substr(0, cut)) + "...\"";
+  return quoted.append(text.substr(0, cut)).append("...\"");
 }
 
 // "<itemCase CaseId=\"3\">", or for an element without an id the nearest one that has it:
 // "<RevCmdItem> in <itemCase CaseId=\"3\">".
 std::string Describe(pugi::xml_node node) {
   if (node.type() == pugi::node_document) return "the file";
-  std::string text = "<" + std::string(node.name());
+  std::string text = std::string("<").append(node.name());
   bool has_id = false;
   for (const char* id : {"caseInfoId", "CaseId"}) {
     if (pugi::xml_attribute attr = node.attribute(id)) {
-      text += " " + std::string(id) + "=" + Quoted(attr.value());
+      text.append(" ").append(id).append("=").append(Quoted(attr.value()));
       has_id = true;
     }
   }

@@ -71,7 +71,7 @@ SplitResult Fail(SplitStatus status, std::string detail = {}) {
 // the target (or the file it names) changes only when the split is complete. Empty, with the
 // reason in `ec`, when none can be made.
 std::string MakeStagedTarget(const fs::path& target, std::error_code& ec) {
-  const std::string stem = "." + target.filename().string() + ".split-";
+  const std::string stem = std::string(".").append(target.filename().string()).append(".split-");
   for (int n = 0; n < kMaxStagedNames; ++n) {
     const fs::path staged = target.parent_path() / (stem + std::to_string(n));
     if (CreateNewFile(staged, ec)) return staged.string();
