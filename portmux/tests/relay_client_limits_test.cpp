@@ -349,8 +349,13 @@ TEST_F(RelayClientLimitsTest, ControlCharactersOfAClientNameAreEscapedInTheLog) 
   ASSERT_TRUE(client.Connect(Port(), "x\r\nLog 2026-01-01 00:00:00;forged\x1B[2J"));
   const std::string escaped = "client x\\x0D\\x0ALog 2026-01-01 00:00:00;forged\\x1B[2J arrived";
   EXPECT_TRUE(events_.WaitLine(escaped));
-  const std::vector<std::string> jotline = Jotline();
-  EXPECT_NE(std::find(jotline.begin(), jotline.end(), escaped), jotline.end());
+  // The application log gets the line just after the window's events do.
+  const auto in_jotline = [&] {
+    const std::vector<std::string> jotline = Jotline();
+    return std::find(jotline.begin(), jotline.end(), escaped) != jotline.end();
+  };
+  for (int i = 0; i < 500 && !in_jotline(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(in_jotline());
 }
 
 // Every descriptor taken: accept fails with EMFILE while the connection waits. The listener

@@ -1,11 +1,13 @@
 #include "tracelens/autotest/case_file_schema.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "platform/ini_file.h"
 
 namespace qn::autotest {
 
@@ -115,16 +117,13 @@ std::string Describe(pugi::xml_node node) {
   return text;
 }
 
-// The value in the one form the writer writes: plain decimal, no sign but a leading '-' for a
-// negative kInt, no leading zero, within the type's range.
+// The value in the one form the writer writes: a whole number of the type's range as
+// std::to_string gives it (no sign but a leading '-' for a negative kInt, no leading zero, no
+// blanks), so that a save writes back the very text it read.
 bool IsWholeNumber(std::string_view text, ValueType type) {
-  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
-  if (digits.empty() || (digits.size() > 1 && digits.front() == '0')) return false;
-  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  if (text.starts_with('-') && (type != ValueType::kInt || digits == "0")) return false;
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
+  const IntRange range = type == ValueType::kInt ? IntRange{} : IntRange{0, INT_MAX};
+  const std::optional<int> value = ParseWholeNumber(text, range);
+  return value && std::to_string(*value) == text;
 }
 
 std::string ValueRefusal(pugi::xml_node node, const AttributeRule& rule, std::string_view value) {
