@@ -206,7 +206,9 @@ void CTraceRelay::KeepUnderCeilingLocked(std::span<const std::uint8_t> record,
                                          std::vector<ClientSession*>& shed) {
   const std::size_t size = record.size();
   shed.clear();
-  std::vector<std::pair<std::size_t, ClientSession*>> held;  // bytes, session
+  // Reused for every record: the relay's loop allocates nothing while the clients keep up.
+  std::vector<std::pair<std::size_t, ClientSession*>>& held = ceiling_held_;  // bytes, session
+  held.clear();
   std::size_t total = 0;
   for (auto& s : sessions_) {
     if (!s->registered()) continue;
@@ -214,6 +216,7 @@ void CTraceRelay::KeepUnderCeilingLocked(std::span<const std::uint8_t> record,
     total += held.back().first;
   }
   std::size_t needed = size * held.size();
+  if (total + needed <= config_.queue_ceiling) return;
   // Most bytes first: they are the furthest behind, as every client gets every record.
   std::sort(held.begin(), held.end(), std::greater<>());
   for (const auto& [bytes, session] : held) {

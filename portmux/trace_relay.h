@@ -39,6 +39,7 @@
 #include <mutex>
 #include <span>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "portmux/client_session.h"
@@ -151,6 +152,8 @@ class CTraceRelay {
   std::vector<ClientInfo> m_clientInfo;                   // registered, in order of arrival
   std::uint64_t session_drops_ = 0;                       // drops of sessions already removed
   RepeatedLines client_lines_{log_};                      // invariant 8
+  // KeepUnderCeilingLocked's list of the bytes each session holds, under clients_mutex_.
+  std::vector<std::pair<std::size_t, ClientSession*>> ceiling_held_;
 
   std::mutex wake_mutex_;  // guards the two signals; pairs with wake_cv_
   std::condition_variable wake_cv_;
