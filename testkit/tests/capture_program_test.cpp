@@ -305,8 +305,14 @@ TEST_F(CaptureProgramTest, ASignalEndsTheCaptureWithItsSummaryAndStatus) {
 
     EXPECT_EQ(capture_->WaitExit(30s), c.status);
     const std::string out = Read("capture.out");
-    const std::string first = std::string("ended by SIG") + sigabbrev_np(c.kills[0]);
-    EXPECT_NE(out.find(first + "\nfile " + home_.Dir() + root), std::string::npos) << out;
+    // Signals sent back to back may both be pending when the first is handled, and the kernel
+    // hands the lower-numbered one over first: the end names one of them, once.
+    const auto ended_by = [&](int signal) {
+      const std::string line = std::string("ended by SIG") + sigabbrev_np(signal) + "\nfile " +
+                               home_.Dir() + root;
+      return out.find(line) != std::string::npos;
+    };
+    EXPECT_EQ(std::count_if(c.kills.begin(), c.kills.end(), ended_by), 1) << out;
     EXPECT_NE(out.find("line: 0 records missing (sequence gaps); trace server: 0 records dropped, " +
                        std::to_string(c.spoilt.size()) + " spoilt frames dropped"),
               std::string::npos)
