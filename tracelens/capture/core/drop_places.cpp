@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/byte_reader.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/core/trace_record.h"
 
@@ -16,12 +17,6 @@ namespace {
 
 constexpr std::string_view kRunsHead = "sequence numbers ";
 constexpr std::uint32_t kClassMask = 0xF;
-
-std::uint32_t ReadLe(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < size; ++i) value |= std::uint32_t(bytes[at + i]) << (8 * i);
-  return value;
-}
 
 // Reads an unsigned number at the front of `text` and moves past it.
 template <typename T>
@@ -50,10 +45,14 @@ std::string ClientEndOf(int fd) {
 }
 
 std::optional<std::uint16_t> CheckedSqeNum(std::span<const std::uint8_t> message) {
-  if (message.size() < kDeviceMessageHeaderSize) return std::nullopt;
-  const auto sqe_num = static_cast<std::uint16_t>(ReadLe(message, 6, 2));
-  const std::uint32_t trace_word = ReadLe(message, 8, 4);
-  const std::uint32_t time_info = ReadLe(message, 12, 4);
+  // The header: sync word and length, then the sequence number, trace word and time info.
+  ByteReader header(message);
+  std::uint16_t sqe_num = 0;
+  std::uint32_t trace_word = 0, time_info = 0;
+  if (!header.Skip(6) || !header.ReadU16(sqe_num) || !header.ReadU32(trace_word) ||
+      !header.ReadU32(time_info)) {
+    return std::nullopt;
+  }
   if (sqe_num == kMarkerSqeNum && time_info == kMarkerTimeInfo) return std::nullopt;
   if ((trace_word & kClassMask) == kClassMemoryDump) return std::nullopt;
   return sqe_num;

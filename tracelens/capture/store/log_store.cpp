@@ -405,7 +405,7 @@ std::string CLogStore::StoreFolder(std::string* capture_name) const {
 void CLogStore::RepairInterruptedArchivesOfName() {
   std::string name;
   const std::string store_folder = StoreFolder(&name);
-  const bool keep_work_folders = ReadSharedInt(SharedKey("sysCfg", "delCatch")) != 0;
+  const bool keep_work_folders = KeepFoldersToDelete();
   std::error_code ec;
   for (std::filesystem::directory_iterator it(store_folder, ec), end; !ec && it != end;
        it.increment(ec)) {
