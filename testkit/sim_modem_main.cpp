@@ -64,6 +64,7 @@ std::string Parse(int argc, char** argv, Options& o) {
   std::string problem = qn::testkit::ParseOptions(argc, argv, numbers, texts);
   if (problem.empty() && o.ini.empty() != (o.com < 0)) problem = "--ini and --com go together";
   if (problem.empty() && o.spoil > o.numbered) problem = "--spoil names a frame past --numbered";
+  if (problem.empty() && o.delay > 0 && o.numbered == 0) problem = "--delay goes with --numbered";
   return problem;
 }
 

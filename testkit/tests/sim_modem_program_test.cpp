@@ -72,14 +72,20 @@ TEST(SimModemProgram, PlaysNumberedFramesWithTheOneAskedForSpoilt) {
   EXPECT_NE(qn::testing::ReadFile(output).find("3 numbered played\n"), std::string::npos);
 }
 
-TEST(SimModemProgram, RefusesASpoiltFramePastTheNumbered) {
-  qn::testing::TempDir dir;
-  ChildProgram modem(QN_SIMMODEM_EXE, {"--numbered", "3", "--spoil", "4"}, dir.Path() / "out");
-  ASSERT_TRUE(modem.Started());
-  EXPECT_EQ(modem.WaitExit(10s), 2);
-  EXPECT_NE(qn::testing::ReadFile(dir.Path() / "out")
-                .find("qn-simmodem: --spoil names a frame past --numbered\n"),
-            std::string::npos);
+// --spoil and --delay shape the numbered run: without one that holds them they are refused.
+TEST(SimModemProgram, RefusesOptionsOfANumberedRunItDoesNotMake) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--numbered", "3", "--spoil", "4"}, "qn-simmodem: --spoil names a frame past --numbered\n"},
+      {{"--delay", "5"}, "qn-simmodem: --delay goes with --numbered\n"},
+  };
+  for (const auto& [args, told] : cases) {
+    SCOPED_TRACE(told);
+    qn::testing::TempDir dir;
+    ChildProgram modem(QN_SIMMODEM_EXE, args, dir.Path() / "out");
+    ASSERT_TRUE(modem.Started());
+    EXPECT_EQ(modem.WaitExit(10s), 2);
+    EXPECT_NE(qn::testing::ReadFile(dir.Path() / "out").find(told), std::string::npos);
+  }
 }
 
 }  // namespace
