@@ -22,6 +22,8 @@ endfunction()
 # in the optimised configuration; speed is never measured by a test.
 function(qn_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  # Every configuration knows the names, so that a test holds the README's table to them.
+  set_property(GLOBAL APPEND PROPERTY QN_BENCH_NAMES ${name})
   if(QN_SANITIZE)
     return()
   endif()

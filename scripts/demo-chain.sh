@@ -33,12 +33,22 @@ demo_read_arguments() {
   port=$((23323 + com))
 }
 
+# What builds the programs of $bin: scripts/setup the optimised build's, scripts/test the test
+# build's; another folder is the user's own.
+demo_builder_of_bin() {
+  case "${bin%/}" in
+    build/bin | */build/bin) echo "scripts/setup builds it" ;;
+    build-test/bin | */build-test/bin) echo "scripts/test builds it" ;;
+    *) echo "QN_BIN names the folder of the built programs" ;;
+  esac
+}
+
 # Fails unless every named program is in $bin.
 demo_need_programs() {
   local program
   for program in "$@"; do
     [ -e "$bin/$program" ] ||
-      { echo "$demo: $bin/$program missing (run scripts/setup)" >&2; exit 1; }
+      { echo "$demo: $bin/$program missing ($(demo_builder_of_bin))" >&2; exit 1; }
   done
   command -v sqlite3 >/dev/null || { echo "$demo: sqlite3 missing" >&2; exit 1; }
 }
@@ -58,6 +68,15 @@ demo_stop() {
     rm -rf "$home"
   elif [ "$status" -ne 0 ]; then
     echo "$demo: the demo's folder stays for a look: $home" >&2
+  fi
+}
+
+# The last line of a demo: where its folder is, or that it goes as the demo ends.
+demo_tell_folder() {
+  if [ "${QN_DEMO_CLEAN:-0}" = 1 ]; then
+    echo "folder:  removed as the demo ends (QN_DEMO_CLEAN=1), with all of the above"
+  else
+    echo "folder:  $home ($1)"
   fi
 }
 

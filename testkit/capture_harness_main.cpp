@@ -19,8 +19,9 @@
 // "ended by SIGINT" (or SIGTERM) before the summary; one that comes before the trace server
 // answered is told on standard error and ends it with status 1.
 // Prints "file <path> rows <count>" for every store file and archive of the capture, "store
-// <path>" (the last store file), "rows <total> in <n> files", a line of link figures and two
-// lines of losses (the capture's own; the line's gaps and what the trace server told in its
+// <path>" (the last store file), "rows <total> in <n> files: <r> records, <k> rows of the
+// capture's own (…)" (gap, restart and note rows apart from the records), a line of link figures
+// and two lines of losses (the capture's own; the line's gaps and what the trace server told in its
 // log); every reason the capture failed goes to standard error. Exit status: 0 when rows were
 // stored and nothing was lost, 1 when none were, records or rows were lost (by the receive
 // queue, the store, gaps on the line or the trace server), the trace server lost the modem's

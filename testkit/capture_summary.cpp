@@ -6,6 +6,7 @@
 
 #include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/decode/log_record_decoder.h"
 #include "tracelens/capture/link/capture_losses.h"
 
 namespace qn::testkit {
@@ -14,20 +15,32 @@ namespace {
 
 std::string Count(std::uint64_t n) { return std::to_string(n); }
 
-int CountRows(const std::string& path) {
+// The rows of the store at `path`, and among them the capture's own: its rows of no record
+// (sequence gaps, restarts, notes) have no trace id; a malformed record keeps its row.
+StoreFileRows CountRows(const std::string& path) {
+  StoreFileRows counted{.path = path};
   CppSQLite3DB db;
   std::error_code error;
-  if (path.empty() || !fs::is_regular_file(path, error) || !db.Open(path, true)) return -1;
-  return db.ExecScalar("select count(*) from Tracelens");
+  if (path.empty() || !fs::is_regular_file(path, error) || !db.Open(path, true)) return counted;
+  counted.rows = db.ExecScalar("select count(*) from Tracelens");
+  CppSQLite3Statement own =
+      db.Compile("select count(*) from Tracelens where TRaceId = -1 and Content <> ?");
+  own.BindText(1, kMalformedContent);
+  CppSQLite3Query result = own.ExecQuery();
+  counted.own_rows =
+      result.IsEof() || result.Failed() ? -1 : static_cast<int>(result.GetFieldInt64(0));
+  if (counted.own_rows < 0) counted.rows = -1;
+  return counted;
 }
 
 // The rows of the store in `archive`, counted in a copy unpacked into `scratch`.
-int CountArchivedRows(const std::string& archive, const fs::path& scratch) {
+StoreFileRows CountArchivedRows(const std::string& archive, const fs::path& scratch) {
   const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(archive, scratch);
-  const int rows = unpacked ? CountRows(unpacked.store.string()) : -1;
+  StoreFileRows counted = unpacked ? CountRows(unpacked.store.string()) : StoreFileRows{};
+  counted.path = archive;
   std::error_code error;
   fs::remove_all(scratch, error);
-  return rows;
+  return counted;
 }
 
 }  // namespace
@@ -46,22 +59,26 @@ std::vector<StoreFileRows> CaptureFiles(const std::string& folder, const std::st
   std::vector<StoreFileRows> files;
   for (const std::string& path : paths) {
     const bool archive = fs::path(path).extension() == ".qnz";
-    files.push_back({path, archive ? CountArchivedRows(path, scratch) : CountRows(path)});
+    files.push_back(archive ? CountArchivedRows(path, scratch) : CountRows(path));
   }
   return files;
 }
 
 CaptureSummary SummariseCapture(const CaptureFigures& figures) {
   CaptureSummary summary;
-  std::uint64_t total = 0;
+  std::uint64_t total = 0, own = 0;
   bool unreadable = false;
   for (const StoreFileRows& file : figures.files) {
     summary.out += "file " + file.path + " rows " + std::to_string(file.rows) + "\n";
     if (file.rows > 0) total += std::uint64_t(file.rows);
+    if (file.rows > 0) own += std::uint64_t(file.own_rows);
     unreadable = unreadable || file.rows < 0;
   }
+  const std::uint64_t records = total - own;
   summary.out += "store " + figures.store + "\n";
-  summary.out += "rows " + Count(total) + " in " + std::to_string(figures.files.size()) + " files\n";
+  summary.out += "rows " + Count(total) + " in " + std::to_string(figures.files.size()) +
+                 " files: " + Count(records) + " records, " + Count(own) +
+                 " rows of the capture's own (sequence gaps, restarts, notes)\n";
   const TraceStats& stats = figures.stats;
   summary.out += "records received " + Count(stats.records_received) + ", rejected " +
                  Count(figures.rejected) + ", malformed " + Count(figures.malformed) +
@@ -91,7 +108,7 @@ CaptureSummary SummariseCapture(const CaptureFigures& figures) {
     fail("the capture ended early: link to the trace server lost: " + figures.link_lost);
   for (const std::string& reason : LossReasons(stats)) fail(reason);
   if (unreadable) fail("a store file of the capture cannot be read");
-  if (total == 0) fail("no rows stored");
+  if (records == 0) fail("no records stored");
   summary.exit_status = summary.err.empty() ? 0 : 1;
   return summary;
 }

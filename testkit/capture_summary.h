@@ -12,7 +12,8 @@ namespace qn::testkit {
 
 struct StoreFileRows {
   std::string path;
-  int rows = -1;  // -1: the file cannot be read
+  int rows = -1;     // -1: the file cannot be read
+  int own_rows = 0;  // of them, the capture's own rows of no record: sequence gaps, notes
 };
 
 // The capture's store files and archives in `folder`, oldest first (their names grow with

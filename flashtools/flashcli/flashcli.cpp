@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/flashcore/flashcore_texts.h"
+#include "platform/ini_file.h"
 
 namespace qn {
 namespace {
@@ -58,13 +60,7 @@ int OnStatus(int code, int) {
   return 0;
 }
 
-bool HasPrefix(std::string_view arg, std::string_view option) {
-  return arg.substr(0, option.size()) == option;
-}
-
-int IntValue(const std::string& text) {
-  return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
-}
+constexpr IntRange kComNumberRange{1, std::numeric_limits<int>::max(), "a COM port number"};
 
 int Download(const std::vector<std::string>& args, const FlashcoreApi& api,
              const std::string& config_path, std::ostream& err, FlashcliClock& clock) {
@@ -73,8 +69,12 @@ int Download(const std::vector<std::string>& args, const FlashcoreApi& api,
     return kFlashcliBadArguments;
   }
   const std::string& image = args[3];
-  const int port = IntValue(args[2]);
-  g_download.show_log = args.size() == 5 && IntValue(args[4]) == 1;
+  const std::optional<int> port = ParseWholeNumber(args[2], kComNumberRange);
+  if (!port) {
+    err << kParameterError << ": " << args[2] << " is not a COM port number (for COM4 write 4)\n";
+    return kFlashcliBadArguments;
+  }
+  g_download.show_log = args.size() == 5 && ParseWholeNumber(args[4]) == 1;
   g_download.busy = false;
   g_download.done = false;
   int error = 0;
@@ -87,7 +87,7 @@ int Download(const std::vector<std::string>& args, const FlashcoreApi& api,
   }
   api.SetCallBack(OnProgress, OnLog, OnStatus, handle);
   g_download.busy = true;
-  const int started = api.StartDown(image.c_str(), port, 0, handle);
+  const int started = api.StartDown(image.c_str(), *port, 0, handle);
   if (started != 0) {
     g_download.busy = false;
     g_download.PrintError(
@@ -249,19 +249,19 @@ int RunFlashcli(const std::vector<std::string>& args, const FlashcoreApi& api,
   }
   const std::string_view option = args[1];
   int code = kFlashcliBadArguments;
-  if (HasPrefix(option, "-dl")) {
+  if (option == "-dl") {
     code = Download(args, api, config_path, to.err, clock);
-  } else if (HasPrefix(option, "-m")) {
+  } else if (option == "-m") {
     code = Merge(args, api, to);
-  } else if (HasPrefix(option, "-s")) {
+  } else if (option == "-s") {
     code = Split(args, api, to);
-  } else if (HasPrefix(option, "-df")) {
+  } else if (option == "-df") {
     code = Diff(args, api, to);
-  } else if (HasPrefix(option, "-h") || option == "--help") {
+  } else if (option == "-h" || option == "-help" || option == "--help") {
     PrintUsage(to.out);
     code = kFlashcliOk;
   } else {
-    to.err << kParameterError << '\n';
+    to.err << kParameterError << ": " << option << " is no option (-dl, -m, -s, -df, -h)\n";
   }
   std::lock_guard lock(g_download.out_mutex);
   g_download.out = nullptr;

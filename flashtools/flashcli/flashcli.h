@@ -1,7 +1,7 @@
 // Flashcli: the console front-end to Flashcore. One run performs one operation chosen by the
 // first argument: download an image to the modem (-dl), merge (-m), split (-s), diff (-df) or
-// print the usage (-h). Options are recognised by their first three (-dl, -df) or two (-m, -s,
-// -h) characters, tested in the order -dl, -m, -s, -df, -h. Texts are UTF-8: results ("OK", the
+// print the usage (-h, -help, --help). An option is taken only as it is written: "-merge" or "-hx"
+// is refused, and so is a port that is no COM number ("com4"). Texts are UTF-8: results ("OK", the
 // usage of -h, the library's log) on standard output; every error, the usage after missing
 // arguments included, on standard error.
 // Exit codes: 0 only when the operation succeeded (or the usage was asked for), 1 when it ran

@@ -23,9 +23,9 @@ class DemoScriptsTest : public ::testing::Test {
  protected:
   // Runs scripts/<demo> with `args`; its exit status, and its output and errors in Output().
   // QN_DEMO_CLEAN is `clean`.
-  int RunDemo(const std::string& demo, const std::vector<std::string>& args,
-              const std::string& com, const char* clean = "1") {
-    testing::ScopedEnv bin("QN_BIN", QN_BIN_DIR), tmp("TMPDIR", temp_.Path().string()),
+  int RunDemo(const std::string& demo, const std::vector<std::string>& args, const std::string& com,
+              const char* clean = "1", const std::string& programs = QN_BIN_DIR) {
+    testing::ScopedEnv bin("QN_BIN", programs), tmp("TMPDIR", temp_.Path().string()),
         cleaned("QN_DEMO_CLEAN", clean), chosen("QN_DEMO_COM", com);
     testkit::ChildProgram script(std::string(QN_SOURCE_DIR) + "/scripts/" + demo, args, output_);
     return script.WaitExit(std::chrono::seconds(180));
@@ -89,6 +89,29 @@ TEST_F(DemoScriptsTest, BadArgumentsEndTheDemoBeforeItStarts) {
   }
 }
 
+// A folder without the programs names what builds them.
+TEST_F(DemoScriptsTest, MissingProgramsSayWhatBuildsThem) {
+  struct Case {
+    const char* folder;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"build-test/bin", "scripts/test builds it"},
+      {"build/bin", "scripts/setup builds it"},
+      {"elsewhere", "QN_BIN names the folder of the built programs"},
+  };
+  for (const char* demo : {"demo-capture", "demo-viewer"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(demo) + " " + c.folder);
+      const std::string bin = (temp_.Path() / c.folder).string();
+      std::filesystem::create_directories(bin);
+      EXPECT_EQ(RunDemo(demo, {"1"}, "97", "1", bin), 1);
+      EXPECT_EQ(Output(),
+                std::string(demo) + ": " + bin + "/qn-simmodem missing (" + c.told + ")\n");
+    }
+  }
+}
+
 TEST_F(DemoScriptsTest, ServerThatCannotListenEndsTheDemo) {
   for (const char* demo : {"demo-capture", "demo-viewer"}) {
     SCOPED_TRACE(demo);
@@ -130,6 +153,13 @@ TEST_F(DemoScriptsTest, DemosCaptureOnTheChosenCom) {
     EXPECT_NE(out.find("server:  portmux --headless on 127.0.0.1:30785 (pid "), std::string::npos)
         << out;
     EXPECT_NE(out.find("store:   "), std::string::npos) << out;
+    // The folder went with QN_DEMO_CLEAN=1, and the demo says so instead of naming it.
+    EXPECT_NE(out.find("\nfolder:  removed as the demo ends (QN_DEMO_CLEAN=1), with all of the "
+                       "above\n"),
+              std::string::npos)
+        << out;
+    for (const auto& entry : std::filesystem::directory_iterator(temp_.Path()))
+      EXPECT_FALSE(entry.is_directory()) << entry.path() << " stayed";
   }
   // The viewer read the shipped layout file: its capture folder carries the tool version.
   EXPECT_NE(Output().find("/Tracelens V1.0.0_7462_"), std::string::npos) << Output();

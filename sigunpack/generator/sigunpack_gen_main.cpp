@@ -13,7 +13,11 @@ constexpr const char* kUsage =
     "usage: sigunpack_gen <asn1-folder> <output-folder>\n"
     "Reads eutra-rrc-r14.asn, nbiot-rrc-r14.asn (amended by nbiot-rrc-r14-v1480.diff) and\n"
     "lpp-r14.asn from <asn1-folder> and writes per_tables.cpp and per_structs.h into\n"
-    "<output-folder>.\n";
+    "<output-folder>.\n"
+    "Exit status:\n"
+    "  0   the tables were written, or --help\n"
+    "  1   the ASN.1 could not be read or generated from, or an output file not written\n"
+    "  64  wrong arguments\n";
 
 bool WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

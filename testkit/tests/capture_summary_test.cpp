@@ -14,9 +14,9 @@ namespace {
 
 CaptureFigures ThreeFiles() {
   CaptureFigures figures;
-  figures.files = {{"/c/qnl20261217100000.qnl", 603164},
-                   {"/c/qnl20261217100500.qnl", 603183},
-                   {"/c/qnl20261217101000.qnl", 201710}};
+  figures.files = {{"/c/qnl20261217100000.qnl", 603164, 4},
+                   {"/c/qnl20261217100500.qnl", 603183, 0},
+                   {"/c/qnl20261217101000.qnl", 201710, 3}};
   figures.store = "/c/qnl20261217101000.qnl";
   figures.stats.records_received = 1408100;
   return figures;
@@ -29,7 +29,8 @@ TEST(CaptureSummary, ListsEveryFileOfTheCaptureAndTheTotal) {
             "file /c/qnl20261217100500.qnl rows 603183\n"
             "file /c/qnl20261217101000.qnl rows 201710\n"
             "store /c/qnl20261217101000.qnl\n"
-            "rows 1408057 in 3 files\n");
+            "rows 1408057 in 3 files: 1408050 records, 7 rows of the capture's own (sequence "
+            "gaps, restarts, notes)\n");
   EXPECT_NE(summary.out.find("lost 0 records (receive queue full), 0 rows not stored\n"),
             std::string::npos);
   EXPECT_EQ(summary.err, "");
@@ -60,7 +61,11 @@ TEST(CaptureSummary, EveryLossOrFailureIsToldAndFailsTheRun) {
        "qn-capture: the trace server says: COM97 open fail \n"},
       {[](CaptureFigures& f) { f.files.back().rows = -1; },
        "qn-capture: a store file of the capture cannot be read\n"},
-      {[](CaptureFigures& f) { f.files.clear(); }, "qn-capture: no rows stored\n"},
+      {[](CaptureFigures& f) { f.files.clear(); }, "qn-capture: no records stored\n"},
+      {[](CaptureFigures& f) {
+         f.files = {{"/c/qnl20261217100000.qnl", 2, 2}};
+       },
+       "qn-capture: no records stored\n"},
   };
   for (const Case& c : cases) {
     CaptureFigures figures = ThreeFiles();
@@ -114,23 +119,36 @@ TEST(CaptureSummary, EachCauseHasItsLineAndTheServersUnknownDropsAreSaidSo) {
   EXPECT_EQ(told.exit_status, 1);
 }
 
-void MakeStore(const std::string& path, int rows) {
+// A store of `records` rows of records (the first a malformed one, which keeps its row without
+// a trace id) and `gaps` rows of sequence gaps, which the capture writes of its own.
+void MakeStore(const std::string& path, int records, int gaps = 0) {
   CppSQLite3DB db;
   ASSERT_TRUE(db.Open(path, true));
-  db.ExecDML("create table Tracelens(IndexId INTEGER PRIMARY KEY, Content varchar(256))");
+  db.ExecDML(
+      "create table Tracelens(IndexId INTEGER PRIMARY KEY, TRaceId INTEGER, Content "
+      "varchar(256))");
   db.ExecDML("begin");
-  for (int i = 0; i < rows; ++i) db.ExecDML("insert into Tracelens(Content) values('row')");
+  for (int i = 0; i < records; ++i) {
+    db.ExecDML(i == 0 ? "insert into Tracelens(TRaceId, Content) values(-1, 'malformed record')"
+                      : "insert into Tracelens(TRaceId, Content) values(4, 'row')");
+  }
+  for (int i = 0; i < gaps; ++i) {
+    db.ExecDML(
+        "insert into Tracelens(TRaceId, Content) values(-1, 'cordId 0, lost data 1 items, "
+        "sequence number from 5 to 7')");
+  }
   db.ExecDML("commit");
 }
 
 // With compression on, the rows of a finished file live in its archive: they count, so a
-// capture whose rows are all archived is not "no rows stored".
+// capture whose rows are all archived is not "no records stored". The rows the capture wrote
+// of its own (sequence gaps) are told apart from the records.
 TEST(CaptureSummary, RowsOfTheCapturesArchivesCount) {
   const testing::TempDir capture;
   const std::string finished = capture.Dir() + "qnl20261217100000.qnl";
   const std::string current = capture.Dir() + "qnl20261217100100.qnl";
-  MakeStore(finished, 400);
-  MakeStore(current, 0);
+  MakeStore(finished, 400, 12);
+  MakeStore(current, 0, 1);
   const StoreArchive archive = PackStoreArchive(finished, capture.Path(), std::time(nullptr));
   ASSERT_TRUE(archive);
   std::filesystem::remove_all(archive.folder);
@@ -139,9 +157,12 @@ TEST(CaptureSummary, RowsOfTheCapturesArchivesCount) {
   figures.store = current;
   figures.files = CaptureFiles(capture.Dir(), current, capture.Dir() + "rows");
   const CaptureSummary summary = SummariseCapture(figures);
-  EXPECT_NE(summary.out.find("file " + archive.archive.string() + " rows 400\n"), std::string::npos)
+  EXPECT_NE(summary.out.find("file " + archive.archive.string() + " rows 412\n"), std::string::npos)
       << summary.out;
-  EXPECT_NE(summary.out.find("rows 400 in 2 files\n"), std::string::npos) << summary.out;
+  EXPECT_NE(summary.out.find("rows 413 in 2 files: 400 records, 13 rows of the capture's own "
+                             "(sequence gaps, restarts, notes)\n"),
+            std::string::npos)
+      << summary.out;
   EXPECT_EQ(summary.err, "");
   EXPECT_EQ(summary.exit_status, 0);
   EXPECT_FALSE(std::filesystem::exists(capture.Dir() + "rows"));  // the copy is gone

@@ -133,24 +133,6 @@ struct RunOutcome {
   bool snapshot_failed = false;
 };
 
-// Connects until the capture runs, every kConnectRetryMs, at most kConnectTries times; the
-// last failure is told. Once the window is closed (the program ends) no try is made.
-void ConnectWhenServerAnswers(MainFrame& frame, RunOutcome& outcome, int tries_left) {
-  if (!frame.isVisible()) return;
-  const std::string failure = frame.Connection().TryConnect();
-  outcome.connected = failure.empty();
-  outcome.connect_failure = failure;
-  if (outcome.connected) return;
-  if (tries_left <= 1) {
-    frame.Context().prompt.TellError(failure);
-    outcome.failure_told = outcome.unattended;
-    return;
-  }
-  QTimer::singleShot(kConnectRetryMs, &frame, [&frame, &outcome, tries_left] {
-    ConnectWhenServerAnswers(frame, outcome, tries_left - 1);
-  });
-}
-
 // Every loss of the run on standard error and in the application log.
 bool TellLosses(const ViewerEngine& engine) {
   const std::vector<std::string> reasons = engine.RunLosses();
@@ -165,6 +147,36 @@ bool TellLosses(const ViewerEngine& engine) {
 void TellEndFailure(const std::string& text) {
   std::fprintf(stderr, "tracelens: %s\n", text.c_str());
   WriteJotlineText("tracelens: " + text);
+}
+
+// --run-for: the snapshot, then the end without questions.
+void EndRunFor(MainFrame& frame, const CommandLine& line, RunOutcome& outcome) {
+  if (!line.snapshot.empty() && !frame.grab().save(QString::fromStdString(line.snapshot), "PNG")) {
+    TellEndFailure("the snapshot " + line.snapshot + " could not be written");
+    outcome.snapshot_failed = true;
+  }
+  frame.QuitNow();
+}
+
+// Connects until the capture runs, every kConnectRetryMs, at most kConnectTries times; the
+// last failure is told, and a run under --run-for ends with it, as nothing is left to capture.
+// Once the window is closed (the program ends) no try is made.
+void ConnectWhenServerAnswers(MainFrame& frame, const CommandLine& line, RunOutcome& outcome,
+                              int tries_left) {
+  if (!frame.isVisible()) return;
+  const std::string failure = frame.Connection().TryConnect();
+  outcome.connected = failure.empty();
+  outcome.connect_failure = failure;
+  if (outcome.connected) return;
+  if (tries_left <= 1) {
+    frame.Context().prompt.TellError(failure);
+    outcome.failure_told = outcome.unattended;
+    if (outcome.unattended) EndRunFor(frame, line, outcome);
+    return;
+  }
+  QTimer::singleShot(kConnectRetryMs, &frame, [&frame, &line, &outcome, tries_left] {
+    ConnectWhenServerAnswers(frame, line, outcome, tries_left - 1);
+  });
 }
 
 // --connect: why there was no capture, else the store it wrote ("store <path>" on standard
@@ -202,15 +214,6 @@ int EndOfRun(ViewerEngine& engine, const CommandLine& line, const RunOutcome& ou
   if (line.connect_com >= 0 && !TellCapture(engine, line, outcome)) failed = true;
   if (TellLosses(engine)) failed = true;
   return failed ? 1 : 0;
-}
-
-// --run-for: the snapshot, then the end without questions.
-void EndRunFor(MainFrame& frame, const CommandLine& line, RunOutcome& outcome) {
-  if (!line.snapshot.empty() && !frame.grab().save(QString::fromStdString(line.snapshot), "PNG")) {
-    TellEndFailure("the snapshot " + line.snapshot + " could not be written");
-    outcome.snapshot_failed = true;
-  }
-  frame.QuitNow();
 }
 
 std::vector<std::string> Arguments(const QStringList& arguments) {
@@ -333,8 +336,8 @@ int RunTracelens(int argc, char** argv) {
       }
       RunOutcome outcome{.unattended = line.run_seconds >= 0};
       if (line.connect_com >= 0) {
-        QTimer::singleShot(0, &frame, [&frame, &outcome] {
-          ConnectWhenServerAnswers(frame, outcome, kConnectTries);
+        QTimer::singleShot(0, &frame, [&frame, &line, &outcome] {
+          ConnectWhenServerAnswers(frame, line, outcome, kConnectTries);
         });
       }
       if (line.run_seconds >= 0) {

@@ -46,7 +46,15 @@ TEST(FlashcliProgram, EveryFailureGoesToStandardErrorWithItsStatus) {
       {"merge", {"-m", "parts", "o.mimg"}, 1, kNotAvailable},
       {"split", {"-s", "i.mimgx", "parts"}, 1, kNotAvailable},
       {"diff", {"-df", "a.mimg", "b.mimg", "d"}, 1, kNotAvailable},
-      {"unknown option", {"/x"}, 2, "参数错误\n"},
+      {"unknown option", {"/x"}, 2, "参数错误: /x is no option (-dl, -m, -s, -df, -h)\n"},
+      {"an option's first letters",
+       {"-hx"},
+       2,
+       "参数错误: -hx is no option (-dl, -m, -s, -df, -h)\n"},
+      {"a port written as its name",
+       {"-dl", "com4", "a.mimg"},
+       2,
+       "参数错误: com4 is not a COM port number (for COM4 write 4)\n"},
       {"merge output of no image kind", {"-m", "parts", "o.bin"}, 2, "File Format Error\n"},
   };
   for (const Case& c : cases) {

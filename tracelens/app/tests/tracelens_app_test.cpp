@@ -304,11 +304,16 @@ TEST_F(TracelensProgramTest, FailuresOfAnUnattendedRunGoToStandardErrorWithStatu
        {"--run-for", "2", missing},
        false,
        "tracelens: open file error: " + missing},
+      {"a folder given as the store",
+       {"--run-for", "2", home_.Dir() + "DecodeLibrary"},
+       false,
+       "tracelens: open file error: " + home_.Dir() +
+           "DecodeLibrary: it is a folder, not a log "
+           "file\n"},
       {"no trace server within the run",
        {"--connect", no_server_com, "--run-for", "1"},
        false,
-       "tracelens: Cannot connect to the trace server at 127.0.0.1:" +
-           std::to_string(free_port)},
+       "tracelens: Cannot connect to the trace server at 127.0.0.1:" + std::to_string(free_port)},
       {"no decode library, --run-for", {"--run-for", "30"}, true, "R14/qnDecode open fail"},
       {"no decode library, --connect", {"--connect", "5"}, true, "R14/qnDecode open fail"},
   };
@@ -318,6 +323,22 @@ TEST_F(TracelensProgramTest, FailuresOfAnUnattendedRunGoToStandardErrorWithStatu
     EXPECT_EQ(WaitExit(Start(c.args)), 1);
     EXPECT_NE(Err().find(c.told), std::string::npos) << Printed();
   }
+}
+
+// --connect where no trace server listens, with a run longer than the tries: the run ends when
+// the last try failed, not at the end of its time.
+TEST_F(TracelensProgramTest, ARunThatCannotConnectEndsWhenTheTriesAreOver) {
+  const int free_port = FreeLoopbackPort();
+  ASSERT_GT(free_port, kServerPortBase);
+  // The tries take 10 s; a program still running after 120 s is killed and reads -1.
+  EXPECT_EQ(WaitExit(Start({"--connect", std::to_string(free_port - kServerPortBase), "--run-for",
+                            "600"}),
+                     120s),
+            1);
+  EXPECT_NE(Err().find("tracelens: Cannot connect to the trace server at 127.0.0.1:" +
+                       std::to_string(free_port)),
+            std::string::npos)
+      << Printed();
 }
 
 // --connect where no trace server listens, without --run-for: the last failure is shown in a

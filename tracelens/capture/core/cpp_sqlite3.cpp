@@ -282,11 +282,29 @@ bool CppSQLite3DB::FailFromDb() {
   return db_ ? Fail(sqlite3_errcode(db_), sqlite3_errmsg(db_)) : Fail(SQLITE_MISUSE, "not open");
 }
 
-bool CppSQLite3DB::OpenHandle(const std::string& name, int flags) {
+namespace {
+
+// SQLite opens whatever it is given: a folder fails at the first read as "disk I/O error", and a
+// FIFO or a device may block or read without end. A store is a regular file, or none yet.
+std::string NotAStoreFileReason(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || status.type() == std::filesystem::file_type::not_found) return {};
+  if (status.type() == std::filesystem::file_type::directory)
+    return "it is a folder, not a log file";
+  if (status.type() != std::filesystem::file_type::regular) return "it is no regular file";
+  return {};
+}
+
+}  // namespace
+
+bool CppSQLite3DB::OpenHandle(const std::string& path, std::string_view query, int flags) {
   Close();
   last_error_ = {};  // what a new file's checks find is about that file alone
+  if (const std::string why = NotAStoreFileReason(path); !why.empty())
+    return Fail(SQLITE_CANTOPEN, why);
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  const int rc = sqlite3_open_v2(SqliteFileUri(path, query).c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     Fail(rc, db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close_v2(db);
@@ -323,8 +341,9 @@ bool CppSQLite3DB::CheckTables() {
 }
 
 bool CppSQLite3DB::Open(const std::string& path, bool skip_check) {
-  if (!OpenHandle(SqliteFileUri(path, {}),
-                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX))
+  if (!OpenHandle(
+          path, {},
+          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX))
     return false;
   return skip_check || CheckTables();
 }
@@ -334,8 +353,7 @@ bool CppSQLite3DB::OpenForPlayback(const std::string& path) { return OpenReadOnl
 bool CppSQLite3DB::OpenReceived(const std::string& path) { return OpenReadOnly(path, false); }
 
 bool CppSQLite3DB::OpenReadOnly(const std::string& path, bool check_tables) {
-  if (!OpenHandle(SqliteFileUri(path, "mode=ro"),
-                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX))
+  if (!OpenHandle(path, "mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX))
     return false;
   sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kPlayedValueLimit);
   // No virtual table of a received file runs its module over the file's bytes, not even to

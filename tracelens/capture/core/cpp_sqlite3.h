@@ -300,8 +300,9 @@ class CppSQLite3DB {
  private:
   bool Fail(int code, std::string message);
   bool FailFromDb();
-  // Opens the handle with `flags` and sets up the connection (invariants 3 and 7).
-  bool OpenHandle(const std::string& name, int flags);
+  // Opens `path` (a regular file, or none yet) through its URI with `query` and `flags`, and
+  // sets up the connection (invariants 3 and 7).
+  bool OpenHandle(const std::string& path, std::string_view query, int flags);
   // OpenForPlayback, with Open's table check when `check_tables`.
   bool OpenReadOnly(const std::string& path, bool check_tables);
   // Open's table check; closes the file again when it fails.

@@ -2,6 +2,7 @@
 // record for a crash, and opening stored captures (".qnl", and ".qnz" through "Tmpplay").
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/core/record_classes.h"
@@ -192,19 +193,27 @@ TEST_F(TraceWorkStoreTest, ArchiveIsUnpackedIntoTmpplayAfreshAtEveryOpen) {
 // A store file a capture was killed in before its first table has no bytes: its open says the
 // file holds no log, apart from a database that holds no log table.
 TEST_F(TraceWorkStoreTest, AStoreWithoutLogTellsWhetherTheFileIsEmpty) {
+  enum class Kind { kFile, kFolder, kFifo };
   struct Case {
     const char* name;
+    Kind kind;
     const char* sql;  // run in the file before the open; null: the file is left empty
     const char* reason;
   };
   const Case cases[] = {
-      {"empty.qnl", nullptr, "the file is empty: it holds no log"},
-      {"other.qnl", "create table Other(x)", "no log table"},
+      {"empty.qnl", Kind::kFile, nullptr, "the file is empty: it holds no log"},
+      {"other.qnl", Kind::kFile, "create table Other(x)", "no log table"},
+      {"folder.qnl", Kind::kFolder, nullptr, "it is a folder, not a log file"},
+      {"fifo.qnl", Kind::kFifo, nullptr, "it is no regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path file = program_dir_ / c.name;
-    std::ofstream{file};
+    if (c.kind == Kind::kFile) std::ofstream{file};
+    if (c.kind == Kind::kFolder) fs::create_directory(file);
+    if (c.kind == Kind::kFifo) {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    }
     if (c.sql) {
       CppSQLite3DB db;
       ASSERT_TRUE(db.Open(file.string(), true));
