@@ -95,5 +95,42 @@ TEST(GapLedger, AStepTooLargeThatNoDropExplainsStaysUnmeasured) {
   EXPECT_EQ(Of(ledger), (Figures{0, 0}));
 }
 
+// Twelve thousand one-record gaps, one in 50 numbers over nine turns of the number, and the
+// server's runs for all but each seventh of them, read before the gaps are seen or after all
+// of them: every record is counted once, the ones no run explains on the line.
+TEST(GapLedger, ManyMoreGapsAndRunsThanItKeepsStayExact) {
+  constexpr int kGaps = 12000;
+  const auto number = [](int k) { return std::uint16_t(50 * (k + 1)); };
+  std::vector<SeqRun> runs;
+  std::uint64_t unexplained = 0;
+  for (int k = 0; k < kGaps; ++k) {
+    if (k % 7 == 3) {
+      ++unexplained;
+    } else {
+      runs.push_back({number(k), 1});
+    }
+  }
+  for (const bool runs_first : {true, false}) {
+    SCOPED_TRACE(runs_first ? "runs first" : "gaps first");
+    GapLedger ledger;
+    if (runs_first) ledger.NoteDrops(runs);
+    for (int k = 0; k < kGaps; ++k) ledger.NoteGap(number(k), std::uint16_t(number(k) + 1), true);
+    if (!runs_first) ledger.NoteDrops(runs);
+    EXPECT_EQ(Of(ledger), (Figures{unexplained, 0}));
+  }
+}
+
+// A queue's drop told as a range with holes (980 records among 100..1099) and the spoilt
+// frames in its holes explain the gap the drop left; a hole no run fills is the line's.
+TEST(GapLedger, ARangeWithHolesExplainsItsRecordsOnly) {
+  GapLedger ledger;
+  std::vector<SeqRun> runs{{100, 980, 1000}};
+  for (int k = 0; k < 19; ++k) runs.push_back({std::uint16_t(150 + 50 * k), 1});
+  ledger.NoteDrops(runs);
+  const GapLedger::Verdict verdict = ledger.NoteGap(100, 1100, true);
+  EXPECT_EQ(verdict.explained, 999u);
+  EXPECT_EQ(Of(ledger), (Figures{1, 0}));
+}
+
 }  // namespace
 }  // namespace qn
