@@ -88,57 +88,34 @@ const std::vector<FrameCase>& FrameCases() {
   static const std::vector<FrameCase> cases = {
       {"good frame", true, kFrameA, {kMessageA}, {}, 0},
       {"two frames back to back", true, Cat({kFrameA, kFrameB}), {kMessageA, kMessageB}, {}, 0},
-      {"fourth sync byte taken as received",
-       true,
-       Cat({kMessageA00, {0x1F, 0xFA}}),
-       {kMessageA00},
-       {},
-       0},
+      {"fourth sync byte taken as received", true, Cat({kMessageA00, {0x1F, 0xFA}}),
+       {kMessageA00}, {}, 0},
       {"bad third sync byte is garbage", true, With(kFrameA, 2, 0xFF), {}, {}, 18},
-      {"length below the message head",
-       true,
-       With(kFrameA, 4, 0x09),
-       {},
-       {FrameStatus::kLengthTooShort},
-       17},
-      {"length of a 4096-byte message",
-       true,
-       Cat({{0x5A, 0xA5, 0xFE, 0xEF, 0xFA, 0x0F}}),
-       {},
-       {FrameStatus::kLengthTooLong},
-       5},
-      {"length field 4096",
-       true,
-       Cat({{0x5A, 0xA5, 0xFE, 0xEF, 0x00, 0x10}}),
-       {},
-       {FrameStatus::kLengthTooLong},
-       5},
-      {"largest message", true, Cat({LargestMessage(), {0x18, 0xFA}}), {LargestMessage()}, {}, 0},
+      {"length below the message head", true, With(kFrameA, 4, 0x09), {},
+       {FrameStatus::kLengthTooShort}, 17},
+      {"length of a 4096-byte message", true, Cat({{0x5A, 0xA5, 0xFE, 0xEF, 0xFA, 0x0F}}), {},
+       {FrameStatus::kLengthTooLong}, 5},
+      {"length field 4096", true, Cat({{0x5A, 0xA5, 0xFE, 0xEF, 0x00, 0x10}}), {},
+       {FrameStatus::kLengthTooLong}, 5},
+      {"largest message", true, Cat({LargestMessage(), {0x18, 0xFA}}), {LargestMessage()}, {},
+       0},
       {"wrong check byte", true, With(kFrameA, 16, 0xF1), {}, {FrameStatus::kBadCheck}, 17},
       {"wrong tail", true, With(kFrameA, 17, 0xFB), {}, {FrameStatus::kBadTail}, 17},
       {"no check byte without ParseCrc", false, Cat({kMessageA, {0xFA}}), {kMessageA}, {}, 0},
-      {"check byte read as tail without ParseCrc", false, kFrameA, {}, {FrameStatus::kBadTail}, 17},
+      {"check byte read as tail without ParseCrc", false, kFrameA, {},
+       {FrameStatus::kBadTail}, 17},
       {"stray 5A before a frame", true, Cat({{0x5A}, kFrameA}), {kMessageA}, {}, 1},
-      {"garbage between frames",
-       true,
+      {"garbage between frames", true,
        Cat({{0x00, 0x11, 0x5A, 0x22, 0x5A, 0xA5, 0x33}, kFrameA, {0xFA, 0xFA}, kFrameB}),
-       {kMessageA, kMessageB},
-       {},
-       9},
+       {kMessageA, kMessageB}, {}, 9},
       // A's head, then B: A's tail falls on B[7] (00); B is found behind the dropped start.
-      {"frame cut in the middle, then a good one",
-       true,
-       Cat({Bytes(kFrameA.begin(), kFrameA.begin() + 10), kFrameB}),
-       {kMessageB},
-       {FrameStatus::kBadTail},
-       9},
+      {"frame cut in the middle, then a good one", true,
+       Cat({Bytes(kFrameA.begin(), kFrameA.begin() + 10), kFrameB}), {kMessageB},
+       {FrameStatus::kBadTail}, 9},
       // A bogus head with L = 20 swallows A and four more bytes; A is still found inside.
-      {"good frame inside a bad one",
-       true,
+      {"good frame inside a bad one", true,
        Cat({{0x5A, 0xA5, 0xFE, 0xEF, 0x14, 0x00}, kFrameA, {0x00, 0x00, 0x00, 0x00}}),
-       {kMessageA},
-       {FrameStatus::kBadTail},
-       9},
+       {kMessageA}, {FrameStatus::kBadTail}, 9},
   };
   return cases;
 }
@@ -238,9 +215,7 @@ TEST(DeviceFrameReader, ChunkingDoesNotChangeTheResult) {
 // byte.
 TEST(DeviceFrameReader, SurvivesARandomDamagedStream) {
   std::mt19937 random(20240305);
-  auto pick = [&](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  };
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   for (int round = 0; round < 200; ++round) {
     Bytes stream;
     std::size_t intact = 0;
@@ -253,8 +228,7 @@ TEST(DeviceFrameReader, SurvivesARandomDamagedStream) {
       frame.push_back(XorCheck(frame));
       frame.push_back(kFrameTail);
       const bool damaged = pick(0, 3) == 0;
-      if (damaged)
-        frame.at(std::size_t(pick(0, int(frame.size()) - 1))) ^= std::uint8_t(pick(1, 255));
+      if (damaged) frame.at(std::size_t(pick(0, int(frame.size()) - 1))) ^= std::uint8_t(pick(1, 255));
       const bool cut = pick(0, 5) == 0;
       if (cut) frame.resize(std::size_t(pick(0, int(frame.size()) - 1)));
       if (!damaged && !cut && length >= 10 && length <= kMaxLengthField) ++intact;

@@ -194,11 +194,15 @@ class CaptureProgramTest : public ::testing::Test {
   void ExpectSpoiltFramesCounted(int sent, const std::vector<int>& spoilt) {
     ASSERT_TRUE(modem_.Play(NumberedFrames(sent, spoilt)));
     EXPECT_EQ(capture_->WaitExit(30s), 1);
+    ExpectBooks(spoilt.size(), sent - std::int64_t(spoilt.size()));
+  }
+  // The capture's summary: `spoilt` frames counted as the server's, none on the line, and
+  // `stored` modem rows in its store.
+  void ExpectBooks(std::size_t spoilt, std::int64_t stored) {
     const std::string out = Read("capture.out");
-    const std::string n = std::to_string(spoilt.size());
+    const std::string n = std::to_string(spoilt);
     EXPECT_NE(out.find("qn-capture: " + n +
-                       " frames from the modem dropped spoilt by the trace "
-                       "server\n"),
+                       " frames from the modem dropped spoilt by the trace server\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("line: 0 records missing (sequence gaps); trace server: 0 records "
@@ -206,7 +210,7 @@ class CaptureProgramTest : public ::testing::Test {
                        n + " spoilt frames dropped, port lost 0 times\n"),
               std::string::npos)
         << out;
-    EXPECT_EQ(ModemRowsStored(out), sent - std::int64_t(spoilt.size())) << out;
+    EXPECT_EQ(ModemRowsStored(out), stored) << out;
     server_->Stop();
   }
 
@@ -297,19 +301,7 @@ TEST_F(CaptureProgramTest, EverySpoiltFrameIsCountedOnceAtAnyScale) {
     ASSERT_EQ(kill(capture_->Pid(), SIGTERM), 0);
 
     EXPECT_EQ(capture_->WaitExit(60s), 1);
-    const std::string out = Read("capture.out");
-    const std::string n = std::to_string(c.spoilt);
-    EXPECT_NE(out.find("qn-capture: " + n +
-                       " frames from the modem dropped spoilt by the trace server\n"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("line: 0 records missing (sequence gaps); trace server: 0 records "
-                       "dropped, " +
-                       n + " spoilt frames dropped, port lost 0 times\n"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(ModemRowsStored(out), stored) << out;
-    server_->Stop();
+    ExpectBooks(c.spoilt, stored);
   }
 }
 
