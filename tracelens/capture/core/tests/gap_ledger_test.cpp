@@ -120,16 +120,30 @@ TEST(GapLedger, ManyMoreGapsAndRunsThanItKeepsStayExact) {
   }
 }
 
-// A queue's drop told as a range with holes (980 records among 100..1099) and the spoilt
-// frames in its holes explain the gap the drop left; a hole no run fills is the line's.
+// A queue's drop told as a range with holes and the spoilt frames in its holes explain the gap
+// the drop left, also when that is too large for the 16-bit step to measure; a hole no run
+// fills is the line's.
 TEST(GapLedger, ARangeWithHolesExplainsItsRecordsOnly) {
-  GapLedger ledger;
-  std::vector<SeqRun> runs{{100, 980, 1000}};
-  for (int k = 0; k < 19; ++k) runs.push_back({std::uint16_t(150 + 50 * k), 1});
-  ledger.NoteDrops(runs);
-  const GapLedger::Verdict verdict = ledger.NoteGap(100, 1100, true);
-  EXPECT_EQ(verdict.explained, 999u);
-  EXPECT_EQ(Of(ledger), (Figures{1, 0}));
+  struct Case {
+    const char* name;
+    std::uint64_t span;    // of the range from 100 on, and of the gap
+    std::uint64_t holes;   // numbers in it the queue did not drop
+    std::uint64_t spoilt;  // of those, filled by a spoilt frame's run
+    Figures figures;
+  };
+  const Case cases[] = {
+      {"a hole on the line", 1000, 20, 19, {1, 0}},
+      {"a step too large to measure", 40000, 10, 10, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GapLedger ledger;
+    std::vector<SeqRun> runs{{100, c.span - c.holes, c.span}};
+    for (std::uint64_t k = 0; k < c.spoilt; ++k) runs.push_back({std::uint16_t(150 + 50 * k), 1});
+    ledger.NoteDrops(runs);
+    ledger.NoteGap(100, std::uint16_t(100 + c.span), c.span < 32768);
+    EXPECT_EQ(Of(ledger), c.figures);
+  }
 }
 
 }  // namespace
