@@ -5,6 +5,7 @@
 
 #include "platform/byte_reader.h"
 #include "portmux/device_frame.h"
+#include "portmux/device_frame_reader.h"
 
 namespace qn::portmux {
 namespace {
@@ -102,7 +103,6 @@ bool CBleStreamBuffer::ExtractFrame(Bytes& message, int wait_ms) {
   // The log lines go out after the lock is released: a slow log never holds up Append.
   lock.unlock();
   for (const std::string& line : drop_lines) log_.Line(line);
-  for (std::uint64_t i = told.timeouts; i < now.timeouts; ++i) log_.Line("No data");
   if (now.messages_dropped != told.messages_dropped) {
     // Every client misses them: told as the device queue's drops, with their places.
     const std::vector<SeqRun> runs = behind_places_.Take();
@@ -120,9 +120,9 @@ void CBleStreamBuffer::WaitLocked(std::unique_lock<std::mutex>& lock, Clock::tim
                       [&] { return interrupted_ || !ready_.empty(); });
     const auto now = Clock::now();
     if (ready_.empty() && !interrupted_ && started_ && now >= *started_ + frame_wait_) {
-      // The rest did not come: the search goes on behind the frame's first byte.
-      ++counts_.timeouts;
-      ++counts_.bytes_skipped;
+      // The rest did not come: the frame is dropped, and the search goes on behind its first
+      // byte.
+      DropFrame(counts_.timeouts, kNoData, 1);
       bytes_.erase(bytes_.begin());
       started_.reset();
       CutFramesLocked();

@@ -58,11 +58,21 @@ FrameResult DeviceFrameReader::Drop(FrameStatus status, std::uint16_t length_fie
     case FrameStatus::kLengthTooLong: ++counts_.length_too_long; break;
     case FrameStatus::kBadTail: ++counts_.bad_tail; break;
     case FrameStatus::kBadCheck: ++counts_.bad_check; break;
+    case FrameStatus::kCutShort: ++counts_.cut_short; break;
     case FrameStatus::kNeedMore:
     case FrameStatus::kMessage: break;
   }
   ++start_;  // past the first sync byte only: see invariant (4)
   return {status, {}, length_field};
+}
+
+bool DeviceFrameReader::FrameStarted() { return FindSync(); }
+
+FrameResult DeviceFrameReader::GiveUp() {
+  if (!FrameStarted()) return {};
+  ByteReader in(Pending());
+  std::uint16_t length = 0;
+  return Drop(FrameStatus::kCutShort, in.Skip(kSyncSize) && in.ReadU16(length) ? length : 0);
 }
 
 FrameResult DeviceFrameReader::Next() {

@@ -13,11 +13,15 @@
 //       next sync starts at the byte after the dropped frame's first sync byte: a good frame
 //       that begins inside the bad one's bytes is still found.
 //   (5) Bytes outside frames are counted as skipped, never handed on.
+//   (6) A frame whose rest never comes (the line fell silent or was lost) is dropped when the
+//       owner gives it up (GiveUp), as a spoilt one is: counted, and the search goes on behind
+//       its first sync byte.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "portmux/device_frame.h"
@@ -31,7 +35,11 @@ enum class FrameStatus {
   kLengthTooLong,   // L above kMaxLengthField (message above 4095 bytes)
   kBadTail,         // the byte after the message (and check byte) is not 0xFA
   kBadCheck,        // the XOR check byte does not match
+  kCutShort,        // the frame began and its rest did not come
 };
+
+// The head of the log line of a frame whose rest did not come (serial and BLE alike).
+inline constexpr std::string_view kNoData = "No data";
 
 struct FrameResult {
   FrameStatus status = FrameStatus::kNeedMore;
@@ -48,6 +56,7 @@ struct FrameCounts {
   std::uint64_t length_too_long = 0;
   std::uint64_t bad_tail = 0;
   std::uint64_t bad_check = 0;
+  std::uint64_t cut_short = 0;
 };
 
 class DeviceFrameReader {
@@ -62,6 +71,10 @@ class DeviceFrameReader {
   FrameResult Next();
   // Forgets the buffered bytes (the port was closed or reopened); the counts stay.
   void Reset();
+  // A frame began (its sync bytes are in) and waits for its rest.
+  bool FrameStarted();
+  // Drops the frame begun as cut short (kCutShort); kNeedMore when none began.
+  FrameResult GiveUp();
   // The ParseCrc setting changed: frames not yet handed out are read by the new rule.
   void SetParseCrc(bool parse_crc) { parse_crc_ = parse_crc; }
 

@@ -64,8 +64,17 @@ DeviceReadResult CSerialDevice::ReadFrame(Bytes& message) {
     lock.unlock();  // Counts() may look while the port is waited on
     const IoResult read = port_.ReadSome(chunk_, kReadWaitMs);
     lock.lock();
+    const auto now = std::chrono::steady_clock::now();
+    const bool ended =
+        read.status == SerialStatus::kIoError || read.status == SerialStatus::kClosed;
+    if (ended || (read.status != SerialStatus::kOk && now - bytes_at_ >= kFrameSilence)) {
+      const FrameResult cut = reader_.GiveUp();
+      LogDrop(cut);
+      if (!ended && cut.status != FrameStatus::kNeedMore) continue;  // frames may follow it
+    }
     if (read.status == SerialStatus::kIoError) return DeviceReadResult::kPortLost;
     if (read.status != SerialStatus::kOk) return DeviceReadResult::kNothing;
+    bytes_at_ = now;
     reader_.Feed(std::span(chunk_.data(), read.count));
   }
 }
@@ -88,6 +97,9 @@ void CSerialDevice::LogDrop(const FrameResult& result) {
       break;
     case FrameStatus::kBadCheck:
       log_.Line("cCheck error" + drop_place_.Dropped());
+      break;
+    case FrameStatus::kCutShort:
+      log_.Line(std::string(kNoData) + drop_place_.Dropped());
       break;
     default:
       break;

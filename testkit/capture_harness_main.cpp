@@ -29,16 +29,16 @@
 // wrong arguments.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +54,7 @@
 #include "tracelens/capture/decode/decode_settings.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/capture/link/log_capture_store.h"
+#include "tracelens/capture/link/regular_file.h"
 #include "tracelens/capture/link/server_log_watch.h"
 #include "tracelens/capture/link/trace_work.h"
 
@@ -161,14 +162,25 @@ bool Connect(qn::CTraceWork& work, const std::string& name, int wait_s) {
   return true;
 }
 
-// The trace server's application log of today for `com` (the same program folder).
+// The end of the trace server's application log of today for `com` (the same program
+// folder): the server repeats a port's failure once a minute, far within it. Read in pieces
+// and only from a regular file, so that a log of any size or a FIFO in its place never holds
+// up the summary.
+constexpr std::uint64_t kServerLogTailBytes = 8 << 20;
+
 std::string ServerLogToday(int com) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::ifstream in(qn::ServerLogPath(qn::GetExeDir(), kFirstServerPort + com, local),
-                  std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  const std::string path = qn::ServerLogPath(qn::GetExeDir(), kFirstServerPort + com, local);
+  std::string why;
+  std::optional<std::string> tail = qn::ReadFileTail(path, kServerLogTailBytes, why);
+  std::error_code ec;
+  if (!tail && std::filesystem::exists(path, ec)) {
+    std::fprintf(stderr, "qn-capture: trace server log %s not read: %s\n", path.c_str(),
+                 why.c_str());
+  }
+  return tail.value_or(std::string());
 }
 
 // The decode library's notices, on the console.

@@ -71,11 +71,14 @@ Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num) {
   return ModemMessage(sqe_num, TraceWord(4, 0x40101), sqe_num * 10u, payload);
 }
 
-Bytes NumberedFrames(int count, std::span<const int> spoilt) {
+Bytes NumberedFrames(int count, const LineFaults& faults) {
   Bytes line;
   for (int sqe = 1; sqe <= count; ++sqe) {
     Bytes frame = ModemFrame(SizedModemMessage(40, static_cast<std::uint16_t>(sqe)));
-    if (std::find(spoilt.begin(), spoilt.end(), sqe) != spoilt.end()) frame.back() = 0x00;
+    const bool every = faults.spoil_every > 0 && sqe % faults.spoil_every == 0;
+    if (every || std::find(faults.spoilt.begin(), faults.spoilt.end(), sqe) != faults.spoilt.end())
+      frame.back() = 0x00;
+    if (faults.cut_last && sqe == count) frame.resize(frame.size() / 2);
     line.insert(line.end(), frame.begin(), frame.end());
   }
   return line;

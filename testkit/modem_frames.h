@@ -19,9 +19,18 @@ Bytes ModemMessage(std::uint16_t sqe_num, std::uint32_t trace_word, std::uint32_
 // A message of exactly `total` bytes (16..4095), its payload counting up from `sqe_num`.
 Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num);
 Bytes ModemFrame(std::span<const std::uint8_t> message, bool with_check = true);
-// The frames of `count` messages of 40 bytes numbered 1 .. count, back to back; those whose
-// number is in `spoilt` end in a wrong tail byte, as a noisy line leaves them.
-Bytes NumberedFrames(int count, std::span<const int> spoilt = {});
+// What a noisy line does to numbered frames.
+struct LineFaults {
+  std::span<const int> spoilt;  // the numbers whose frames end in a wrong tail byte
+  int spoil_every = 0;          // and every frame whose number is a multiple of it (0: none)
+  bool cut_last = false;        // the last frame stops after half its bytes, its rest never comes
+};
+// The frames of `count` messages of 40 bytes numbered 1 .. count, back to back, as the line
+// of `faults` leaves them.
+Bytes NumberedFrames(int count, const LineFaults& faults);
+inline Bytes NumberedFrames(int count, std::span<const int> spoilt = {}) {
+  return NumberedFrames(count, LineFaults{spoilt});
+}
 
 // A small, realistic trace: string logs, a primitive, NAS and RRC air messages and a version
 // report (class 7, TraceId 0x60009). Sequence numbers start at `first_sqe`.

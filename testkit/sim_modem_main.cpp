@@ -2,7 +2,8 @@
 // where it is, plays a small realistic trace into it in a loop and prints what the server
 // writes back to the device.
 //   qn-simmodem [--ini <qnDownLoadCfg.ini> --com <n>] [--baud <rate>] [--loops <n>]
-//               [--numbered <n> [--spoil <k>] [--delay <ms>]]
+//               [--numbered <n> [--spoil <k>] [--spoil-every <k>] [--cut-last <0|1>]
+//                [--delay <ms>]]
 // --ini/--com: writes PortMap Com<n>=<device> (and DevInfo ComNo=<n>) so a trace server
 //              started on that ini opens this modem.
 // --baud:      paces the line to the rate (8N1); 0 (the default) plays as fast as it is read.
@@ -10,6 +11,9 @@
 // --numbered:  plays n numbered messages (sequence numbers 1 to n, modulo 65536) once instead
 //              of the trace, then waits as --loops does; for counting what a capture lost.
 // --spoil:     with --numbered, the k-th frame goes out with a broken tail (the server drops it).
+// --spoil-every: with --numbered, so does every k-th frame.
+// --cut-last:  with --numbered, 1: the last frame stops after half its bytes and its rest never
+//              comes, as when the modem is cut off in the middle of a frame.
 // --delay:     with --numbered, waits this long first, so that a server and its clients can be
 //              started on the line before the messages go.
 // --help:      prints the usage. Numbers are whole decimal numbers; a bad one ends with status 2.
@@ -38,7 +42,8 @@ void OnStop(int) {
 
 constexpr char kUsage[] =
     "usage: qn-simmodem [--ini <file> --com <n>] [--baud <rate>] [--loops <n>]\n"
-    "                   [--numbered <n> [--spoil <k>] [--delay <ms>]]\n"
+    "                   [--numbered <n> [--spoil <k>] [--spoil-every <k>] [--cut-last <0|1>]\n"
+    "                    [--delay <ms>]]\n"
     "Exit status:\n"
     "  0  ended by SIGINT or SIGTERM, or --help\n"
     "  1  no pseudo-terminal could be made, or the ini could not be written\n"
@@ -51,20 +56,28 @@ struct Options {
   long loops = 0;
   long numbered = 0;
   long spoil = 0;
+  long spoil_every = 0;
+  long cut_last = 0;
   long delay = 0;
 };
 
 // Empty, or why the arguments are refused.
 std::string Parse(int argc, char** argv, Options& o) {
-  const qn::testkit::NumberOption numbers[] = {
-      {"--com", &o.com, 0, INT_MAX},      {"--baud", &o.baud, 0, INT_MAX},
-      {"--loops", &o.loops, 0, LONG_MAX}, {"--numbered", &o.numbered, 0, INT_MAX},
-      {"--spoil", &o.spoil, 0, INT_MAX},  {"--delay", &o.delay, 0, INT_MAX}};
+  const qn::testkit::NumberOption numbers[] = {{"--com", &o.com, 0, INT_MAX},
+                                               {"--baud", &o.baud, 0, INT_MAX},
+                                               {"--loops", &o.loops, 0, LONG_MAX},
+                                               {"--numbered", &o.numbered, 0, INT_MAX},
+                                               {"--spoil", &o.spoil, 0, INT_MAX},
+                                               {"--delay", &o.delay, 0, INT_MAX},
+                                               {"--spoil-every", &o.spoil_every, 0, INT_MAX},
+                                               {"--cut-last", &o.cut_last, 0, 1}};
   const qn::testkit::TextOption texts[] = {{"--ini", &o.ini}};
   std::string problem = qn::testkit::ParseOptions(argc, argv, numbers, texts);
   if (problem.empty() && o.ini.empty() != (o.com < 0)) problem = "--ini and --com go together";
   if (problem.empty() && o.spoil > o.numbered) problem = "--spoil names a frame past --numbered";
-  if (problem.empty() && o.delay > 0 && o.numbered == 0) problem = "--delay goes with --numbered";
+  const bool faults = o.delay > 0 || o.spoil_every > 0 || o.cut_last > 0;
+  if (problem.empty() && faults && o.numbered == 0)
+    problem = "--delay, --spoil-every and --cut-last go with --numbered";
   return problem;
 }
 
@@ -117,10 +130,10 @@ int main(int argc, char** argv) {
     for (long waited = 0; !g_stop && waited < options.delay; waited += 10)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int spoilt[] = {int(options.spoil)};
+    const qn::testkit::LineFaults faults{std::span(spoilt, options.spoil ? 1 : 0),
+                                         int(options.spoil_every), options.cut_last != 0};
     const bool played =
-        modem.Play(qn::testkit::NumberedFrames(int(options.numbered),
-                                               std::span(spoilt, options.spoil ? 1 : 0)),
-                   int(options.baud));
+        modem.Play(qn::testkit::NumberedFrames(int(options.numbered), faults), int(options.baud));
     std::printf(played ? "%ld numbered played\n" : "%ld numbered not played: the line stopped\n",
                 options.numbered);
     std::fflush(stdout);

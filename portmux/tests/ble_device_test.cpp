@@ -203,7 +203,8 @@ TEST_F(BleDeviceTest, CloseSendsTheGoodbyeCommandsAndEndsAWaitingRead) {
   closer.join();
   {
     std::lock_guard lock(lines_mutex_);
-    EXPECT_EQ(std::find(lines_.begin(), lines_.end(), "No data"), lines_.end());
+    EXPECT_TRUE(std::none_of(lines_.begin(), lines_.end(),
+                             [](const std::string& line) { return line.starts_with("No data"); }));
   }
   // LE Clear White List and Disconnect; the bridge emulator reads the port on its own
   // thread, so they may reach it just after Close returns.

@@ -18,6 +18,10 @@ using testkit::SizedModemMessage;
 class BleStreamBufferTest : public ::testing::Test {
  protected:
   bool HasLine(const std::string& line) { return LineCount(line) > 0; }
+  bool HasLineStarting(std::string_view head) {
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const std::string& line) { return line.starts_with(head); });
+  }
   std::size_t LineCount(const std::string& line) {
     return std::size_t(std::count(lines_.begin(), lines_.end(), line));
   }
@@ -61,7 +65,7 @@ TEST_F(BleStreamBufferTest, RestThatNeverComesLogsNoDataAndTheNextFrameIsFound) 
   stream.Append(Part(frame, 0, 30));
   Bytes out;
   EXPECT_FALSE(stream.ExtractFrame(out, 50));
-  EXPECT_TRUE(HasLine("No data"));
+  EXPECT_TRUE(HasLine("No data; frame 1 dropped before any sequence number"));
   EXPECT_EQ(stream.Counts().timeouts, 1u);
   const Bytes next = SizedModemMessage(40, 8);
   stream.Append(ModemFrame(next));
@@ -76,7 +80,7 @@ TEST_F(BleStreamBufferTest, InterruptEndsAWaitAtOnce) {
   Bytes out;
   EXPECT_FALSE(stream_.ExtractFrame(out, 5000));  // would wait 5 s without the interrupt
   stopper.join();
-  EXPECT_FALSE(HasLine("No data"));
+  EXPECT_FALSE(HasLineStarting("No data"));
 }
 
 TEST_F(BleStreamBufferTest, TextFrameBecomesOneMarkerPerLine) {

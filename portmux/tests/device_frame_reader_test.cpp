@@ -166,6 +166,25 @@ TEST(DeviceFrameReader, WaitsForTheRestOfACutFrame) {
   EXPECT_EQ(reader.BufferedBytes(), 0u);
 }
 
+// A frame given up (its rest never came) is dropped as cut short, with its length field; only
+// a begun frame is: a partial sync word is no frame yet.
+TEST(DeviceFrameReader, AFrameGivenUpIsDroppedAsCutShort) {
+  DeviceFrameReader reader(true);
+  reader.Feed(Cat({kFrameA, {kFrameB.begin(), kFrameB.begin() + 11}}));
+  ASSERT_EQ(reader.Next().status, FrameStatus::kMessage);
+  ASSERT_EQ(reader.Next().status, FrameStatus::kNeedMore);
+  EXPECT_TRUE(reader.FrameStarted());
+  const FrameResult cut = reader.GiveUp();
+  EXPECT_EQ(cut.status, FrameStatus::kCutShort);
+  EXPECT_EQ(cut.length_field, 12);
+  EXPECT_EQ(reader.Counts().cut_short, 1u);
+  EXPECT_FALSE(reader.FrameStarted());
+  EXPECT_EQ(reader.GiveUp().status, FrameStatus::kNeedMore);
+  reader.Feed(Bytes{0x5A, 0xA5});
+  EXPECT_EQ(reader.GiveUp().status, FrameStatus::kNeedMore);
+  EXPECT_EQ(reader.Counts().cut_short, 1u);
+}
+
 TEST(DeviceFrameReader, ResetForgetsAPartialFrame) {
   DeviceFrameReader reader(true);
   reader.Feed({kFrameA.data(), 9});

@@ -2,11 +2,13 @@
 // `portmux --headless` on its line, and the capture; what the line loses is counted and told.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,8 +20,9 @@
 #include "testkit/modem_frames.h"
 #include "testkit/sim_modem.h"
 #include "tracelens/capture/archive/zip_folder_helper.h"
-#include "tracelens/capture/link/tests/fake_trace_server.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/link/server_log_watch.h"
+#include "tracelens/capture/link/tests/fake_trace_server.h"
 
 namespace qn::testkit {
 namespace {
@@ -115,9 +118,10 @@ class CaptureProgramTest : public ::testing::Test {
     if (store_at == std::string::npos) return -1;
     return ModemRows(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6));
   }
-  // Waits up to 20 s for `rows` modem rows in the capture's stores under `root`.
-  static bool WaitForStoredRows(const fs::path& root, std::int64_t rows) {
-    for (int i = 0; i < 200; ++i) {
+  // Waits up to `bound` for `rows` modem rows in the capture's stores under `root`.
+  static bool WaitForStoredRows(const fs::path& root, std::int64_t rows,
+                                std::chrono::seconds bound = 20s) {
+    for (auto waited = 0ms; waited < bound; waited += 100ms) {
       std::error_code ec;
       for (const auto& entry : fs::recursive_directory_iterator(root, ec)) {
         if (entry.path().extension() == ".qnl" && ModemRows(entry.path()) >= rows) return true;
@@ -190,11 +194,15 @@ class CaptureProgramTest : public ::testing::Test {
   void ExpectSpoiltFramesCounted(int sent, const std::vector<int>& spoilt) {
     ASSERT_TRUE(modem_.Play(NumberedFrames(sent, spoilt)));
     EXPECT_EQ(capture_->WaitExit(30s), 1);
+    ExpectBooks(spoilt.size(), sent - std::int64_t(spoilt.size()));
+  }
+  // The capture's summary: `spoilt` frames counted as the server's, none on the line, and
+  // `stored` modem rows in its store.
+  void ExpectBooks(std::size_t spoilt, std::int64_t stored) {
     const std::string out = Read("capture.out");
-    const std::string n = std::to_string(spoilt.size());
+    const std::string n = std::to_string(spoilt);
     EXPECT_NE(out.find("qn-capture: " + n +
-                       " frames from the modem dropped spoilt by the trace "
-                       "server\n"),
+                       " frames from the modem dropped spoilt by the trace server\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("line: 0 records missing (sequence gaps); trace server: 0 records "
@@ -202,7 +210,7 @@ class CaptureProgramTest : public ::testing::Test {
                        n + " spoilt frames dropped, port lost 0 times\n"),
               std::string::npos)
         << out;
-    EXPECT_EQ(ModemRowsStored(out), sent - std::int64_t(spoilt.size())) << out;
+    EXPECT_EQ(ModemRowsStored(out), stored) << out;
     server_->Stop();
   }
 
@@ -253,6 +261,76 @@ TEST_F(CaptureProgramTest, ACaptureThatCannotReadTheServersLogSaysItsDropsAreNot
   server_->Stop();
 }
 
+// A noisy line at scale and at its end: more spoilt frames than the capture keeps gaps one by
+// one (the capture reads the server's log only at its end, long after the gaps), and a last
+// frame that the line cut short, whose rest never comes. Each spoilt frame is counted once as
+// the server's, none on the line: stored + spoilt = sent, and the capture fails.
+TEST_F(CaptureProgramTest, EverySpoiltFrameIsCountedOnceAtAnyScale) {
+  struct Case {
+    const char* name;
+    int sent;
+    LineFaults faults;
+    std::size_t spoilt;
+    std::string last_drop;  // the server's line for the last frame dropped
+  };
+  const Case cases[] = {
+      {"one in 50 of 60000 frames spoilt",
+       60000,
+       {{}, 50, false},
+       1200,
+       "TAIL error; frame 1 dropped after sequence number 59999"},
+      {"the last frame cut short",
+       1000,
+       {{}, 0, true},
+       1,
+       "No data; frame 1 dropped after sequence number 999"},
+  };
+  int run = 0;
+  std::size_t drop_lines = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = "captures" + std::to_string(++run);
+    ASSERT_NO_FATAL_FAILURE(StartChain(600, {}, root));
+    ASSERT_TRUE(modem_.Play(NumberedFrames(c.sent, c.faults)));
+    const auto stored = static_cast<std::int64_t>(c.sent - c.spoilt);
+    ASSERT_TRUE(WaitForStoredRows(home_.Path() / root, stored, 120s));
+    // The capture ends once the server has told every drop, the last one included.
+    ASSERT_TRUE(WaitForLog(c.last_drop)) << AppLog().substr(0, 2000);
+    drop_lines += c.spoilt;
+    EXPECT_EQ(LogLinesWith("dropped after sequence number").size(), drop_lines);
+    ASSERT_EQ(kill(capture_->Pid(), SIGTERM), 0);
+
+    EXPECT_EQ(capture_->WaitExit(60s), 1);
+    ExpectBooks(c.spoilt, stored);
+  }
+}
+
+// The trace server's log is read only as a regular file and only at its end: a FIFO in its
+// place is refused at once and said so, and the capture ends with its summary.
+TEST_F(CaptureProgramTest, AFifoInPlaceOfTheServersLogHoldsNothingUp) {
+  const qn::testing::TempDir elsewhere;
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  const fs::path log = ServerLogPath(elsewhere.Dir(), 23323 + com_, today);
+  fs::create_directories(log.parent_path());
+  ASSERT_EQ(mkfifo(log.c_str(), 0600), 0) << std::strerror(errno);
+  ASSERT_NO_FATAL_FAILURE(StartChain(4, {}, "captures", elsewhere.Path()));
+  ASSERT_TRUE(modem_.Play(NumberedFrames(100)));
+  EXPECT_EQ(capture_->WaitExit(30s), 1);
+  const std::string out = Read("capture.out");
+  EXPECT_NE(
+      out.find("qn-capture: trace server log " + log.string() + " not read: not a regular file\n"),
+      std::string::npos)
+      << out;
+  EXPECT_NE(out.find("qn-capture: the trace server's drops are not known here: its log is not "
+                     "readable\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(ModemRowsStored(out), 100) << out;
+  server_->Stop();
+}
+
 // The modem vanishes after 50 messages: they are stored, and the capture says the trace server
 // lost the modem's port and fails.
 TEST_F(CaptureProgramTest, AModemThatVanishesIsToldAndFailsTheCapture) {
@@ -287,9 +365,15 @@ TEST_F(CaptureProgramTest, ASignalEndsTheCaptureWithItsSummaryAndStatus) {
   };
   const Case cases[] = {
       {"Ctrl+C, clean books", {SIGINT}, {}, 0, ""},
-      {"SIGTERM, spoilt frames", {SIGTERM}, {5, 15, 25}, 1,
+      {"SIGTERM, spoilt frames",
+       {SIGTERM},
+       {5, 15, 25},
+       1,
        "qn-capture: 3 frames from the modem dropped spoilt by the trace server\n"},
-      {"SIGTERM, then Ctrl+C during the end", {SIGTERM, SIGINT}, {50}, 1,
+      {"SIGTERM, then Ctrl+C during the end",
+       {SIGTERM, SIGINT},
+       {50},
+       1,
        "qn-capture: 1 frames from the modem dropped spoilt by the trace server\n"},
   };
   constexpr int kSent = 100;
@@ -308,14 +392,15 @@ TEST_F(CaptureProgramTest, ASignalEndsTheCaptureWithItsSummaryAndStatus) {
     // Signals sent back to back may both be pending when the first is handled, and the kernel
     // hands the lower-numbered one over first: the end names one of them, once.
     const auto ended_by = [&](int signal) {
-      const std::string line = std::string("ended by SIG") + sigabbrev_np(signal) + "\nfile " +
-                               home_.Dir() + root;
+      const std::string line =
+          std::string("ended by SIG") + sigabbrev_np(signal) + "\nfile " + home_.Dir() + root;
       return out.find(line) != std::string::npos;
     };
     EXPECT_EQ(std::count_if(c.kills.begin(), c.kills.end(), ended_by), 1) << out;
-    EXPECT_NE(out.find("line: 0 records missing (sequence gaps); trace server: 0 records dropped, " +
-                       std::to_string(c.spoilt.size()) + " spoilt frames dropped"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("line: 0 records missing (sequence gaps); trace server: 0 records dropped, " +
+                 std::to_string(c.spoilt.size()) + " spoilt frames dropped"),
+        std::string::npos)
         << out;
     if (!c.told.empty()) {
       EXPECT_NE(out.find(c.told), std::string::npos) << out;

@@ -72,11 +72,15 @@ TEST(SimModemProgram, PlaysNumberedFramesWithTheOneAskedForSpoilt) {
   EXPECT_NE(qn::testing::ReadFile(output).find("3 numbered played\n"), std::string::npos);
 }
 
-// --spoil and --delay shape the numbered run: without one that holds them they are refused.
+// --spoil, --spoil-every, --cut-last and --delay shape the numbered run: without one that holds
+// them they are refused.
 TEST(SimModemProgram, RefusesOptionsOfANumberedRunItDoesNotMake) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--numbered", "3", "--spoil", "4"}, "qn-simmodem: --spoil names a frame past --numbered\n"},
-      {{"--delay", "5"}, "qn-simmodem: --delay goes with --numbered\n"},
+      {{"--delay", "5"}, "qn-simmodem: --delay, --spoil-every and --cut-last go with --numbered\n"},
+      {{"--spoil-every", "50"},
+       "qn-simmodem: --delay, --spoil-every and --cut-last go with --numbered\n"},
+      {{"--numbered", "3", "--cut-last", "2"}, "qn-simmodem: --cut-last 2: not a whole number"},
   };
   for (const auto& [args, told] : cases) {
     SCOPED_TRACE(told);

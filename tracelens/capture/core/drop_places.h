@@ -3,11 +3,15 @@
 //
 // The dropped records are gathered into runs of consecutive sequence numbers (modulo 65536).
 // Records of two streams interleave, so a record extends a run it continues (the one extended
-// last first) and starts a new one otherwise; past kMaxRuns runs a record is counted without a place. Marker records
-// and memory-dump blocks carry no checked sequence number and have no place.
+// last first, then the newest kSearchRuns) and starts a new one otherwise; every record keeps
+// its place, however many runs it takes. Marker records and memory-dump blocks carry no checked
+// sequence number and have no place.
 //
 // The runs travel in a log line as "sequence numbers 100-1099 (1000), 7-9 (3)": first and last
 // number of each run and the records in it (more than 65536 when the numbers wrapped round).
+// A line holds at most kMaxRuns of them: beyond, the runs closest to each other are told as one
+// range with holes, "100-1099 (980)": 980 records among the numbers 100 to 1099, the numbers
+// between them being other drops (a spoilt frame's) or the line's.
 // Threads: Note and Take may be called from any thread.
 #pragma once
 
@@ -49,10 +53,13 @@ class FrameDropPlace {
   std::uint64_t since_good_ = 0;
 };
 
-// `count` records with the sequence numbers first, first + 1, ... (modulo 65536).
+// `count` records with the sequence numbers first, first + 1, ... (modulo 65536); a range with
+// holes holds `count` records among the `span` numbers from `first` on.
 struct SeqRun {
   std::uint16_t first = 0;
   std::uint64_t count = 0;
+  std::uint64_t span = 0;  // 0: no holes, the run spans `count` numbers
+  std::uint64_t Span() const { return span == 0 ? count : span; }
   bool operator==(const SeqRun&) const = default;
 };
 
@@ -61,7 +68,10 @@ std::optional<std::uint16_t> CheckedSqeNum(std::span<const std::uint8_t> message
 
 class DropPlaces {
  public:
+  // Runs a log line tells at most (SeqRunsText).
   static constexpr std::size_t kMaxRuns = 16;
+  // Runs a record is tried against besides the one extended last.
+  static constexpr std::size_t kSearchRuns = 16;
 
   // Notes one dropped record: a DiagItem (its header, then the device message).
   void NoteDiagItem(std::span<const std::uint8_t> item);
@@ -78,7 +88,7 @@ class DropPlaces {
   std::size_t last_ = 0;  // the run extended last
 };
 
-// "sequence numbers 100-1099 (1000), 7-9 (3)"; empty without runs.
+// "sequence numbers 100-1099 (1000), 7-9 (3)", at most kMaxRuns of them; empty without runs.
 std::string SeqRunsText(std::span<const SeqRun> runs);
 // The runs of a text SeqRunsText wrote, from "sequence numbers" on; nothing when it is not one.
 std::vector<SeqRun> ParseSeqRuns(std::string_view text);

@@ -414,7 +414,7 @@ void LogRecordDecoder::OnRecordsDropped(RowSink& sink) {
     const bool second = m_lastSeq[1] >= 0 && ((m_lastSeq[1] + 1) & kSeqMask) == run.first;
     const int stream = second ? 1 : 0;
     CheckSequence(sink, stream, run.first);
-    m_lastSeq[stream] = static_cast<int>((run.first + run.count - 1) & kSeqMask);
+    m_lastSeq[stream] = static_cast<int>((run.first + run.Span() - 1) & kSeqMask);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "jotline/jotline.h"
+#include "tracelens/capture/link/regular_file.h"
 
 namespace qn {
 namespace {
@@ -30,19 +31,6 @@ constexpr DropLine kDropLines[] = {
 };
 constexpr std::size_t kReadPiece = 64 * 1024;
 constexpr std::size_t kMarkBytes = 256;  // of the file's head and of what was read last
-
-// A file opened for reading (fd -1 when it could not be), closed when it goes.
-class OpenFile {
- public:
-  explicit OpenFile(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~OpenFile() {
-    if (fd >= 0) ::close(fd);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-
-  const int fd;
-};
 
 std::int64_t Nanoseconds(const timespec& time) {
   return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
@@ -64,20 +52,6 @@ std::optional<ServerLogFileSeen> SeenOpen(int fd) {
   struct stat status {};
   if (fd < 0 || ::fstat(fd, &status) != 0) return std::nullopt;
   return SeenOf(status);
-}
-
-// Up to `size` bytes of `fd` from `offset` into `bytes` (fewer at its end or on an error).
-void ReadAt(int fd, std::uint64_t offset, std::uint64_t size, std::string& bytes) {
-  bytes.resize(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n =
-        ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
 }
 
 std::tm LocalNow() {
@@ -185,7 +159,7 @@ void ServerLogWatch::Begin(std::uint16_t server_port) {
 
 // The server writes its log from its start on: a log that is not there, or that this program
 // cannot open, is on another machine or in another program folder.
-bool ServerLogWatch::Readable() const { return server_port_ != 0 && OpenFile(path_).fd >= 0; }
+bool ServerLogWatch::Readable() const { return server_port_ != 0 && RegularFile(path_).fd() >= 0; }
 
 // A log that was not there at Begin may come later: the server may have written its first line.
 void ServerLogWatch::NoteReadable() {
@@ -222,12 +196,12 @@ std::uint64_t ServerLogWatch::ReadOffset() {
 }
 
 void ServerLogWatch::StartAtEnd() {
-  const OpenFile file(path_);
+  const RegularFile file(path_);
   StartAgain();
-  seen_ = SeenOpen(file.fd).value_or(ServerLogFileSeen{});
+  seen_ = SeenOpen(file.fd()).value_or(ServerLogFileSeen{});
   offset_ = seen_.size;
   line_start_ = offset_;
-  marks_ = MarksOf(file.fd);
+  marks_ = MarksOf(file.fd());
 }
 
 // The file is read on from `offset_` only when it is the file read so far: the same device
@@ -262,21 +236,21 @@ void ServerLogWatch::StartAgain() {
 bool ServerLogWatch::ReadNewLines() {
   // Polled with the status bar: a file read to its end is not opened again until it changed.
   if (SeenAt(path_) == seen_ && offset_ >= seen_.size) return true;
-  const OpenFile file(path_);
-  const std::optional<ServerLogFileSeen> now = SeenOpen(file.fd);
+  const RegularFile file(path_);
+  const std::optional<ServerLogFileSeen> now = SeenOpen(file.fd());
   if (!now) return true;
-  if (!IsFileRead(*now, file.fd)) StartAgain();
+  if (!IsFileRead(*now, file.fd())) StartAgain();
   const std::uint64_t end = std::min(now->size, offset_ + kServerLogPollBytes);
   ServerLogNews news;
   std::string piece;
   while (offset_ < end) {
-    ReadAt(file.fd, offset_, std::min<std::uint64_t>(end - offset_, kReadPiece), piece);
+    ReadAt(file.fd(), offset_, std::min<std::uint64_t>(end - offset_, kReadPiece), piece);
     if (piece.empty()) break;  // cut meanwhile: seen at the next poll
     TakeBytes(piece, news);
     offset_ += piece.size();
   }
   seen_ = *now;
-  marks_ = MarksOf(file.fd);
+  marks_ = MarksOf(file.fd());
   Add(news);
   return offset_ >= now->size;
 }

@@ -21,7 +21,8 @@
 // ReadToEnd() reads the rest at once. When the day changes, the rest of the old day's file is
 // read, then the new one from its start.
 // A log that is not there at Begin (the server runs on another machine or from another program
-// folder) leaves the server's drops unknown (News().readable false) until it can be read.
+// folder) leaves the server's drops unknown (News().readable false) until it can be read. Only a
+// regular file is read, opened without waiting (RegularFile): a FIFO in its place is no log.
 //
 // Threads: Begin, SetOwnClient, Poll and ReadToEnd are serialised by the watch; News and
 // TakePlaces may be called from any thread.

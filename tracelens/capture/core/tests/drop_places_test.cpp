@@ -48,11 +48,25 @@ TEST(DropPlaces, ARunGoingRoundTheNumberDoesNotJoinAnOlderOne) {
   EXPECT_EQ(places.Take(), (std::vector<SeqRun>{{65000, 636}, {900, 70000}}));
 }
 
-TEST(DropPlaces, BeyondTheRunLimitRecordsHaveNoPlace) {
+// A queue drops 1960 records of a stream in which every 50th frame came spoilt: 40 runs, all
+// kept; its line tells them in 16 ranges, the closest runs joined over their holes.
+TEST(DropPlaces, EveryRecordKeepsItsPlaceAndTheLineJoinsTheClosestRuns) {
   DropPlaces places;
-  for (int n = 0; n < int(DropPlaces::kMaxRuns) + 3; ++n)
-    places.NoteDiagItem(Item(std::uint16_t(n * 10)));
-  EXPECT_EQ(places.Take().size(), DropPlaces::kMaxRuns);
+  for (int n = 1000; n < 3000; ++n)
+    if (n % 50 != 0) places.NoteDiagItem(Item(std::uint16_t(n)));
+  const std::vector<SeqRun> runs = places.Take();
+  ASSERT_EQ(runs.size(), 40u);
+  EXPECT_EQ(runs.front(), (SeqRun{1001, 49}));
+  EXPECT_EQ(runs.back(), (SeqRun{2951, 49}));
+  const std::string text = SeqRunsText(runs);
+  EXPECT_EQ(text,
+            "sequence numbers 1001-2249 (1225), 2251-2299 (49), 2301-2349 (49), "
+            "2351-2399 (49), 2401-2449 (49), 2451-2499 (49), 2501-2549 (49), 2551-2599 (49), "
+            "2601-2649 (49), 2651-2699 (49), 2701-2749 (49), 2751-2799 (49), 2801-2849 (49), "
+            "2851-2899 (49), 2901-2949 (49), 2951-2999 (49)");
+  const std::vector<SeqRun> read = ParseSeqRuns(text);
+  ASSERT_EQ(read.size(), DropPlaces::kMaxRuns);
+  EXPECT_EQ(read.front(), (SeqRun{1001, 1225, 1249}));
 }
 
 TEST(DropPlaces, TextReadsBackOrNotAtAll) {
@@ -64,7 +78,8 @@ TEST(DropPlaces, TextReadsBackOrNotAtAll) {
       {"sequence numbers 100-1099 (1000), 7-9 (3)", {{100, 1000}, {7, 3}}},
       {"sequence numbers 5-4 (65536)", {{5, 65536}}},
       {"sequence numbers 100-17159 (1000100)", {{100, 1000100}}},
-      {"sequence numbers 100-1099 (999)", {}},  // last and count disagree
+      {"sequence numbers 100-1099 (999)", {{100, 999, 1000}}},  // a range with a hole
+      {"sequence numbers 65530-9 (3)", {{65530, 3, 16}}},
       {"sequence numbers 100-1099", {}},
       {"sequence numbers 1-1 (0)", {}},
       {"sequence numbers 70000-70000 (1)", {}},
@@ -73,7 +88,7 @@ TEST(DropPlaces, TextReadsBackOrNotAtAll) {
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseSeqRuns(c.text), c.runs) << c.text;
-  const std::vector<SeqRun> runs{{65535, 3}, {0, 70000}};
+  const std::vector<SeqRun> runs{{65535, 3}, {0, 70000}, {7, 5, 9}};
   EXPECT_EQ(ParseSeqRuns(SeqRunsText(runs)), runs);
 }
 

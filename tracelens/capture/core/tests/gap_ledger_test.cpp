@@ -95,5 +95,56 @@ TEST(GapLedger, AStepTooLargeThatNoDropExplainsStaysUnmeasured) {
   EXPECT_EQ(Of(ledger), (Figures{0, 0}));
 }
 
+// Twelve thousand one-record gaps, one in 50 numbers over nine turns of the number, and the
+// server's runs for all but each seventh of them, read before the gaps are seen or after all
+// of them: every record is counted once, the ones no run explains on the line.
+TEST(GapLedger, ManyMoreGapsAndRunsThanItKeepsStayExact) {
+  constexpr int kGaps = 12000;
+  const auto number = [](int k) { return std::uint16_t(50 * (k + 1)); };
+  std::vector<SeqRun> runs;
+  std::uint64_t unexplained = 0;
+  for (int k = 0; k < kGaps; ++k) {
+    if (k % 7 == 3) {
+      ++unexplained;
+    } else {
+      runs.push_back({number(k), 1});
+    }
+  }
+  for (const bool runs_first : {true, false}) {
+    SCOPED_TRACE(runs_first ? "runs first" : "gaps first");
+    GapLedger ledger;
+    if (runs_first) ledger.NoteDrops(runs);
+    for (int k = 0; k < kGaps; ++k) ledger.NoteGap(number(k), std::uint16_t(number(k) + 1), true);
+    if (!runs_first) ledger.NoteDrops(runs);
+    EXPECT_EQ(Of(ledger), (Figures{unexplained, 0}));
+  }
+}
+
+// A queue's drop told as a range with holes and the spoilt frames in its holes explain the gap
+// the drop left, also when that is too large for the 16-bit step to measure; a hole no run
+// fills is the line's.
+TEST(GapLedger, ARangeWithHolesExplainsItsRecordsOnly) {
+  struct Case {
+    const char* name;
+    std::uint64_t span;    // of the range from 100 on, and of the gap
+    std::uint64_t holes;   // numbers in it the queue did not drop
+    std::uint64_t spoilt;  // of those, filled by a spoilt frame's run
+    Figures figures;
+  };
+  const Case cases[] = {
+      {"a hole on the line", 1000, 20, 19, {1, 0}},
+      {"a step too large to measure", 40000, 10, 10, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GapLedger ledger;
+    std::vector<SeqRun> runs{{100, c.span - c.holes, c.span}};
+    for (std::uint64_t k = 0; k < c.spoilt; ++k) runs.push_back({std::uint16_t(150 + 50 * k), 1});
+    ledger.NoteDrops(runs);
+    ledger.NoteGap(100, std::uint16_t(100 + c.span), c.span < 32768);
+    EXPECT_EQ(Of(ledger), c.figures);
+  }
+}
+
 }  // namespace
 }  // namespace qn
