@@ -27,7 +27,7 @@ TEST(PortmuxStartup, SettingsThatAreNoWholeNumberInRangeAreRefusedAndShown) {
       {"QueueCeilingMB=0", false, mib},       {"QueueCeilingMB=65537", true, mib},
       {"QueueCeilingMB=-1", true, mib},       {"QueueCeilingMB=512MB", false, mib},
       {"QueueCeilingMB=1.5", true, mib},      {"QueueCeilingMB=99999999999", true, mib},
-      {"ListenAll=2", false, flag},           {"ListenAll=-1", true, flag},
+      {"ListenAll=2", false, flag},           {"ListenAll=-1", false, flag},
   };
   // One program folder for all: the application log's writer thread reads QN_HOME.
   qn::testing::TempDir home;
