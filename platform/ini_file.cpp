@@ -1,8 +1,5 @@
 #include "platform/ini_file.h"
 
-#include "platform/file_bytes.h"
-#include "platform/ini_encoding.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,12 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_bytes.h"
+#include "platform/ini_encoding.h"
+
 namespace qn {
 namespace {
 
 struct IniText {
-  std::vector<std::string> lines;       // without their line ends
-  std::string_view line_end = "\n";     // the file's style: LF, CR LF or CR alone
+  std::vector<std::string> lines;    // without their line ends
+  std::string_view line_end = "\n";  // the file's style: LF, CR LF or CR alone
   IniEncoding encoding = IniEncoding::kPlain;
 };
 
@@ -244,7 +244,8 @@ std::optional<std::int64_t> ReadNumber(std::string_view text, NumberBase base) {
 // Why `text` is refused. A meaning of its own ("a TCP port (1..65535)") says the range
 // itself; the plain "a whole number" gets the limits, or for a whole number "out of range".
 std::string Refusal(std::string_view text, NumberBase base, const WideRange& range) {
-  const std::string limits = "(" + std::to_string(range.min) + ".." + std::to_string(range.max) + ")";
+  const std::string limits =
+      "(" + std::to_string(range.min) + ".." + std::to_string(range.max) + ")";
   const bool plain = range.meaning == IntRange().meaning;
   const bool narrowed = range.min != IntRange().min || range.max != IntRange().max;
   const std::string meaning = std::string(range.meaning) + (plain && narrowed ? " " + limits : "");

@@ -224,8 +224,8 @@ TEST_F(DeltapakFileTest, ImageAddressesAsTheFirmwareBuildWritesThem) {
   }
   const auto refused = new_with("12abc");
   EXPECT_EQ(DeltapakFile(old_source, refused, Path("refused"), keys_), kDeltapakNewNotUnpacked);
-  EXPECT_TRUE(log_.Has("image_load_addr=12abc in [image0] of quarnSrc.ini of " +
-                       refused.string() + " is not a 32-bit address\n"));
+  EXPECT_TRUE(log_.Has("image_load_addr=12abc in [image0] of quarnSrc.ini of " + refused.string() +
+                       " is not a 32-bit address\n"));
   EXPECT_FALSE(fs::exists(Path("refused")));
   EXPECT_TRUE(TmpIsEmpty());
 }

@@ -129,11 +129,12 @@ TEST_F(IniFileTest, RefusedNumbersAreNamedAndReadAsTheDefault) {
   EXPECT_EQ(settings.Get("LogInfo", "StoreFiles", 100, {0, 1000}), 100);
   EXPECT_EQ(settings.Get("LogInfo", "CycDown", 1), 1);  // missing: the default, no refusal
   const std::string file = IniPath().string();
-  EXPECT_EQ(settings.Refusals(),
-            (std::vector<std::string>{
-                "serverPort=12abc in [serverInfor] of " + file + " is not a TCP port (1..65535)",
-                "LogMinute= in [LogInfo] of " + file + " is empty, not a whole number",
-                "StoreFiles=30 files in [LogInfo] of " + file + " is not a whole number (0..1000)"}));
+  EXPECT_EQ(
+      settings.Refusals(),
+      (std::vector<std::string>{
+          "serverPort=12abc in [serverInfor] of " + file + " is not a TCP port (1..65535)",
+          "LogMinute= in [LogInfo] of " + file + " is empty, not a whole number",
+          "StoreFiles=30 files in [LogInfo] of " + file + " is not a whole number (0..1000)"}));
 }
 
 // What NumericSettings makes of one value: the number taken, or the refusal after "of <file> ".
@@ -164,7 +165,8 @@ TEST_F(IniFileTest, NumbersAreTakenAsTheProfileCallsWroteThemAndRefusalsSayWhy) 
       {"; MB", kDec, kWhole, std::nullopt, "is empty, not a whole number"},
       {"2", kDec, kFlag, std::nullopt, "is out of range (0..1)"},
       {"70000", kDec, kPortWide, std::nullopt, "is not a TCP port (1..65535)"},
-      {"99999999999999999999", kDec, kWhole, std::nullopt, "is out of range (-2147483648..2147483647)"},
+      {"99999999999999999999", kDec, kWhole, std::nullopt,
+       "is out of range (-2147483648..2147483647)"},
       {"0x10", kDec, kWhole, std::nullopt, "is not a whole number"},
       {"2281701376", kHex, kAddress, 2281701376LL, ""},
       {"0x88000000", kHex, kAddress, 0x88000000LL, ""},
@@ -188,9 +190,9 @@ TEST_F(IniFileTest, NumbersAreTakenAsTheProfileCallsWroteThemAndRefusalsSayWhy) 
                                   ? settings.Get("LogInfo", "LogSize", 50, int_range)
                                   : settings.GetNumberOrHex("LogInfo", "LogSize", 50, c.range);
     EXPECT_EQ(read, c.taken.value_or(50));
-    const std::string refusal = c.taken ? "" : std::string("LogSize=") + c.value +
-                                                   " in [LogInfo] of " + IniPath().string() +
-                                                   " " + c.refusal;
+    const std::string refusal = c.taken ? ""
+                                        : std::string("LogSize=") + c.value + " in [LogInfo] of " +
+                                              IniPath().string() + " " + c.refusal;
     EXPECT_EQ(settings.Refusals(),
               c.taken ? std::vector<std::string>{} : std::vector<std::string>{refusal});
   }

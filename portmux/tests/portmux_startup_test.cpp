@@ -89,8 +89,8 @@ TEST(PortmuxStartup, EveryRefusedNumberIsNamedBeforeTheProgramEnds) {
   EXPECT_EQ(status, kExitUsage);
   EXPECT_EQ(shown, std::vector<std::string>{
                        "portmux: ListenAll=yes in [serverInfor] of " + ini +
-                       " is not a whole number (0..1)\nportmux: Baut=921600 baud in [DevInfo] of " + ini +
-                       " is not a whole number"});
+                       " is not a whole number (0..1)\nportmux: Baut=921600 baud in [DevInfo] of " +
+                       ini + " is not a whole number"});
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 //   qndecode-pack [-k KEY] -o OUTPUT FULL.xml [MINI.xml]
 //
 // KEY is the scrambling key (0-255 in decimal or hex, default the viewer's default), read as the
-// viewer reads its `DownInfo` DecodeScrambleKey; give the same value there. A MINI.xml makes the viewer run in mini mode.
-// Each file must be well-formed XML holding definitions: an <xmlInfo> root with an <enum> in
-// its <enumlist> or a <struct> in its <structList>. OUTPUT is replaced only by a complete file
-// (written beside it, then renamed over it): a failed pack leaves what was there. Exits 0 on
-// success (and for -h/--help), 1 on a read or write failure or a file that is not XML (with the
-// parser's message) or holds no definitions, 2 on a usage error.
+// viewer reads its `DownInfo` DecodeScrambleKey; give the same value there. A MINI.xml makes the
+// viewer run in mini mode. Each file must be well-formed XML holding definitions: an <xmlInfo> root
+// with an <enum> in its <enumlist> or a <struct> in its <structList>. OUTPUT is replaced only by a
+// complete file (written beside it, then renamed over it): a failed pack leaves what was there.
+// Exits 0 on success (and for -h/--help), 1 on a read or write failure or a file that is not XML
+// (with the parser's message) or holds no definitions, 2 on a usage error.
 #include <unistd.h>
 
 #include <cerrno>

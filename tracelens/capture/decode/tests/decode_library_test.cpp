@@ -1,23 +1,22 @@
 #include "tracelens/capture/decode/decode_library.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/byte_writer.h"
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/decode/md5.h"
 #include "tracelens/capture/decode/tests/packer_run.h"
-#include "platform/tests/test_support.h"
 
 namespace qn {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/decode/tests/packer_run.h"
-#include "platform/tests/test_support.h"
 
 namespace qn {
 namespace {
@@ -89,7 +89,8 @@ TEST_F(DecodeSettingsTest, PackerAndViewerReadTheKeyAlike) {
       {"0x100", -1, "is not a scrambling key (0..255)"},
       {"4k", -1, "is not a scrambling key (0..255)"},
   };
-  WriteFile(folder_.Path() / "full.xml", "<xmlInfo><enumlist><enum name=\"F\"/></enumlist></xmlInfo>");
+  WriteFile(folder_.Path() / "full.xml",
+            "<xmlInfo><enumlist><enum name=\"F\"/></enumlist></xmlInfo>");
   const auto library = DecodeLibraryPath(folder_.Path(), 2);
   std::filesystem::create_directories(library.parent_path());
   const auto err = folder_.Path() / "err.txt";
