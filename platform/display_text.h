@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace qn {
 bool IsValidUtf8(std::string_view bytes);
 
 std::string DisplayText(std::string_view bytes);
+
+// Appends the code point `c` in UTF-8; a surrogate or a value past U+10FFFF becomes U+FFFD.
+void AppendUtf8(std::string& out, std::uint32_t c);
 
 // The length of the longest prefix of the UTF-8 `text` that holds at most `max_bytes` bytes
 // and does not end inside a character.

@@ -1,7 +1,5 @@
 #include "platform/ini_file.h"
 
-#include "platform/file_bytes.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,12 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_bytes.h"
+#include "platform/ini_encoding.h"
+
 namespace qn {
 namespace {
 
 struct IniText {
-  std::vector<std::string> lines;  // without their line ends
-  bool crlf = false;               // the file's line-end style
+  std::vector<std::string> lines;    // without their line ends
+  std::string_view line_end = "\n";  // the file's style: LF, CR LF or CR alone
+  IniEncoding encoding = IniEncoding::kPlain;
 };
 
 // One line as the profile rules see it.
@@ -69,18 +71,20 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
-IniText SplitLines(const std::string& content) {
+// Splits at LF, CR LF and CR alone; the first line end found sets the style.
+IniText SplitLines(std::string_view content) {
   IniText text;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    std::string line = content.substr(start, end - start);
-    bool had_cr = !line.empty() && line.back() == '\r';
-    if (had_cr) line.pop_back();
-    if (text.lines.empty()) text.crlf = had_cr;
-    text.lines.push_back(std::move(line));
-    start = end + 1;
+  bool style_seen = false;
+  while (!content.empty()) {
+    const std::size_t end = std::min(content.find_first_of("\r\n"), content.size());
+    text.lines.emplace_back(content.substr(0, end));
+    std::size_t break_size = end < content.size() ? 1 : 0;
+    if (content.substr(end).starts_with("\r\n")) break_size = 2;
+    if (break_size && !style_seen) {
+      text.line_end = break_size == 2 ? "\r\n" : content[end] == '\r' ? "\r" : "\n";
+      style_seen = true;
+    }
+    content.remove_prefix(end + break_size);
   }
   return text;
 }
@@ -89,12 +93,13 @@ std::string JoinLines(const IniText& text) {
   std::string content;
   for (const std::string& line : text.lines) {
     content += line;
-    content += text.crlf ? "\r\n" : "\n";
+    content += text.line_end;
   }
   return content;
 }
 
-// Reads the whole file. A missing file is an empty text; other failures are errors.
+// Reads the whole file in its encoding. A missing file is an empty text; other failures are
+// errors, illegal_byte_sequence for bytes that do not decode in the encoding their mark names.
 std::error_code ReadText(const std::filesystem::path& path, IniText& text) {
   text = {};
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -113,7 +118,12 @@ std::error_code ReadText(const std::filesystem::path& path, IniText& text) {
     content.append(buffer, std::size_t(n));
   }
   close(fd);
-  text = SplitLines(content);
+  const IniEncoding encoding = DetectEncoding(content);
+  const std::optional<std::string> decoded = DecodeIniBytes(content, encoding);
+  text.encoding = encoding;
+  if (!decoded) return std::make_error_code(std::errc::illegal_byte_sequence);
+  text = SplitLines(*decoded);
+  text.encoding = encoding;
   return {};
 }
 
@@ -195,36 +205,122 @@ class WriteLock {
   std::error_code error_;
 };
 
+// Magnitudes past every range a setting has read as this, so that no long run of digits wraps.
+constexpr std::int64_t kSaturated = std::int64_t{1} << 40;
+
+std::optional<std::int64_t> ReadDigits(std::string_view digits, int radix) {
+  if (digits.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : digits) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : radix;
+    if (digit >= radix) return std::nullopt;
+    value = std::min(value * radix + digit, kSaturated);
+  }
+  return value;
+}
+
+bool IsHex(std::string_view text) { return text.starts_with("0x") || text.starts_with("0X"); }
+
+// A leading 0 before more digits is octal to C's readers and decimal to the profile calls.
+bool AmbiguousOctal(std::string_view text, NumberBase base) {
+  if (text.starts_with('-') || text.starts_with('+')) text.remove_prefix(1);
+  return base == NumberBase::kDecimalOrHex && text.size() > 1 && text.front() == '0' &&
+         text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::optional<std::int64_t> ReadNumber(std::string_view text, NumberBase base) {
+  if (base == NumberBase::kDecimalOrHex && IsHex(text)) return ReadDigits(text.substr(2), 16);
+  if (AmbiguousOctal(text, base)) return std::nullopt;
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  const std::optional<std::int64_t> value = ReadDigits(text, 10);
+  if (!value) return std::nullopt;
+  return negative ? -*value : *value;
+}
+
+// Why `text` is refused. A meaning of its own ("a TCP port (1..65535)") says the range
+// itself; the plain "a whole number" gets the limits, or for a whole number "out of range".
+std::string Refusal(std::string_view text, NumberBase base, const WideRange& range) {
+  const std::string limits =
+      "(" + std::to_string(range.min) + ".." + std::to_string(range.max) + ")";
+  const bool plain = range.meaning == IntRange().meaning;
+  const bool narrowed = range.min != IntRange().min || range.max != IntRange().max;
+  const std::string meaning = std::string(range.meaning) + (plain && narrowed ? " " + limits : "");
+  if (text.empty()) return "is empty, not " + meaning;
+  if (AmbiguousOctal(text, base))
+    return "starts with 0, which C reads as octal and a settings file as decimal: write it "
+           "without the 0, or in hex (0x...)";
+  if (plain && ReadNumber(text, base)) return "is out of range " + limits;
+  return "is not " + meaning;
+}
+
 }  // namespace
 
 std::optional<int> ParseWholeNumber(std::string_view text, const IntRange& range) {
-  text = Trim(text);
-  const bool negative = !text.empty() && text.front() == '-';
-  if (!text.empty() && (text.front() == '+' || negative)) text.remove_prefix(1);
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-    return std::nullopt;
-  // Digits beyond any int's need are out of range whatever they say.
-  const std::size_t first = std::min(text.find_first_not_of('0'), text.size());
-  if (text.size() - first > 10) return std::nullopt;
-  long long value = 0;
-  for (const char digit : text) value = value * 10 + (digit - '0');
-  if (negative) value = -value;
-  if (value < range.min || value > range.max) return std::nullopt;
-  return static_cast<int>(value);
+  const std::optional<std::int64_t> value = ReadNumber(Trim(text), NumberBase::kDecimal);
+  if (!value || *value < range.min || *value > range.max) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+std::optional<std::int64_t> ParseNumberOrHex(std::string_view text, const WideRange& range) {
+  const std::optional<std::int64_t> value = ReadNumber(Trim(text), NumberBase::kDecimalOrHex);
+  if (!value || *value < range.min || *value > range.max) return std::nullopt;
+  return value;
+}
+
+std::string NumberOrHexRefusal(std::string_view text, const WideRange& range) {
+  return Refusal(Trim(text), NumberBase::kDecimalOrHex, range);
+}
+
+std::string_view WithoutComment(std::string_view value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const bool after_blank = i == 0 || value[i - 1] == ' ' || value[i - 1] == '\t';
+    if ((value[i] == ';' || value[i] == '#') && after_blank) return Trim(value.substr(0, i));
+  }
+  return Trim(value);
 }
 
 int NumericSettings::Get(std::string_view section, std::string_view key, int default_value,
                          const IntRange& range) {
+  const WideRange wide{range.min, range.max, range.meaning};
+  return static_cast<int>(Read(section, key, default_value, NumberBase::kDecimal, wide));
+}
+
+std::int64_t NumericSettings::GetNumberOrHex(std::string_view section, std::string_view key,
+                                             std::int64_t default_value, const WideRange& range) {
+  return Read(section, key, default_value, NumberBase::kDecimalOrHex, range);
+}
+
+std::int64_t NumericSettings::Read(std::string_view section, std::string_view key,
+                                   std::int64_t default_value, NumberBase base,
+                                   const WideRange& range) {
   const std::optional<std::string> text = ini_.Find(section, key);
-  if (!text) return default_value;
-  if (const auto value = ParseWholeNumber(*text, range)) return *value;
-  std::string limits;
-  const IntRange whole;
-  if (range.meaning == whole.meaning && (range.min != whole.min || range.max != whole.max))
-    limits = " (" + std::to_string(range.min) + ".." + std::to_string(range.max) + ")";
+  if (!text) {
+    const std::string problem = ini_.ReadProblem();
+    if (!problem.empty() && !told_unreadable_) refusals_.push_back(problem);
+    told_unreadable_ = told_unreadable_ || !problem.empty();
+    return default_value;
+  }
+  const std::string_view number = WithoutComment(*text);
+  const std::optional<std::int64_t> value = ReadNumber(number, base);
+  if (value && *value >= range.min && *value <= range.max) return *value;
   refusals_.push_back(std::string(key) + "=" + *text + " in [" + std::string(section) + "] of " +
-                      ini_.Path().string() + " is not " + std::string(range.meaning) + limits);
+                      file_name_ + " " + Refusal(number, base, range));
   return default_value;
+}
+
+std::string IniFile::ReadProblem() const {
+  IniText text;
+  const std::error_code error = ReadText(path_, text);
+  if (!error) return {};
+  if (error != std::errc::illegal_byte_sequence)
+    return path_.string() + " cannot be read: " + error.message();
+  const std::string name(EncodingName(text.encoding));
+  return path_.string() + " starts with the byte-order mark of " + name + " but is not " + name +
+         " text; it is not read, and not written";
 }
 
 std::string IniFile::GetString(std::string_view section, std::string_view key,
@@ -276,7 +372,9 @@ std::error_code IniFile::WriteString(std::string_view section, std::string_view 
     text.lines.push_back(std::string("[").append(Trim(section)).append("]"));
     text.lines.push_back(std::move(line));
   }
-  return ReplaceFileContent(path_, JoinLines(text));
+  const std::optional<std::string> bytes = EncodeIniText(JoinLines(text), text.encoding);
+  if (!bytes) return std::make_error_code(std::errc::illegal_byte_sequence);
+  return ReplaceFileContent(path_, *bytes);
 }
 
 std::error_code IniFile::WriteInt(std::string_view section, std::string_view key, int value) const {

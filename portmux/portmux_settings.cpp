@@ -8,7 +8,7 @@ PortmuxSettings PortmuxSettings::Load(const IniFile& ini, std::vector<std::strin
   NumericSettings numbers(ini);
   PortmuxSettings s;
   s.serverPort = numbers.Get("serverInfor", "serverPort", kDefaultServerPort, kTcpPortRange);
-  s.listen_all = numbers.Get("serverInfor", "ListenAll", 0) == 1;
+  s.listen_all = numbers.Get("serverInfor", "ListenAll", 0, {0, 1}) == 1;
   s.queue_ceiling_mb = numbers.Get("serverInfor", "QueueCeilingMB", kDefaultQueueCeilingMb,
                                    {1, kMaxQueueCeilingMb, "a whole number of MiB in 1..65536"});
   s.ComNo = numbers.Get("DevInfo", "ComNo", 0);

@@ -204,6 +204,32 @@ TEST_F(DeltapakFileTest, ResultCodes) {
   EXPECT_FALSE(fs::exists(Path("o8")));
 }
 
+// The configuration's addresses are kept, not used: every form the firmware build writes gives
+// the same packages; text that is no address stops the build, naming the user's container.
+TEST_F(DeltapakFileTest, ImageAddressesAsTheFirmwareBuildWritesThem) {
+  const auto old_source = Write("old.src", ContainerOf(OldRelease()));
+  auto new_with = [&](const std::string& load_addr) {
+    const Release r = NewRelease();
+    return Write("new.src", BuildContainer("HEAD", BuildOuter(r.main, r.dsp),
+                                           IniFor(Names(r.main)) + "[image0]\nimage_load_addr=" +
+                                               load_addr + "\nimage_exec_addr=0x88000004\n",
+                                           IniFor(Names(r.dsp))));
+  };
+  ASSERT_EQ(DeltapakFile(old_source, new_with("256"), Path("plain"), keys_), kDeltapakOk);
+  const Bytes plain = qn::testing::ReadBytes(Path("plain"));
+  for (const char* value : {"2281701376", "0x88000000", "", "4294967295 ; top"}) {
+    SCOPED_TRACE(value);
+    ASSERT_EQ(DeltapakFile(old_source, new_with(value), Path("fota"), keys_), kDeltapakOk);
+    EXPECT_EQ(qn::testing::ReadBytes(Path("fota")), plain);
+  }
+  const auto refused = new_with("12abc");
+  EXPECT_EQ(DeltapakFile(old_source, refused, Path("refused"), keys_), kDeltapakNewNotUnpacked);
+  EXPECT_TRUE(log_.Has("image_load_addr=12abc in [image0] of quarnSrc.ini of " + refused.string() +
+                       " is not a 32-bit address\n"));
+  EXPECT_FALSE(fs::exists(Path("refused")));
+  EXPECT_TRUE(TmpIsEmpty());
+}
+
 TEST_F(DeltapakFileTest, LongPathsAndTheCExportWithKeysFromSettings) {
   fs::path deep = dir_.Path();
   for (int i = 0; i < 12; ++i) deep /= std::string(30, char('a' + i));

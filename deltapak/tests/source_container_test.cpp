@@ -141,8 +141,8 @@ TEST_F(SourceContainerTest, ConfigurationListEndsAtTheFirstEmptyCore) {
   const auto list = LoadImageConfig(ini);
   ASSERT_EQ(list->size(), 2u);
   EXPECT_EQ((*list)[0].image_core, "3");
-  EXPECT_EQ((*list)[0].image_load_addr, 4096);
-  EXPECT_EQ((*list)[0].image_exec_addr, -8);
+  EXPECT_EQ((*list)[0].image_load_addr, 4096u);
+  EXPECT_EQ((*list)[0].image_exec_addr, 0xFFFFFFF8u);  // -8, as its 32-bit pattern
   EXPECT_EQ((*list)[0].image_type, "t");
   EXPECT_EQ((*list)[0].force_exist, "1");
   EXPECT_EQ((*list)[1].image_name, "y");

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -128,11 +129,118 @@ TEST_F(IniFileTest, RefusedNumbersAreNamedAndReadAsTheDefault) {
   EXPECT_EQ(settings.Get("LogInfo", "StoreFiles", 100, {0, 1000}), 100);
   EXPECT_EQ(settings.Get("LogInfo", "CycDown", 1), 1);  // missing: the default, no refusal
   const std::string file = IniPath().string();
+  EXPECT_EQ(
+      settings.Refusals(),
+      (std::vector<std::string>{
+          "serverPort=12abc in [serverInfor] of " + file + " is not a TCP port (1..65535)",
+          "LogMinute= in [LogInfo] of " + file + " is empty, not a whole number",
+          "StoreFiles=30 files in [LogInfo] of " + file + " is not a whole number (0..1000)"}));
+}
+
+// What NumericSettings makes of one value: the number taken, or the refusal after "of <file> ".
+struct SettingCase {
+  const char* value;
+  NumberBase base;
+  WideRange range;
+  std::optional<std::int64_t> taken;
+  const char* refusal;
+};
+
+constexpr WideRange kWhole{INT_MIN, INT_MAX, "a whole number"};
+constexpr WideRange kFlag{0, 1, "a whole number"};
+constexpr WideRange kPortWide{1, 65535, "a TCP port (1..65535)"};
+constexpr WideRange kAddress{-2147483648LL, 4294967295LL, "a 32-bit address"};
+constexpr WideRange kKeyByte{0, 255, "a key byte (0..255)"};
+constexpr NumberBase kDec = NumberBase::kDecimal;
+constexpr NumberBase kHex = NumberBase::kDecimalOrHex;
+
+TEST_F(IniFileTest, NumbersAreTakenAsTheProfileCallsWroteThemAndRefusalsSayWhy) {
+  const SettingCase cases[] = {
+      {"200 ; MB", kDec, kWhole, 200, ""},
+      {"120\t# wider", kDec, kWhole, 120, ""},
+      {"-3 ;", kDec, kWhole, -3, ""},
+      {"12abc", kDec, kWhole, std::nullopt, "is not a whole number"},
+      {"12abc ; MB", kDec, kWhole, std::nullopt, "is not a whole number"},
+      {"12;MB", kDec, kWhole, std::nullopt, "is not a whole number"},
+      {"; MB", kDec, kWhole, std::nullopt, "is empty, not a whole number"},
+      {"2", kDec, kFlag, std::nullopt, "is out of range (0..1)"},
+      {"70000", kDec, kPortWide, std::nullopt, "is not a TCP port (1..65535)"},
+      {"99999999999999999999", kDec, kWhole, std::nullopt,
+       "is out of range (-2147483648..2147483647)"},
+      {"0x10", kDec, kWhole, std::nullopt, "is not a whole number"},
+      {"2281701376", kHex, kAddress, 2281701376LL, ""},
+      {"0x88000000", kHex, kAddress, 0x88000000LL, ""},
+      {"0XFFFFFFFF ; top", kHex, kAddress, 4294967295LL, ""},
+      {"-8", kHex, kAddress, -8, ""},
+      {"0x100000000", kHex, kAddress, std::nullopt, "is not a 32-bit address"},
+      {"0x", kHex, kAddress, std::nullopt, "is not a 32-bit address"},
+      {"0x41", kHex, kKeyByte, 0x41, ""},
+      {"0", kHex, kKeyByte, 0, ""},
+      {"060", kHex, kKeyByte, std::nullopt,
+       "starts with 0, which C reads as octal and a settings file as decimal: write it without "
+       "the 0, or in hex (0x...)"},
+      {"256", kHex, kKeyByte, std::nullopt, "is not a key byte (0..255)"},
+  };
+  for (const SettingCase& c : cases) {
+    SCOPED_TRACE(c.value);
+    IniFile ini = Ini(std::string("[LogInfo]\nLogSize=") + c.value + "\n");
+    NumericSettings settings(ini);
+    const IntRange int_range{int(c.range.min), int(c.range.max), c.range.meaning};
+    const std::int64_t read = c.base == kDec
+                                  ? settings.Get("LogInfo", "LogSize", 50, int_range)
+                                  : settings.GetNumberOrHex("LogInfo", "LogSize", 50, c.range);
+    EXPECT_EQ(read, c.taken.value_or(50));
+    const std::string refusal = c.taken ? ""
+                                        : std::string("LogSize=") + c.value + " in [LogInfo] of " +
+                                              IniPath().string() + " " + c.refusal;
+    EXPECT_EQ(settings.Refusals(),
+              c.taken ? std::vector<std::string>{} : std::vector<std::string>{refusal});
+  }
+}
+
+TEST_F(IniFileTest, CarriageReturnAloneEndsLinesAndStaysTheStyle) {
+  IniFile ini = Ini("[serverInfor]\rserverPort=23327\r[LogInfo]\rLogSize=50\r");
+  EXPECT_EQ(Int(ini, "serverInfor", "serverPort", 0), 23327);
+  EXPECT_EQ(Int(ini, "LogInfo", "LogSize", 0), 50);
+  ASSERT_FALSE(ini.WriteInt("serverInfor", "ListenAll", 1));
+  EXPECT_EQ(ReadFile(IniPath()),
+            "[serverInfor]\rserverPort=23327\rListenAll=1\r[LogInfo]\rLogSize=50\r");
+}
+
+TEST_F(IniFileTest, MarkedFilesAreReadAndWrittenBackInTheirEncoding) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"UTF-8 mark", "\xEF\xBB\xBF[D]\r\nComNo=7\r\n", "\xEF\xBB\xBF[D]\r\nComNo=8\r\n"},
+      {"UTF-16LE", "\xFF\xFE[\0D\0]\0\r\0\n\0C\0o\0m\0N\0o\0=\0\x37\0\r\0\n\0"s,
+       "\xFF\xFE[\0D\0]\0\r\0\n\0C\0o\0m\0N\0o\0=\0\x38\0\r\0\n\0"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniFile ini = Ini(c.before);
+    EXPECT_EQ(Int(ini, "D", "ComNo", 0), 7);
+    ASSERT_FALSE(ini.WriteInt("D", "ComNo", 8));
+    EXPECT_EQ(ReadFile(IniPath()), c.after);
+  }
+}
+
+TEST_F(IniFileTest, FileThatDoesNotDecodeIsToldOnceAndNeverWritten) {
+  using namespace std::string_literals;
+  const std::string bytes = "\xFF\xFE[\0D\0]\0\n\0X\0=\0\x31\0\x3D\xD8"s;  // lone surrogate
+  IniFile ini = Ini(bytes);
+  NumericSettings settings(ini);
+  EXPECT_EQ(settings.Get("D", "X", 5), 5);
+  EXPECT_EQ(settings.Get("D", "Y", 6), 6);
   EXPECT_EQ(settings.Refusals(),
-            (std::vector<std::string>{
-                "serverPort=12abc in [serverInfor] of " + file + " is not a TCP port (1..65535)",
-                "LogMinute= in [LogInfo] of " + file + " is not a whole number",
-                "StoreFiles=30 files in [LogInfo] of " + file + " is not a whole number (0..1000)"}));
+            std::vector<std::string>{IniPath().string() +
+                                     " starts with the byte-order mark of UTF-16LE but is not "
+                                     "UTF-16LE text; it is not read, and not written"});
+  EXPECT_EQ(ini.WriteInt("D", "X", 2), std::errc::illegal_byte_sequence);
+  EXPECT_EQ(ReadFile(IniPath()), bytes);
+  EXPECT_EQ(IniFile(temp_.Path() / "none.ini").ReadProblem(), "");
 }
 
 TEST_F(IniFileTest, WriteCreatesFileAndSection) {

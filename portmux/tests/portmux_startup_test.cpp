@@ -12,19 +12,22 @@ TEST(PortmuxStartup, SettingsThatAreNoWholeNumberInRangeAreRefusedAndShown) {
   struct Case {
     const char* setting;  // a line of [serverInfor]
     bool headless;
-    const char* meaning;  // what the value is not
+    const char* told;  // why it is refused
   };
-  const char* const port = "a TCP port (1..65535)";
-  const char* const mib = "a whole number of MiB in 1..65536";
+  const char* const port = "is not a TCP port (1..65535)";
+  const char* const mib = "is not a whole number of MiB in 1..65536";
+  const char* const flag = "is out of range (0..1)";
   const Case cases[] = {
       {"serverPort=0", false, port},          {"serverPort=65536", false, port},
       {"serverPort=70000", true, port},       {"serverPort=-5", true, port},
       {"serverPort=abc", false, port},        {"serverPort=12abc", true, port},
-      {"serverPort=23936x", false, port},     {"serverPort=23936 # note", true, port},
-      {"serverPort=0x10", false, port},       {"serverPort=", true, port},
+      {"serverPort=23936x", false, port},     {"serverPort=23936# note", true, port},
+      {"serverPort=0x10", false, port},
+      {"serverPort=", true, "is empty, not a TCP port (1..65535)"},
       {"QueueCeilingMB=0", false, mib},       {"QueueCeilingMB=65537", true, mib},
       {"QueueCeilingMB=-1", true, mib},       {"QueueCeilingMB=512MB", false, mib},
       {"QueueCeilingMB=1.5", true, mib},      {"QueueCeilingMB=99999999999", true, mib},
+      {"ListenAll=2", false, flag},           {"ListenAll=-1", false, flag},
   };
   // One program folder for all: the application log's writer thread reads QN_HOME.
   qn::testing::TempDir home;
@@ -45,7 +48,7 @@ TEST(PortmuxStartup, SettingsThatAreNoWholeNumberInRangeAreRefusedAndShown) {
     EXPECT_EQ(status, kExitUsage);
     EXPECT_EQ(dialogs, 0);
     const std::string expected = std::string("portmux: ") + c.setting + " in [serverInfor] of " +
-                                 (home.Path() / kIniFileName).string() + " is not " + c.meaning;
+                                 (home.Path() / kIniFileName).string() + " " + c.told;
     // A windowed start shows it; a headless one has only stderr and the application log.
     EXPECT_EQ(shown, c.headless ? std::vector<std::string>{} : std::vector<std::string>{expected});
   }
@@ -86,8 +89,8 @@ TEST(PortmuxStartup, EveryRefusedNumberIsNamedBeforeTheProgramEnds) {
   EXPECT_EQ(status, kExitUsage);
   EXPECT_EQ(shown, std::vector<std::string>{
                        "portmux: ListenAll=yes in [serverInfor] of " + ini +
-                       " is not a whole number\nportmux: Baut=921600 baud in [DevInfo] of " + ini +
-                       " is not a whole number"});
+                       " is not a whole number (0..1)\nportmux: Baut=921600 baud in [DevInfo] of " +
+                       ini + " is not a whole number"});
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ bool ViewerEngine::LoadDecodeLibrary() {
   std::string refusal;
   ReadSharedInt(SharedKey("DownInfo", "ReleaseVer3GPP"), kReleaseVer3GPPRange, &refusal);
   if (!refusal.empty()) {
-    Notify(DecodeNoticeId::kOpenFail, refusal);
+    prompt_.TellError(refusal);  // the read has logged it already
     return false;
   }
   if (LoadConfiguredDecodeLibrary(loader_, program_dir_) != 1) return false;

@@ -37,6 +37,13 @@ std::string ConfigText(const IniFile& ini, const std::string& section, const cha
   return value;
 }
 
+std::uint32_t ConfigAddress(const IniFile& ini, NumericSettings& numbers,
+                            const std::string& section, const char* key) {
+  if (WithoutComment(ini.GetString(section, key, "")).empty()) return 0;
+  constexpr WideRange kAddress{kMinConfigAddress, kMaxConfigAddress, "a 32-bit address"};
+  return static_cast<std::uint32_t>(numbers.GetNumberOrHex(section, key, 0, kAddress));
+}
+
 }  // namespace
 
 std::optional<UnpackedContainer> UnpackSourceContainer(const std::filesystem::path& source,
@@ -70,28 +77,30 @@ std::optional<UnpackedContainer> UnpackSourceContainer(const std::filesystem::pa
   const auto main_ini = work_dir / "quarnSrc.ini";
   const auto dsp_ini = work_dir / "quarn_dspSrc.ini";
   if (ExtractIniBlob(reader, main_ini) && ExtractIniBlob(reader, dsp_ini)) {
-    auto main = LoadImageConfig(main_ini);
-    auto dsp = LoadImageConfig(dsp_ini);
-    if (main && dsp) result.config = ContainerConfig{std::move(*main), std::move(*dsp)};
+    auto main = LoadImageConfig(main_ini, "quarnSrc.ini of " + source.string());
+    auto dsp = LoadImageConfig(dsp_ini, "quarn_dspSrc.ini of " + source.string());
+    if (!main || !dsp) return std::nullopt;  // the refused value is logged
+    result.config = ContainerConfig{std::move(*main), std::move(*dsp)};
   }
   if (!result.config) Log("%s has no readable image configuration\n", source.c_str());
   if (!WriteWhole(image_path, image)) return std::nullopt;
   return result;
 }
 
-std::optional<std::vector<ImageConfig>> LoadImageConfig(const std::filesystem::path& path) {
+std::optional<std::vector<ImageConfig>> LoadImageConfig(const std::filesystem::path& path,
+                                                        const std::string& shown_as) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   const IniFile ini(path);
-  NumericSettings numbers(ini);
+  NumericSettings numbers(ini, shown_as.empty() ? path.string() : shown_as);
   std::vector<ImageConfig> list;
   for (int n = 0; n < kMaxConfigImages; ++n) {
     const std::string section = "image" + std::to_string(n);
     ImageConfig config;
     config.image_core = ConfigText(ini, section, "image_core");
     if (config.image_core.empty()) break;
-    config.image_exec_addr = numbers.Get(section, "image_exec_addr", 0);
-    config.image_load_addr = numbers.Get(section, "image_load_addr", 0);
+    config.image_exec_addr = ConfigAddress(ini, numbers, section, "image_exec_addr");
+    config.image_load_addr = ConfigAddress(ini, numbers, section, "image_load_addr");
     config.image_name = ConfigText(ini, section, "image_name");
     config.image_type = ConfigText(ini, section, "image_type");
     config.force_exist = ConfigText(ini, section, "force_exist");

@@ -361,7 +361,7 @@ TEST(FlashpadSettings, DownInfoNumberThatIsNoWholeNumberIsNamed) {
   const std::string file = (dir.Path() / "qnDownLoadCfg.ini").string();
   EXPECT_EQ(refusals, (std::vector<std::string>{
                           "PortIdx=3x in [DownInfo] of " + file + " is not a whole number",
-                          "DownType= in [DownInfo] of " + file + " is not a whole number"}));
+                          "DownType= in [DownInfo] of " + file + " is empty, not a whole number"}));
 }
 
 }  // namespace

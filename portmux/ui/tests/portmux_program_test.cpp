@@ -282,7 +282,7 @@ TEST(PortmuxProgram, QueueCeilingThatIsNotAWholeNumberInRangeIsRefused) {
 }
 
 TEST(PortmuxProgram, ServerPortThatIsNoTcpPortIsRefused) {
-  for (const char* value : {"0", "65536", "70000", "-5", "12abc", "23936x", "23936 # note"}) {
+  for (const char* value : {"0", "65536", "70000", "-5", "12abc", "23936x", "23936# note"}) {
     SCOPED_TRACE(value);
     ServerHome home(7406, "/dev/qn-no-such-tty", value);
     ServerProcess server(home.Spawn());

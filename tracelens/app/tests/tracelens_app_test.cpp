@@ -474,6 +474,8 @@ TEST_F(TracelensProgramTest, UnusableDecodeLibraryIsToldAndEndsStartUp) {
        "ReleaseVer3GPP=9 in [DownInfo] of "},
       {"release not a number", "[DownInfo]\nReleaseVer3GPP=abc\n", false,
        "ReleaseVer3GPP=abc in [DownInfo] of "},
+      {"release empty", "[DownInfo]\nReleaseVer3GPP=\n", false,
+       "qnDownLoadCfg.ini is empty, not a decode library (0 Release13, 1 Release14, 2 Master)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,17 +6,37 @@
 
 namespace qn {
 
-std::string SharedIniPath() { return GetExeDir() + std::string(kSharedIniName); }
+namespace {
 
-int ReadSharedInt(const SharedIniKey& key, const IntRange& range, std::string* refusal) {
+// One numeric read of the shared file by `get`, its refusal logged and handed to `refusal`.
+template <typename Get>
+auto ReadSharedNumber(std::string* refusal, Get get) {
   const IniFile ini(SharedIniPath());
   NumericSettings numbers(ini);
-  // The table's defaults are whole numbers for every integer key.
-  const int value =
-      numbers.Get(key.section, key.key, ParseWholeNumber(key.default_value).value_or(0), range);
+  const auto value = get(numbers);
   LogSettingRefusals(numbers.Refusals());
   if (refusal && !numbers.Refusals().empty()) *refusal = numbers.Refusals().front();
   return value;
+}
+
+}  // namespace
+
+std::string SharedIniPath() { return GetExeDir() + std::string(kSharedIniName); }
+
+int ReadSharedInt(const SharedIniKey& key, const IntRange& range, std::string* refusal) {
+  // The table's defaults are whole numbers for every integer key.
+  const int fallback = ParseWholeNumber(key.default_value).value_or(0);
+  return ReadSharedNumber(refusal, [&](NumericSettings& numbers) {
+    return numbers.Get(key.section, key.key, fallback, range);
+  });
+}
+
+std::int64_t ReadSharedNumberOrHex(const SharedIniKey& key, const WideRange& range,
+                                   std::string* refusal) {
+  const std::int64_t fallback = ParseNumberOrHex(key.default_value, range).value_or(0);
+  return ReadSharedNumber(refusal, [&](NumericSettings& numbers) {
+    return numbers.GetNumberOrHex(key.section, key.key, fallback, range);
+  });
 }
 
 std::string ReadSharedString(const SharedIniKey& key) {

@@ -2,6 +2,7 @@
 // Every call opens the file afresh, so a value another program wrote is seen at the next read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -21,6 +22,9 @@ std::string SharedIniPath();
 // section, the value and the file) goes to the application log and, when given, `refusal`.
 int ReadSharedInt(const SharedIniKey& key, const IntRange& range = {},
                   std::string* refusal = nullptr);
+// The same for a key whose writer may write hex (WideRange).
+std::int64_t ReadSharedNumberOrHex(const SharedIniKey& key, const WideRange& range,
+                                   std::string* refusal = nullptr);
 std::string ReadSharedString(const SharedIniKey& key);
 std::error_code WriteSharedInt(const SharedIniKey& key, int value);
 std::error_code WriteSharedString(const SharedIniKey& key, std::string_view value);

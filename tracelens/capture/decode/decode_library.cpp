@@ -97,9 +97,12 @@ int DecodeLibraryLoader::LoadDecodeLibrary(const std::filesystem::path& program_
                      path.empty() ? "open fail" : path.string() + " open fail");
     return 0;
   }
-  const auto parts = ParseDecodeLibrary(*file, key);
+  std::string why;
+  const auto parts = ParseDecodeLibrary(*file, key, &why);
   if (!parts) {
-    notifier_.Notify(DecodeNoticeId::kDecodeFileError, "decode file error");
+    notifier_.Notify(DecodeNoticeId::kDecodeFileError,
+                     path.string() + " decode file error: " + why + " (read with " +
+                         std::string(kDecodeScrambleKeyName) + " " + std::to_string(key) + ")");
     return 0;
   }
   WriteParts(*parts);

@@ -19,8 +19,11 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/ini_file.h"
 
 namespace qn {
 
@@ -29,6 +32,8 @@ namespace qn {
 inline constexpr std::uint8_t kDefaultDecodeScrambleKey = 0x3C;
 inline constexpr std::string_view kDecodeScrambleSection = "DownInfo";
 inline constexpr std::string_view kDecodeScrambleKeyName = "DecodeScrambleKey";
+// The key as the packer's -k and the setting both take it: decimal or hex, one byte.
+inline constexpr WideRange kDecodeScrambleKeyRange{0, 255, "a scrambling key (0..255)"};
 
 inline constexpr std::size_t kDecodeDigestSize = 32;
 inline constexpr std::size_t kDecodeHeaderSize = 44;  // digest + three u32 fields
@@ -40,9 +45,10 @@ struct DecodeLibraryParts {
 };
 
 // Checks the digest, unscrambles and cuts the file into its parts. nullopt for a file shorter
-// than its header, a digest that differs (upper-case digits included) or sizes past its end.
+// than its header, a digest that differs (upper-case digits included) or sizes past its end;
+// then `why`, when given, says which.
 std::optional<DecodeLibraryParts> ParseDecodeLibrary(std::span<const std::uint8_t> file,
-                                                     std::uint8_t key);
+                                                     std::uint8_t key, std::string* why = nullptr);
 
 // Packs the parts into the layout above (mini flag 1 when a mini part is given).
 std::vector<std::uint8_t> PackDecodeLibrary(std::span<const std::uint8_t> full,

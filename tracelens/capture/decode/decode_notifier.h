@@ -9,7 +9,7 @@ namespace qn {
 
 enum class DecodeNoticeId {
   kOpenFail,           // text: the path, a space and "open fail" ("open fail" alone: no path)
-  kDecodeFileError,    // text: "decode file error"
+  kDecodeFileError,    // text: the path, " decode file error: ", why, and the key it was read with
   kCreateTmpFileFail,  // text: "create tmp file fail"
 };
 

@@ -27,7 +27,8 @@ static_assert(DecimalValue(kReleaseKey.default_value) == kDefaultReleaseVer3GPP)
 DecodeLibrarySettings ReadDecodeLibrarySettings() {
   DecodeLibrarySettings settings;
   settings.release = ReadSharedInt(kReleaseKey, kReleaseVer3GPPRange);
-  settings.scramble_key = static_cast<std::uint8_t>(ReadSharedInt(kScrambleKey, {0, 0xFF}));
+  settings.scramble_key =
+      static_cast<std::uint8_t>(ReadSharedNumberOrHex(kScrambleKey, kDecodeScrambleKeyRange));
   return settings;
 }
 

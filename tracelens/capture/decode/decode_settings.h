@@ -1,9 +1,11 @@
 // The decode-library settings of "qnDownLoadCfg.ini" in the program folder, read through the
 // shared ini key table, and the start-up load that uses them.
 //   `DownInfo` `ReleaseVer3GPP`     0 R13, 1 R14, 2 Master (default 1)
-//   `DownInfo` `DecodeScrambleKey`  scrambling key of the decode-library file, 0..255
+//   `DownInfo` `DecodeScrambleKey`  scrambling key of the decode-library file, 0..255 in
+//                                   decimal or hex, read as qndecode-pack's -k reads it
 //                                   (default: the key of our packer, qndecode-pack)
-// The key is never logged or shown.
+// The key is shown only when a decode-library file does not read with it, so that the user can
+// match it with the key the file was packed with.
 #pragma once
 
 #include <cstdint>

@@ -3,13 +3,13 @@
 //
 //   qndecode-pack [-k KEY] -o OUTPUT FULL.xml [MINI.xml]
 //
-// KEY is the scrambling key (0-255, default the viewer's default); give the same value as the
-// viewer's `DownInfo` DecodeScrambleKey. A MINI.xml makes the viewer run in mini mode.
-// Each file must be well-formed XML holding definitions: an <xmlInfo> root with an <enum> in
-// its <enumlist> or a <struct> in its <structList>. OUTPUT is replaced only by a complete file
-// (written beside it, then renamed over it): a failed pack leaves what was there. Exits 0 on
-// success (and for -h/--help), 1 on a read or write failure or a file that is not XML (with the
-// parser's message) or holds no definitions, 2 on a usage error.
+// KEY is the scrambling key (0-255 in decimal or hex, default the viewer's default), read as the
+// viewer reads its `DownInfo` DecodeScrambleKey; give the same value there. A MINI.xml makes the
+// viewer run in mini mode. Each file must be well-formed XML holding definitions: an <xmlInfo> root
+// with an <enum> in its <enumlist> or a <struct> in its <structList>. OUTPUT is replaced only by a
+// complete file (written beside it, then renamed over it): a failed pack leaves what was there.
+// Exits 0 on success (and for -h/--help), 1 on a read or write failure or a file that is not XML
+// (with the parser's message) or holds no definitions, 2 on a usage error.
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,14 +33,6 @@ constexpr char kUsage[] =
     "  0  OUTPUT was written, or -h/--help\n"
     "  1  a file could not be read or written, is not XML or holds no definitions\n"
     "  2  wrong arguments\n";
-
-bool ParseKey(const char* text, std::uint8_t& key) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 0);
-  if (end == text || *end != '\0' || value < 0 || value > 255) return false;
-  key = std::uint8_t(value);
-  return true;
-}
 
 // What a definition file lacks for the viewer to read names from it; empty when it holds an
 // enumeration or a structure.
@@ -97,10 +89,14 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "-k" && i + 1 < argc) {
-      if (!ParseKey(argv[++i], key)) {
-        std::fprintf(stderr, "qndecode-pack: key must be 0-255: %s\n", argv[i]);
+      const char* text = argv[++i];
+      const auto value = qn::ParseNumberOrHex(text, qn::kDecodeScrambleKeyRange);
+      if (!value) {
+        std::fprintf(stderr, "qndecode-pack: -k %s %s\n", text,
+                     qn::NumberOrHexRefusal(text, qn::kDecodeScrambleKeyRange).c_str());
         return 2;
       }
+      key = static_cast<std::uint8_t>(*value);
     } else if (arg == "-o" && i + 1 < argc) {
       output = argv[++i];
     } else if (!arg.empty() && arg[0] != '-') {

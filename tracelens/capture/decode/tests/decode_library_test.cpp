@@ -1,29 +1,28 @@
 #include "tracelens/capture/decode/decode_library.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/byte_writer.h"
+#include "platform/tests/test_support.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/decode/md5.h"
-#include "platform/tests/test_support.h"
-
-extern char** environ;
+#include "tracelens/capture/decode/tests/packer_run.h"
 
 namespace qn {
 namespace {
 
 using testing::ReadFile;
+using testing::RunPacker;
 using testing::ScopedEnv;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -61,26 +60,6 @@ std::vector<std::uint8_t> HandBuiltFile(std::uint32_t mini_flag, std::uint32_t f
   PutText(body, payload);
   for (auto& b : body) b = std::uint8_t(b + key);
   return WithDigest(body);
-}
-
-// Runs qndecode-pack with `args` (its standard error into `err` when given); its exit status,
-// or -1 when it did not exit normally.
-int RunPacker(std::vector<std::string> args, const std::filesystem::path& err = {}) {
-  args.insert(args.begin(), QNDECODE_PACK_PATH);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!err.empty())
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 class DecodeLibraryLoaderTest : public ::testing::Test {
@@ -232,7 +211,10 @@ TEST_F(DecodeLibraryLoaderTest, DamagedFileIsDecodeFileError) {
   EXPECT_EQ(loader.LoadDecodeLibrary(program_.Path(), 1, 0x3C), 0);
   ASSERT_EQ(notifier_.notices.size(), 1u);
   EXPECT_EQ(notifier_.notices[0].id, DecodeNoticeId::kDecodeFileError);
-  EXPECT_EQ(notifier_.notices[0].text, "decode file error");
+  EXPECT_EQ(notifier_.notices[0].text,
+            (program_.Path() / "DecodeLibrary/R14/qnDecode").string() +
+                " decode file error: its part sizes pass its end, so it was packed with another "
+                "key (read with DecodeScrambleKey 60)");
   EXPECT_TRUE(loader.AllTmpPath().empty());
 }
 

@@ -40,7 +40,7 @@ TEST_F(TraceWorkTest, CapturesEveryRecordIntoTheStoreNumberedInOrder) {
 // told, not taken for its leading digits or for the default port.
 TEST_F(TraceWorkTest, ServerPortThatIsNoTcpPortIsToldInsteadOfConnecting) {
   const std::string ini = (program_dir_ / "qnDownLoadCfg.ini").string();
-  for (const std::string value : {"12abc", "23936 # note", "70000"}) {
+  for (const std::string value : {"12abc", "23936# note", "70000"}) {
     SCOPED_TRACE(value);
     testing::WriteFile(ini, "[serverInfor]\nserverPort=" + value + "\n");
     work_->SetServerPort(0);
