@@ -65,16 +65,17 @@ Bytes ModemMessage(std::uint16_t sqe_num, std::uint32_t trace_word, std::uint32_
   return m;
 }
 
-Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num) {
+Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num, PayloadFill fill) {
   Bytes payload(total - 16);
-  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = std::uint8_t(sqe_num + i);
+  if (fill == PayloadFill::kCounting)
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = std::uint8_t(sqe_num + i);
   return ModemMessage(sqe_num, TraceWord(4, 0x40101), sqe_num * 10u, payload);
 }
 
-Bytes NumberedFrames(int count, std::span<const int> spoilt) {
+Bytes NumberedFrames(int count, std::span<const int> spoilt, std::size_t total, PayloadFill fill) {
   Bytes line;
   for (int sqe = 1; sqe <= count; ++sqe) {
-    Bytes frame = ModemFrame(SizedModemMessage(40, static_cast<std::uint16_t>(sqe)));
+    Bytes frame = ModemFrame(SizedModemMessage(total, static_cast<std::uint16_t>(sqe), fill));
     if (std::find(spoilt.begin(), spoilt.end(), sqe) != spoilt.end()) frame.back() = 0x00;
     line.insert(line.end(), frame.begin(), frame.end());
   }

@@ -16,12 +16,19 @@ namespace qn::testkit {
 
 Bytes ModemMessage(std::uint16_t sqe_num, std::uint32_t trace_word, std::uint32_t time_info,
                    std::span<const std::uint8_t> payload);
-// A message of exactly `total` bytes (16..4095), its payload counting up from `sqe_num`.
-Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num);
+// How a sized message's payload is filled.
+enum class PayloadFill {
+  kCounting,  // bytes counting up from the message's number
+  kZeros,     // zeros, as a record that deflates a thousandfold
+};
+// A message of exactly `total` bytes (16..4095), its payload filled as `fill` says.
+Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num,
+                        PayloadFill fill = PayloadFill::kCounting);
 Bytes ModemFrame(std::span<const std::uint8_t> message, bool with_check = true);
-// The frames of `count` messages of 40 bytes numbered 1 .. count, back to back; those whose
-// number is in `spoilt` end in a wrong tail byte, as a noisy line leaves them.
-Bytes NumberedFrames(int count, std::span<const int> spoilt = {});
+// The frames of `count` messages of `total` bytes numbered 1 .. count, back to back; those
+// whose number is in `spoilt` end in a wrong tail byte, as a noisy line leaves them.
+Bytes NumberedFrames(int count, std::span<const int> spoilt = {}, std::size_t total = 40,
+                     PayloadFill fill = PayloadFill::kCounting);
 
 // A small, realistic trace: string logs, a primitive, NAS and RRC air messages and a version
 // report (class 7, TraceId 0x60009). Sequence numbers start at `first_sqe`.

@@ -2,7 +2,7 @@
 // where it is, plays a small realistic trace into it in a loop and prints what the server
 // writes back to the device.
 //   qn-simmodem [--ini <qnDownLoadCfg.ini> --com <n>] [--baud <rate>] [--loops <n>]
-//               [--numbered <n> [--spoil <k>] [--delay <ms>]]
+//               [--numbered <n> [--spoil <k>] [--delay <ms>] [--zeros <bytes>]]
 // --ini/--com: writes PortMap Com<n>=<device> (and DevInfo ComNo=<n>) so a trace server
 //              started on that ini opens this modem.
 // --baud:      paces the line to the rate (8N1); 0 (the default) plays as fast as it is read.
@@ -12,6 +12,8 @@
 // --spoil:     with --numbered, the k-th frame goes out with a broken tail (the server drops it).
 // --delay:     with --numbered, waits this long first, so that a server and its clients can be
 //              started on the line before the messages go.
+// --zeros:     with --numbered, every message is this long (16 to 4095 bytes) and its payload
+//              zeros: the largest records, and stores that deflate a thousandfold.
 // --help:      prints the usage. Numbers are whole decimal numbers; a bad one ends with status 2.
 // Prints "device <path>" first, then one line per loop and per command received.
 #include <signal.h>
@@ -38,7 +40,7 @@ void OnStop(int) {
 
 constexpr char kUsage[] =
     "usage: qn-simmodem [--ini <file> --com <n>] [--baud <rate>] [--loops <n>]\n"
-    "                   [--numbered <n> [--spoil <k>] [--delay <ms>]]\n"
+    "                   [--numbered <n> [--spoil <k>] [--delay <ms>] [--zeros <bytes>]]\n"
     "Exit status:\n"
     "  0  ended by SIGINT or SIGTERM, or --help\n"
     "  1  no pseudo-terminal could be made, or the ini could not be written\n"
@@ -52,6 +54,7 @@ struct Options {
   long numbered = 0;
   long spoil = 0;
   long delay = 0;
+  long zeros = 0;
 };
 
 // Empty, or why the arguments are refused.
@@ -59,12 +62,16 @@ std::string Parse(int argc, char** argv, Options& o) {
   const qn::testkit::NumberOption numbers[] = {
       {"--com", &o.com, 0, INT_MAX},      {"--baud", &o.baud, 0, INT_MAX},
       {"--loops", &o.loops, 0, LONG_MAX}, {"--numbered", &o.numbered, 0, INT_MAX},
-      {"--spoil", &o.spoil, 0, INT_MAX},  {"--delay", &o.delay, 0, INT_MAX}};
+      {"--spoil", &o.spoil, 0, INT_MAX},  {"--delay", &o.delay, 0, INT_MAX},
+      {"--zeros", &o.zeros, 0, 4095}};
   const qn::testkit::TextOption texts[] = {{"--ini", &o.ini}};
   std::string problem = qn::testkit::ParseOptions(argc, argv, numbers, texts);
   if (problem.empty() && o.ini.empty() != (o.com < 0)) problem = "--ini and --com go together";
   if (problem.empty() && o.spoil > o.numbered) problem = "--spoil names a frame past --numbered";
   if (problem.empty() && o.delay > 0 && o.numbered == 0) problem = "--delay goes with --numbered";
+  if (problem.empty() && o.zeros > 0 && o.numbered == 0) problem = "--zeros goes with --numbered";
+  if (problem.empty() && o.zeros > 0 && o.zeros < 16)
+    problem = "--zeros takes a message length of 16 to 4095 bytes";
   return problem;
 }
 
@@ -117,10 +124,12 @@ int main(int argc, char** argv) {
     for (long waited = 0; !g_stop && waited < options.delay; waited += 10)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int spoilt[] = {int(options.spoil)};
-    const bool played =
-        modem.Play(qn::testkit::NumberedFrames(int(options.numbered),
-                                               std::span(spoilt, options.spoil ? 1 : 0)),
-                   int(options.baud));
+    const auto fill =
+        options.zeros ? qn::testkit::PayloadFill::kZeros : qn::testkit::PayloadFill::kCounting;
+    const bool played = modem.Play(
+        qn::testkit::NumberedFrames(int(options.numbered), std::span(spoilt, options.spoil ? 1 : 0),
+                                    options.zeros ? std::size_t(options.zeros) : 40, fill),
+        int(options.baud));
     std::printf(played ? "%ld numbered played\n" : "%ld numbered not played: the line stopped\n",
                 options.numbered);
     std::fflush(stdout);
