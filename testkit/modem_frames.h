@@ -19,7 +19,8 @@ Bytes ModemMessage(std::uint16_t sqe_num, std::uint32_t trace_word, std::uint32_
 // How a sized message's payload is filled.
 enum class PayloadFill {
   kCounting,  // bytes counting up from the message's number
-  kZeros,     // zeros, as a record that deflates a thousandfold
+  kZeros,     // a primitive whose body is zeros: a record stored whole that deflates a
+              // thousandfold
 };
 // A message of exactly `total` bytes (16..4095), its payload filled as `fill` says.
 Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num,

@@ -12,8 +12,8 @@
 // --spoil:     with --numbered, the k-th frame goes out with a broken tail (the server drops it).
 // --delay:     with --numbered, waits this long first, so that a server and its clients can be
 //              started on the line before the messages go.
-// --zeros:     with --numbered, every message is this long (16 to 4095 bytes) and its payload
-//              zeros: the largest records, and stores that deflate a thousandfold.
+// --zeros:     with --numbered, every message is this long (16 to 4095 bytes), a primitive
+//              whose body is zeros: the largest records, and stores that deflate a thousandfold.
 // --help:      prints the usage. Numbers are whole decimal numbers; a bad one ends with status 2.
 // Prints "device <path>" first, then one line per loop and per command received.
 #include <signal.h>

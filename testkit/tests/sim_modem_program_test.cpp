@@ -86,7 +86,7 @@ TEST(SimModemProgram, PlaysNumberedFramesWithTheOneAskedForSpoilt) {
   EXPECT_NE(played.output.find("3 numbered played\n"), std::string::npos);
 }
 
-// --zeros makes the numbered messages the largest records, of zeros after their header.
+// --zeros makes the numbered messages the largest records: primitives whose body is zeros.
 TEST(SimModemProgram, PlaysLargestRecordsOfZeros) {
   constexpr std::size_t kFrame = 4095 + 2;  // the message, its check byte, the tail 0xFA
   const Played played =
@@ -97,7 +97,8 @@ TEST(SimModemProgram, PlaysLargestRecordsOfZeros) {
     const auto at = played.line.begin() + std::ptrdiff_t(frame * kFrame);
     EXPECT_EQ(Bytes(at, at + 8),
               (Bytes{0x5A, 0xA5, 0xFE, 0xEF, 0xF9, 0x0F, std::uint8_t(frame + 1), 0}));
-    EXPECT_TRUE(std::all_of(at + 16, at + 4095, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_EQ(Bytes(at + 16, at + 18), (Bytes{0xE3, 0x0F}));  // DataLen 4095 - 16 - 12
+    EXPECT_TRUE(std::all_of(at + 18, at + 4095, [](std::uint8_t b) { return b == 0; }));
     EXPECT_EQ(at[kFrame - 1], 0xFA);
   }
   EXPECT_EQ(played.status, 0) << played.output;
