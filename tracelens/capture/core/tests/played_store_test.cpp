@@ -1,9 +1,6 @@
 // Stores received from elsewhere, opened for viewing: read, never written or trusted.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +11,7 @@
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/played_schema_check.h"
+#include "tracelens/capture/core/tests/hot_journal.h"
 
 namespace qn {
 namespace {
@@ -122,8 +120,7 @@ TEST_F(PlayedStore, IsReadWithoutBeingWrittenAndItsWalIsNotMerged) {
   EXPECT_TRUE(fs::exists(store + "-wal"));
 }
 
-// A capture killed in the middle of a transaction that had already spilled pages into the
-// store: the store and its hot journal, as the kill leaves them.
+// A store of three committed rows, then killed in the middle of a transaction.
 std::string KilledMidTransaction(const fs::path& folder) {
   const std::string path = (folder / "killed.qnl").string();
   {
@@ -134,21 +131,7 @@ std::string KilledMidTransaction(const fs::path& folder) {
                              "(2, 'committed 2'), (3, 'committed 3');"),
               0);
   }
-  const pid_t child = ::fork();
-  if (child == 0) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA cache_size = 2; begin; "
-                 "update Tracelens set Content = 'overwritten'; "
-                 "with recursive n(i) as (select 4 union all select i + 1 from n where i < 3000) "
-                 "insert into Tracelens(IndexId, Content) select i, printf('%0200d', i) from n;",
-                 nullptr, nullptr, nullptr);
-    ::raise(SIGKILL);
-  }
-  int status = 0;
-  EXPECT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  testing::KillMidTransaction(path);
   return path;
 }
 
