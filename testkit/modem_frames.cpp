@@ -21,6 +21,7 @@ Bytes StringLog(std::uint8_t src, std::string_view text) {
 }
 
 // Class 4: DataLen, SrcId, DstId, ModuleId, PrimId, body.
+constexpr std::size_t kPrimitiveHeaderBytes = 12;
 Bytes Primitive(std::uint8_t module, std::uint8_t prim, std::span<const std::uint8_t> body) {
   Bytes p;
   PutU16(p, std::uint16_t(body.size()));
@@ -65,16 +66,23 @@ Bytes ModemMessage(std::uint16_t sqe_num, std::uint32_t trace_word, std::uint32_
   return m;
 }
 
-Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num) {
+Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num, PayloadFill fill) {
   Bytes payload(total - 16);
-  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = std::uint8_t(sqe_num + i);
+  if (fill == PayloadFill::kCounting) {
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = std::uint8_t(sqe_num + i);
+  } else if (payload.size() >= kPrimitiveHeaderBytes) {
+    // DataLen covers the rest; source, destination, module and primitive are 0.
+    const auto body = std::uint16_t(payload.size() - kPrimitiveHeaderBytes);
+    payload[0] = std::uint8_t(body & 0xFF);
+    payload[1] = std::uint8_t(body >> 8);
+  }
   return ModemMessage(sqe_num, TraceWord(4, 0x40101), sqe_num * 10u, payload);
 }
 
-Bytes NumberedFrames(int count, const LineFaults& faults) {
+Bytes NumberedFrames(int count, const LineFaults& faults, std::size_t total, PayloadFill fill) {
   Bytes line;
   for (int sqe = 1; sqe <= count; ++sqe) {
-    Bytes frame = ModemFrame(SizedModemMessage(40, static_cast<std::uint16_t>(sqe)));
+    Bytes frame = ModemFrame(SizedModemMessage(total, static_cast<std::uint16_t>(sqe), fill));
     const bool every = faults.spoil_every > 0 && sqe % faults.spoil_every == 0;
     if (every || std::find(faults.spoilt.begin(), faults.spoilt.end(), sqe) != faults.spoilt.end())
       frame.back() = 0x00;

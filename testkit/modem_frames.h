@@ -16,8 +16,15 @@ namespace qn::testkit {
 
 Bytes ModemMessage(std::uint16_t sqe_num, std::uint32_t trace_word, std::uint32_t time_info,
                    std::span<const std::uint8_t> payload);
-// A message of exactly `total` bytes (16..4095), its payload counting up from `sqe_num`.
-Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num);
+// How a sized message's payload is filled.
+enum class PayloadFill {
+  kCounting,  // bytes counting up from the message's number
+  kZeros,     // a primitive whose body is zeros: a record stored whole that deflates a
+              // thousandfold
+};
+// A message of exactly `total` bytes (16..4095), its payload filled as `fill` says.
+Bytes SizedModemMessage(std::size_t total, std::uint16_t sqe_num,
+                        PayloadFill fill = PayloadFill::kCounting);
 Bytes ModemFrame(std::span<const std::uint8_t> message, bool with_check = true);
 // What a noisy line does to numbered frames.
 struct LineFaults {
@@ -25,11 +32,13 @@ struct LineFaults {
   int spoil_every = 0;          // and every frame whose number is a multiple of it (0: none)
   bool cut_last = false;        // the last frame stops after half its bytes, its rest never comes
 };
-// The frames of `count` messages of 40 bytes numbered 1 .. count, back to back, as the line
-// of `faults` leaves them.
-Bytes NumberedFrames(int count, const LineFaults& faults);
-inline Bytes NumberedFrames(int count, std::span<const int> spoilt = {}) {
-  return NumberedFrames(count, LineFaults{spoilt});
+// The frames of `count` messages of `total` bytes numbered 1 .. count, back to back, filled as
+// `fill` says, as the line of `faults` leaves them.
+Bytes NumberedFrames(int count, const LineFaults& faults, std::size_t total = 40,
+                     PayloadFill fill = PayloadFill::kCounting);
+inline Bytes NumberedFrames(int count, std::span<const int> spoilt = {}, std::size_t total = 40,
+                            PayloadFill fill = PayloadFill::kCounting) {
+  return NumberedFrames(count, LineFaults{spoilt}, total, fill);
 }
 
 // A small, realistic trace: string logs, a primitive, NAS and RRC air messages and a version

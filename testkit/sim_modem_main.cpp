@@ -3,7 +3,7 @@
 // writes back to the device.
 //   qn-simmodem [--ini <qnDownLoadCfg.ini> --com <n>] [--baud <rate>] [--loops <n>]
 //               [--numbered <n> [--spoil <k>] [--spoil-every <k>] [--cut-last <0|1>]
-//                [--delay <ms>]]
+//                [--delay <ms>] [--zeros <bytes>]]
 // --ini/--com: writes PortMap Com<n>=<device> (and DevInfo ComNo=<n>) so a trace server
 //              started on that ini opens this modem.
 // --baud:      paces the line to the rate (8N1); 0 (the default) plays as fast as it is read.
@@ -16,6 +16,8 @@
 //              comes, as when the modem is cut off in the middle of a frame.
 // --delay:     with --numbered, waits this long first, so that a server and its clients can be
 //              started on the line before the messages go.
+// --zeros:     with --numbered, every message is this long (16 to 4095 bytes), a primitive
+//              whose body is zeros: the largest records, and stores that deflate a thousandfold.
 // --help:      prints the usage. Numbers are whole decimal numbers; a bad one ends with status 2.
 // Prints "device <path>" first, then one line per loop and per command received.
 #include <signal.h>
@@ -43,7 +45,7 @@ void OnStop(int) {
 constexpr char kUsage[] =
     "usage: qn-simmodem [--ini <file> --com <n>] [--baud <rate>] [--loops <n>]\n"
     "                   [--numbered <n> [--spoil <k>] [--spoil-every <k>] [--cut-last <0|1>]\n"
-    "                    [--delay <ms>]]\n"
+    "                    [--delay <ms>] [--zeros <bytes>]]\n"
     "Exit status:\n"
     "  0  ended by SIGINT or SIGTERM, or --help\n"
     "  1  no pseudo-terminal could be made, or the ini could not be written\n"
@@ -59,6 +61,7 @@ struct Options {
   long spoil_every = 0;
   long cut_last = 0;
   long delay = 0;
+  long zeros = 0;
 };
 
 // Empty, or why the arguments are refused.
@@ -70,7 +73,8 @@ std::string Parse(int argc, char** argv, Options& o) {
                                                {"--spoil", &o.spoil, 0, INT_MAX},
                                                {"--delay", &o.delay, 0, INT_MAX},
                                                {"--spoil-every", &o.spoil_every, 0, INT_MAX},
-                                               {"--cut-last", &o.cut_last, 0, 1}};
+                                               {"--cut-last", &o.cut_last, 0, 1},
+                                               {"--zeros", &o.zeros, 0, 4095}};
   const qn::testkit::TextOption texts[] = {{"--ini", &o.ini}};
   std::string problem = qn::testkit::ParseOptions(argc, argv, numbers, texts);
   if (problem.empty() && o.ini.empty() != (o.com < 0)) problem = "--ini and --com go together";
@@ -78,6 +82,9 @@ std::string Parse(int argc, char** argv, Options& o) {
   const bool faults = o.delay > 0 || o.spoil_every > 0 || o.cut_last > 0;
   if (problem.empty() && faults && o.numbered == 0)
     problem = "--delay, --spoil-every and --cut-last go with --numbered";
+  if (problem.empty() && o.zeros > 0 && o.numbered == 0) problem = "--zeros goes with --numbered";
+  if (problem.empty() && o.zeros > 0 && o.zeros < 16)
+    problem = "--zeros takes a message length of 16 to 4095 bytes";
   return problem;
 }
 
@@ -132,8 +139,12 @@ int main(int argc, char** argv) {
     const int spoilt[] = {int(options.spoil)};
     const qn::testkit::LineFaults faults{std::span(spoilt, options.spoil ? 1 : 0),
                                          int(options.spoil_every), options.cut_last != 0};
-    const bool played =
-        modem.Play(qn::testkit::NumberedFrames(int(options.numbered), faults), int(options.baud));
+    const auto fill =
+        options.zeros ? qn::testkit::PayloadFill::kZeros : qn::testkit::PayloadFill::kCounting;
+    const bool played = modem.Play(
+        qn::testkit::NumberedFrames(int(options.numbered), faults,
+                                    options.zeros ? std::size_t(options.zeros) : 40, fill),
+        int(options.baud));
     std::printf(played ? "%ld numbered played\n" : "%ld numbered not played: the line stopped\n",
                 options.numbered);
     std::fflush(stdout);

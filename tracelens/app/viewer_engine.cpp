@@ -106,6 +106,7 @@ std::string ViewerEngine::OpenLogFile(const std::string& path) {
       // The views let go of the last store before the replay feeds them the new one's rows.
       if (view_) view_->ResetForNewStore();
       work_->Replay().Start();
+      if (!opened.notice.empty()) prompt_.Tell(opened.notice);
       return {};
     case OpenLogStatus::kWorking:
       return "Disconnect before opening a log file";

@@ -11,8 +11,10 @@
 #include "platform/file_bytes.h"
 #include "platform/tests/test_support.h"
 #include "tracelens/app/viewer_engine.h"
+#include "tracelens/capture/archive/tests/archive_fixtures.h"
 #include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/core/tests/hot_journal.h"
 #include "tracelens/capture/decode/decode_library_file.h"
 #include "tracelens/capture/store/store_schema.h"
 #include "tracelens/shell/main_view.h"
@@ -120,6 +122,31 @@ TEST_F(PlayedStoreViewTest, RowsAreListedCutToARecordAndFilteredWithoutWritingTh
   EXPECT_EQ(Bytes(store), before);
 }
 
+// The last store of a killed capture: its committed rows are listed, the user is told why
+// the rest is missing, and neither the store nor its journal changes.
+TEST_F(PlayedStoreViewTest, StoreOfAKilledCaptureListsItsCommittedRowsAndSaysWhy) {
+  const std::string store = MakeStore({}, false);
+  testing::KillMidTransaction(store);
+  const std::string journal = store + "-journal";
+  const std::string before = Bytes(store);
+  const std::string journal_before = Bytes(journal);
+  ASSERT_FALSE(journal_before.empty());
+  ASSERT_EQ(engine_->OpenLogFile(store), "");
+  view_->ResetForNewStore();
+  LogListView* main = view_->MainList();
+  ASSERT_EQ(main->Model()->rowCount(), 3);
+  EXPECT_EQ(Cell(main, 0, 9), "row 1");
+  EXPECT_EQ(Cell(main, 2, 9), "row 3");
+  EXPECT_EQ(prompt_.told, std::vector<std::string>{
+                              store +
+                              " was left unfinished by a capture that ended abruptly: the rows it "
+                              "had committed are shown, its last unfinished writes are left out. "
+                              "The file itself is not changed."});
+  EXPECT_TRUE(prompt_.errors.empty());
+  EXPECT_TRUE(Bytes(store) == before);
+  EXPECT_TRUE(Bytes(journal) == journal_before);
+}
+
 TEST_F(PlayedStoreViewTest, StoreWhoseSchemaRunsItsOwnSqlIsRefusedWithTheReason) {
   const std::string store = MakeStore(
       "create table AutoTestCaseCnt(tId INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -136,7 +163,9 @@ TEST_F(PlayedStoreViewTest, StoreWhoseSchemaRunsItsOwnSqlIsRefusedWithTheReason)
 }
 
 // Archives open through a progress window on a worker, each into a fresh folder below
-// "Tmpplay" that goes whole with the next open; a bomb or a flood of items writes nothing.
+// "Tmpplay" that goes whole with the next open; a bomb (items claiming more bytes than stores
+// of a capture folder hold) or a flood of items writes nothing. An archive of a store of zeros, which deflates
+// far below a hundredth, opens.
 TEST_F(PlayedStoreViewTest, ArchivesAreUnpackedAfreshAndBombsAndFloodsRefused) {
   const std::string store = MakeStore({}, false);
   const auto pack = [&](const std::string& name, const std::function<void(const fs::path&)>& add) {
@@ -149,9 +178,15 @@ TEST_F(PlayedStoreViewTest, ArchivesAreUnpackedAfreshAndBombsAndFloodsRefused) {
     return archive.string();
   };
   const std::string good = pack("qnl1", [](const fs::path&) {});
-  const std::string bomb = pack("qnl2", [](const fs::path& folder) {
+  const std::string zeros = pack("qnl2", [](const fs::path& folder) {
     testing::WriteFile(folder / "zeros", std::string(16 << 20, '\0'));
   });
+  const std::string bomb = home_.Dir() + "qnl4.qnz";
+  std::vector<test::FixtureItem> claims = {test::File("qnl4/qnl4.qnl", Bytes(store))};
+  for (int i = 0; i < 5; ++i)  // each within a store's size, together past the total
+    claims.push_back(test::Lying("qnl4/" + std::to_string(i), std::string(1 << 20, '\0'),
+                                 0xFFFFFFFEu));
+  test::MakeZip(bomb, claims);
   const std::string flood = pack("qnl3", [](const fs::path& folder) {
     for (int i = 0; i < 1000; ++i) testing::WriteFile(folder / std::to_string(i), "");
   });
@@ -161,6 +196,10 @@ TEST_F(PlayedStoreViewTest, ArchivesAreUnpackedAfreshAndBombsAndFloodsRefused) {
   };
 
   ASSERT_EQ(engine_->OpenLogFile(good), "");
+  view_->ResetForNewStore();
+  EXPECT_EQ(view_->MainList()->Model()->rowCount(), 3);
+  EXPECT_EQ(play_folders(), 1);
+  ASSERT_EQ(engine_->OpenLogFile(zeros), "");
   view_->ResetForNewStore();
   EXPECT_EQ(view_->MainList()->Model()->rowCount(), 3);
   EXPECT_EQ(play_folders(), 1);

@@ -60,6 +60,17 @@ bool ArchiveHoldsStore(const fs::path& archive, const std::string& stem, std::ui
   return false;
 }
 
+// The store's archive, read back by the viewer's own unpacker, must hold the store's bytes;
+// when it does not, the archive goes and the store stays.
+ArchiveStatus ReadBackStore(const ZipFolderHelper& helper, const fs::path& archive,
+                            const fs::path& store) {
+  UnpackResult read = helper.ReadBack(archive, store.parent_path().parent_path());
+  if (read && read.store != store) read.status = ArchiveStatus::kMismatch;
+  std::error_code ec;
+  if (!read) fs::remove(archive, ec);
+  return read.status;
+}
+
 // Moves `store` into `capture_folder` under the first free stem from `stem` on; the path it
 // took, or empty with the reason in `ec`.
 fs::path PutBackUnderFreeName(const fs::path& capture_folder, const fs::path& store,
@@ -176,7 +187,8 @@ StoreArchive PackStoreArchive(const fs::path& store_file, const fs::path& captur
     fs::remove(folder, ec);
     return {ArchiveStatus::kReadFailed, {}, {}};
   }
-  const ArchiveStatus status = helper.PackFolder(folder, archive);
+  ArchiveStatus status = helper.PackFolder(folder, archive);
+  if (status == ArchiveStatus::kOk) status = ReadBackStore(helper, archive, inner_store);
   if (status != ArchiveStatus::kOk) {
     fs::rename(inner_store, store_file, ec);
     if (!ec) fs::remove(folder, ec);  // only once the store is back where it was

@@ -33,7 +33,8 @@ struct StoreArchive {
 
 // Moves the finished store `store_file` into a new folder of `capture_folder` under the archive
 // name and packs that folder into the ".qnz" beside it, stamped with `when`. The archive gets
-// the store's permissions.
+// the store's permissions. The archive counts as made only once the viewer's unpacker has read
+// it back (ZipFolderHelper::ReadBack) and found the store's bytes in it.
 // On success the folder still holds the store: the caller deletes it (or keeps it, when
 // captures are kept). On failure the store is moved back to `store_file`, the folder removed,
 // and no archive exists: nothing is lost.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <random>
 #include <string>
 #include <system_error>
@@ -80,15 +81,6 @@ struct PlannedItem {
   std::uint64_t bytes = 0;  // what the header claims, checked against the limits
 };
 
-// Within the item limit and, above kRatioFreeBytes, within max_ratio of its compressed size.
-bool ItemSizeAllowed(const ZipItem& item, const UnpackLimits& limits) {
-  if (item.declared_size > limits.max_item_bytes) return false;
-  const std::uint64_t by_ratio = item.compressed_size > limits.max_item_bytes / limits.max_ratio
-                                     ? limits.max_item_bytes
-                                     : item.compressed_size * limits.max_ratio;
-  return item.declared_size <= std::max(kRatioFreeBytes, by_ratio);
-}
-
 std::uint64_t FreeBytes(const fs::path& folder) {
   struct statvfs info {};
   if (::statvfs(folder.c_str(), &info) != 0) return 0;
@@ -118,7 +110,7 @@ ArchiveStatus PlanItems(ZipReader& reader, const UnpackLimits& limits,
     PlannedItem planned{{}, item.is_folder, item.declared_size};
     if (item.is_symlink || !SafeEntryPath(item.name, planned.relative))
       return ArchiveStatus::kUnsafeEntry;
-    if (!ItemSizeAllowed(item, limits)) return ArchiveStatus::kTooLarge;
+    if (item.declared_size > limits.max_item_bytes) return ArchiveStatus::kTooLarge;
     total += item.declared_size;  // each term is bounded, so the sum cannot wrap
     if (total > limits.max_total_bytes) return ArchiveStatus::kTooLarge;
     if (store.empty() && !planned.is_folder && planned.relative.extension() == kStoreExtension)
@@ -126,6 +118,34 @@ ArchiveStatus PlanItems(ZipReader& reader, const UnpackLimits& limits,
     plan.push_back(std::move(planned));
   }
   return store.empty() ? ArchiveStatus::kNoStore : ArchiveStatus::kOk;
+}
+
+// Opens `archive` and plans its items under `limits` (PlanItems).
+ArchiveStatus OpenAndPlan(ZipReader& reader, const fs::path& archive, const UnpackLimits& limits,
+                          std::vector<PlannedItem>& plan, fs::path& store) {
+  std::error_code ec;
+  if (archive.empty() || !fs::is_regular_file(archive, ec)) return ArchiveStatus::kBadArgument;
+  const ArchiveStatus status = reader.Open(archive);
+  return status == ArchiveStatus::kOk ? PlanItems(reader, limits, plan, store) : status;
+}
+
+// Inflates the current item and compares it with `file`, byte for byte and to its end.
+ArchiveStatus CompareCurrent(ZipReader& reader, const fs::path& file, std::uint64_t max_bytes) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return ArchiveStatus::kMismatch;
+  std::vector<char> original;
+  const ChunkSink compare = [&in, &original](const char* data, std::size_t size) {
+    original.resize(size);
+    in.read(original.data(), std::streamsize(size));
+    const bool same =
+        std::size_t(in.gcount()) == size && std::equal(data, data + size, original.begin());
+    return same ? ArchiveStatus::kOk : ArchiveStatus::kMismatch;
+  };
+  std::uint64_t written = 0;
+  const ArchiveStatus status = reader.ExtractCurrent(compare, max_bytes, written);
+  if (status != ArchiveStatus::kOk) return status;
+  return in.peek() == std::ifstream::traits_type::eof() ? ArchiveStatus::kOk
+                                                        : ArchiveStatus::kMismatch;
 }
 
 // Writes one archive below one target folder so that a failure leaves nothing behind.
@@ -262,14 +282,11 @@ ArchiveStatus ZipFolderHelper::PackFolder(const fs::path& folder, const fs::path
 
 UnpackResult ZipFolderHelper::UnpackArchive(const fs::path& archive, const fs::path& target,
                                             const UnpackControl& control) const {
-  std::error_code ec;
-  if (archive.empty() || target.empty() || !fs::is_regular_file(archive, ec))
-    return {ArchiveStatus::kBadArgument, {}};
+  if (target.empty()) return {ArchiveStatus::kBadArgument, {}};
   ZipReader reader;
-  ArchiveStatus status = reader.Open(archive);
   std::vector<PlannedItem> plan;
   fs::path store;
-  if (status == ArchiveStatus::kOk) status = PlanItems(reader, limits_, plan, store);
+  ArchiveStatus status = OpenAndPlan(reader, archive, limits_, plan, store);
   std::uint64_t needed = 0;
   for (const PlannedItem& item : plan) needed += item.bytes;
   if (status == ArchiveStatus::kOk) status = CheckFreeSpace(target, needed, limits_);
@@ -297,6 +314,22 @@ UnpackResult ZipFolderHelper::UnpackArchive(const fs::path& archive, const fs::p
   if (status == ArchiveStatus::kOk) status = transaction.Commit();
   if (status != ArchiveStatus::kOk) return {status, {}};
   return {ArchiveStatus::kOk, target / store};
+}
+
+UnpackResult ZipFolderHelper::ReadBack(const fs::path& archive, const fs::path& base) const {
+  ZipReader reader;
+  std::vector<PlannedItem> plan;
+  fs::path store;
+  ArchiveStatus status = OpenAndPlan(reader, archive, limits_, plan, store);
+  bool at_end = false;
+  if (status == ArchiveStatus::kOk) status = reader.First(at_end);
+  for (const PlannedItem& item : plan) {
+    if (status != ArchiveStatus::kOk) break;
+    if (!item.is_folder) status = CompareCurrent(reader, base / item.relative, item.bytes);
+    if (status == ArchiveStatus::kOk) status = reader.Next(at_end);
+  }
+  if (status != ArchiveStatus::kOk) return {status, {}};
+  return {ArchiveStatus::kOk, base / store};
 }
 
 }  // namespace qn

@@ -7,8 +7,9 @@
 // Unpacking keeps every item inside the target folder and within bounds:
 //   (1) Names and sizes are checked before anything is written: an absolute name, a ".."
 //       component, a symbolic-link item, more than max_entries items, an item larger than a
-//       store can grow or inflating beyond max_ratio times its compressed size, more bytes
-//       than the limits or than the target's free space refuse the archive.
+//       store can grow, more bytes than the limits or than the target's free space refuse the
+//       archive. How well an item compresses is no reason to refuse it: a store of repeated
+//       records deflates far below a hundredth, and (4) holds every item to its size.
 //   (2) Folder levels that already exist below the target must be real folders, not links.
 //   (3) Every file is inflated into a temporary file beside its final name and renamed into
 //       place only after the whole archive inflated and checked out; on any failure the
@@ -40,17 +41,12 @@ inline constexpr std::string_view kPartialArchiveMark = ".qnpart-";
 inline constexpr std::uint64_t kMaxItemBytes = (std::uint64_t{4096} + 64) << 20;
 // A folder zipped by hand may hold a few stores.
 inline constexpr std::uint64_t kMaxTotalBytes = std::uint64_t{16} << 30;
-// A store deflates to a fraction of its size, never to a hundredth; items up to
-// kRatioFreeBytes (small files, nearly empty stores) are not held to the ratio.
-inline constexpr std::uint64_t kMaxInflateRatio = 100;
-inline constexpr std::uint64_t kRatioFreeBytes = std::uint64_t{1} << 20;
 // An archive of the viewer holds one folder and one store; a folder zipped by hand a few more.
 inline constexpr std::size_t kMaxEntries = 1000;
 
 struct UnpackLimits {
   std::uint64_t max_item_bytes = kMaxItemBytes;
   std::uint64_t max_total_bytes = kMaxTotalBytes;
-  std::uint64_t max_ratio = kMaxInflateRatio;
   std::size_t max_entries = kMaxEntries;
   // Free bytes of the file system that holds `folder` (an existing folder); empty: statvfs.
   std::function<std::uint64_t(const std::filesystem::path& folder)> free_bytes;
@@ -84,6 +80,13 @@ class ZipFolderHelper {
   UnpackResult UnpackArchive(const std::filesystem::path& archive,
                              const std::filesystem::path& target,
                              const UnpackControl& control = {}) const;
+
+  // Reads `archive` back as UnpackArchive would, under the same bounds, without writing:
+  // every file item must have the bytes of the file of the same name below `base` (the
+  // folder that was packed, less its own name). kMismatch when one differs; on success
+  // `store` is base / the first ".qnl" item.
+  UnpackResult ReadBack(const std::filesystem::path& archive,
+                        const std::filesystem::path& base) const;
 
  private:
   int level_;

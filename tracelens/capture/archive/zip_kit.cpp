@@ -108,6 +108,8 @@ std::string_view ArchiveStatusText(ArchiveStatus status) {
       return "archive holds too many items";
     case ArchiveStatus::kNoSpace:
       return "not enough free space for the archive's items";
+    case ArchiveStatus::kMismatch:
+      return "archive does not hold what was packed";
     case ArchiveStatus::kCancelled:
       return "unpacking cancelled";
   }
@@ -224,6 +226,14 @@ ArchiveStatus ZipReader::Current(ZipItem& item) {
 
 ArchiveStatus ZipReader::ExtractCurrent(int fd, std::uint64_t max_bytes, std::uint64_t& written,
                                         const std::atomic<bool>* cancel) {
+  const ChunkSink to_file = [fd](const char* data, std::size_t size) {
+    return WriteAll(fd, data, size) ? ArchiveStatus::kOk : ArchiveStatus::kWriteFailed;
+  };
+  return ExtractCurrent(to_file, max_bytes, written, cancel);
+}
+
+ArchiveStatus ZipReader::ExtractCurrent(const ChunkSink& sink, std::uint64_t max_bytes,
+                                        std::uint64_t& written, const std::atomic<bool>* cancel) {
   written = 0;
   if (!unz_) return ArchiveStatus::kCorrupt;
   if (unzOpenCurrentFile(AsUnz(unz_)) != UNZ_OK) return ArchiveStatus::kCorrupt;
@@ -244,10 +254,7 @@ ArchiveStatus ZipReader::ExtractCurrent(int fd, std::uint64_t max_bytes, std::ui
       status = ArchiveStatus::kTooLarge;
       break;
     }
-    if (!WriteAll(fd, buffer.get(), std::size_t(n))) {
-      status = ArchiveStatus::kWriteFailed;
-      break;
-    }
+    if ((status = sink(buffer.get(), std::size_t(n))) != ArchiveStatus::kOk) break;
     written += std::uint64_t(n);
   }
   // Closing after the last byte checks the CRC-32 of everything read.

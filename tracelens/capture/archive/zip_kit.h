@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,7 @@ enum class ArchiveStatus {
   kTooManyEntries,  // more items than a store archive ever holds
   kNoSpace,         // the target's file system has no room for the items
   kCancelled,       // the caller asked the unpack to stop
+  kMismatch,        // an item read back differs from the file it was packed from
 };
 
 // Short English text for logs and messages.
@@ -69,6 +71,10 @@ struct ZipItem {
   bool is_symlink = false;          // Unix mode in the external attributes is S_IFLNK
 };
 
+// Takes the inflated bytes of an item, chunk by chunk; any status but kOk ends the extraction
+// with that status.
+using ChunkSink = std::function<ArchiveStatus(const char* data, std::size_t size)>;
+
 class ZipReader {
  public:
   ZipReader() = default;
@@ -86,6 +92,9 @@ class ZipReader {
   // kCancelled as soon as `cancel` (when given) is set.
   ArchiveStatus ExtractCurrent(int fd, std::uint64_t max_bytes, std::uint64_t& written,
                                const std::atomic<bool>* cancel = nullptr);
+  // The same, handing the bytes to `sink` instead of a file.
+  ArchiveStatus ExtractCurrent(const ChunkSink& sink, std::uint64_t max_bytes,
+                               std::uint64_t& written, const std::atomic<bool>* cancel = nullptr);
   void Close();
 
  private:

@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include "tracelens/capture/core/played_schema_check.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,9 +9,13 @@
 #include <memory>
 #include <utility>
 
+#include "tracelens/capture/core/played_schema_check.h"
+
 namespace qn {
 
 namespace {
+
+constexpr int kReadOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 
 void ReportUnlockedUse(const char* what) {
   static std::atomic<bool> reported{false};
@@ -352,9 +354,35 @@ bool CppSQLite3DB::OpenForPlayback(const std::string& path) { return OpenReadOnl
 
 bool CppSQLite3DB::OpenReceived(const std::string& path) { return OpenReadOnly(path, false); }
 
+bool CppSQLite3DB::NeedsRollBack() {
+  const int rc =
+      sqlite3_exec(db_, "select count(*) from sqlite_master;", nullptr, nullptr, nullptr);
+  return rc != SQLITE_OK && sqlite3_extended_errcode(db_) == SQLITE_READONLY_ROLLBACK;
+}
+
+bool CppSQLite3DB::OpenRolledBackCopy(const std::string& path) {
+  Close();
+  auto copy = std::make_unique<RolledBackCopy>();
+  std::string why;
+  if (!copy->Make(path, why)) {
+    return Fail(SQLITE_READONLY_ROLLBACK,
+                path +
+                    " was left unfinished by a capture that ended abruptly, and its "
+                    "committed rows cannot be shown: " +
+                    why);
+  }
+  if (!OpenHandle(copy->Path().string(), "mode=ro", kReadOnlyFlags)) return false;
+  rolled_back_ = std::move(copy);
+  open_notice_ = path +
+                 " was left unfinished by a capture that ended abruptly: the rows it had "
+                 "committed are shown, its last unfinished writes are left out. The file "
+                 "itself is not changed.";
+  return true;
+}
+
 bool CppSQLite3DB::OpenReadOnly(const std::string& path, bool check_tables) {
-  if (!OpenHandle(path, "mode=ro", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX))
-    return false;
+  if (!OpenHandle(path, "mode=ro", kReadOnlyFlags)) return false;
+  if (NeedsRollBack() && !OpenRolledBackCopy(path)) return false;
   sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kPlayedValueLimit);
   // No virtual table of a received file runs its module over the file's bytes, not even to
   // be counted by the schema check (SQLite connects each to learn its columns).
@@ -384,6 +412,8 @@ void CppSQLite3DB::Close() {
   }
   depth_ = 0;
   read_only_ = false;
+  rolled_back_.reset();
+  open_notice_.clear();
 }
 
 void CppSQLite3DB::Interrupt() {

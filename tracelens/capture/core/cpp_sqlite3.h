@@ -20,6 +20,10 @@
 //       a "-wal" beside it is read but never merged. A value longer than kPlayedValueLimit
 //       fails its statement, and a schema whose tables the viewer reads carry triggers,
 //       views, virtual tables or generated/hidden columns is refused with a message naming it.
+//       A store that a killed capture left with a hot journal (SQLite could only roll it back
+//       by writing the file) is read from a private copy rolled back to its last commit
+//       (RolledBackCopy), and OpenNotice() tells the user so; the file and its journal stay
+//       as they are.
 //   (9) Connections are opened without SQLite's own mutex (SQLITE_OPEN_NOMUTEX): a connection
 //       is used by one thread at a time. One that several threads use (SetShared: the log
 //       store's) is used only under its lock: every SQL run, bind, step, column read, reset
@@ -32,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -39,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "tracelens/capture/core/rolled_back_copy.h"
 #include "tracelens/capture/core/trace_record.h"
 
 struct sqlite3;
@@ -224,6 +230,9 @@ class CppSQLite3DB {
   // Opens a received store to read from it as OpenForPlayback does, without the table check:
   // for a reader that looks for tables of its own (the store rebuild's source).
   bool OpenReceived(const std::string& path);
+  // After a successful open: what the user should know about the file shown (a store read from
+  // a rolled-back copy, invariant 8); empty when nothing.
+  const std::string& OpenNotice() const { return open_notice_; }
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
   // Numbers the files this connection has opened: it changes with every open, so that a reader
@@ -305,6 +314,10 @@ class CppSQLite3DB {
   bool OpenHandle(const std::string& path, std::string_view query, int flags);
   // OpenForPlayback, with Open's table check when `check_tables`.
   bool OpenReadOnly(const std::string& path, bool check_tables);
+  // True when the file just opened read-only has a hot journal SQLite may not roll back.
+  bool NeedsRollBack();
+  // Reopens `path` from a private copy rolled back to its last commit (invariant 8).
+  bool OpenRolledBackCopy(const std::string& path);
   // Open's table check; closes the file again when it fails.
   bool CheckTables();
   // Why the tables are missing: the file is empty, or holds no log table.
@@ -326,6 +339,8 @@ class CppSQLite3DB {
   std::vector<std::string> temp_tables_;
   bool mini_mode_ = false;
   bool read_only_ = false;
+  std::unique_ptr<RolledBackCopy> rolled_back_;  // the file open is this copy, when set
+  std::string open_notice_;
   LogFn log_;
   CppSQLite3Exception last_error_;
 };

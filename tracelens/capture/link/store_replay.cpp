@@ -51,6 +51,8 @@ bool CStoreReplay::Open(const std::string& path, ReplayStart start) {
     opened = db_->OpenForPlayback(path);
   }
   open_error_ = opened ? std::string() : db_->LastError().ErrorMessage();
+  open_notice_ = opened ? db_->OpenNotice() : std::string();
+  if (!open_notice_.empty()) WriteJotline("open store: %s", open_notice_.c_str());
   if (!opened) {
     WriteJotline("open store %s failed: %s", path.c_str(), open_error_.c_str());
     return false;

@@ -65,6 +65,8 @@ class CStoreReplay {
   // Starts the replay of the file Open left waiting; nothing when none waits.
   void Start();
   const std::string& OpenError() const { return open_error_; }
+  // What the user should know about the file Open opened (CppSQLite3DB::OpenNotice).
+  const std::string& OpenNotice() const { return open_notice_; }
   // Stops the replay (joined) and closes the file.
   void Close();
 
@@ -86,6 +88,7 @@ class CStoreReplay {
   std::unique_ptr<WorkerThread> worker_;
   bool waiting_ = false;  // a file is open and its replay not started
   std::string open_error_;
+  std::string open_notice_;
   std::vector<std::uint8_t> payload_;  // the worker's buffer for one row's payload
   std::atomic<bool> finished_{false};
   std::atomic<std::uint64_t> rows_dispatched_{0};

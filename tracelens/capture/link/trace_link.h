@@ -137,6 +137,7 @@ class CTraceLink {
     return replay_.Open(path, start);
   }
   const std::string& OpenStoreError() const { return replay_.OpenError(); }
+  const std::string& OpenStoreNotice() const { return replay_.OpenNotice(); }
   CStoreReplay& Replay() { return replay_; }
 
  protected:

@@ -225,7 +225,7 @@ OpenLogResult CTraceWork::OpenLogFile(const std::string& path, const UnpackContr
   }
   if (!OpenStore(store, start)) return {OpenLogStatus::kOpenFailed, store, OpenStoreError()};
   opened_store_ = path;
-  return {OpenLogStatus::kOpened, store};
+  return {OpenLogStatus::kOpened, store, {}, OpenStoreNotice()};
 }
 
 }  // namespace qn

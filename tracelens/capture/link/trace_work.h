@@ -71,6 +71,7 @@ struct OpenLogResult {
   OpenLogStatus status = OpenLogStatus::kOpened;
   std::string store;  // the store file opened (inside "Tmpplay" for an archive)
   std::string reason;  // why it did not open, for the user; may be empty
+  std::string notice;  // what the user should know about the store opened; may be empty
   explicit operator bool() const { return status == OpenLogStatus::kOpened; }
 };
 

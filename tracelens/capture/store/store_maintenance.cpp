@@ -35,8 +35,16 @@ void NoteLeft(SaveResult& result, const fs::path& file, const fs::path& to,
 
 }  // namespace
 
-StoreMaintenance::StoreMaintenance(CLogStore& store, CAppConfig& config, const StoreClock& clock)
-    : store_(store), config_(config), clock_(clock) {}
+StoreMaintenance::StoreMaintenance(CLogStore& store, CAppConfig& config, const StoreClock& clock,
+                                   Packer packer)
+    : store_(store),
+      config_(config),
+      clock_(clock),
+      packer_(
+          packer ? std::move(packer)
+                 : Packer([](const fs::path& store_file, const fs::path& folder, std::time_t when) {
+                     return PackStoreArchive(store_file, folder, when);
+                   })) {}
 
 StoreMaintenance::~StoreMaintenance() { Stop(); }
 
@@ -53,6 +61,12 @@ void StoreMaintenance::Start() {
 void StoreMaintenance::Stop() {
   run_ = false;
   if (thread_.joinable()) thread_.join();
+  FinishArchive();
+}
+
+std::string StoreMaintenance::FinishArchive() {
+  std::lock_guard lock(file_mutex_);
+  return TakeArchive(archiver_.Finish());
 }
 
 void StoreMaintenance::ThreadBody() {
@@ -101,6 +115,7 @@ MaintenancePass StoreMaintenance::RunPass() {
   MaintenancePass pass;
   std::lock_guard lock(file_mutex_);
   SyncWithStore();
+  pass.archived = TakeArchive(archiver_.TakeIfDone());
   if (store_.State() == kTaking) {
     const std::uint64_t size = FileSize(store_path_);
     if (RollOverDue(size)) {
@@ -108,8 +123,8 @@ MaintenancePass StoreMaintenance::RunPass() {
       SyncWithStore();
     }
     file_size_ = pass.split ? FileSize(store_path_) : size;
-    if (config_.m_bCycDown) pass.deleted = DropOldest();
-    if (config_.m_bCompress) pass.archived = ArchiveOldest();
+    if (config_.m_bCycDown && archiver_.Idle()) pass.deleted = DropOldest();
+    if (config_.m_bCompress) ArchiveOldest();
   }
   pass.committed = CommitDue();
   return pass;
@@ -127,33 +142,47 @@ std::string StoreMaintenance::DropOldest() {
   return oldest;
 }
 
-// A file whose archive fails stays first in the list (invariant 5); its failure is logged
-// once, not at every try.
-std::string StoreMaintenance::ArchiveOldest() {
-  if (stored_.empty() || clock_.Now() < archive_retry_at_) return {};
+// Has the oldest finished file packed while the passes go on committing; the file stays first
+// in the list until its archive is taken over.
+void StoreMaintenance::ArchiveOldest() {
+  if (!archiver_.Idle() || stored_.empty() || clock_.Now() < archive_retry_at_) return;
   const std::string oldest = stored_.front();
-  const StoreArchive made = PackAndClean(oldest, capture_dir_);
-  if (!made) {
-    if (oldest != failed_archive_) LogArchiveFailure(oldest, made.status);
-    failed_archive_ = oldest;
+  archiver_.Begin(oldest, [this, oldest, folder = capture_dir_, when = clock_.WallNow()] {
+    return PackAndClean(oldest, folder, when);
+  });
+}
+
+// A file whose archive failed stays first in the list (invariant 5); its failure is logged
+// once, not at every try.
+std::string StoreMaintenance::TakeArchive(std::optional<ArchiveWorker::Outcome> outcome) {
+  if (!outcome) return {};
+  if (!outcome->made) {
+    if (outcome->store != failed_archive_) LogArchiveFailure(outcome->store, outcome->made.status);
+    failed_archive_ = outcome->store;
     archive_retry_at_ = clock_.Now() + kArchiveRetrySpacing;
     return {};
   }
   failed_archive_.clear();
-  stored_.pop_front();
-  archived_.push_back(made.archive.string());
-  return made.archive.string();
+  const std::string archive = outcome->made.archive.string();
+  if (const auto listed = std::find(stored_.begin(), stored_.end(), outcome->store);
+      listed != stored_.end()) {
+    stored_.erase(listed);
+    archived_.push_back(archive);
+  }
+  return archive;
 }
 
 fs::path StoreMaintenance::ArchiveFile(const fs::path& store_path, const fs::path& folder) {
-  const StoreArchive made = PackAndClean(store_path, folder);
+  const StoreArchive made = PackAndClean(store_path, folder, clock_.WallNow());
   if (!made) LogArchiveFailure(store_path, made.status);
   return made.archive;
 }
 
-// The packer puts the store back when it fails: it stays a finished file of the capture.
-StoreArchive StoreMaintenance::PackAndClean(const fs::path& store_path, const fs::path& folder) {
-  StoreArchive made = PackStoreArchive(store_path, folder, clock_.WallNow());
+// The packer puts the store back when it fails: it stays a finished file of the capture. Runs
+// on the archive worker's thread, so it reads nothing that a pass changes.
+StoreArchive StoreMaintenance::PackAndClean(const fs::path& store_path, const fs::path& folder,
+                                            std::time_t when) {
+  StoreArchive made = packer_(store_path, folder, when);
   if (made) DeleteWorkFolder(made.folder, folder);
   return made;
 }
@@ -189,6 +218,7 @@ bool StoreMaintenance::CommitDue() {
 SaveResult StoreMaintenance::SaveAsData(const fs::path& target, bool renew) {
   std::lock_guard lock(file_mutex_);
   SyncWithStore();
+  TakeArchive(archiver_.Finish());
   SaveResult result;
   result.capture_dir = capture_dir_;
   if (target.empty()) {
@@ -267,6 +297,7 @@ SaveResult StoreMaintenance::MoveStoreFolder(const fs::path& from, const fs::pat
 bool StoreMaintenance::RenewFile() {
   std::lock_guard lock(file_mutex_);
   SyncWithStore();
+  TakeArchive(archiver_.Finish());
   WriteJotline("Start RenewFile");
   const bool keep = unsaved_folders_.count(capture_dir_) != 0;
   const bool executed =
@@ -280,6 +311,7 @@ bool StoreMaintenance::RenewFile() {
 void StoreMaintenance::CloseStore() {
   std::lock_guard lock(file_mutex_);
   SyncWithStore();
+  TakeArchive(archiver_.Finish());
   const bool keep = unsaved_folders_.count(capture_dir_) != 0;
   store_.RequestFileSwitch(keep ? FileRequest::kDetach : FileRequest::kClose);
   file_size_ = 0;

@@ -1,21 +1,24 @@
 // StoreMaintenance: the life of a capture's store files beside CLogStore's writer thread.
 // One pass every 10 ms rolls the current file over by size and age, keeps the number of
-// finished files (or archives) within the setting, packs one finished file per pass into a
-// ".qnz" archive, and commits the open transaction at most every 500 ms. It also saves a
+// finished files (or archives) within the setting, has one finished file at a time packed into
+// a ".qnz" archive on a thread of its own (ArchiveWorker), and commits the open transaction at
+// most every 500 ms, also while an archive is being packed. It also saves a
 // capture into a folder the user names, and resets or closes the capture.
 //
 // Invariants:
 //   (1) Files are switched only by the store's owner of the files (CLogStore::RequestFileSwitch):
 //       this class asks and waits, it never opens or closes a store file itself.
 //   (2) file_mutex_ serialises a pass against save, reset and close: a file is never archived,
-//       deleted or committed while a save moves the capture.
+//       deleted or committed while a save moves the capture. Save, reset, close and Stop wait
+//       for the archive under way first; no finished file is dropped while one is under way.
 //   (3) A commit happens only when rows were added since the last one and 500 ms have passed.
 //   (4) A folder that still holds files a save could not move is never deleted by a later
 //       reset or close of that capture; it is left for the user.
 //   (5) An archive that fails leaves its store file where it was and in the list of finished
-//       files; nothing is deleted for it. It is tried again kArchiveRetrySpacing later, or at
-//       the next roll-over, whichever comes first (a full disk would otherwise have every
-//       pass write and remove a partial archive), and its failure is logged once.
+//       files; nothing is deleted for it (nor when its archive does not read back). It is tried
+//       again kArchiveRetrySpacing later, or at the next roll-over, whichever comes first (a full
+//       disk would otherwise have every pass write and remove a partial archive), and its failure
+//       is logged once.
 // Settings are read from CAppConfig on every pass; "sysCfg" "delCatch" at every deletion.
 #pragma once
 
@@ -26,12 +29,14 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tracelens/capture/archive/qnz_archive.h"
+#include "tracelens/capture/store/archive_worker.h"
 #include "tracelens/capture/store/store_clock.h"
 
 namespace qn {
@@ -49,7 +54,7 @@ struct MaintenancePass {
   bool split = false;
   bool committed = false;
   std::string deleted;   // the oldest file or archive dropped by the kept-file limit
-  std::string archived;  // the archive made from the oldest finished file
+  std::string archived;  // an archive finished since the last pass
 };
 
 enum class SaveStatus {
@@ -74,9 +79,12 @@ class StoreMaintenance {
  public:
   // Called after each commit with the store file and its last committed IndexId.
   using CommitObserver = std::function<void(const std::string& store_path, int last_index_id)>;
+  // Packs a finished store into an archive of `folder` stamped `when` (PackStoreArchive).
+  using Packer = std::function<StoreArchive(const std::filesystem::path& store_file,
+                                            const std::filesystem::path& folder, std::time_t when)>;
 
   StoreMaintenance(CLogStore& store, CAppConfig& config,
-                   const StoreClock& clock = DefaultStoreClock());
+                   const StoreClock& clock = DefaultStoreClock(), Packer packer = {});
   ~StoreMaintenance();
   StoreMaintenance(const StoreMaintenance&) = delete;
   StoreMaintenance& operator=(const StoreMaintenance&) = delete;
@@ -88,6 +96,9 @@ class StoreMaintenance {
 
   // One maintenance pass (the thread's body; tests call it directly).
   MaintenancePass RunPass();
+  // Waits for the archive under way, if any, and takes it over: its path, or empty when none
+  // was under way or it failed.
+  std::string FinishArchive();
 
   // Closes the capture's current file and moves its ".qnl", ".qnz" and ".bin" files into
   // `target` (".bin" into its "UEDumpFiles"); with `renew` capturing goes on in a new folder.
@@ -114,9 +125,10 @@ class StoreMaintenance {
   void SyncWithStore();
   bool RollOverDue(std::uint64_t size) const;
   std::string DropOldest();
-  std::string ArchiveOldest();
+  void ArchiveOldest();
+  std::string TakeArchive(std::optional<ArchiveWorker::Outcome> outcome);
   StoreArchive PackAndClean(const std::filesystem::path& store_path,
-                            const std::filesystem::path& folder);
+                            const std::filesystem::path& folder, std::time_t when);
   static void LogArchiveFailure(const std::filesystem::path& store_path, ArchiveStatus status);
   bool CommitDue();
   // "sysCfg" "delCatch" keeps folders that would be deleted.
@@ -125,6 +137,7 @@ class StoreMaintenance {
   CLogStore& store_;
   CAppConfig& config_;
   const StoreClock& clock_;
+  const Packer packer_;
 
   std::atomic<bool> run_{false};
   std::thread thread_;
@@ -143,6 +156,7 @@ class StoreMaintenance {
   int last_committed_index_ = -1;
   std::set<std::string> unsaved_folders_;  // captures a save could not empty
   CommitObserver commit_observer_;
+  ArchiveWorker archiver_;  // packs stored_'s oldest file while passes go on
 };
 
 }  // namespace qn

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "jotline/jotline.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/trace_record.h"
 
@@ -111,6 +112,7 @@ RebuildResult RunStoreRebuild(const RebuildRequest& request, RebuildHost& host, 
   // The source was received: read-only, defensive, its schema checked; never created.
   if (!source.OpenReceived(request.source))
     return Fail(RebuildStatus::kOpenFailed, {}, source.LastError().ErrorMessage());
+  if (!source.OpenNotice().empty()) WriteJotline("rebuild: %s", source.OpenNotice().c_str());
   if (!source.TableExists("SourcePayLog")) return Fail(RebuildStatus::kNoSource);
   RebuildResult result;
   result.source_rows = source.GetRowCount("SourcePayLog");

@@ -36,6 +36,7 @@
 #include "tracelens/autotest/case_file.h"
 #include "tracelens/autotest/result_panes.h"
 #include "tracelens/autotest/result_store.h"
+#include "tracelens/capture/archive/tests/archive_fixtures.h"
 #include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/config/app_config.h"
 #include "tracelens/capture/config/shared_ini.h"
@@ -467,9 +468,13 @@ TEST_F(MainFrameTest, UnCompressUnpacksBehindAProgressWindowWithCancel) {
       ::qn::testing::WriteFile(folder / std::to_string(i), std::string(4 << 10, 'x'));
     }
   });
-  const std::string bomb = pack("qnl2", [](const fs::path& folder) {
-    ::qn::testing::WriteFile(folder / "zeros", std::string(2 << 20, '\0'));
-  });
+  // Items claiming more bytes than the stores of a capture folder hold.
+  const std::string bomb = (dir_.Path() / "qnl2.qnz").string();
+  std::vector<::qn::test::FixtureItem> claims = {::qn::test::File("qnl2/qnl2.qnl", "store")};
+  for (int i = 0; i < 5; ++i)
+    claims.push_back(::qn::test::Lying("qnl2/" + std::to_string(i), std::string(1 << 20, '\0'),
+                                       0xFFFFFFFEu));
+  ::qn::test::MakeZip(bomb, claims);
   const fs::path out = dir_.Path() / "out";
 
   MainFrame& frame = Make();

@@ -92,6 +92,31 @@ TEST_F(QnzArchiveTest, UnpacksOwnArchiveToTheStorePath) {
       (std::vector<std::string>{"qnl20190312101530", "qnl20190312101530/qnl20190312101530.qnl"}));
 }
 
+// A store of repeated records (4 KB records of zeros) deflates a thousandfold: the viewer's
+// unpacker takes its archive all the same.
+TEST_F(QnzArchiveTest, UnpacksOwnArchiveOfARepetitiveStore) {
+  const std::string zeros(std::size_t{8} << 20, '\0');
+  WriteFile(store_, zeros);
+  const StoreArchive packed = PackStoreArchive(store_, capture_, when_);
+  ASSERT_EQ(packed.status, ArchiveStatus::kOk) << ArchiveStatusText(packed.status);
+  ASSERT_LT(fs::file_size(packed.archive) * 100, zeros.size());
+  const UnpackResult unpacked =
+      ZipFolderHelper().UnpackArchive(packed.archive, temp_.Path() / "Tmpplay");
+  ASSERT_EQ(unpacked.status, ArchiveStatus::kOk) << ArchiveStatusText(unpacked.status);
+  EXPECT_TRUE(ReadFile(unpacked.store) == zeros);
+}
+
+// The archive is read back by the unpacker it is made for before the store leaves: one that
+// unpacker refuses is removed and the store stays where it was, unchanged.
+TEST_F(QnzArchiveTest, ArchiveItsUnpackerRefusesLeavesTheStore) {
+  const ZipFolderHelper small_items(kDefaultZipLevel, {.max_item_bytes = 100});
+  const StoreArchive packed = PackStoreArchive(store_, capture_, when_, small_items);
+  EXPECT_EQ(packed.status, ArchiveStatus::kTooLarge);
+  EXPECT_TRUE(packed.archive.empty());
+  EXPECT_EQ(ReadFile(store_), StoreBytes());
+  EXPECT_EQ(FolderListing(capture_), std::vector<std::string>{"qnl20190312100000.qnl"});
+}
+
 TEST_F(QnzArchiveTest, UnpacksAnArchiveMadeByDebianZip) {
   const fs::path folder = temp_.Path() / "qnl20190312101530";
   fs::create_directories(folder);
@@ -242,6 +267,40 @@ TEST_F(QnzArchiveTest, FailedPackKeepsTheStoreAndLeavesNoArchive) {
   EXPECT_TRUE(packed.archive.empty());
   EXPECT_EQ(ReadFile(store_), StoreBytes());
   EXPECT_EQ(FolderListing(capture_), std::vector<std::string>{"qnl20190312100000.qnl"});
+}
+
+// Reading back compares every byte of the store with what the archive holds.
+TEST(ReadBack, FindsTheStoreOnlyWhenItsBytesAreThere) {
+  struct Case {
+    const char* label;
+    std::string after;  // the store's bytes when it is read back; "-": the store is gone
+    ArchiveStatus expected;
+  };
+  const std::string bytes = StoreBytes();
+  const Case cases[] = {
+      {"unchanged", bytes, ArchiveStatus::kOk},
+      {"one byte changed", std::string(bytes).replace(100, 1, "#"), ArchiveStatus::kMismatch},
+      {"grown", bytes + "x", ArchiveStatus::kMismatch},
+      {"cut short", bytes.substr(0, bytes.size() - 1), ArchiveStatus::kMismatch},
+      {"gone", "-", ArchiveStatus::kMismatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir temp;
+    const fs::path store = temp.Path() / "qnl1" / "qnl1.qnl";
+    fs::create_directories(store.parent_path());
+    WriteFile(store, bytes);
+    ASSERT_EQ(ZipFolderHelper().PackFolder(store.parent_path(), temp.Path() / "qnl1.qnz"),
+              ArchiveStatus::kOk);
+    if (c.after == "-") {
+      fs::remove(store);
+    } else {
+      WriteFile(store, c.after);
+    }
+    const UnpackResult read = ZipFolderHelper().ReadBack(temp.Path() / "qnl1.qnz", temp.Path());
+    EXPECT_EQ(read.status, c.expected) << ArchiveStatusText(read.status);
+    EXPECT_EQ(read.store, read ? store : fs::path());
+  }
 }
 
 TEST(PackFolder, FailedPackLeavesTheOldArchive) {

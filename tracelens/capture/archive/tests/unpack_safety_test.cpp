@@ -109,8 +109,9 @@ TEST(UnpackSafety, RefusesHostileArchivesWithoutWriting) {
   }
 }
 
-// With the bounds every unpack has: a bomb (an item inflating a thousandfold), more items than
-// a store archive holds, a target without the room, and a cancelled unpack write nothing.
+// With the bounds every unpack has: a bomb (32 MB of zeros, a thousandfold) with less room than
+// it inflates to, more items than a store archive holds, a target without the room, and a
+// cancelled unpack write nothing.
 TEST(UnpackSafety, RefusesBombsAndFloodsBeforeWriting) {
   std::vector<FixtureItem> many = {GoodStore()};
   for (int i = 0; i < 1000; ++i) many.push_back(File("qnl1/e" + std::to_string(i), ""));
@@ -123,8 +124,11 @@ TEST(UnpackSafety, RefusesBombsAndFloodsBeforeWriting) {
     ArchiveStatus expected;
   };
   const Case cases[] = {
-      {"32 MB of zeros", {GoodStore(), File("qnl1/zeros", std::string(32 << 20, '\0'))}, {}, {},
-       ArchiveStatus::kTooLarge},
+      {"32 MB of zeros, 16 MB free",
+       {GoodStore(), File("qnl1/zeros", std::string(32 << 20, '\0'))},
+       {.free_bytes = [](const fs::path&) { return std::uint64_t{16} << 20; }},
+       {},
+       ArchiveStatus::kNoSpace},
       {"1001 items", many, {}, {}, ArchiveStatus::kTooManyEntries},
       {"no room", {GoodStore()}, {.free_bytes = [](const fs::path&) { return 5u; }}, {},
        ArchiveStatus::kNoSpace},

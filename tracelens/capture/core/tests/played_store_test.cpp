@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/file_bytes.h"
 #include "platform/tests/test_support.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/played_schema_check.h"
+#include "tracelens/capture/core/tests/hot_journal.h"
 
 namespace qn {
 namespace {
@@ -115,6 +118,79 @@ TEST_F(PlayedStore, IsReadWithoutBeingWrittenAndItsWalIsNotMerged) {
   db.Close();
   EXPECT_EQ(Bytes(store), before);
   EXPECT_TRUE(fs::exists(store + "-wal"));
+}
+
+// A store of three committed rows, then killed in the middle of a transaction.
+std::string KilledMidTransaction(const fs::path& folder) {
+  const std::string path = (folder / "killed.qnl").string();
+  {
+    CppSQLite3DB writer;
+    EXPECT_TRUE(writer.Open(path, true));
+    EXPECT_GE(writer.ExecDML(std::string(kTracelens) +
+                             "insert into Tracelens(IndexId, Content) values(1, 'committed 1'), "
+                             "(2, 'committed 2'), (3, 'committed 3');"),
+              0);
+  }
+  testing::KillMidTransaction(path);
+  return path;
+}
+
+// The store of a killed capture opens with the rows it had committed, from a private copy; the
+// received file and its journal stay as they were, and the copy goes at close. Without a place
+// for the copy, the open fails and says why.
+TEST_F(PlayedStore, StoreWithHotJournalShowsItsCommittedRowsUnchanged) {
+  const std::string store = KilledMidTransaction(temp_.Path());
+  const std::string journal = store + "-journal";
+  ASSERT_TRUE(fs::exists(journal));
+  const std::string store_before = Bytes(store);
+  const std::string journal_before = Bytes(journal);
+  const fs::path private_temp = temp_.Path() / "tmp";
+  fs::create_directory(private_temp);
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_tmpdir = saved ? saved : "";
+  struct Case {
+    const char* label;
+    fs::path tmpdir;
+    std::string told;  // LastError for a refusal, OpenNotice for an open
+  };
+  const Case cases[] = {
+      {"copied", private_temp,
+       store + " was left unfinished by a capture that ended abruptly: the rows it had "
+               "committed are shown, its last unfinished writes are left out. The file itself "
+               "is not changed."},
+      {"no place for a copy", temp_.Path() / "none",
+       store + " was left unfinished by a capture that ended abruptly, and its committed rows "
+               "cannot be shown: no temporary folder: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ::setenv("TMPDIR", c.tmpdir.c_str(), 1);
+    CppSQLite3DB db;
+    const bool opened = db.OpenForPlayback(store);
+    if (c.tmpdir == private_temp) {
+      ASSERT_TRUE(opened) << db.LastError().ErrorMessage();
+      EXPECT_EQ(db.OpenNotice(), c.told);
+      std::vector<std::string> rows;
+      for (CppSQLite3Query q = db.ExecQuery("select Content from Tracelens order by IndexId");
+           !q.IsEof(); q.NextRow())
+        rows.push_back(q.GetFieldText(0));
+      EXPECT_EQ(rows, (std::vector<std::string>{"committed 1", "committed 2", "committed 3"}));
+      EXPECT_FALSE(fs::is_empty(private_temp));
+      db.Close();
+      EXPECT_TRUE(db.OpenNotice().empty());
+    } else {
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(db.LastError().ErrorMessage(), c.told);
+    }
+    EXPECT_TRUE(fs::is_empty(private_temp));
+    EXPECT_TRUE(Bytes(store) == store_before);
+    EXPECT_TRUE(Bytes(journal) == journal_before);
+  }
+  if (saved) {
+    ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 TEST_F(PlayedStore, SchemaThatRunsItsOwnSqlIsRefusedByName) {

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <mutex>
 
 #include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/store/tests/storelife_fixtures.h"
@@ -46,11 +49,18 @@ class StoreMaintenanceTest : public StoreLifeTest {
       ASSERT_TRUE(recv_.Push(FeedRecord(++seq_, 0, 16), FullMode::kBlock));
     ASSERT_TRUE(decoder_.WaitStored(*store_, seq_));
   }
-  // Feeds `n` records, then splits the file at the next pass by turning it a day old.
+  // Feeds `n` records, then splits the file at the next pass by turning it a day old, and
+  // waits for the archive that pass began, if any.
   void FeedAndSplit(int n) {
     Feed(n);
     clock_.Advance(24h);
     ASSERT_TRUE(maintenance_->RunPass().split);
+    maintenance_->FinishArchive();
+  }
+  // One pass, and the archive it began (empty when none was begun or it failed).
+  std::string ArchivePass() {
+    maintenance_->RunPass();
+    return maintenance_->FinishArchive();
   }
 
   CAppConfig config_;
@@ -132,7 +142,7 @@ TEST_F(StoreMaintenanceTest, KeptFileLimitOfZeroKeepsNoFinishedFile) {
 
 TEST_F(StoreMaintenanceTest, CompressionArchivesOneFinishedFilePerPassWithDistinctNames) {
   config_.m_bCompress = 1;
-  FeedAndSplit(5);  // the split pass archives the first file already
+  FeedAndSplit(5);  // the split pass has the first file archived already
   FeedAndSplit(7);
   const std::string capture = store_->CaptureDir();
   // Both archives were made in the same (injected) second.
@@ -201,19 +211,82 @@ TEST_F(StoreMaintenanceTest, FailedArchiveIsTriedAgainAfterASecondOrAtTheNextRol
     const fs::path away = home_ / "away.qnl";
     fs::rename(finished, away);
     config_.m_bCompress = 1;
-    EXPECT_TRUE(maintenance_->RunPass().archived.empty());
+    EXPECT_TRUE(ArchivePass().empty());
     fs::rename(away, finished);
     clock_.Advance(kArchiveRetrySpacing - 1ms);
-    EXPECT_TRUE(maintenance_->RunPass().archived.empty());
+    EXPECT_TRUE(ArchivePass().empty());
     EXPECT_TRUE(fs::exists(finished));
     c.retry();
-    const std::string archive = maintenance_->RunPass().archived;
+    const std::string archive = ArchivePass();
     ASSERT_FALSE(archive.empty());
     EXPECT_FALSE(fs::exists(finished));
     const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(archive, home_ / "u" / c.name);
     ASSERT_TRUE(unpacked);
     EXPECT_EQ(ReadFeedRows(unpacked.store.string()).size(), 3u);
   }
+}
+
+// While a finished file is packed, the passes go on committing the current one, and the
+// archive is taken over at the pass after it ends.
+class PackWhileCommittingTest : public StoreMaintenanceTest {
+ protected:
+  void SetUp() override {
+    StoreMaintenanceTest::SetUp();
+    maintenance_ = std::make_unique<StoreMaintenance>(
+        *store_, config_, clock_,
+        [this](const fs::path& store_file, const fs::path& folder, std::time_t when) {
+          {
+            std::unique_lock lock(mutex_);
+            packing_ = true;
+            changed_.notify_all();
+            // Bounded, so that a pass that waits for the pack itself still ends (and fails).
+            changed_.wait_for(lock, 5s, [this] { return released_; });
+          }
+          StoreArchive made = PackStoreArchive(store_file, folder, when);
+          packed_ = true;
+          return made;
+        });
+    maintenance_->RunPass();
+  }
+  void WaitUntilPacking() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return packing_; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;  // guards packing_ and released_
+  std::condition_variable changed_;
+  bool packing_ = false;
+  bool released_ = false;
+  std::atomic<bool> packed_{false};
+};
+
+TEST_F(PackWhileCommittingTest, CommitsGoOnWhileAStoreIsPacked) {
+  config_.m_bCompress = 1;
+  Feed(3);
+  clock_.Advance(24h);
+  const MaintenancePass split = maintenance_->RunPass();
+  ASSERT_TRUE(split.split);
+  WaitUntilPacking();
+  Feed(2);
+  clock_.Advance(kCommitSpacing);
+  const MaintenancePass during = maintenance_->RunPass();
+  EXPECT_FALSE(packed_) << "the pass waited for the pack";
+  EXPECT_TRUE(during.committed);
+  EXPECT_TRUE(during.archived.empty());
+  const std::vector<FeedRow> rows = ReadFeedRows(store_->StorePath());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows.back().seq, 5);
+  Release();
+  const std::string archive = maintenance_->FinishArchive();
+  ASSERT_FALSE(archive.empty());
+  const UnpackResult unpacked = ZipFolderHelper().UnpackArchive(archive, home_ / "u");
+  ASSERT_TRUE(unpacked);
+  EXPECT_EQ(ReadFeedRows(unpacked.store.string()).size(), 3u);
 }
 
 TEST_F(StoreMaintenanceTest, DelCatchKeepsTheArchiveWorkFolder) {
