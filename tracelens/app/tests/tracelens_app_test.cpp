@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -31,6 +32,10 @@
 #include "testkit/child_program.h"
 #include "testkit/modem_frames.h"
 #include "testkit/sim_modem.h"
+#include "tracelens/autotest/autotest_main_ctrl.h"
+#include "tracelens/autotest/autotest_panel.h"
+#include "tracelens/autotest/case_file.h"
+#include "tracelens/autotest/result_panes.h"
 #include "tracelens/app/viewer_engine.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
@@ -614,6 +619,55 @@ TEST_F(TracelensProgramTest, StoreOpenedFromTheFrameReplaysEveryAirMessageOnce) 
   }
   EXPECT_EQ(shown, std::size_t{kAirRows});
   EXPECT_EQ(shown_again, std::size_t{kAirRows});
+  EXPECT_TRUE(prompt.errors.empty());
+  ReleaseLogDb();
+}
+
+// A played store carries a copy of the case file it was captured with; the next store opened
+// without one shows the program folder's case file, not the copy the store before left.
+TEST_F(TracelensProgramTest, AStoreWithoutACaseCopyShowsTheCaseFileProper) {
+  testing::EnsureApplication();
+  const auto book_named = [](const char* name) {
+    autotest::CaseBook book;
+    book.caseInfos = {autotest::CaseInfo{.caseInfoId = 1, .caseInfoName = name}};
+    book.lastCaseInfoId = 1;
+    return book;
+  };
+  ASSERT_TRUE(autotest::WriteCaseFile(home_.Dir() + "AutoTest.xml", book_named("proper")).ok());
+  const auto make_store = [&](const std::string& path, const char* copy_name) {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(path, true));
+    db.ExecDML(std::string(schema::kCreateTracelens));
+    if (!copy_name) return;
+    db.ExecDML(std::string(schema::kCreateAutoTestTable));
+    const std::string copy = autotest::CaseFileText(book_named(copy_name));
+    CppSQLite3Statement insert = db.Compile(std::string(schema::kInsertAutoTest));
+    insert.BindBlob(1, std::vector<std::uint8_t>(copy.begin(), copy.end()));
+    ASSERT_EQ(insert.ExecDML(), 1);
+  };
+  const std::string with_copy = home_.Dir() + "with_copy.qnl";
+  const std::string without = home_.Dir() + "without.qnl";
+  make_store(with_copy, "from the store");
+  make_store(without, nullptr);
+  testing::ScriptedPrompt prompt;
+  RecordDispatcher dispatcher;
+  CAppConfig config;
+  AppValues app;
+  {
+    ViewerEngine engine(prompt, dispatcher, config);
+    ASSERT_TRUE(engine.LoadDecodeLibrary());
+    engine.StartEngine(xdg_.Dir() + "Documents", "");
+    MainFrame frame(ShellContext{app, config, prompt, engine, dispatcher});
+    engine.SetView(frame.View());
+    frame.ExecuteCommand(cmd::kAutoTest);
+    const QTableWidget* top_cases = frame.View()->AutoTestPanel()->Form()->TopCasePane()->Table();
+    frame.OpenStorePath(with_copy);
+    EXPECT_EQ(top_cases->item(0, 1)->text(), "from the store");
+    frame.OpenStorePath(without);
+    EXPECT_EQ(top_cases->item(0, 1)->text(), "proper");
+    EXPECT_FALSE(fs::exists(home_.Path() / "tmpXml/AutoTest.xml"));
+    frame.QuitNow();
+  }
   EXPECT_TRUE(prompt.errors.empty());
   ReleaseLogDb();
 }
