@@ -27,14 +27,12 @@ TEST(FileBytes, EmptyFileIsEmptyAndMissingFileIsNothing) {
 
 // A FIFO would hold the reader until a writer came; a device may never end.
 TEST(FileBytes, RefusesWhatIsNoRegularFileWithoutWaiting) {
-  const testing::TempDir dir;
-  const std::filesystem::path fifo = dir.Path() / "fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", dir.Path() / "zero");
-  for (const char* name : {"fifo", "zero"}) {
-    SCOPED_TRACE(name);
+  for (const testing::NotRegularFile& file : testing::kNotRegularFiles) {
+    SCOPED_TRACE(file.name);
+    const testing::TempDir dir;
+    ASSERT_TRUE(file.make(dir.Path() / "file"));
     std::error_code why;
-    EXPECT_EQ(ReadFileBytes(dir.Path() / name, &why), std::nullopt);
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "file", &why), std::nullopt);
     EXPECT_EQ(why, std::errc::invalid_argument);
   }
 }

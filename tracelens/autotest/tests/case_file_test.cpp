@@ -1,7 +1,6 @@
 #include "tracelens/autotest/case_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <deque>
 #include <random>
@@ -513,17 +512,10 @@ TEST_F(CaseFileTest, WhatTheReaderDoesNotTakeIsRefusedAndTheFileKept) {
 // a save leaves it as it is.
 TEST_F(CaseFileTest, OnlyARegularFileIsReadAndNoOtherIsWritten) {
   namespace fs = std::filesystem;
-  const struct {
-    const char* name;
-    void (*make)(const std::string& path);
-  } cases[] = {
-      {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
-      {"link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const testing::NotRegularFile& file : testing::kNotRegularFiles) {
+    SCOPED_TRACE(file.name);
     fs::remove(Proper());
-    c.make(Proper());
+    ASSERT_TRUE(file.make(Proper()));
     const fs::file_type kind = fs::symlink_status(Proper()).type();
     prompt_.messages.clear();
     EXPECT_EQ(file_.LoadCaseFile().status, CaseFileStatus::kMalformed);
