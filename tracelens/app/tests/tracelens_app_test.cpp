@@ -662,9 +662,9 @@ TEST_F(TracelensProgramTest, AStoreWithoutACaseCopyShowsTheCaseFileProper) {
     frame.ExecuteCommand(cmd::kAutoTest);
     const QTableWidget* top_cases = frame.View()->AutoTestPanel()->Form()->TopCasePane()->Table();
     frame.OpenStorePath(with_copy);
-    EXPECT_EQ(top_cases->item(0, 1)->text(), "from the store");
+    EXPECT_EQ(top_cases->item(0, 1)->text().toStdString(), "from the store");
     frame.OpenStorePath(without);
-    EXPECT_EQ(top_cases->item(0, 1)->text(), "proper");
+    EXPECT_EQ(top_cases->item(0, 1)->text().toStdString(), "proper");
     EXPECT_FALSE(fs::exists(home_.Path() / "tmpXml/AutoTest.xml"));
     frame.QuitNow();
   }
