@@ -100,8 +100,8 @@ TEST(FileBytes, ReplaceThroughALinkWritesItsTarget) {
     EXPECT_EQ(testing::ReadFile(real), "new");
     EXPECT_EQ(testing::ReadFile(link), "new");
     EXPECT_EQ(fs::status(real).permissions(), fs::perms(0640));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "shared"), fs::directory_iterator()),
-              1)
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(dir.Path() / "shared"), fs::directory_iterator()), 1)
         << "no staged file is left beside the target";
   }
 }

@@ -138,7 +138,8 @@ CaseFileResult ReadCaseBytes(const std::string& path, std::string& bytes, CaseBo
   const std::optional<std::vector<std::uint8_t>> read = ReadFileBytes(path, &ec);
   if (ec == std::errc::invalid_argument)
     return {CaseFileStatus::kMalformed, path + " is not a regular file"};
-  if (!read) return {CaseFileStatus::kMalformed, path + ": the file cannot be read: " + ec.message()};
+  if (!read)
+    return {CaseFileStatus::kMalformed, path + ": the file cannot be read: " + ec.message()};
   bytes.assign(read->begin(), read->end());
   CaseFileResult result = ParseCaseFile(bytes, book);
   if (!result.ok()) result.message = path + ": " + result.message;

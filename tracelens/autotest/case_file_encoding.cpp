@@ -35,7 +35,8 @@ constexpr char kCannotHold[] = ", which a case file cannot hold";
 
 bool SameName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    return std::toupper(static_cast<unsigned char>(x)) ==
+           std::toupper(static_cast<unsigned char>(y));
   });
 }
 
@@ -102,7 +103,8 @@ bool IsZeroReference(std::string_view text, std::size_t at) {
 std::string UnwritableCharacter(std::string_view text) {
   if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos)
     return "the file holds a zero byte at byte " + std::to_string(zero) + kCannotHold;
-  for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+  for (std::size_t at = text.find("&#"); at != std::string_view::npos;
+       at = text.find("&#", at + 2)) {
     if (IsZeroReference(text, at)) {
       return "the file holds the character reference \"" +
              std::string(text.substr(at, text.find(';', at) - at + 1)) + "\" at byte " +
@@ -116,8 +118,9 @@ std::string UnwritableCharacter(std::string_view text) {
 
 CaseText CaseFileUtf8(std::string_view bytes) {
   CaseText text;
-  const auto mark = std::find_if(std::begin(kByteOrderMarks), std::end(kByteOrderMarks),
-                                 [&](const ByteOrderMark& m) { return bytes.starts_with(m.bytes); });
+  const auto mark =
+      std::find_if(std::begin(kByteOrderMarks), std::end(kByteOrderMarks),
+                   [&](const ByteOrderMark& m) { return bytes.starts_with(m.bytes); });
   const std::optional<std::string> declared = DeclaredEncoding(bytes);
   if (mark != std::end(kByteOrderMarks)) {
     text = FromDeclared(bytes.substr(mark->bytes.size()), mark->encoding);

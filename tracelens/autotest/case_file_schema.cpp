@@ -40,24 +40,27 @@ struct ElementRule {
 constexpr AttributeRule kRevItemAttributes[] = {{"ClassName", ValueType::kTypeName, "RevItem"},
                                                 {"CmdText", ValueType::kText},
                                                 {"SleepTime", ValueType::kCount}};
-constexpr AttributeRule kRevMsgItemAttributes[] = {{"ClassName", ValueType::kTypeName, "RevMsgItem"},
-                                                   {"MsgId", ValueType::kInt},
-                                                   {"MsgName", ValueType::kText},
-                                                   {"SleepTime", ValueType::kCount}};
+constexpr AttributeRule kRevMsgItemAttributes[] = {
+    {"ClassName", ValueType::kTypeName, "RevMsgItem"},
+    {"MsgId", ValueType::kInt},
+    {"MsgName", ValueType::kText},
+    {"SleepTime", ValueType::kCount}};
 // Another tool writes the caseInfo's type as ClassName="caseInfo": it reads the same.
 constexpr AttributeRule kCaseInfoAttributes[] = {{"caseInfo", ValueType::kTypeName, "caseInfo"},
                                                  {"ClassName", ValueType::kTypeName, "caseInfo"},
                                                  {"caseInfoId", ValueType::kCount},
                                                  {"caseInfoName", ValueType::kText},
                                                  {"caseInfoWait", ValueType::kInt}};
-constexpr AttributeRule kItemCaseAttributes[] = {{"ClassName", ValueType::kTypeName, "itemCaseInfo"},
-                                                 {"CaseId", ValueType::kCount},
-                                                 {"CaseName", ValueType::kText},
-                                                 {"SendCmd", ValueType::kText},
-                                                 {"CaseWaitTime", ValueType::kInt}};
-constexpr AttributeRule kAutoTestAttributes[] = {{"ClassName", ValueType::kTypeName, "AutoTestInfo"},
-                                                 {"lastCaseInfoId", ValueType::kCount},
-                                                 {"lastCaseId", ValueType::kCount}};
+constexpr AttributeRule kItemCaseAttributes[] = {
+    {"ClassName", ValueType::kTypeName, "itemCaseInfo"},
+    {"CaseId", ValueType::kCount},
+    {"CaseName", ValueType::kText},
+    {"SendCmd", ValueType::kText},
+    {"CaseWaitTime", ValueType::kInt}};
+constexpr AttributeRule kAutoTestAttributes[] = {
+    {"ClassName", ValueType::kTypeName, "AutoTestInfo"},
+    {"lastCaseInfoId", ValueType::kCount},
+    {"lastCaseId", ValueType::kCount}};
 
 constexpr AttributeRule kRevCmdItemsAttributes[] = {{"ClassName", ValueType::kTag, "Vector"},
                                                     {"Name", ValueType::kTag, "RevCmdItems"}};
