@@ -1100,6 +1100,27 @@ TEST_F(LiveCaptureTest, RunForTellsAFailedCaptureWithStatusOne) {
   }
 }
 
+// A FIFO or a link to /dev/zero left where the case file lies holds no capture: the viewer's
+// unattended run ends by itself with status 0 and names its store, which holds no case copy.
+TEST_F(LiveCaptureTest, ACaseFileThatIsNoRegularFileHoldsNoCapture) {
+  const std::vector<std::string> args = {"--connect", std::to_string(com_), "--run-for", "5"};
+  for (const ::qn::testing::NotRegularFile& file : ::qn::testing::kNotRegularFiles) {
+    SCOPED_TRACE(file.name);
+    fs::remove(home_.Path() / "AutoTest.xml");
+    ASSERT_TRUE(file.make(home_.Path() / "AutoTest.xml"));
+    const auto server = StartServer();
+    ASSERT_TRUE(server->Started());
+    EXPECT_EQ(WaitExit(Start(args), 30s), 0) << Printed();
+    server->Stop();
+    const std::string out = Out();
+    const auto store_at = out.find("store ");
+    ASSERT_NE(store_at, std::string::npos) << Printed();
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6), true));
+    EXPECT_EQ(db.ExecScalar("select count(*) from AutoTestTable"), 0);
+  }
+}
+
 // The user quits (File > Exit, answered Yes; the capture not saved) after 93 of 100 records were
 // stored: the frame's shutdown stops the engine, and the engine still gives the capture's books
 // and store file after it, what the store counted as it stopped included, for the end of the
