@@ -28,19 +28,18 @@ std::error_code WriteAll(int fd, std::string_view content) {
   return {};
 }
 
-// Reads the `size` bytes a regular file held when opened; fewer when it shrank meanwhile.
-std::error_code ReadAll(int fd, std::size_t size, std::vector<std::uint8_t>& bytes) {
-  bytes.resize(size);
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = read(fd, bytes.data() + done, size - done);
+// Reads to the end. The size a regular file tells is only where to start: a file of /proc tells
+// 0 and holds more, and a read of it may fail, which fails the whole.
+std::error_code ReadAll(int fd, std::size_t size_hint, std::vector<std::uint8_t>& bytes) {
+  bytes.reserve(size_hint);
+  std::uint8_t chunk[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return LastError();
-    if (n == 0) break;
-    done += std::size_t(n);
+    if (n == 0) return {};
+    bytes.insert(bytes.end(), chunk, chunk + n);
   }
-  bytes.resize(done);
-  return {};
 }
 
 std::error_code SyncFolder(const std::filesystem::path& folder) {
