@@ -41,31 +41,41 @@ bool ReadCodePoint(ByteReader& in) {
   return false;  // a continuation byte, or 0xF8..0xFF
 }
 
-// Decodes GBK with iconv; a byte iconv rejects becomes one U+FFFD and decoding goes on after it.
-std::string DecodeGbk(std::string_view bytes) {
-  iconv_t cd = iconv_open("UTF-8", "GBK");
-  if (cd == iconv_t(-1)) {
-    std::string replaced;
-    for (std::size_t i = 0; i < bytes.size(); ++i) replaced += kReplacement;
-    return replaced;
-  }
-  std::string out;
+// Converts `bytes` from `encoding` to UTF-8 with iconv. A byte iconv rejects becomes one U+FFFD
+// and decoding goes on after it when `replace`; otherwise the conversion stops there and its
+// offset is returned. -1 when all was converted; bytes.size() + 1 when iconv knows no
+// `encoding`.
+std::size_t Iconv(std::string_view bytes, const char* encoding, bool replace, std::string& out) {
+  iconv_t cd = iconv_open("UTF-8", encoding);
+  if (cd == iconv_t(-1)) return bytes.size() + 1;
   char* in = const_cast<char*>(bytes.data());
   std::size_t in_left = bytes.size();
+  std::size_t stopped = std::size_t(-1);
   char buffer[256];
-  while (in_left > 0) {
+  while (in_left > 0 && stopped == std::size_t(-1)) {
     char* dst = buffer;
     std::size_t dst_left = sizeof buffer;
     std::size_t done = iconv(cd, &in, &in_left, &dst, &dst_left);
     out.append(buffer, std::size_t(dst - buffer));
-    if (done == std::size_t(-1) && errno != E2BIG) {  // EILSEQ, or EINVAL for a cut-off pair
-      out += kReplacement;
-      ++in;
-      --in_left;
+    if (done != std::size_t(-1) || errno == E2BIG) continue;
+    if (!replace) {  // EILSEQ, or EINVAL for a cut-off pair
+      stopped = bytes.size() - in_left;
+      continue;
     }
+    out += kReplacement;
+    ++in;
+    --in_left;
   }
   iconv_close(cd);
-  return out;
+  return stopped;
+}
+
+std::string DecodeGbk(std::string_view bytes) {
+  std::string out;
+  if (Iconv(bytes, "GBK", true, out) != bytes.size() + 1) return out;
+  std::string replaced;
+  for (std::size_t i = 0; i < bytes.size(); ++i) replaced += kReplacement;
+  return replaced;
 }
 
 // How many bytes below 0x80 `bytes` begins with: each stands for itself, and a log's text is
@@ -93,6 +103,17 @@ bool IsValidUtf8(std::string_view bytes) {
 std::string DisplayText(std::string_view bytes) {
   if (IsValidUtf8(bytes)) return std::string(bytes);
   return DecodeGbk(bytes);
+}
+
+TextDecoding DecodeExactly(std::string_view bytes, const std::string& encoding) {
+  TextDecoding decoded;
+  const std::size_t stopped = Iconv(bytes, encoding.c_str(), false, decoded.text);
+  decoded.known_encoding = stopped != bytes.size() + 1;
+  if (stopped != std::size_t(-1)) {
+    decoded.text.clear();
+    if (decoded.known_encoding) decoded.bad_offset = stopped;
+  }
+  return decoded;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,18 @@ std::string DisplayText(std::string_view bytes);
 
 // Appends the code point `c` in UTF-8; a surrogate or a value past U+10FFFF becomes U+FFFD.
 void AppendUtf8(std::string& out, std::uint32_t c);
+
+// Text converted whole from a named encoding, for a file that must read back as it was.
+struct TextDecoding {
+  std::string text;                       // UTF-8; empty unless every byte converted
+  bool known_encoding = true;             // false when the encoding is one iconv does not know
+  std::optional<std::size_t> bad_offset;  // the first byte that is not of the encoding
+  bool ok() const { return known_encoding && !bad_offset; }
+};
+
+// `bytes` as UTF-8, converted from `encoding` (an iconv name such as "GBK" or "UTF-16") with
+// nothing replaced: a byte that is not of the encoding fails the whole text.
+TextDecoding DecodeExactly(std::string_view bytes, const std::string& encoding);
 
 // The length of the longest prefix of the UTF-8 `text` that holds at most `max_bytes` bytes
 // and does not end inside a character.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <ctime>
@@ -117,5 +118,22 @@ inline std::tm CalendarTime(int year, int month, int day, int hour, int minute, 
   when.tm_sec = second;
   return when;
 }
+
+// What a user may leave where a file is read: a FIFO (an open for reading waits for a writer)
+// and a link to /dev/zero (a read never ends). `make` puts it at the path; false when it could
+// not.
+struct NotRegularFile {
+  const char* name;
+  bool (*make)(const std::filesystem::path& path);
+};
+inline const NotRegularFile kNotRegularFiles[] = {
+    {"FIFO", [](const std::filesystem::path& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+    {"link to /dev/zero",
+     [](const std::filesystem::path& path) {
+       std::error_code error;
+       std::filesystem::create_symlink("/dev/zero", path, error);
+       return !error;
+     }},
+};
 
 }  // namespace qn::testing

@@ -464,12 +464,14 @@ void AutoTestMainCtrl::OnStoreRenewed() {
   ResetResults();
 }
 
-// A store without a copy of the case file leaves the list as it is.
+// A store without a copy of the case file shows the case file proper: the list of a store
+// opened before is never offered as this store's cases, nor saved over the case file.
 void AutoTestMainCtrl::ReloadFromStore() {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(case_file_.StoreCopyPath(), error)) return;
+  const bool has_copy = std::filesystem::is_regular_file(case_file_.StoreCopyPath(), error);
+  if (!has_copy && !case_file_.LoadedFromOverride()) return;
   ResetResults();
-  case_file_.ReloadCaseFile(case_file_.StoreCopyPath());
+  case_file_.ReloadCaseFile(has_copy ? case_file_.StoreCopyPath() : std::string());
   top_pane_->Fill(case_file_.Book().caseInfos);
   ShowTopCase(0);
 }

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <functional>
@@ -30,11 +31,27 @@ constexpr int kFirstSleep = 1000;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
+// Shows `value` in `box`. A negative wait from the file (it runs as none) widens the range, so
+// that OK without an edit keeps it.
+void SetMs(QSpinBox* box, int value) {
+  box->setMinimum(std::min(value, 0));
+  box->setValue(value);
+}
+
 QSpinBox* MsBox(QWidget* parent, int value) {
   auto* box = new QSpinBox(parent);
   box->setRange(0, INT_MAX);
-  box->setValue(value);
+  SetMs(box, value);
   return box;
+}
+
+// A field that holds a text of any length: QLineEdit's default limit of 32767 characters would
+// cut a longer text from the file, and OK without an edit would save it cut.
+QLineEdit* TextField(QWidget* parent, const std::string& text = {}) {
+  auto* field = new QLineEdit(parent);
+  field->setMaxLength(INT_MAX);
+  field->setText(Text(text));
+  return field;
 }
 
 // Position of the selected entry, or -1.
@@ -97,8 +114,8 @@ COneTestCase::COneTestCase(ItemCaseInfo item, PrimitiveList primitives, AutoTest
       item_(std::move(item)),
       primitives_(std::move(primitives)),
       prompts_(std::move(prompts)),
-      case_name_(new QLineEdit(Text(item_.CaseName), this)),
-      send_at_(new QLineEdit(Text(item_.SendCmd), this)),
+      case_name_(TextField(this, item_.CaseName)),
+      send_at_(TextField(this, item_.SendCmd)),
       timeout_(MsBox(this, item_.CaseWaitTime)) {
   setWindowTitle("Add Test Case");
   auto* fields = new QGridLayout;
@@ -148,7 +165,7 @@ QGroupBox* COneTestCase::BuildGroup(const char* title, const char* input_label, 
 }
 
 QWidget* COneTestCase::BuildAtGroup() {
-  at_command_ = new QLineEdit;
+  at_command_ = TextField(nullptr);
   return BuildGroup(kAtGroup, "ATCommand:", at_command_, at_list_, at_sleep_,
                     {[this] { AddAt(); }, [this] { InsertAt(); }, [this] { DeleteAt(); },
                      [this] { DeleteAllAt(); }, [this] { MoveAt(-1); }, [this] { MoveAt(1); }});
@@ -157,6 +174,7 @@ QWidget* COneTestCase::BuildAtGroup() {
 QWidget* COneTestCase::BuildMsgGroup() {
   message_ = new QComboBox;
   message_->setEditable(true);
+  message_->lineEdit()->setMaxLength(INT_MAX);
   message_->setInsertPolicy(QComboBox::NoInsert);
   for (const MsgIdName& primitive : primitives_) {
     message_->addItem(Text(primitive.strName), primitive.nId);
@@ -300,7 +318,7 @@ CEditorTopCase::CEditorTopCase(autotest::CaseBook& book, autotest::CaseInfo top,
       primitives_(std::move(primitives)),
       prompts_(std::move(prompts)),
       run_case_([](COneTestCase& dialog) { return dialog.exec() == QDialog::Accepted; }),
-      name_(new QLineEdit(this)),
+      name_(TextField(this)),
       delay_(MsBox(this, kFirstSleep)),
       cases_(new QTableWidget(0, 4, this)) {
   setWindowTitle("Case Editor");
@@ -313,7 +331,7 @@ CEditorTopCase::CEditorTopCase(autotest::CaseBook& book, autotest::CaseInfo top,
   cases_->verticalHeader()->setVisible(false);
   if (!is_new) {
     name_->setText(Text(top_.caseInfoName));
-    delay_->setValue(top_.caseInfoWait);
+    SetMs(delay_, top_.caseInfoWait);
     FillCases();
   }
   auto* fields = new QGridLayout;

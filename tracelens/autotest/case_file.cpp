@@ -1,19 +1,23 @@
 #include "tracelens/autotest/case_file.h"
 
 #include <filesystem>
-#include <limits>
 #include <pugixml.hpp>
 #include <system_error>
 
 #include "jotline/jotline.h"
 #include "platform/file_bytes.h"
+#include "platform/ini_file.h"
+#include "tracelens/autotest/case_file_encoding.h"
 #include "tracelens/autotest/case_file_schema.h"
 
 namespace qn::autotest {
 
 namespace {
 
-int IntAttr(pugi::xml_node node, const char* name) { return node.attribute(name).as_int(0); }
+// The document was held to the schema first: a present number is one ParseWholeNumber takes.
+int IntAttr(pugi::xml_node node, const char* name) {
+  return ParseWholeNumber(node.attribute(name).value()).value_or(0);
+}
 std::string TextAttr(pugi::xml_node node, const char* name) { return node.attribute(name).value(); }
 
 // The records of the list `name` under `parent`; none when it has no such list. The document
@@ -112,16 +116,6 @@ void BuildDocument(pugi::xml_document& doc, const CaseBook& book) {
   }
 }
 
-// Ids are handed out one above the largest: a file holding the largest int leaves none.
-CaseFileResult CheckIds(const CaseBook& book) {
-  CaseBook probe = book;
-  if (!NextTopCaseId(probe) || !NextCaseId(probe))
-    return {CaseFileStatus::kNoFreeId,
-            "its ids reach " + std::to_string(std::numeric_limits<int>::max()) +
-                ", no new case could get an id"};
-  return {};
-}
-
 CaseFileResult FromDocument(const pugi::xml_document& doc, CaseBook& book) {
   if (std::optional<std::string> refusal = CaseDocumentRefusal(doc))
     return {CaseFileStatus::kNotCaseFile, std::move(*refusal)};
@@ -131,7 +125,6 @@ CaseFileResult FromDocument(const pugi::xml_document& doc, CaseBook& book) {
   read.lastCaseId = IntAttr(root, "lastCaseId");
   read.caseInfos = ReadVectorList(root, "caseInfos", &ReadCaseInfo);
   if (CaseFileResult checked = CheckReplies(read); !checked.ok()) return checked;
-  if (CaseFileResult checked = CheckIds(read); !checked.ok()) return checked;
   book = std::move(read);
   return {};
 }
@@ -142,8 +135,11 @@ CaseFileResult ReadCaseBytes(const std::string& path, std::string& bytes, CaseBo
   std::error_code ec;
   if (!std::filesystem::exists(path, ec))
     return {CaseFileStatus::kMissing, path + " does not exist"};
-  const std::optional<std::vector<std::uint8_t>> read = ReadFileBytes(path);
-  if (!read) return {CaseFileStatus::kMalformed, path + ": the file cannot be read"};
+  const std::optional<std::vector<std::uint8_t>> read = ReadFileBytes(path, &ec);
+  if (ec == std::errc::invalid_argument)
+    return {CaseFileStatus::kMalformed, path + " is not a regular file"};
+  if (!read)
+    return {CaseFileStatus::kMalformed, path + ": the file cannot be read: " + ec.message()};
   bytes.assign(read->begin(), read->end());
   CaseFileResult result = ParseCaseFile(bytes, book);
   if (!result.ok()) result.message = path + ": " + result.message;
@@ -153,13 +149,16 @@ CaseFileResult ReadCaseBytes(const std::string& path, std::string& bytes, CaseBo
 }  // namespace
 
 CaseFileResult ParseCaseFile(std::string_view bytes, CaseBook& book) {
+  const CaseText text = CaseFileUtf8(bytes);
+  if (!text.ok()) return {CaseFileStatus::kNotCaseFile, text.refusal};
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed =
-      doc.load_buffer(bytes.data(), bytes.size(), kCaseParseOptions);
+  const pugi::xml_parse_result parsed = doc.load_buffer(text.utf8.data(), text.utf8.size(),
+                                                        kCaseParseOptions, pugi::encoding_utf8);
   if (!parsed) {
     return {CaseFileStatus::kMalformed,
             std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset)};
   }
+  if (!doc.document_element()) return {CaseFileStatus::kMalformed, "the file holds no element"};
   return FromDocument(doc, book);
 }
 

@@ -1,15 +1,16 @@
 // The case file "AutoTest.xml": reader, writer, and the keeper of the loaded top-case list.
 //
-// Format (UTF-8 XML, no declaration, no white space between elements; every record is an
-// element, its fields attributes in this order; a list is an element named after the list with
-// ClassName="Vector" and Name=<list name>, holding one element per record):
+// Format as written (UTF-8 XML, no declaration, no white space between elements; every record is
+// an element, its fields attributes in this order; a list is an element named after the list
+// with ClassName="Vector" and Name=<list name>, holding one element per record):
 //   AutoTest     ClassName="AutoTestInfo" lastCaseInfoId lastCaseId      -> list caseInfos
 //   caseInfo     caseInfo="caseInfo" caseInfoId caseInfoName caseInfoWait -> list casesInfo
 //   itemCase     ClassName="itemCaseInfo" CaseId CaseName SendCmd CaseWaitTime
 //                                                    -> lists RevCmdItems, then RevMsgItems
 //   RevCmdItem   ClassName="RevItem" CmdText SleepTime
 //   RevMsgItem   ClassName="RevMsgItem" MsgId MsgName SleepTime
-// Integers are plain decimal; a missing int reads 0, a missing text reads empty.
+// Integers are written in plain decimal and read as settings files' numbers are (a sign, zeros
+// and blanks around them taken); a missing int reads 0, a missing text reads empty.
 // lastCaseInfoId and lastCaseId are the id high-water marks (files without them read 0).
 //
 // Reading rules: the file is taken only when the writer could write every part of it back
@@ -18,7 +19,9 @@
 // and the file; read on, the file would load short and the next save would lose what was not
 // read. An XML declaration and white space between elements are taken.
 // An expected reply with an empty CmdText would match every line, so a file holding one is
-// refused as a whole; so is a file whose ids leave no next id.
+// refused as a whole. Ids take the whole range the editors give, the largest int included (the
+// editors then refuse a new case, saying why). The bytes are made UTF-8 first
+// (case_file_encoding.h); only a regular file is read.
 //
 // CaseFile invariants:
 //   (1) Saving always writes the case file proper (program folder + "AutoTest.xml"), whole, by
@@ -48,12 +51,12 @@ inline constexpr std::string_view kImportCaseFilter = "AutoTest Xml(*.xml)|*.XML
 enum class CaseFileStatus {
   kOk,
   kMissing,      // the file does not exist
-  kMalformed,    // not XML, or unreadable
+  kMalformed,    // not XML, unreadable, or no regular file
   kEmptyReply,   // an expected reply with an empty CmdText
   kNotCaseFile,  // a part the reader does not take: a root other than AutoTest, an element,
                  // attribute or node it does not read, a value not of its type, a list that is
-                 // not ClassName="Vector" or not the only one of its name
-  kNoFreeId,     // an id is the largest int: no next id could be handed out
+                 // not ClassName="Vector" or not the only one of its name, text not of its
+                 // encoding, a character the writer cannot write back
   kNotSaved,     // the last load failed, so the file is kept (invariant 2)
   kCancelled,    // the user said no or chose no file
   kWriteFailed,  // writing or renaming failed

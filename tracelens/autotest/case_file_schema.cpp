@@ -14,16 +14,18 @@ namespace qn::autotest {
 namespace {
 
 enum class ValueType {
-  kTag,    // the record's or list's type: one fixed value
-  kText,   // any text
-  kCount,  // a whole number from 0 to INT_MAX: ids and times
-  kInt,    // a whole number of the int range: message ids
+  kTag,       // a list's class or name: one fixed value, for a list named otherwise loses cases
+  kTypeName,  // a record's type name: no reader reads it, so any text; the writer writes its own
+  kText,      // any text
+  kCount,     // a whole number from 0 to INT_MAX: ids and reply times
+  kInt,       // a whole number of the int range: message ids, and the waits after a case (a
+              // negative wait runs as none)
 };
 
 struct AttributeRule {
   std::string_view name;
   ValueType type;
-  std::string_view tag = {};  // the one value of a kTag
+  std::string_view tag = {};  // the one value of a kTag, what the writer writes for a kTypeName
 };
 
 // A list element (ClassName="Vector") appears at most once under its parent and holds its
@@ -35,27 +37,30 @@ struct ElementRule {
   std::span<const ElementRule* const> children;
 };
 
-constexpr AttributeRule kRevItemAttributes[] = {{"ClassName", ValueType::kTag, "RevItem"},
+constexpr AttributeRule kRevItemAttributes[] = {{"ClassName", ValueType::kTypeName, "RevItem"},
                                                 {"CmdText", ValueType::kText},
                                                 {"SleepTime", ValueType::kCount}};
-constexpr AttributeRule kRevMsgItemAttributes[] = {{"ClassName", ValueType::kTag, "RevMsgItem"},
-                                                   {"MsgId", ValueType::kInt},
-                                                   {"MsgName", ValueType::kText},
-                                                   {"SleepTime", ValueType::kCount}};
+constexpr AttributeRule kRevMsgItemAttributes[] = {
+    {"ClassName", ValueType::kTypeName, "RevMsgItem"},
+    {"MsgId", ValueType::kInt},
+    {"MsgName", ValueType::kText},
+    {"SleepTime", ValueType::kCount}};
 // Another tool writes the caseInfo's type as ClassName="caseInfo": it reads the same.
-constexpr AttributeRule kCaseInfoAttributes[] = {{"caseInfo", ValueType::kTag, "caseInfo"},
-                                                 {"ClassName", ValueType::kTag, "caseInfo"},
+constexpr AttributeRule kCaseInfoAttributes[] = {{"caseInfo", ValueType::kTypeName, "caseInfo"},
+                                                 {"ClassName", ValueType::kTypeName, "caseInfo"},
                                                  {"caseInfoId", ValueType::kCount},
                                                  {"caseInfoName", ValueType::kText},
-                                                 {"caseInfoWait", ValueType::kCount}};
-constexpr AttributeRule kItemCaseAttributes[] = {{"ClassName", ValueType::kTag, "itemCaseInfo"},
-                                                 {"CaseId", ValueType::kCount},
-                                                 {"CaseName", ValueType::kText},
-                                                 {"SendCmd", ValueType::kText},
-                                                 {"CaseWaitTime", ValueType::kCount}};
-constexpr AttributeRule kAutoTestAttributes[] = {{"ClassName", ValueType::kTag, "AutoTestInfo"},
-                                                 {"lastCaseInfoId", ValueType::kCount},
-                                                 {"lastCaseId", ValueType::kCount}};
+                                                 {"caseInfoWait", ValueType::kInt}};
+constexpr AttributeRule kItemCaseAttributes[] = {
+    {"ClassName", ValueType::kTypeName, "itemCaseInfo"},
+    {"CaseId", ValueType::kCount},
+    {"CaseName", ValueType::kText},
+    {"SendCmd", ValueType::kText},
+    {"CaseWaitTime", ValueType::kInt}};
+constexpr AttributeRule kAutoTestAttributes[] = {
+    {"ClassName", ValueType::kTypeName, "AutoTestInfo"},
+    {"lastCaseInfoId", ValueType::kCount},
+    {"lastCaseId", ValueType::kCount}};
 
 constexpr AttributeRule kRevCmdItemsAttributes[] = {{"ClassName", ValueType::kTag, "Vector"},
                                                     {"Name", ValueType::kTag, "RevCmdItems"}};
@@ -117,13 +122,11 @@ std::string Describe(pugi::xml_node node) {
   return text;
 }
 
-// The value in the one form the writer writes: a whole number of the type's range as
-// std::to_string gives it (no sign but a leading '-' for a negative kInt, no leading zero, no
-// blanks), so that a save writes back the very text it read.
+// A whole number of the type's range, read as a number in a settings file is read: a save
+// writes it back in the writer's form, which is the same number.
 bool IsWholeNumber(std::string_view text, ValueType type) {
   const IntRange range = type == ValueType::kInt ? IntRange{} : IntRange{0, INT_MAX};
-  const std::optional<int> value = ParseWholeNumber(text, range);
-  return value && std::to_string(*value) == text;
+  return ParseWholeNumber(text, range).has_value();
 }
 
 std::string ValueRefusal(pugi::xml_node node, const AttributeRule& rule, std::string_view value) {
@@ -132,6 +135,7 @@ std::string ValueRefusal(pugi::xml_node node, const AttributeRule& rule, std::st
     case ValueType::kTag:
       if (value == rule.tag) return {};
       return has + ", where a case file has \"" + std::string(rule.tag) + "\"";
+    case ValueType::kTypeName:
     case ValueType::kText:
       return {};
     case ValueType::kCount:

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -31,6 +32,10 @@
 #include "testkit/child_program.h"
 #include "testkit/modem_frames.h"
 #include "testkit/sim_modem.h"
+#include "tracelens/autotest/autotest_main_ctrl.h"
+#include "tracelens/autotest/autotest_panel.h"
+#include "tracelens/autotest/case_file.h"
+#include "tracelens/autotest/result_panes.h"
 #include "tracelens/app/viewer_engine.h"
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
@@ -641,6 +646,55 @@ TEST_F(TracelensProgramTest, StoreOpenedFromTheFrameReplaysEveryAirMessageOnce) 
   ReleaseLogDb();
 }
 
+// A played store carries a copy of the case file it was captured with; the next store opened
+// without one shows the program folder's case file, not the copy the store before left.
+TEST_F(TracelensProgramTest, AStoreWithoutACaseCopyShowsTheCaseFileProper) {
+  testing::EnsureApplication();
+  const auto book_named = [](const char* name) {
+    autotest::CaseBook book;
+    book.caseInfos = {autotest::CaseInfo{.caseInfoId = 1, .caseInfoName = name}};
+    book.lastCaseInfoId = 1;
+    return book;
+  };
+  ASSERT_TRUE(autotest::WriteCaseFile(home_.Dir() + "AutoTest.xml", book_named("proper")).ok());
+  const auto make_store = [&](const std::string& path, const char* copy_name) {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(path, true));
+    db.ExecDML(std::string(schema::kCreateTracelens));
+    if (!copy_name) return;
+    db.ExecDML(std::string(schema::kCreateAutoTestTable));
+    const std::string copy = autotest::CaseFileText(book_named(copy_name));
+    CppSQLite3Statement insert = db.Compile(std::string(schema::kInsertAutoTest));
+    insert.BindBlob(1, std::vector<std::uint8_t>(copy.begin(), copy.end()));
+    ASSERT_EQ(insert.ExecDML(), 1);
+  };
+  const std::string with_copy = home_.Dir() + "with_copy.qnl";
+  const std::string without = home_.Dir() + "without.qnl";
+  make_store(with_copy, "from the store");
+  make_store(without, nullptr);
+  testing::ScriptedPrompt prompt;
+  RecordDispatcher dispatcher;
+  CAppConfig config;
+  AppValues app;
+  {
+    ViewerEngine engine(prompt, dispatcher, config);
+    ASSERT_TRUE(engine.LoadDecodeLibrary());
+    engine.StartEngine(xdg_.Dir() + "Documents", "");
+    MainFrame frame(ShellContext{app, config, prompt, engine, dispatcher});
+    engine.SetView(frame.View());
+    frame.ExecuteCommand(cmd::kAutoTest);
+    const QTableWidget* top_cases = frame.View()->AutoTestPanel()->Form()->TopCasePane()->Table();
+    frame.OpenStorePath(with_copy);
+    EXPECT_EQ(top_cases->item(0, 1)->text().toStdString(), "from the store");
+    frame.OpenStorePath(without);
+    EXPECT_EQ(top_cases->item(0, 1)->text().toStdString(), "proper");
+    EXPECT_FALSE(fs::exists(home_.Path() / "tmpXml/AutoTest.xml"));
+    frame.QuitNow();
+  }
+  EXPECT_TRUE(prompt.errors.empty());
+  ReleaseLogDb();
+}
+
 // The texts of the status bar's panes.
 std::vector<std::string> PaneTexts(const MainFrame& frame) {
   std::vector<std::string> texts;
@@ -1066,6 +1120,27 @@ TEST_F(LiveCaptureTest, RunForTellsAFailedCaptureWithStatusOne) {
     EXPECT_NE(out.find(c.told), std::string::npos) << out;
     EXPECT_EQ(out.find("store \n"), std::string::npos) << out;
     server->Stop();
+  }
+}
+
+// A FIFO or a link to /dev/zero left where the case file lies holds no capture: the viewer's
+// unattended run ends by itself with status 0 and names its store, which holds no case copy.
+TEST_F(LiveCaptureTest, ACaseFileThatIsNoRegularFileHoldsNoCapture) {
+  const std::vector<std::string> args = {"--connect", std::to_string(com_), "--run-for", "5"};
+  for (const ::qn::testing::NotRegularFile& file : ::qn::testing::kNotRegularFiles) {
+    SCOPED_TRACE(file.name);
+    fs::remove(home_.Path() / "AutoTest.xml");
+    ASSERT_TRUE(file.make(home_.Path() / "AutoTest.xml"));
+    const auto server = StartServer();
+    ASSERT_TRUE(server->Started());
+    EXPECT_EQ(WaitExit(Start(args), 30s), 0) << Printed();
+    server->Stop();
+    const std::string out = Out();
+    const auto store_at = out.find("store ");
+    ASSERT_NE(store_at, std::string::npos) << Printed();
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6), true));
+    EXPECT_EQ(db.ExecScalar("select count(*) from AutoTestTable"), 0);
   }
 }
 

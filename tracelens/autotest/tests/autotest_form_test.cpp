@@ -78,6 +78,13 @@ class AutoTestFormTest : public testing::AutoTestUiTest {
   void WriteBook(const CaseBook& book) {
     ASSERT_TRUE(autotest::WriteCaseFile(home_.Dir() + "AutoTest.xml", book).ok());
   }
+  // The copy of the case file an opened store leaves, its top case named `name`.
+  void WriteStoreCopy(const char* name) {
+    CaseBook copy = OneCaseBook(1000);
+    copy.caseInfos[0].caseInfoName = name;
+    fs::create_directories(home_.Path() / "tmpXml");
+    ASSERT_TRUE(autotest::WriteCaseFile(home_.Dir() + "tmpXml/AutoTest.xml", copy).ok());
+  }
   static void Press(AutoTestMainCtrl& form, const char* caption) {
     QPushButton* button = form.Button(caption);
     ASSERT_NE(button, nullptr) << caption;
@@ -326,10 +333,7 @@ TEST_F(AutoTestFormTest, StoreCopyIsShownAndReplacesTheCaseFileOnlyWhenAllowed) 
   form.show();
   form.ReloadFromStore();  // no copy: the list stays
   ASSERT_EQ(form.Book().caseInfos.size(), 1u);
-  CaseBook copy = OneCaseBook(1000);
-  copy.caseInfos[0].caseInfoName = "from the store";
-  fs::create_directories(home_.Path() / "tmpXml");
-  ASSERT_TRUE(autotest::WriteCaseFile(home_.Dir() + "tmpXml/AutoTest.xml", copy).ok());
+  WriteStoreCopy("from the store");
   form.ReloadFromStore();
   EXPECT_EQ(form.TopCasePane()->Table()->item(0, 1)->text(), "from the store");
   form.OnStoreRenewed();
@@ -399,10 +403,7 @@ TEST_F(AutoTestFormTest, ASaveTellsItsOwnOutcome) {
       store.db().ExecDML("drop table AutoTestTable;");
     }
     // Opening a log puts its copy of the cases beside the program and reloads it.
-    CaseBook copy = OneCaseBook(1000);
-    copy.caseInfos[0].caseInfoName = "from the log";
-    fs::create_directories(home_.Path() / "tmpXml");
-    ASSERT_TRUE(autotest::WriteCaseFile(home_.Dir() + "tmpXml/AutoTest.xml", copy).ok());
+    WriteStoreCopy("from the log");
     AutoTestSetup setup = FormSetup();
     setup.store = &store.db();
     AutoTestMainCtrl form(std::move(setup));
@@ -647,6 +648,63 @@ TEST_F(AutoTestFormTest, TopCaseCommandsSaveTheFileAndNeverReuseIds) {
   });
   Press(form, "modify select");
   EXPECT_EQ(form.Book().caseInfos[0].caseInfoName, "top 1");
+}
+
+// The editor may hand out the largest int as an id; the file it saves loads again with every top
+// case shown, and the next add is refused saying why, before any file is written.
+TEST_F(AutoTestFormTest, TheLastIdIsGivenOutAndItsFileLoads) {
+  CaseBook book = OneCaseBook(1000);
+  book.lastCaseInfoId = 2147483646;
+  WriteBook(book);
+  {
+    AutoTestMainCtrl form(FormSetup());
+    form.show();
+    form.SetTopCaseEditorRunner([](CEditorTopCase& editor) {
+      editor.CaseName()->setText("last");
+      editor.accept();
+      return editor.result() == QDialog::Accepted;
+    });
+    Press(form, "add case");
+    ASSERT_EQ(form.Book().caseInfos.size(), 2u);
+    EXPECT_EQ(form.Book().caseInfos[1].caseInfoId, 2147483647);
+  }
+  const std::string saved = testing::ReadFile(home_.Path() / "AutoTest.xml");
+  AutoTestMainCtrl form(FormSetup());
+  form.show();
+  EXPECT_TRUE(prompts_.told.empty()) << prompts_.told.front();
+  ASSERT_EQ(form.TopCasePane()->Table()->rowCount(), 2);
+  EXPECT_EQ(form.TopCasePane()->Table()->item(1, 1)->text(), "last");
+  bool editor_opened = false;
+  form.SetTopCaseEditorRunner([&](CEditorTopCase&) { return editor_opened = true; });
+  Press(form, "add case");
+  EXPECT_FALSE(editor_opened);
+  EXPECT_EQ(prompts_.told, Strings{autotest::kNoIdLeft});
+  EXPECT_EQ(testing::ReadFile(home_.Path() / "AutoTest.xml"), saved);
+}
+
+// After a store with a copy of the case file, a store without one shows the case file proper:
+// the other store's list is not offered as this one's, and a save does not write it.
+TEST_F(AutoTestFormTest, AStoreWithoutACopyShowsTheCaseFileProper) {
+  WriteBook(OneCaseBook(1000));
+  AutoTestMainCtrl form(FormSetup());
+  form.show();
+  WriteStoreCopy("from the store");
+  form.ReloadFromStore();
+  ASSERT_EQ(form.TopCasePane()->Table()->item(0, 1)->text(), "from the store");
+  fs::remove(home_.Path() / "tmpXml/AutoTest.xml");  // the next store holds no copy
+  form.ReloadFromStore();
+  EXPECT_EQ(form.TopCasePane()->Table()->item(0, 1)->text(), "basic");
+  form.SetTopCaseEditorRunner([](CEditorTopCase& editor) {
+    editor.CaseName()->setText("new");
+    editor.accept();
+    return true;
+  });
+  Press(form, "add case");
+  EXPECT_TRUE(prompts_.asked.empty());
+  CaseBook saved;
+  ASSERT_TRUE(autotest::ReadCaseFile(home_.Dir() + "AutoTest.xml", saved).ok());
+  ASSERT_EQ(saved.caseInfos.size(), 2u);
+  EXPECT_EQ(saved.caseInfos[0].caseInfoName, "basic");
 }
 
 }  // namespace

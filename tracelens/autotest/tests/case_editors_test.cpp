@@ -212,6 +212,28 @@ TEST_F(CaseEditorsTest, CancelDropsEveryEditOfTheCase) {
   EXPECT_EQ(editor.TopCase().casesInfo, std::vector<ItemCaseInfo>{item});
 }
 
+// OK without an edit gives back what the file held: a name longer than a line edit's default
+// limit (32767 characters) and a negative wait (it runs as none) are kept whole.
+TEST_F(CaseEditorsTest, OkWithoutAnEditKeepsLongTextsAndNegativeWaits) {
+  const std::string long_text(40000, 'n');
+  const ItemCaseInfo item{
+      .CaseId = 4, .CaseName = long_text, .SendCmd = "AT" + long_text, .CaseWaitTime = -100};
+  const CaseInfo top{.caseInfoName = long_text, .caseInfoWait = -1, .casesInfo = {item}};
+  CaseBook book{.caseInfos = {top}};
+  CEditorTopCase editor(book, top, false, kPrimitives, prompts_.Prompts());
+  editor.show();
+  editor.Cases()->selectRow(0);  // the case dialog opens on it and is left with OK
+  editor.SetCaseDialogRunner([](COneTestCase& dialog) {
+    dialog.accept();
+    return dialog.result() == QDialog::Accepted;
+  });
+  editor.ModifySelected();
+  editor.accept();
+  ASSERT_EQ(editor.result(), QDialog::Accepted);
+  EXPECT_EQ(editor.TopCase(), top);
+  EXPECT_TRUE(prompts_.told.empty());
+}
+
 TEST_F(CaseEditorsTest, UntouchedTopCaseEditorRefusesSaveAndAsksForASelection) {
   CaseBook book;
   CEditorTopCase editor(book, CaseInfo{}, true, kPrimitives, prompts_.Prompts());

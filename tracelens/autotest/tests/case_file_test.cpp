@@ -168,12 +168,6 @@ TEST(CaseFileFormat, RefusesBadFilesAndLeavesTheListAlone) {
       {"case list without ClassName",
        "<AutoTest><caseInfos><caseInfo caseInfoId=\"1\"/></caseInfos></AutoTest>",
        CaseFileStatus::kNotCaseFile},
-      {"top-case id at the largest int",
-       "<AutoTest><caseInfos ClassName=\"Vector\"><caseInfo caseInfoId=\"2147483647\"/>"
-       "</caseInfos></AutoTest>",
-       CaseFileStatus::kNoFreeId},
-      {"case id mark at the largest int", "<AutoTest lastCaseId=\"2147483647\"/>",
-       CaseFileStatus::kNoFreeId},
       {"case id mark past the largest int", "<AutoTest lastCaseId=\"99999999999\"/>",
        CaseFileStatus::kNotCaseFile},
   };
@@ -318,18 +312,18 @@ const struct RefusedPart {
      {{R"(SleepTime="2000")", R"(SleepTime="1.5")"}},
      R"(<RevCmdItem> in <itemCase CaseId="3"> has SleepTime="1.5", which is not a whole )"
      "number from 0 to 2147483647"},
-    {"time with a sign",
-     {{R"(SleepTime="3000")", R"(SleepTime="+3000")"}},
-     R"(<RevMsgItem> in <itemCase CaseId="3"> has SleepTime="+3000", which is not a whole )"
+    {"hex time",
+     {{R"(SleepTime="3000")", R"(SleepTime="0xBB8")"}},
+     R"(<RevMsgItem> in <itemCase CaseId="3"> has SleepTime="0xBB8", which is not a whole )"
      "number from 0 to 2147483647"},
-    {"time with a leading zero",
-     {{R"(CaseWaitTime="100")", R"(CaseWaitTime="0100")"}},
-     R"(<itemCase CaseId="3"> has CaseWaitTime="0100", which is not a whole number from 0 to )"
-     "2147483647"},
-    {"negative delay",
-     {{R"(caseInfoWait="500")", R"(caseInfoWait="-1")"}},
-     R"(<caseInfo caseInfoId="1"> has caseInfoWait="-1", which is not a whole number from 0 )"
-     "to 2147483647"},
+    {"negative reply time",
+     {{R"(SleepTime="2000")", R"(SleepTime="-1")"}},
+     R"(<RevCmdItem> in <itemCase CaseId="3"> has SleepTime="-1", which is not a whole )"
+     "number from 0 to 2147483647"},
+    {"delay past the int range",
+     {{R"(caseInfoWait="500")", R"(caseInfoWait="-2147483649")"}},
+     R"(<caseInfo caseInfoId="1"> has caseInfoWait="-2147483649", which is not a whole number )"
+     "from -2147483648 to 2147483647"},
     {"id past the largest int",
      {{R"(CaseId="3")", R"(CaseId="2147483648")"}},
      R"(<itemCase CaseId="2147483648"> has CaseId="2147483648", which is not a whole number )"
@@ -344,9 +338,6 @@ const struct RefusedPart {
     {"attribute given twice",
      {{R"(CmdText="OK")", R"(CmdText="OK" CmdText="ERROR")"}},
      R"(<RevCmdItem> in <itemCase CaseId="3"> has the attribute CmdText twice)"},
-    {"record of another type",
-     {{R"(ClassName="itemCaseInfo")", R"(ClassName="caseInfo")"}},
-     R"(<itemCase CaseId="3"> has ClassName="caseInfo", where a case file has "itemCaseInfo")"},
     {"list named otherwise",
      {{R"(Name="casesInfo")", R"(Name="cases")"}},
      R"(<casesInfo> in <caseInfo caseInfoId="1"> has Name="cases", where a case file has )"
@@ -385,6 +376,33 @@ const struct RefusedPart {
     {"second root element",
      {{"</AutoTest>", "</AutoTest><AutoTest/>"}},
      "the file holds a second root element <AutoTest>"},
+    {"text after the root element",
+     {{"</AutoTest>", "</AutoTest>signed off"}},
+     R"(the file holds the text "signed off", which AutoTest does not read)"},
+    {"zero byte after the root element",
+     {{"</AutoTest>", std::string("</AutoTest>\0tail", 16)}},
+     "the file holds a zero byte at byte " + std::to_string(TwoCasesText().size()) +
+         ", which a case file cannot hold"},
+    {"zero character in a value",
+     {{R"(SendCmd="AT+CSQ")", R"(SendCmd="AT&#0;+CSQ")"}},
+     "the file holds the character reference \"&#0;\" at byte " +
+         std::to_string(TwoCasesText().find("AT+CSQ") + 2) + ", which a case file cannot hold"},
+    {"zero character in hex",
+     {{R"(CmdText="OK")", R"(CmdText="O&#x000;K")"}},
+     "the file holds the character reference \"&#x000;\" at byte " +
+         std::to_string(TwoCasesText().find(R"("OK")") + 2) + ", which a case file cannot hold"},
+    {"encoding iconv does not know",
+     {{"<AutoTest ", R"(<?xml version="1.0" encoding="x-cases"?><AutoTest )"}},
+     R"(the file declares encoding="x-cases", which AutoTest cannot read)"},
+    {"byte of no declared GB2312 character",
+     {{"<AutoTest ", R"(<?xml version="1.0" encoding="GB2312"?><AutoTest )"},
+      {R"(CaseName="csq")", "CaseName=\"\xFF\""}},
+     R"(the file declares encoding="GB2312", but byte )" +
+         std::to_string(TwoCasesText().find("csq") + 39) + " is not of it"},
+    {"bytes neither UTF-8 nor GBK",
+     {{R"(CaseName="csq")", "CaseName=\"\xFF\""}},
+     "the file is neither UTF-8 nor code page 936 (GBK) text: byte " +
+         std::to_string(TwoCasesText().find("csq")) + " is of neither"},
 };
 
 TEST(CaseFileFormat, TheHandWrittenFileReadsBackToItsBytes) {
@@ -394,6 +412,75 @@ TEST(CaseFileFormat, TheHandWrittenFileReadsBackToItsBytes) {
   ASSERT_EQ(book.caseInfos.size(), 1u);
   EXPECT_EQ(book.caseInfos[0].casesInfo.size(), 2u);
   EXPECT_EQ(CaseFileText(book), text);
+}
+
+// What the design's writer and the Windows tools write is taken, and a save writes back the same
+// cases: numbers as settings files read them, the int range of the waits (a negative one runs as
+// none), ids up to the largest int, any record type name, a declared or undeclared encoding.
+TEST(CaseFileFormat, TakesWhatOtherWritersWrite) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> edits;
+    void (*expect)(CaseBook&);
+  } cases[] = {
+      {"time with a sign", {{R"(SleepTime="3000")", R"(SleepTime="+3000")"}},
+       [](CaseBook&) {}},
+      {"time with leading zeros and blanks", {{R"(SleepTime="2000")", R"(SleepTime=" 02000 ")"}},
+       [](CaseBook&) {}},
+      {"negative delay after a top case", {{R"(caseInfoWait="500")", R"(caseInfoWait="-1")"}},
+       [](CaseBook& b) { b.caseInfos[0].caseInfoWait = -1; }},
+      {"negative wait after a case", {{R"(CaseWaitTime="100")", R"(CaseWaitTime="-100")"}},
+       [](CaseBook& b) { b.caseInfos[0].casesInfo[0].CaseWaitTime = -100; }},
+      {"record type names in another case",
+       {{R"(ClassName="itemCaseInfo")", R"(ClassName="ItemCaseInfo")"},
+        {R"(caseInfo="caseInfo")", R"(caseInfo="CaseInfo")"}},
+       [](CaseBook&) {}},
+      {"ids at the largest int",
+       {{R"(lastCaseInfoId="1" lastCaseId="4")",
+         R"(lastCaseInfoId="2147483647" lastCaseId="2147483647")"},
+        {R"(CaseId="4")", R"(CaseId="2147483647")"}},
+       [](CaseBook& b) {
+         b.lastCaseInfoId = b.lastCaseId = 2147483647;
+         b.caseInfos[0].casesInfo[1].CaseId = 2147483647;
+       }},
+      {"GB2312 declared",
+       {{"<AutoTest ", R"(<?xml version="1.0" encoding="GB2312"?><AutoTest )"},
+        {R"(caseInfoName="T1")", "caseInfoName=\"\xB2\xE2\xCA\xD4\""}},
+       [](CaseBook& b) { b.caseInfos[0].caseInfoName = "测试"; }},
+      {"GBK undeclared",
+       {{R"(caseInfoName="T1")", "caseInfoName=\"\xB2\xE2\xCA\xD4\""}},
+       [](CaseBook& b) { b.caseInfos[0].caseInfoName = "测试"; }},
+      {"UTF-8 declared, with a byte order mark",
+       {{"<AutoTest ", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><AutoTest "},
+        {R"(caseInfoName="T1")", R"(caseInfoName="测试")"}},
+       [](CaseBook& b) { b.caseInfos[0].caseInfoName = "测试"; }},
+  };
+  CaseBook plain;
+  ASSERT_TRUE(ParseCaseFile(TwoCasesText(), plain).ok());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseBook expected = plain;
+    c.expect(expected);
+    CaseBook read;
+    const CaseFileResult result = ParseCaseFile(Edited(c.edits), read);
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(read, expected);
+    CaseBook again;
+    ASSERT_TRUE(ParseCaseFile(CaseFileText(read), again).ok());
+    EXPECT_EQ(again, expected);
+  }
+}
+
+// A file in UTF-16 with its byte order mark reads as the same cases.
+TEST(CaseFileFormat, ReadsUtf16WithItsByteOrderMark) {
+  const std::string utf8 = TwoCasesText();
+  std::string utf16 = "\xFF\xFE";
+  for (char c : utf8) utf16 += std::string{c, '\0'};  // the sample is ASCII
+  CaseBook from_utf8, from_utf16;
+  ASSERT_TRUE(ParseCaseFile(utf8, from_utf8).ok());
+  const CaseFileResult result = ParseCaseFile(utf16, from_utf16);
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(from_utf16, from_utf8);
 }
 
 // Loading refuses the file naming the part and the file; a save after it and an import of the
@@ -419,6 +506,38 @@ TEST_F(CaseFileTest, WhatTheReaderDoesNotTakeIsRefusedAndTheFileKept) {
     EXPECT_EQ(prompt_.messages[0], "load case file failed: " + Proper() + ": " + part.why);
     EXPECT_EQ(prompt_.messages[2], "import case failed: " + chosen + ": " + part.why);
   }
+}
+
+// A FIFO would hold the viewer until a writer came and a device never ends: neither is read, and
+// a save leaves it as it is.
+TEST_F(CaseFileTest, OnlyARegularFileIsReadAndNoOtherIsWritten) {
+  namespace fs = std::filesystem;
+  for (const testing::NotRegularFile& file : testing::kNotRegularFiles) {
+    SCOPED_TRACE(file.name);
+    fs::remove(Proper());
+    ASSERT_TRUE(file.make(Proper()));
+    const fs::file_type kind = fs::symlink_status(Proper()).type();
+    prompt_.messages.clear();
+    EXPECT_EQ(file_.LoadCaseFile().status, CaseFileStatus::kMalformed);
+    file_.Book() = SampleBook();
+    EXPECT_EQ(file_.SaveCaseFile().status, CaseFileStatus::kNotSaved);
+    EXPECT_EQ(fs::symlink_status(Proper()).type(), kind);
+    ASSERT_FALSE(prompt_.messages.empty());
+    EXPECT_EQ(prompt_.messages[0], "load case file failed: " + Proper() + " is not a regular file");
+  }
+}
+
+// A case file shared through a link: the save lands in the shared file and the link stays.
+TEST_F(CaseFileTest, ASaveThroughALinkWritesTheSharedFile) {
+  namespace fs = std::filesystem;
+  const std::string shared = dir_.Dir() + "shared.xml";
+  WriteFile(shared, "<AutoTest/>");
+  fs::create_symlink("shared.xml", Proper());
+  ASSERT_TRUE(file_.LoadCaseFile().ok());
+  file_.Book() = SampleBook();
+  ASSERT_TRUE(file_.SaveCaseFile().ok());
+  EXPECT_TRUE(fs::is_symlink(Proper()));
+  EXPECT_EQ(ReadFile(shared), kSampleText);
 }
 
 TEST_F(CaseFileTest, SavingTheStoresCopyAsksFirst) {

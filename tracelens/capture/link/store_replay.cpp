@@ -1,11 +1,13 @@
 #include "tracelens/capture/link/store_replay.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "jotline/jotline.h"
+#include "platform/file_bytes.h"
 #include "tracelens/capture/core/measurement_store.h"
 #include "tracelens/capture/core/trace_record.h"
 
@@ -97,27 +99,40 @@ bool CStoreReplay::WaitFinished(std::chrono::milliseconds timeout) {
   return true;
 }
 
-void CStoreReplay::ExtractAutoTestFile() {
+// The store's copy of the case file; empty when it holds none or it cannot be read.
+std::vector<std::uint8_t> CStoreReplay::ReadAutoTestCopy() {
   std::vector<std::uint8_t> blob;
-  {
-    DbLock lock(*db_);
-    if (!db_->TableExists("AutoTestTable")) return;
-    const int size = db_->ExecScalar(kAutoTestSizeSql);
-    if (size <= 0) return;
-    if (static_cast<std::size_t>(size) > kMaxAutoTestBlob) {
-      WriteJotline("AutoTest file of %d bytes in the store refused", size);
-      return;
-    }
-    blob.resize(static_cast<std::size_t>(size));
-    std::size_t length = 0;
-    if (!db_->ReadBlob(kAutoTestSql, 0, blob.data(), blob.size(), &length)) return;
-    blob.resize(length);
+  DbLock lock(*db_);
+  if (!db_->TableExists("AutoTestTable")) return blob;
+  const int size = db_->ExecScalar(kAutoTestSizeSql);
+  if (size <= 0) return blob;
+  if (static_cast<std::size_t>(size) > kMaxAutoTestBlob) {
+    WriteJotline("AutoTest file of %d bytes in the store refused", size);
+    return blob;
   }
+  blob.resize(static_cast<std::size_t>(size));
+  std::size_t length = 0;
+  if (!db_->ReadBlob(kAutoTestSql, 0, blob.data(), blob.size(), &length)) blob.clear();
+  blob.resize(std::min(length, blob.size()));
+  return blob;
+}
+
+// "tmpXml/AutoTest.xml" holds the opened store's copy, or is gone when that copy cannot be
+// put there: a copy an earlier store left is never offered as this store's cases.
+void CStoreReplay::ExtractAutoTestFile() {
+  const std::vector<std::uint8_t> blob = ReadAutoTestCopy();
   const std::string folder = GetExeDir() + "tmpXml/";
-  if (blob.empty() || !MakeDirPath(folder)) return;
-  std::ofstream out(folder + "AutoTest.xml", std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(blob.data()), static_cast<std::streamsize>(blob.size()));
-  if (!out) WriteJotline("write %sAutoTest.xml failed", folder.c_str());
+  const std::string path = folder + "AutoTest.xml";
+  if (!blob.empty() && MakeDirPath(folder)) {
+    const std::error_code written = ReplaceFileContent(
+        path, std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
+    if (!written) return;
+    WriteJotline("write %s failed: %s", path.c_str(), written.message().c_str());
+  }
+  std::error_code removed;
+  if (std::filesystem::remove(path, removed))
+    WriteJotline("removed %s, the case file copy of the store opened before", path.c_str());
+  if (removed) WriteJotline("remove %s failed: %s", path.c_str(), removed.message().c_str());
 }
 
 bool CStoreReplay::PushBlocking(WorkerThread& self, std::span<const std::uint8_t> record) {

@@ -77,6 +77,7 @@ class CStoreReplay {
 
  private:
   void StopWorker();
+  std::vector<std::uint8_t> ReadAutoTestCopy();
   void ExtractAutoTestFile();
   void ReplayLoop(WorkerThread& self);
   bool PushBlocking(WorkerThread& self, std::span<const std::uint8_t> record);

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
 #include "jotline/jotline.h"
+#include "platform/file_bytes.h"
 #include "platform/program_folder.h"
 #include "tracelens/capture/archive/qnz_archive.h"
 #include "tracelens/capture/config/app_config.h"
@@ -531,13 +531,26 @@ std::string CLogStore::CreateTables() {
   return {};
 }
 
+// The program folder's case file goes into the store as it is, when it is a regular file (a FIFO
+// would hold the writer, a device never end) that a played store gives back whole.
 void CLogStore::StoreAutoTestFile() {
-  std::ifstream in(GetExeDir() + std::string(kAutoTestFileName), std::ios::binary);
-  if (!in) return;
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+  const std::string path = GetExeDir() + std::string(kAutoTestFileName);
+  std::error_code why;
+  const std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, &why);
+  if (!bytes) {
+    if (why == std::errc::invalid_argument)
+      WriteJotline("%s not stored: not a regular file", path.c_str());
+    else if (why != std::errc::no_such_file_or_directory)
+      WriteJotline("%s not stored: %s", path.c_str(), why.message().c_str());
+    return;
+  }
+  if (bytes->size() > static_cast<std::size_t>(kPlayedValueLimit)) {
+    WriteJotline("%s not stored: %zu bytes, more than a played store gives back", path.c_str(),
+                 bytes->size());
+    return;
+  }
   CppSQLite3Statement insert = db_.Compile(std::string(schema::kInsertAutoTest));
-  BindPayload(insert, 1, bytes);
+  BindPayload(insert, 1, *bytes);
   if (insert.ExecDML() < 0) {
     WriteJotline("store %s failed: %s", kAutoTestFileName.data(),
                  insert.LastError().ErrorMessage().c_str());

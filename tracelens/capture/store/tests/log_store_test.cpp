@@ -276,6 +276,21 @@ TEST_F(LogStoreTest, AutoTestFileIsStoredWhole) {
   EXPECT_EQ(BlobAt(store_->StorePath(), "select Payload from AutoTestTable"), xml);
 }
 
+// A FIFO or a link to a device as the case file neither holds the capture nor fills its memory:
+// the store starts and holds no copy.
+TEST_F(LogStoreTest, AutoTestFileThatIsNoRegularFileIsNotStored) {
+  for (const testing::NotRegularFile& file : testing::kNotRegularFiles) {
+    SCOPED_TRACE(file.name);
+    fs::remove(home_ / "AutoTest.xml");
+    ASSERT_TRUE(file.make(home_ / "AutoTest.xml"));
+    MakeStore().Start(&recv_, "COM3");
+    ASSERT_TRUE(WaitFor([&] { return store_->State() == kTaking; }));
+    store_->Stop();
+    EXPECT_EQ(TextColumn(store_->StorePath(), "select count(*) from AutoTestTable"),
+              std::vector<std::string>{"0"});
+  }
+}
+
 // Runs the sqlite3 command-line tool (no shell) and returns what it printed.
 std::string RunSqlite3(const std::string& path, const std::string& command) {
   int fds[2];
