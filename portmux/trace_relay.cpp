@@ -298,11 +298,12 @@ void CTraceRelay::AddSession(int fd, const std::string& ip, std::uint16_t port) 
         client_lines_.Line(kind, line);
       },
   };
-  std::unique_ptr<ClientSession> not_started;
+  std::unique_ptr<ClientSession> not_started, no_hello;
   std::string error;
   bool full = false;
   {
     std::lock_guard lock(clients_mutex_);
+    if (sessions_.size() >= config_.max_clients) no_hello = TakeLongestWithoutHelloLocked();
     full = sessions_.size() >= config_.max_clients;
     if (!full) {
       sessions_.push_back(std::make_unique<ClientSession>(fd, ip, port, log_, config_.queue_limits,
@@ -313,6 +314,7 @@ void CTraceRelay::AddSession(int fd, const std::string& ip, std::uint16_t port) 
       }
     }
   }
+  if (no_hello) GiveWay(std::move(no_hello));
   if (!full && !not_started) {
     accept_gate_.Reset();  // a failure of accept after this is told at once
     return;
@@ -327,6 +329,25 @@ void CTraceRelay::AddSession(int fd, const std::string& ip, std::uint16_t port) 
   }
   if (full) close(fd);
   not_started.reset();  // joins a thread that did start and closes the socket
+}
+
+std::unique_ptr<ClientSession> CTraceRelay::TakeLongestWithoutHelloLocked() {
+  // Sessions are listed in order of arrival: the first without a hello has waited longest.
+  const auto it = std::find_if(sessions_.begin(), sessions_.end(),
+                               [](const auto& s) { return !s->registered(); });
+  if (it == sessions_.end()) return nullptr;
+  std::unique_ptr<ClientSession> session = std::move(*it);
+  sessions_.erase(it);
+  return session;
+}
+
+void CTraceRelay::GiveWay(std::unique_ptr<ClientSession> session) {
+  const std::string ip = session->ip();
+  session->Shutdown();
+  session.reset();  // its threads end within one socket poll; closes its socket
+  client_lines_.Line("no hello yet " + ip, "client " + ip + " dropped: no hello yet and " +
+                                               std::to_string(config_.max_clients) +
+                                               " clients connected, a new connection came");
 }
 
 void CTraceRelay::RegisterClient(ClientSession& session) {

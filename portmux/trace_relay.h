@@ -13,9 +13,12 @@
 //       outside it, so one failing client never stalls the others.
 //   (3) RelayEvents calls return at once; the relay never waits for its owner.
 //   (4) The program ends (OnLastClientLeft) when a registered client leaves and none is left.
-//   (5) At most max_clients sessions (hello pending or registered) exist; a connection beyond
-//       them is closed at once. A session whose threads cannot start is dropped, its socket
-//       closed; both are logged as invariant 8 says.
+//   (5) At most max_clients sessions (hello pending or registered) exist. A connection beyond
+//       them takes the place of the session that has waited longest for its hello; when every
+//       session is registered, it is closed at once. A session whose threads cannot start is
+//       dropped, its socket closed; each is logged as invariant 8 says. So connections that
+//       never send a hello, however many and however often they come, never keep out a client
+//       that sends its hello as it connects; and none waits past its hello's deadline.
 //   (6) Commands wait in bounded queues: the client-to-device thread takes a client's command
 //       only while the to-device queue has room, so a slow device holds the clients back
 //       (ClientSession invariant 5) instead of the server growing.
@@ -124,6 +127,10 @@ class CTraceRelay {
   void AcceptLoop();
   void OnAcceptFailed(int accept_error);
   void AddSession(int fd, const std::string& ip, std::uint16_t port);
+  // Invariant 5: the session without a hello that came first, taken off the list (or null).
+  std::unique_ptr<ClientSession> TakeLongestWithoutHelloLocked();
+  // Ends a session taken off the list to make room for a new connection, and tells it.
+  void GiveWay(std::unique_ptr<ClientSession> session);
   bool DeviceQueueHasRoom() const;
   void PortWatchLoop();
   void AliveTimerLoop();

@@ -171,6 +171,29 @@ TEST_F(RelayClientLimitsTest, ConnectionWithoutHelloIsDropped) {
   ExpectServed("viewer", 1);
 }
 
+// Every place taken, two of them by connections that have not sent their hello: a client that
+// sends its hello as it connects takes the place of the one that has waited longest.
+TEST_F(RelayClientLimitsTest, AConnectionWithoutHelloGivesWayToANewOne) {
+  config_.max_clients = 3;
+  config_.session.hello_timeout = std::chrono::minutes(1);  // no deadline passes in the test
+  Start();
+  RelayClient keeper;
+  ASSERT_TRUE(keeper.Connect(Port(), "keeper"));
+  ASSERT_TRUE(events_.WaitClientCount(1));
+  const int first = ConnectLoopback(Port());
+  ASSERT_GE(first, 0);
+  const int second = ConnectLoopback(Port());
+  ASSERT_GE(second, 0);
+  ExpectServed("late", 2);
+  EXPECT_TRUE(ClosedByServer(first));
+  EXPECT_TRUE(events_.WaitLine(
+      "client 127.0.0.1 dropped: no hello yet and 3 clients connected, a new connection came"));
+  // The second still waits for its hello, within its deadline.
+  pollfd p{second, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0);
+  close(second);
+}
+
 TEST_F(RelayClientLimitsTest, SessionWhoseThreadCannotStartIsClosedAndLogged) {
   std::atomic<int> starts{0};
   config_.session.start_thread = [&starts](std::function<void()> body) {
