@@ -44,8 +44,10 @@ int CTraceRelay::Start(const RelayConfig& config) {
   Listen();
   if (!from_device_) {
     MsgQueueLimits device_limits = config_.queue_limits;
+    const std::size_t share = config_.queue_ceiling / kDeviceQueueShare;
+    // A budget of 0 is no limit of the queue's own: the share is its limit then.
     device_limits.byte_budget =
-        std::min(device_limits.byte_budget, config_.queue_ceiling / kDeviceQueueShare);
+        device_limits.byte_budget == 0 ? share : std::min(device_limits.byte_budget, share);
     from_device_ = std::make_unique<MsgQueue>(device_limits, FullPolicy::kServer,
                                               device_drops_.Writer(), device_drops_.Noter());
     to_device_ = std::make_unique<MsgQueue>(config_.session.command_limits, FullPolicy::kServer,
