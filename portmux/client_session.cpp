@@ -111,9 +111,8 @@ void ClientSession::ReceiveLoop() {
     if (length > kMaxDeviceMessageSize) {
       // No command longer than the device takes is ever read: the rest of this stream
       // cannot be trusted, so the session ends.
-      LogRepeated("too long",
-                  "ReadClientData: client " + name_ + " length " + std::to_string(length) +
-                      " too long");
+      LogRepeated("too long", "ReadClientData: client " + PeerText(name_) + " length " +
+                                  std::to_string(length) + " too long");
       return Fail();
     }
     if (!RecvExact(fd_, message.data(), length, running_)) return Fail();
@@ -123,7 +122,7 @@ void ClientSession::ReceiveLoop() {
       continue;
     }
     if (!LengthFieldMatches(command)) {
-      LogRepeated("length field", "ReadClientData: client " + name_ + " command of " +
+      LogRepeated("length field", "ReadClientData: client " + PeerText(name_) + " command of " +
                                       std::to_string(length) +
                                       " bytes disagrees with its length field " +
                                       std::to_string(message[4] | message[5] << 8) + ": refused");

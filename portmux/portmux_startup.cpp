@@ -90,6 +90,10 @@ std::string InstanceMutexName(int server_port) {
 
 int PortmuxMain(int argc, char** argv, const DialogRunner& run_dialog,
                 const ErrorReporter& show_error) {
+  // A reader of its output that went away (a viewer that started it, a closed terminal) must
+  // not end the server: a write to it fails with EPIPE, which the writer handles, and the
+  // clients go on being served.
+  signal(SIGPIPE, SIG_IGN);
   StartupOptions options;
   std::string error;
   if (!ParseStartupOptions(argc, argv, options, error)) {

@@ -15,6 +15,15 @@ bool RepeatGate::Pass(std::string_view line, Clock::time_point now) {
   return true;
 }
 
+std::string PeerText(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c == ';' ? std::string_view("\\x3B") : std::string_view(&c, 1);
+  }
+  return EscapeControls(quoted + '"');
+}
+
 void ServerLog::SetEvents(RelayEvents* events) {
   std::lock_guard lock(events_mutex_);
   events_ = events;
@@ -64,7 +73,12 @@ std::uint64_t LinesCounted(std::string_view written) {
 }
 
 void RepeatedLines::WriteHeldLocked(Kind& kind, Clock::time_point now) {
-  log_.Line(kind.held == 1 ? kind.latest : CountedLine(kind.latest, kind.held));
+  const std::string line = kind.held == 1 ? kind.latest : CountedLine(kind.latest, kind.held);
+  if (kind.jotline_only) {
+    log_.JotlineOnly(line);
+  } else {
+    log_.Line(line);
+  }
   kind.held = 0;
   kind.latest.clear();
   kind.written_at = now;
@@ -72,10 +86,21 @@ void RepeatedLines::WriteHeldLocked(Kind& kind, Clock::time_point now) {
 
 void RepeatedLines::Line(std::string_view kind_name, std::string_view line,
                          Clock::time_point now) {
+  Add(kind_name, line, false, now);
+}
+
+void RepeatedLines::JotlineOnly(std::string_view kind_name, std::string_view line,
+                                Clock::time_point now) {
+  Add(kind_name, line, true, now);
+}
+
+void RepeatedLines::Add(std::string_view kind_name, std::string_view line, bool jotline_only,
+                        Clock::time_point now) {
   std::lock_guard lock(mutex_);
   auto found = kinds_.find(kind_name);
   const bool first = found == kinds_.end();
   Kind& kind = first ? kinds_[std::string(kind_name)] : found->second;
+  kind.jotline_only = jotline_only;
   kind.latest = line;
   ++kind.held;
   if (first || now - kind.written_at >= kPeriod) WriteHeldLocked(kind, now);

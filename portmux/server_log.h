@@ -2,6 +2,9 @@
 // RelayEvents, without waiting) and to the application log. Texts from clients and devices
 // are passed on as data, never as a format, and every line has its control characters
 // escaped (EscapeControls), so that a client's name cannot forge a line of its own.
+// Text a peer chose (a client's name) stands in a line only as one PeerText field, so that it
+// cannot forge a note of a line either: readers take a line by its structure from its start,
+// and the field holds none of the "; " that parts a note.
 #pragma once
 
 #include <atomic>
@@ -16,6 +19,10 @@
 #include "portmux/relay_events.h"
 
 namespace qn::portmux {
+
+// `text` as one field of a line: in double quotes, with a backslash, a double quote and a ';'
+// written as \\, \" and \x3B, and control characters as EscapeControls writes them.
+std::string PeerText(std::string_view text);
 
 // Keeps a failure that repeats (a port that is present but will not open, tried every
 // 100 ms) from flooding the log: a line passes when it differs from the last one that passed,
@@ -78,6 +85,9 @@ class RepeatedLines {
 
   // `kind` groups the lines that differ only in their numbers.
   void Line(std::string_view kind, std::string_view line, Clock::time_point now = Clock::now());
+  // As Line, for lines of a kind that goes to the application log alone.
+  void JotlineOnly(std::string_view kind, std::string_view line,
+                   Clock::time_point now = Clock::now());
   // Writes the counted lines of the kinds whose period has passed, and forgets the kinds quiet
   // for a period (kinds that name an address come and go with the addresses).
   void Flush(Clock::time_point now = Clock::now());
@@ -90,7 +100,10 @@ class RepeatedLines {
     std::string latest;      // the last line counted and not yet written
     std::uint64_t held = 0;  // lines counted since the last one written
     Clock::time_point written_at{};
+    bool jotline_only = false;  // not for the App Log page
   };
+  void Add(std::string_view kind_name, std::string_view line, bool jotline_only,
+           Clock::time_point now);
   void WriteHeldLocked(Kind& kind, Clock::time_point now);
 
   ServerLog& log_;

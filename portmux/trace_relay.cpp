@@ -43,7 +43,12 @@ int CTraceRelay::Start(const RelayConfig& config) {
   }
   Listen();
   if (!from_device_) {
-    from_device_ = std::make_unique<MsgQueue>(config_.queue_limits, FullPolicy::kServer,
+    MsgQueueLimits device_limits = config_.queue_limits;
+    const std::size_t share = config_.queue_ceiling / kDeviceQueueShare;
+    // A budget of 0 is no limit of the queue's own: the share is its limit then.
+    device_limits.byte_budget =
+        device_limits.byte_budget == 0 ? share : std::min(device_limits.byte_budget, share);
+    from_device_ = std::make_unique<MsgQueue>(device_limits, FullPolicy::kServer,
                                               device_drops_.Writer(), device_drops_.Noter());
     to_device_ = std::make_unique<MsgQueue>(config_.session.command_limits, FullPolicy::kServer,
                                             command_drops_.Writer());
@@ -148,6 +153,11 @@ int CTraceRelay::PushDiagItem(std::span<const std::uint8_t> message) {
   PackPcTime(stamp);
   Bytes item;
   AppendDiagItem(item, message, stamp.PCDate, stamp.PCTime);
+  // Invariant 9: while the broadcast is behind, the device's records wait in the device (or
+  // the buffer of its line), not in the server past its ceiling.
+  while (!from_device_->WaitForRoom(item.size(), kQueueWait)) {
+    if (!running_) return 0;
+  }
   if (!from_device_->Push(item)) {
     log_.Line("PushDiagItem");
     return 0;
@@ -209,7 +219,7 @@ void CTraceRelay::KeepUnderCeilingLocked(std::span<const std::uint8_t> record,
   // Reused for every record: the relay's loop allocates nothing while the clients keep up.
   std::vector<std::pair<std::size_t, ClientSession*>>& held = ceiling_held_;  // bytes, session
   held.clear();
-  std::size_t total = 0;
+  std::size_t total = from_device_->ByteCount();
   for (auto& s : sessions_) {
     if (!s->registered()) continue;
     held.emplace_back(s->send_queue().ByteCount(), s.get());
@@ -290,11 +300,12 @@ void CTraceRelay::AddSession(int fd, const std::string& ip, std::uint16_t port) 
         client_lines_.Line(kind, line);
       },
   };
-  std::unique_ptr<ClientSession> not_started;
+  std::unique_ptr<ClientSession> not_started, no_hello;
   std::string error;
   bool full = false;
   {
     std::lock_guard lock(clients_mutex_);
+    if (sessions_.size() >= config_.max_clients) no_hello = TakeLongestWithoutHelloLocked();
     full = sessions_.size() >= config_.max_clients;
     if (!full) {
       sessions_.push_back(std::make_unique<ClientSession>(fd, ip, port, log_, config_.queue_limits,
@@ -305,17 +316,40 @@ void CTraceRelay::AddSession(int fd, const std::string& ip, std::uint16_t port) 
       }
     }
   }
+  if (no_hello) GiveWay(std::move(no_hello));
   if (!full && !not_started) {
-    accept_gate_.Reset();
+    accept_gate_.Reset();  // a failure of accept after this is told at once
     return;
   }
-  const std::string line =
-      full ? "client " + ip + " refused: " + std::to_string(config_.max_clients) +
-                 " clients connected"
-           : "client " + ip + " dropped: its session could not start: " + error;
-  if (accept_gate_.Pass(line)) log_.Line(line);
+  if (full) {
+    client_lines_.Line(
+        "refused " + ip,
+        "client " + ip + " refused: " + std::to_string(config_.max_clients) + " clients connected");
+  } else {
+    client_lines_.Line("not started " + ip,
+                       "client " + ip + " dropped: its session could not start: " + error);
+  }
   if (full) close(fd);
   not_started.reset();  // joins a thread that did start and closes the socket
+}
+
+std::unique_ptr<ClientSession> CTraceRelay::TakeLongestWithoutHelloLocked() {
+  // Sessions are listed in order of arrival: the first without a hello has waited longest.
+  const auto it = std::find_if(sessions_.begin(), sessions_.end(),
+                               [](const auto& s) { return !s->registered(); });
+  if (it == sessions_.end()) return nullptr;
+  std::unique_ptr<ClientSession> session = std::move(*it);
+  sessions_.erase(it);
+  return session;
+}
+
+void CTraceRelay::GiveWay(std::unique_ptr<ClientSession> session) {
+  const std::string ip = session->ip();
+  session->Shutdown();
+  session.reset();  // its threads end within one socket poll; closes its socket
+  client_lines_.Line("no hello yet " + ip, "client " + ip + " dropped: no hello yet and " +
+                                               std::to_string(config_.max_clients) +
+                                               " clients connected, a new connection came");
 }
 
 void CTraceRelay::RegisterClient(ClientSession& session) {
@@ -330,7 +364,7 @@ void CTraceRelay::RegisterClient(ClientSession& session) {
     m_clientInfo.push_back({session.socket(), session.name(), session.ip()});
     NotifyClientsLocked();
   }
-  session.LogRepeated("arrived", "client " + session.name() + " arrived");
+  session.LogRepeated("arrived", "client " + PeerText(session.name()) + " arrived");
 }
 
 void CTraceRelay::NotifyClientsLocked() { events_.OnClientListChanged(m_clientInfo); }
@@ -356,14 +390,14 @@ void CTraceRelay::PortWatchLoop() {
 void CTraceRelay::AliveTimerLoop() {
   while (SleepFor(kAliveTickMs, &session_failed_)) {
     client_lines_.Flush();
-    std::vector<int> dead;
+    std::vector<std::pair<int, std::string>> dead;  // socket, address
     {
       std::lock_guard lock(clients_mutex_);
       for (auto& s : sessions_)
-        if (!s->alive()) dead.push_back(s->socket());
+        if (!s->alive()) dead.emplace_back(s->socket(), s->ip());
     }
-    for (int fd : dead) {
-      log_.JotlineOnly("DeleteSocket");
+    for (const auto& [fd, ip] : dead) {
+      client_lines_.JotlineOnly("DeleteSocket " + ip, "DeleteSocket");
       DeleteSocket(fd);
     }
   }
@@ -396,7 +430,7 @@ int CTraceRelay::DeleteSocket(int socket) {
   const std::string name = registered ? session->name() : std::string();
   const std::string ip = session->ip();
   session.reset();
-  if (registered) client_lines_.Line("remove " + ip, "client " + name + " remove");
+  if (registered) client_lines_.Line("remove " + ip, "client " + PeerText(name) + " remove");
   if (last_client_left) {
     log_.JotlineOnly("m_clientInfo.size() == 0");
     events_.OnLastClientLeft();
@@ -418,7 +452,7 @@ std::uint64_t CTraceRelay::RecordsDropped() const {
 }
 
 std::size_t CTraceRelay::RecordBytesWaiting() const {
-  std::size_t bytes = 0;
+  std::size_t bytes = from_device_ ? from_device_->ByteCount() : 0;
   std::lock_guard lock(clients_mutex_);
   for (const auto& s : sessions_) bytes += s->send_queue().ByteCount();
   return bytes;

@@ -13,23 +13,33 @@
 //       outside it, so one failing client never stalls the others.
 //   (3) RelayEvents calls return at once; the relay never waits for its owner.
 //   (4) The program ends (OnLastClientLeft) when a registered client leaves and none is left.
-//   (5) At most max_clients sessions (hello pending or registered) exist; a connection beyond
-//       them is closed at once. A session whose threads cannot start is dropped, its socket
-//       closed; both are logged, a run of refusals once.
+//   (5) At most max_clients sessions (hello pending or registered) exist. A connection beyond
+//       them takes the place of the session that has waited longest for its hello; when every
+//       session is registered, it is closed at once. A session whose threads cannot start is
+//       dropped, its socket closed; each is logged as invariant 8 says. So connections that
+//       never send a hello, however many and however often they come, never keep out a client
+//       that sends its hello as it connects; and none waits past its hello's deadline.
 //   (6) Commands wait in bounded queues: the client-to-device thread takes a client's command
 //       only while the to-device queue has room, so a slow device holds the clients back
 //       (ClientSession invariant 5) instead of the server growing.
 //   (7) When accept fails for want of descriptors or memory, the accept thread logs it once
 //       and waits kAcceptBackOffMs before it polls again, instead of spinning.
 //   (8) Lines a client can cause again and again (its commands refused, its records refused,
-//       its arrivals, removals and silent connections) go through client_lines_, per kind and
-//       per address: at most one a second with its count, also when the client connects anew.
+//       its arrivals, removals, silent connections, connections refused or not started, and the
+//       removal of its socket) go through client_lines_, per kind and per address: at most one
+//       a second with its count, also when the client connects anew.
 //       The alive timer writes what waits, Stop the rest.
-//   (9) The clients' send queues together hold at most queue_ceiling bytes, besides each
-//       queue's own limit: before a record goes out, the session holding the most (the one
+//   (9) The device queue and the clients' send queues together hold at most queue_ceiling
+//       bytes, besides each queue's own limit. The device queue takes at most
+//       1/kDeviceQueueShare of it; while it is full the device reader waits for room (the
+//       device, or the buffer of its line, holds the rest), so the broadcast falling behind
+//       costs no record. Before a record goes out, the session holding the most (the one
 //       furthest behind) sheds as its own full queue would (its oldest half dropped, this
 //       record refused, told under its name), until the record fits for the others. A client
-//       that reads keeps up and loses nothing to one that does not.
+//       that reads keeps up and loses nothing to those that do not, however many. Memory
+//       beyond the ceiling: per queue a ring slot of 12 bytes for each record held (twice that
+//       while a ring has doubled) and up to 10 blocks of kQueueChunkBytes (8 kept spare, and
+//       the partly used ones at its head and tail), and the allocator's own per block.
 #pragma once
 
 #include <atomic>
@@ -55,6 +65,9 @@ namespace qn::portmux {
 // Clients served at once: the viewer and AutoTest need a handful.
 inline constexpr std::size_t kMaxClients = 32;
 inline constexpr int kAcceptBackOffMs = 200;
+// The device queue's part of the ceiling (invariant 9): 1/16 of it, enough to go on reading
+// the device while the broadcast sheds, the rest for the clients.
+inline constexpr std::size_t kDeviceQueueShare = 16;
 
 struct RelayConfig {
   std::uint16_t server_port = 23323;  // 0: any free port (ListeningPort tells which)
@@ -91,7 +104,7 @@ class CTraceRelay {
   std::uint64_t RecordsDropped() const;
   // Bytes of commands waiting: in the clients' receive queues and towards the device.
   std::size_t CommandBytesWaiting() const;
-  // Bytes of records waiting in the clients' send queues (invariant 9).
+  // Bytes of records waiting in the device queue and the clients' send queues (invariant 9).
   std::size_t RecordBytesWaiting() const;
   // Accept calls that failed although a connection waited.
   std::uint64_t AcceptFailures() const { return accept_failures_.load(); }
@@ -114,6 +127,10 @@ class CTraceRelay {
   void AcceptLoop();
   void OnAcceptFailed(int accept_error);
   void AddSession(int fd, const std::string& ip, std::uint16_t port);
+  // Invariant 5: the session without a hello that came first, taken off the list (or null).
+  std::unique_ptr<ClientSession> TakeLongestWithoutHelloLocked();
+  // Ends a session taken off the list to make room for a new connection, and tells it.
+  void GiveWay(std::unique_ptr<ClientSession> session);
   bool DeviceQueueHasRoom() const;
   void PortWatchLoop();
   void AliveTimerLoop();
@@ -138,7 +155,7 @@ class CTraceRelay {
   std::atomic<std::uint16_t> listening_port_{0};
   std::atomic<std::uint64_t> frames_relayed_{0};
   std::atomic<std::uint64_t> accept_failures_{0};
-  RepeatGate accept_gate_;  // the accept thread's: failures and refusals
+  RepeatGate accept_gate_;  // the accept thread's failures
   int listen_fd_ = -1;
   // Declared before the queues whose lines they write.
   QueueDropLog device_drops_{log_, std::string(kDeviceQueueOwner)};

@@ -97,13 +97,20 @@ class RelayClientLimitsTest : public ::testing::Test {
     std::size_t written = 0;
     std::uint64_t counted = 0;
   };
-  Told TellingOf(const std::string& start) {
+  static Told TellingOf(const std::vector<std::string>& lines) {
     Told told;
-    for (const std::string& line : events_.LinesFrom(start)) {
+    for (const std::string& line : lines) {
       ++told.written;
       told.counted += LinesCounted(line);
     }
     return told;
+  }
+  Told TellingOf(const std::string& start) { return TellingOf(events_.LinesFrom(start)); }
+  // The same for the lines of the application log alone.
+  Told JotlineTellingOf(const std::string& start) {
+    std::vector<std::string> lines = Jotline();
+    std::erase_if(lines, [&](const std::string& line) { return !line.starts_with(start); });
+    return TellingOf(lines);
   }
   // Whole seconds since `begun`, and the two more that the first line and the last flush take:
   // the most lines of one kind a client may cause since then.
@@ -138,15 +145,20 @@ TEST_F(RelayClientLimitsTest, ConnectionsBeyondTheCapAreClosedAndLoggedOnce) {
     ASSERT_TRUE(clients.back()->Connect(Port(), "client" + std::to_string(i)));
   }
   ASSERT_TRUE(events_.WaitClientCount(kMaxClients));
-  for (int i = 0; i < 8; ++i) {
+  const auto begun = std::chrono::steady_clock::now();
+  constexpr int kBeyond = 8;
+  for (int i = 0; i < kBeyond; ++i) {
     const int fd = ConnectLoopback(Port());
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(ClosedByServer(fd)) << "connection " << i << " beyond the cap";
   }
-  EXPECT_EQ(events_.LinesStartingWith("client 127.0.0.1 refused: 32 clients connected"), 1u);
   clients.pop_back();
   ASSERT_TRUE(events_.WaitClientCount(kMaxClients - 1));
   ExpectServed("after the flood", kMaxClients);
+  relay_->Stop();  // writes what is still counted
+  const Told told = TellingOf("client 127.0.0.1 refused: 32 clients connected");
+  EXPECT_EQ(told.counted, std::uint64_t(kBeyond));
+  EXPECT_LE(told.written, LinesAllowedSince(begun));
 }
 
 TEST_F(RelayClientLimitsTest, ConnectionWithoutHelloIsDropped) {
@@ -157,6 +169,29 @@ TEST_F(RelayClientLimitsTest, ConnectionWithoutHelloIsDropped) {
   EXPECT_TRUE(ClosedByServer(silent));
   EXPECT_TRUE(events_.WaitLine("client 127.0.0.1 sent no hello within 200 ms: dropped"));
   ExpectServed("viewer", 1);
+}
+
+// Every place taken, two of them by connections that have not sent their hello: a client that
+// sends its hello as it connects takes the place of the one that has waited longest.
+TEST_F(RelayClientLimitsTest, AConnectionWithoutHelloGivesWayToANewOne) {
+  config_.max_clients = 3;
+  config_.session.hello_timeout = std::chrono::minutes(1);  // no deadline passes in the test
+  Start();
+  RelayClient keeper;
+  ASSERT_TRUE(keeper.Connect(Port(), "keeper"));
+  ASSERT_TRUE(events_.WaitClientCount(1));
+  const int first = ConnectLoopback(Port());
+  ASSERT_GE(first, 0);
+  const int second = ConnectLoopback(Port());
+  ASSERT_GE(second, 0);
+  ExpectServed("late", 2);
+  EXPECT_TRUE(ClosedByServer(first));
+  EXPECT_TRUE(events_.WaitLine(
+      "client 127.0.0.1 dropped: no hello yet and 3 clients connected, a new connection came"));
+  // The second still waits for its hello, within its deadline.
+  pollfd p{second, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 0), 0);
+  close(second);
 }
 
 TEST_F(RelayClientLimitsTest, SessionWhoseThreadCannotStartIsClosedAndLogged) {
@@ -186,7 +221,7 @@ TEST_F(RelayClientLimitsTest, CommandWhoseLengthFieldDisagreesIsRefusedAndLogged
   forged.insert(forged.end(), raw.begin(), raw.end());
   ASSERT_TRUE(client.SendToDevice(forged));
   EXPECT_TRUE(events_.WaitLine(
-      "ReadClientData: client viewer command of 30 bytes disagrees with its length field 10: "
+      "ReadClientData: client \"viewer\" command of 30 bytes disagrees with its length field 10: "
       "refused"));
   const Bytes command = Message(20, 0x42);
   ASSERT_TRUE(client.SendToDevice(command));
@@ -207,7 +242,7 @@ TEST_F(RelayClientLimitsTest, ABurstOfBadCommandsIsLoggedOnceASecondWithItsCount
   constexpr int kSent = 3000;
   for (int i = 0; i < kSent; ++i) ASSERT_TRUE(client.SendToDevice(forged));
   const std::string kind =
-      "ReadClientData: client flood command of 30 bytes disagrees with its length field 10: "
+      "ReadClientData: client \"flood\" command of 30 bytes disagrees with its length field 10: "
       "refused";
   // The last count is written once its second has passed (10 s: the test's bound).
   for (int i = 0; i < 200 && TellingOf(kind).counted < kSent; ++i)
@@ -228,7 +263,7 @@ void RelayClientLimitsTest::ComeAgainAndAgain(const Bytes& sent,
   const auto begun = std::chrono::steady_clock::now();
   RelayClient keeper;
   ASSERT_TRUE(keeper.Connect(Port(), "keeper"));
-  ASSERT_TRUE(events_.WaitLine("client keeper arrived"));
+  ASSERT_TRUE(events_.WaitLine("client \"keeper\" arrived"));
   constexpr int kRounds = 3, kPerRound = 30;
   for (int round = 0; round < kRounds; ++round) {
     std::vector<std::unique_ptr<RelayClient>> churn(kPerRound);
@@ -248,17 +283,46 @@ void RelayClientLimitsTest::ComeAgainAndAgain(const Bytes& sent,
     EXPECT_EQ(told.counted, std::uint64_t(kRounds * kPerRound)) << start;
     EXPECT_LE(told.written, allowed) << start;
   }
+  const Told removed = JotlineTellingOf("DeleteSocket");
+  EXPECT_EQ(removed.counted, std::uint64_t(kRounds * kPerRound));
+  EXPECT_LE(removed.written, allowed);
+}
+
+// One client stays; another comes, leaves, and between the two the same address is refused,
+// again and again: the refusals are written at most once a second, their counts adding up.
+TEST_F(RelayClientLimitsTest, RefusalsBetweenConnectionsAreLoggedOnceASecondWithTheirCount) {
+  config_.max_clients = 2;
+  Start();
+  const auto begun = std::chrono::steady_clock::now();
+  RelayClient keeper;
+  ASSERT_TRUE(keeper.Connect(Port(), "keeper"));
+  ASSERT_TRUE(events_.WaitClientCount(1));
+  constexpr int kRounds = 30;
+  for (int round = 0; round < kRounds; ++round) {
+    RelayClient comer;
+    ASSERT_TRUE(comer.Connect(Port(), "comer"));
+    ASSERT_TRUE(events_.WaitClientCount(2));
+    const int refused = ConnectLoopback(Port());
+    ASSERT_GE(refused, 0);
+    ASSERT_TRUE(ClosedByServer(refused));
+    comer.Close();
+    ASSERT_TRUE(events_.WaitClientCount(1));
+  }
+  relay_->Stop();  // writes what is still counted
+  const Told told = TellingOf("client 127.0.0.1 refused: 2 clients connected");
+  EXPECT_EQ(told.counted, std::uint64_t(kRounds));
+  EXPECT_LE(told.written, LinesAllowedSince(begun));
 }
 
 TEST_F(RelayClientLimitsTest, ConnectionsThatComeAgainAndAgainAreLoggedOnceASecondWithTheirCount) {
-  ComeAgainAndAgain({}, {"client churn arrived", "client churn remove"});
+  ComeAgainAndAgain({}, {"client \"churn\" arrived", "client \"churn\" remove"});
 }
 
 TEST_F(RelayClientLimitsTest, LengthsTooLongFromNewConnectionsAreLoggedOnceASecondWithTheirCount) {
   Bytes too_long(kDiagItemHeaderSize, 0);
   PatchLe(too_long, 4, std::uint32_t(5000));
-  ComeAgainAndAgain(too_long, {"client churn arrived", "client churn remove",
-                               "ReadClientData: client churn length 5000 too long"});
+  ComeAgainAndAgain(too_long, {"client \"churn\" arrived", "client \"churn\" remove",
+                               "ReadClientData: client \"churn\" length 5000 too long"});
 }
 
 // Two clients that never read and one that reads, under a ceiling of 1 MiB: the queues hold
@@ -347,7 +411,8 @@ TEST_F(RelayClientLimitsTest, ControlCharactersOfAClientNameAreEscapedInTheLog) 
   Start();
   RelayClient client;
   ASSERT_TRUE(client.Connect(Port(), "x\r\nLog 2026-01-01 00:00:00;forged\x1B[2J"));
-  const std::string escaped = "client x\\x0D\\x0ALog 2026-01-01 00:00:00;forged\\x1B[2J arrived";
+  const std::string escaped =
+      "client \"x\\x0D\\x0ALog 2026-01-01 00:00:00\\x3Bforged\\x1B[2J\" arrived";
   EXPECT_TRUE(events_.WaitLine(escaped));
   // The application log gets the line just after the window's events do.
   const auto in_jotline = [&] {

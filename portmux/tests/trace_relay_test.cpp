@@ -98,7 +98,7 @@ TEST_F(TraceRelayTest, DeviceMessagesReachTheClientInOrderAsDiagItems) {
   }
   EXPECT_EQ(events_.Clients().at(0).name, "viewer");
   EXPECT_EQ(events_.Clients().at(0).ip, "127.0.0.1");
-  EXPECT_TRUE(events_.WaitLine("client viewer arrived"));
+  EXPECT_TRUE(events_.WaitLine("client \"viewer\" arrived"));
 }
 
 TEST_F(TraceRelayTest, EveryClientGetsEveryRecord) {
@@ -256,7 +256,7 @@ TEST_F(TraceRelayTest, ProgramEndsWhenTheLastClientLeaves) {
   Connect(first, "one", 1);
   Connect(second, "two", 2);
   first.Close();
-  ASSERT_TRUE(events_.WaitLine("client one remove"));
+  ASSERT_TRUE(events_.WaitLine("client \"one\" remove"));
   ASSERT_TRUE(events_.WaitClientCount(1));
   EXPECT_EQ(events_.LastClientLeftCount(), 0);
   second.Close();

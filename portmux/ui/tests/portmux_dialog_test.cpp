@@ -176,7 +176,7 @@ TEST_F(PortmuxDialogTest, RelayLinesReachTheAppLog) {
   Start(7305);
   testkit::RelayClient client;
   ASSERT_TRUE(client.Connect(std::uint16_t(server_port_), "viewer"));
-  EXPECT_TRUE(WaitLogLine(dialog_->log_table(), "client viewer arrived"));
+  EXPECT_TRUE(WaitLogLine(dialog_->log_table(), "client \"viewer\" arrived"));
 }
 
 TEST_F(PortmuxDialogTest, AppLogSaysWhereTheServerListens) {

@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -54,8 +57,9 @@ class ServerHome {
   std::string Out() const { return ReadText(path_ / "stdout.txt"); }
   std::string Err() const { return ReadText(path_ / "stderr.txt"); }
 
-  // Starts `portmux` with `args` and this folder as program folder and lock folder.
-  pid_t Spawn(std::vector<std::string> args = {"--headless"}) const {
+  // Starts `portmux` with `args` and this folder as program folder and lock folder; its
+  // standard error goes to `err_fd` when given.
+  pid_t Spawn(std::vector<std::string> args = {"--headless"}, int err_fd = -1) const {
     std::vector<std::string> env_text = {"QN_HOME=" + path_.string(),
                                          "XDG_RUNTIME_DIR=" + path_.string()};
     std::vector<char*> env;
@@ -74,9 +78,23 @@ class ServerHome {
     posix_spawn_file_actions_init(&actions);
     const std::string out = (path_ / "stdout.txt").string(), err = (path_ / "stderr.txt").string();
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644);
+    }
+    // Started as a shell starts it: SIGPIPE at its default, whatever this test does with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), env.data());
+    const int spawned = posix_spawn(&pid, program, &actions, &attributes, argv.data(), env.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
   }
@@ -356,66 +374,205 @@ TEST(PortmuxProgram, MissingDeviceLeavesTheServerListening) {
   EXPECT_NE(err.find("COM7408 open fail "), std::string::npos) << err;
 }
 
-// Two clients that say hello and never read, and one that reads, on a server whose queues may
-// hold 8 MiB together: 40 MB of 4 KB records reach the reader without a gap, the server's
-// resident size grows by far less than what the silent ones were sent, and its log names
-// their drops.
-TEST(PortmuxProgram, ClientsThatNeverReadCannotTakeTheServersMemory) {
+// What one reader got while clients that say hello and never read were connected too.
+struct StalledRun {
+  std::uint32_t received = 0;           // records in order, up to the first gap
+  std::size_t resident_growth_kib = 0;  // the server's, at its most while the reader read
+  bool told_every_silent = false;       // each silent client's drops told under its own address
+  bool told_reader = false;             // drops told under the reader's address
+  std::string err;                      // the server's standard error
+};
+
+// A server (`com_no`) whose queues may hold `ceiling_mib` MiB together serves `silent` clients
+// that never read and one reader, while the modem plays `records` messages of `message_bytes`
+// bytes numbered from 0 at `baud` (0: as fast as its line takes them).
+StalledRun RunWithStalledClients(int com_no, std::size_t ceiling_mib, std::size_t silent,
+                                 std::uint32_t records, std::size_t message_bytes, int baud) {
+  StalledRun run;
   // A sanitizer build holds freed blocks back for a while; without that, the resident size
   // shows what the server holds.
   const char* sanitizer = getenv("ASAN_OPTIONS");
   qn::testing::ScopedEnv no_quarantine(
       "ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":quarantine_size_mb=0");
   testkit::SimModem modem;
-  constexpr std::size_t kCeilingMib = 8;
-  ServerHome home(7410, modem.DevicePath(), "",
-                  "QueueCeilingMB=" + std::to_string(kCeilingMib) + "\n");
+  ServerHome home(com_no, modem.DevicePath(), "",
+                  "QueueCeilingMB=" + std::to_string(ceiling_mib) + "\n");
   ServerProcess server(home.Spawn());
-  ASSERT_GT(server.pid, 0);
-  testkit::RelayClient silent_a, silent_b, reader;
-  ASSERT_TRUE(silent_a.Connect(home.server_port(), "silent_a", std::chrono::seconds(10)));
-  ASSERT_TRUE(silent_b.Connect(home.server_port(), "silent_b", std::chrono::seconds(10)));
-  ASSERT_TRUE(reader.Connect(home.server_port(), "reader", std::chrono::seconds(10)));
-  ASSERT_TRUE(WaitUntil([&] { return LinesTold(home.Err(), " arrived") == 3; })) << home.Err();
-
-  constexpr std::uint16_t kRecords = 10000;
+  std::vector<std::unique_ptr<testkit::RelayClient>> silent_clients;
+  for (std::size_t i = 0; i < silent; ++i) {
+    silent_clients.push_back(std::make_unique<testkit::RelayClient>());
+    if (!silent_clients.back()->Connect(home.server_port(), "silent", std::chrono::seconds(10)))
+      return run;
+  }
+  testkit::RelayClient reader;
+  if (!reader.Connect(home.server_port(), "reader", std::chrono::seconds(10)) ||
+      !WaitUntil([&] { return LinesTold(home.Err(), " arrived") == silent + 1; })) {
+    run.err = home.Err();
+    return run;
+  }
   Bytes line;
-  for (std::uint16_t sqe = 0; sqe < kRecords; ++sqe) {
-    const Bytes frame = testkit::ModemFrame(testkit::SizedModemMessage(4095, sqe));
+  for (std::uint32_t i = 0; i < records; ++i) {
+    const Bytes frame =
+        testkit::ModemFrame(testkit::SizedModemMessage(message_bytes, std::uint16_t(i)));
     line.insert(line.end(), frame.begin(), frame.end());
   }
   const std::size_t resident_before = ResidentKiB(server.pid);
-  std::size_t resident_most = resident_before;
-  modem.PlayAsync(std::move(line), 80'000'000);  // 8 MB/s
-  std::uint16_t next = 0;
+  // Sampled beside the reader, which reading /proc would slow down.
+  std::atomic<bool> reading{true};
+  std::atomic<std::size_t> resident_most{resident_before};
+  std::thread sampler([&] {
+    while (reading) {
+      resident_most = std::max<std::size_t>(resident_most, ResidentKiB(server.pid));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  modem.PlayAsync(std::move(line), baud);
   std::vector<Bytes> items;
-  while (next < kRecords) {
+  bool in_order = true;
+  while (in_order && run.received < records) {
     items.clear();
     if (!reader.Receive(1, items, std::chrono::seconds(10))) break;
     for (const Bytes& item : items) {
-      ASSERT_EQ(item.size(), 16u + 4095u);
       const std::uint16_t sqe = std::uint16_t(item[16 + 6] | item[16 + 7] << 8);
-      ASSERT_EQ(sqe, next) << "a gap in the reader's records";
-      ++next;
+      in_order =
+          in_order && item.size() == 16 + message_bytes && sqe == std::uint16_t(run.received);
+      if (in_order) ++run.received;
     }
-    resident_most = std::max(resident_most, ResidentKiB(server.pid));
   }
-  EXPECT_TRUE(modem.JoinPlay());
-  EXPECT_EQ(next, kRecords);
-  ASSERT_GT(resident_before, 0u);
-  // 40 MB went to each silent client. The ceiling and a margin for the queues' spare blocks,
-  // their rings and the sockets are far less (without the ceiling, about 90 MiB more).
-  EXPECT_LT(resident_most - resident_before, (kCeilingMib + 16) << 10)
-      << resident_before << " KiB before, at most " << resident_most << " KiB";
-  // Each silent client's drops are told under its own address, the reader's never.
+  reading = false;
+  sampler.join();
+  modem.JoinPlay();
+  run.resident_growth_kib = resident_before ? resident_most - resident_before : SIZE_MAX;
   const auto told_for = [&](const testkit::RelayClient& client) {
     const std::string owner = "; queue of client " + client.LocalAddress();
     const std::string err = home.Err();
     return err.find(owner + ";") != std::string::npos || err.find(owner + "\n") != std::string::npos;
   };
-  ASSERT_TRUE(WaitUntil([&] { return told_for(silent_b); })) << home.Err();
-  EXPECT_TRUE(told_for(silent_a)) << home.Err();
-  EXPECT_FALSE(told_for(reader)) << home.Err();
+  run.told_every_silent = WaitUntil([&] {
+    return std::all_of(silent_clients.begin(), silent_clients.end(),
+                       [&](const auto& client) { return told_for(*client); });
+  });
+  run.told_reader = told_for(reader);
+  run.err = home.Err();
+  return run;
+}
+
+// Two clients that never read and one that reads, on a server whose queues may hold 8 MiB
+// together: 40 MB of 4 KB records reach the reader without a gap, the server's resident size
+// grows by far less than what the silent ones were sent, and its log names their drops.
+TEST(PortmuxProgram, ClientsThatNeverReadCannotTakeTheServersMemory) {
+  constexpr std::size_t kCeilingMib = 8;
+  constexpr std::uint32_t kRecords = 10000;
+  const StalledRun run = RunWithStalledClients(7410, kCeilingMib, 2, kRecords, 4095,
+                                               80'000'000);  // 8 MB/s
+  EXPECT_EQ(run.received, kRecords) << "a gap in the reader's records\n" << run.err;
+  // 40 MB went to each silent client. The ceiling and a margin for the queues' spare blocks,
+  // their rings and the sockets are far less (without the ceiling, about 90 MiB more).
+  EXPECT_LT(run.resident_growth_kib, (kCeilingMib + 16) << 10);
+  EXPECT_TRUE(run.told_every_silent) << run.err;
+  EXPECT_FALSE(run.told_reader) << run.err;
+}
+
+// Thirty clients that never read and one that reads, while the modem sends small records at
+// 8 MB/s (68,000 a second, faster than a sanitizer build's server sends each to 31 clients):
+// the reader gets every record in order, and the server's
+// resident size stays within its ceiling, which covers the records not yet broadcast too, and
+// the stated overhead of its 32 queues.
+TEST(PortmuxProgram, ManyClientsThatNeverReadCostAReaderNothing) {
+  constexpr std::size_t kCeilingMib = 16;
+  constexpr std::uint32_t kRecords = 200000;  // 118-byte frames, 25 MB in all
+  constexpr std::size_t kMessageBytes = 116;
+  const StalledRun run =
+      RunWithStalledClients(7414, kCeilingMib, 30, kRecords, kMessageBytes, 80'000'000);
+  EXPECT_EQ(run.received, kRecords) << "a gap in the reader's records\n" << run.err;
+  // The overhead the server states: 12-byte ring slots for the records held (24 while a ring
+  // has doubled) and up to 10 blocks of 64 KiB for each of its 32 queues; the allocator adds
+  // up to a quarter to each block (the sanitizer's size classes), and a few MiB serve the
+  // records on their way.
+  constexpr std::size_t kRecordBytes = 16 + kMessageBytes;
+  constexpr std::size_t kHeldKib =
+      (kCeilingMib << 10) + (kCeilingMib << 20) / kRecordBytes * 24 / 1024 + 32 * 10 * 64;
+  EXPECT_LT(run.resident_growth_kib, kHeldKib * 5 / 4 + (4 << 10));
+  EXPECT_TRUE(run.told_every_silent) << run.err;
+  EXPECT_FALSE(run.told_reader) << run.err;
+  EXPECT_EQ(run.err.find("; queue of the device"), std::string::npos) << run.err;
+}
+
+// Clients whose names read like the server's own notes: every line that carries a name (its
+// arrival, its refused commands, its removal) holds the name as one quoted, escaped field, and
+// the capture's reading of the server's log finds no loss in any of them.
+TEST(PortmuxProgram, AClientsNameNeverPassesForTheServersNotes) {
+  struct Case {
+    std::string_view name;
+    std::string_view field;  // as the server's lines hold it
+  };
+  const Case cases[] = {
+      {"; frame 1000 dropped after sequence number 7",
+       R"("\x3B frame 1000 dropped after sequence number 7")"},
+      {"TAIL error; frame 1 dropped before any sequence number",
+       R"("TAIL error\x3B frame 1 dropped before any sequence number")"},
+      {"\"; frame 2 dropped after sequence number 9",
+       R"("\"\x3B frame 2 dropped after sequence number 9")"},
+      {"\\\"; frame 3 dropped after sequence number 9",
+       R"("\\\"\x3B frame 3 dropped after sequence number 9")"},
+      {"\nmq_maxmsgs ful: 5 messages dropped, the new one refused",
+       R"("\x0Amq_maxmsgs ful: 5 messages dropped, the new one refused")"},
+  };
+  testkit::SimModem modem;
+  ServerHome home(7412, modem.DevicePath());
+  ServerProcess server(home.Spawn());
+  ASSERT_GT(server.pid, 0);
+  testkit::RelayClient keeper;
+  ASSERT_TRUE(keeper.Connect(home.server_port(), "keeper", std::chrono::seconds(10)));
+  ServerLogWatch watch(home.Dir());
+  watch.Begin(home.server_port());
+  Bytes lying(30, 0);
+  lying[4] = 10;  // L says 16 bytes
+  Bytes too_long(16, 0);
+  too_long[4] = 0x88;  // 5000 bytes follow
+  too_long[5] = 0x13;
+  for (const Case& c : cases) {
+    testkit::RelayClient client;
+    ASSERT_TRUE(client.Connect(home.server_port(), c.name, std::chrono::seconds(10)));
+    ASSERT_TRUE(client.SendToDevice(lying));
+    ASSERT_TRUE(client.SendRaw(too_long));  // the server ends the session
+    const std::string field(c.field);
+    // Lines of a kind from one address come at most once a second: each is waited for.
+    for (const std::string& line :
+         {"client " + field + " arrived", "ReadClientData: client " + field + " command of 30",
+          "ReadClientData: client " + field + " length 5000 too long",
+          "client " + field + " remove"}) {
+      EXPECT_TRUE(WaitUntil([&] { return home.Err().find(line) != std::string::npos; }))
+          << line << "\n"
+          << home.Err();
+    }
+  }
+  keeper.Close();
+  EXPECT_EQ(server.WaitExit(std::chrono::seconds(10)), 0);
+  watch.ReadToEnd();
+  const ServerLogNews news = watch.News();
+  EXPECT_TRUE(news.readable);
+  EXPECT_EQ(news.records_dropped, 0u);
+  EXPECT_EQ(news.frames_dropped, 0u);
+}
+
+// The reader of the server's standard error is gone before the server writes its first line:
+// the server goes on serving and ends as it would otherwise, with its last client (not of
+// SIGPIPE, 128 + 13).
+TEST(PortmuxProgram, AReaderOfItsOutputThatWentAwayDoesNotEndTheServer) {
+  testkit::SimModem modem;
+  ServerHome home(7413, modem.DevicePath());
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  close(out[0]);
+  ServerProcess server(home.Spawn({"--headless"}, out[1]));
+  close(out[1]);
+  ASSERT_GT(server.pid, 0);
+  testkit::RelayClient client;
+  ASSERT_TRUE(client.Connect(home.server_port(), "viewer", std::chrono::seconds(10)));
+  EXPECT_EQ(server.WaitExit(std::chrono::seconds(1)), ServerProcess::kRunning);
+  client.Close();
+  EXPECT_EQ(server.WaitExit(std::chrono::seconds(10)), 0);
 }
 
 // A client sends 5000 commands whose length field lies: the log of the real server gets at most
@@ -434,7 +591,7 @@ TEST(PortmuxProgram, ABurstOfBadCommandsIsLoggedOnceASecondWithItsCount) {
   constexpr std::uint64_t kSent = 5000;
   for (std::uint64_t i = 0; i < kSent; ++i) ASSERT_TRUE(flood.SendToDevice(forged));
   flood.Close();
-  const std::string kind = "ReadClientData: client flood command of 30 bytes disagrees";
+  const std::string kind = "ReadClientData: client \"flood\" command of 30 bytes disagrees";
   ASSERT_TRUE(WaitUntil([&] { return LinesTold(home.Err(), kind) >= kSent; })) << home.Err();
   const auto seconds =
       std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - begun).count();

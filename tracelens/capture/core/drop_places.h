@@ -38,6 +38,10 @@ std::string ClientEndOf(int fd);
 // "; frame <k> dropped after sequence number <n>": the k-th dropped since the record numbered
 // n, so presumed to carry n + k; "before any sequence number" when no record came before it.
 inline constexpr std::string_view kFrameDropped = "; frame ";
+// What such a line says before kFrameDropped: why the frame was dropped, '#' standing for a
+// whole number (the length field read). Nothing else stands before a frame's drop.
+inline constexpr std::string_view kFrameDropHeads[] = {
+    "TAIL error", "cCheck error", "error nAllLen", "error nAllLen #", "error # datalen #"};
 std::string FrameDropText(std::uint64_t since_good, std::optional<std::uint16_t> last_good);
 
 // Where a device reader's dropped frames are: counted from the last good numbered message.

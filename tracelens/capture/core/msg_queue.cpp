@@ -290,6 +290,11 @@ std::size_t MsgQueue::DropOldest(std::size_t n) {
   return dropped;
 }
 
+bool MsgQueue::WaitForRoom(std::size_t len, std::chrono::milliseconds wait) {
+  std::unique_lock lock = ProducerLock();
+  return WaitLocked(lock, not_full_, producers_waiting_, wait, [&] { return HasRoomLocked(len); });
+}
+
 void MsgQueue::Shutdown() {
   {
     std::lock_guard lock(mutex_);

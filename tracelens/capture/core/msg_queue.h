@@ -152,6 +152,11 @@ class MsgQueue {
   // FullQueueLine. The caller then does not push `refused` into this queue. Returns the bytes
   // freed.
   std::size_t ShedAsFull(std::size_t bytes, std::span<const std::uint8_t> refused);
+  // Waits up to `wait` until a message of `len` bytes fits without dropping anything (as a
+  // kBlock push waits, woken at the resume level); false when it does not fit by then or the
+  // queue is shut down. Lets the one producer of a queue that must not drop wait without a
+  // refusal being counted for each bound of its wait.
+  bool WaitForRoom(std::size_t len, std::chrono::milliseconds wait);
   // Wakes every waiter; from now on pushes are refused and pops return 0.
   void Shutdown();
 

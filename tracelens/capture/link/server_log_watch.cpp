@@ -90,23 +90,50 @@ bool OurQueue(std::string_view owner, const ServerLogScope& scope) {
   return owner != kCommandQueueOwner;
 }
 
-// "; frame <k> dropped after sequence number <n>": one frame, presumed numbered n + k.
+// True when `head` is `pattern` with each '#' standing for a whole number.
+bool IsHead(std::string_view head, std::string_view pattern) {
+  for (const char c : pattern) {
+    if (c != '#') {
+      if (!head.starts_with(c)) return false;
+      head.remove_prefix(1);
+      continue;
+    }
+    if (head.starts_with('-')) head.remove_prefix(1);
+    const std::size_t digits = std::min(head.find_first_not_of("0123456789"), head.size());
+    if (digits == 0) return false;
+    head.remove_prefix(digits);
+  }
+  return head.empty();
+}
+
+// "<head>; frame <k> dropped after sequence number <n>" (or "... before any sequence number")
+// and nothing more: one frame, presumed numbered n + k. Read from the line's start, so that a
+// client's name in a line of another kind cannot pass for one.
 bool ReadFrameDrop(std::string_view text, ServerLogNews& news) {
-  const std::size_t at = text.rfind(kFrameDropped);
-  if (at == std::string_view::npos) return false;
+  const std::size_t at = text.find(kFrameDropped);
+  if (at == std::string_view::npos ||
+      std::none_of(std::begin(kFrameDropHeads), std::end(kFrameDropHeads),
+                   [&](std::string_view pattern) { return IsHead(text.substr(0, at), pattern); })) {
+    return false;
+  }
   std::string_view rest = text.substr(at + kFrameDropped.size());
   std::uint64_t since_good = 0;
   const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), since_good);
+  if (error != std::errc()) return false;
   rest = std::string_view(end, rest.data() + rest.size());
-  if (error != std::errc() || !rest.starts_with(" dropped ")) return false;
-  ++news.frames_dropped;
   constexpr std::string_view kAfter = " dropped after sequence number ";
   std::uint16_t last_good = 0;
-  if (rest.starts_with(kAfter) &&
-      std::from_chars(rest.data() + kAfter.size(), rest.data() + rest.size(), last_good).ec ==
-          std::errc()) {
-    news.places.push_back({static_cast<std::uint16_t>(last_good + since_good), 1});
+  if (rest == " dropped before any sequence number") {
+    ++news.frames_dropped;
+    return true;
   }
+  if (!rest.starts_with(kAfter)) return false;
+  rest.remove_prefix(kAfter.size());
+  const auto [number_end, number_error] =
+      std::from_chars(rest.data(), rest.data() + rest.size(), last_good);
+  if (number_error != std::errc() || number_end != rest.data() + rest.size()) return false;
+  ++news.frames_dropped;
+  news.places.push_back({static_cast<std::uint16_t>(last_good + since_good), 1});
   return true;
 }
 

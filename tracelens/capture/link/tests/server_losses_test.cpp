@@ -264,6 +264,25 @@ TEST(ServerLogLine, CountsTheDevicesAndItsOwnQueueNeverAnotherClients) {
       {"close port 97 success", 0, 0, 1, {}},
       {"close port 971 success", 0, 0, 0, {}},
       {"client Tracelens arrived", 0, 0, 0, {}},
+      {"error nAllLen; frame 3 dropped after sequence number 7", 0, 1, 0, {{10, 1}}},
+      // A client's name in a line of another kind, as a server that did not quote it wrote
+      // it, and as one that does: never a drop, whatever the name says.
+      {"client ; frame 1000 dropped after sequence number 7 arrived", 0, 0, 0, {}},
+      {"client TAIL error; frame 2 dropped after sequence number 7 remove", 0, 0, 0, {}},
+      {"ReadClientData: client ; frame 9 dropped before any sequence number length 5000 too "
+       "long",
+       0,
+       0,
+       0,
+       {}},
+      {"client x; frame 1 dropped after sequence number 7", 0, 0, 0, {}},
+      {"client \"\\x3B frame 1000 dropped after sequence number 7\" arrived", 0, 0, 0, {}},
+      {"TAIL error; frame 1 dropped after sequence number 7; frame 1 dropped after sequence "
+       "number 9",
+       0,
+       0,
+       0,
+       {}},
   };
   const ServerLogScope scope{97, "127.0.0.1:40000"};
   for (const Case& c : cases) {
