@@ -39,9 +39,11 @@ std::string ClientEndOf(int fd);
 // n, so presumed to carry n + k; "before any sequence number" when no record came before it.
 inline constexpr std::string_view kFrameDropped = "; frame ";
 // What such a line says before kFrameDropped: why the frame was dropped, '#' standing for a
-// whole number (the length field read). Nothing else stands before a frame's drop.
+// whole number (the length field read), "No data" for a frame whose rest never came. Nothing
+// else stands before a frame's drop.
 inline constexpr std::string_view kFrameDropHeads[] = {
-    "TAIL error", "cCheck error", "error nAllLen", "error nAllLen #", "error # datalen #"};
+    "TAIL error", "cCheck error", "error nAllLen", "error nAllLen #", "error # datalen #",
+    "No data"};
 std::string FrameDropText(std::uint64_t since_good, std::optional<std::uint16_t> last_good);
 
 // Where a device reader's dropped frames are: counted from the last good numbered message.
