@@ -443,13 +443,15 @@ class CaptureKillTest : public CaptureProgramTest {
   }
   static bool EmptyStoreThere(const fs::path& capture) { return !EmptyStores(capture).empty(); }
 
-  // Every file below `folder` with its bytes.
+  // Every file below `folder` with its bytes; none when it is gone.
   static std::vector<std::pair<std::string, std::string>> FilesBelow(const fs::path& folder) {
     std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      if (entry.is_regular_file())
-        files.emplace_back(entry.path().lexically_relative(folder).string(),
-                           qn::testing::ReadFile(entry.path()));
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      if (it->is_regular_file(ec))
+        files.emplace_back(it->path().lexically_relative(folder).string(),
+                           qn::testing::ReadFile(it->path()));
     }
     std::sort(files.begin(), files.end());
     return files;
