@@ -36,7 +36,9 @@ FolderLock FolderLock::Take(const std::filesystem::path& folder, bool wait) {
     taken = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
   } while (taken != 0 && errno == EINTR);
   if (taken != 0) {
+    const int reason = errno;  // for the caller, past the close
     ::close(fd);
+    errno = reason;
     return {};
   }
   return FolderLock(fd);

@@ -18,11 +18,12 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
   ~FolderLock();
 
-  // Holds `folder` when no other holder has it; an empty lock when one has (or the folder
-  // cannot be opened).
+  // Holds `folder` when no other holder has it; an empty lock, with errno telling why, when
+  // one has (or the folder cannot be opened).
   static FolderLock TryHold(const std::filesystem::path& folder);
   // Holds `folder`, waiting for a holder that lets it go (a repair that looks into a folder
-  // while its maker is about to hold it). An empty lock when the folder cannot be opened.
+  // while its maker is about to hold it: its look is short, the folder being new and empty).
+  // An empty lock, with errno telling why, when the folder cannot be opened.
   static FolderLock Hold(const std::filesystem::path& folder);
 
   explicit operator bool() const { return fd_ >= 0; }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -47,7 +46,10 @@ std::string MakeCaptureFolder(const std::string& store_folder, const std::string
   }
   // Another start's repair may be looking into the new, empty folder: it lets it go at once.
   lock = FolderLock::Hold(folder);
-  return lock ? std::string() : "the new folder cannot be opened: " + std::string(strerror(errno));
+  if (lock) return {};
+  const std::error_code why(errno, std::generic_category());
+  std::filesystem::remove(folder, error);  // the empty folder this call made
+  return "the new folder cannot be held: " + why.message();
 }
 
 }  // namespace
