@@ -109,6 +109,13 @@ class CaptureProgramTest : public ::testing::Test {
     if (!db.Open(store, true)) return -1;
     return db.ExecScalar("select count(*) from Tracelens where TRaceId = 4");
   }
+  // The rows of modem messages in `store` as a viewer reads them, read-only; -1 when it cannot.
+  static std::int64_t RowsReadOnly(const fs::path& store) {
+    CppSQLite3DB db;
+    if (!db.OpenReceived(store.string())) return -1;
+    CppSQLite3Query count = db.ExecQuery("select count(*) from Tracelens where TRaceId = 4");
+    return count.Failed() || count.IsEof() ? -1 : count.GetFieldInt64(0);
+  }
   // The rows of modem messages in the store that qn-capture's summary `out` names; -1 without.
   static std::int64_t ModemRowsStored(const std::string& out) {
     const auto store_at = out.find("store ");
@@ -398,8 +405,14 @@ class CaptureKillTest : public CaptureProgramTest {
     ASSERT_NO_FATAL_FAILURE(StartChain(60, {"--minute-ms", "600"}));
     ASSERT_TRUE(modem_.Play(NumberedFrames(kSent)));
     ASSERT_NO_FATAL_FAILURE(FindCaptureDir());
-    for (int i = 0; i < 200 && Rows() != kSent; ++i) std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(Rows(), kSent) << Read("capture.out");
+    // A store moves into an archive's work folder now and then, where Rows does not count it:
+    // the count that matched is the one checked.
+    std::int64_t rows = Rows();
+    for (int i = 0; i < 200 && rows != kSent; ++i) {
+      std::this_thread::sleep_for(100ms);
+      rows = Rows();
+    }
+    ASSERT_EQ(rows, kSent) << Read("capture.out");
   }
   // capture_dir_: the capture's folder, once it is made (within 20 s).
   void FindCaptureDir() {
@@ -455,6 +468,25 @@ class CaptureKillTest : public CaptureProgramTest {
     }
     std::sort(files.begin(), files.end());
     return files;
+  }
+  // True once every thread of the process `pid` is stopped by a signal (within 10 s).
+  static bool WaitStopped(pid_t pid) {
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    auto stopped = [](const fs::path& task) {
+      // "tid (name) state ...": the state follows the last ')'.
+      const std::string line = qn::testing::ReadFile(task / "stat");
+      const auto close = line.rfind(')');
+      return close != std::string::npos && line.compare(close + 1, 2, " T") == 0;
+    };
+    for (int i = 0; i < 1000; ++i) {
+      std::error_code ec;
+      bool all = true;
+      for (fs::directory_iterator it(tasks, ec), end; !ec && it != end; it.increment(ec))
+        all = all && stopped(it->path());
+      if (all && !ec) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
   }
   // The archives in `capture`.
   static std::size_t Archives(const fs::path& capture) {
@@ -558,6 +590,7 @@ TEST_F(CaptureKillTest, ASecondCaptureOfTheNameLeavesTheFirstsArchiveUnderWay) {
   while (!StoreBeingArchived(capture_dir_) && std::chrono::steady_clock::now() < until) {
   }
   ASSERT_EQ(::kill(capture_->Pid(), SIGSTOP), 0);
+  ASSERT_TRUE(WaitStopped(capture_->Pid()));
   const std::vector<std::string> under_way = ArchivesUnderWay(capture_dir_);
   ASSERT_TRUE(StoreBeingArchived(capture_dir_)) << "the first stopped between two archives";
   std::unique_ptr<ChildProgram> first = std::move(capture_);
@@ -588,13 +621,20 @@ TEST_F(CaptureKillTest, AStoreKilledMidTransactionOpensInTheViewerAfterTheNextSt
   // Paced, so that rows go on arriving until the kill.
   modem_.PlayAsync(NumberedFrames(60000), 921600);
   ASSERT_NO_FATAL_FAILURE(FindCaptureDir());
+  fs::path store;
+  std::int64_t committed = -1;
+  for (int i = 0; i < 200 && committed <= 0; ++i) {
+    std::this_thread::sleep_for(100ms);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(capture_dir_, ec))
+      if (entry.path().extension() == ".qnl") store = entry.path();
+    committed = store.empty() ? -1 : RowsReadOnly(store);
+  }
+  ASSERT_GT(committed, 0) << Read("capture.out");
   KillWhen(HotJournalThere);
   modem_.StopPlay();
   modem_.JoinPlay();
   ASSERT_TRUE(HotJournalThere(capture_dir_)) << "the kill came between two transactions";
-  fs::path store;
-  for (const auto& entry : fs::directory_iterator(capture_dir_))
-    if (entry.path().extension() == ".qnl") store = entry.path();
 
   ASSERT_NO_FATAL_FAILURE(StartAgain("next"));
   EXPECT_FALSE(fs::exists(store.string() + "-journal"));
@@ -615,7 +655,7 @@ TEST_F(CaptureKillTest, AStoreKilledMidTransactionOpensInTheViewerAfterTheNextSt
   ChildProgram viewer(QN_TRACELENS_EXE, {"--run-for", "1", store.string()},
                       home_.Path() / "viewer.out");
   EXPECT_EQ(viewer.WaitExit(60s), 0) << Read("viewer.out");
-  EXPECT_GT(ModemRows(store), 0);
+  EXPECT_GE(RowsReadOnly(store), committed);
   server_->Stop();
 }
 
