@@ -64,7 +64,9 @@ bool TakeStoreStem(const fs::path& folder, std::string_view stem, std::error_cod
 }
 
 fs::path StemMarker(const fs::path& folder, std::string_view stem) {
-  return folder / ("." + std::string(stem) + std::string(kMarkerExtension));
+  std::string name(1, '.');  // hidden
+  name.append(stem).append(kMarkerExtension);
+  return folder / name;
 }
 
 std::string_view MarkedStem(std::string_view file_name) {
