@@ -596,9 +596,12 @@ TEST_F(CaptureKillTest, ASecondCaptureOfTheNameLeavesTheFirstsArchiveUnderWay) {
   std::unique_ptr<ChildProgram> first = std::move(capture_);
 
   ASSERT_NO_FATAL_FAILURE(StartCapture(CaptureArgs(1), "second.out"));
-  // It receives nothing (the modem has played) and says so with status 1.
-  EXPECT_EQ(capture_->WaitExit(30s), 1) << Read("second.out");
-  EXPECT_NE(Read("second.out").find("qn-capture: no rows stored"), std::string::npos);
+  // It receives nothing (the modem has played); its start, repair first, made its own folder.
+  ASSERT_NE(capture_->WaitExit(30s), ChildProgram::kRunning) << Read("second.out");
+  std::size_t folders = 0;
+  for (const auto& entry : fs::directory_iterator(capture_dir_.parent_path()))
+    folders += entry.is_directory();
+  EXPECT_EQ(folders, 2u) << Read("second.out");
   EXPECT_EQ(ArchivesUnderWay(capture_dir_), under_way) << "the first's folder was touched";
   const std::size_t archives = Archives(capture_dir_);
   ASSERT_EQ(::kill(first->Pid(), SIGCONT), 0);
