@@ -112,6 +112,13 @@ class CaptureProgramTest : public ::testing::Test {
     if (!db.Open(store, true)) return -1;
     return db.ExecScalar("select count(*) from Tracelens where TRaceId = 4");
   }
+  // The rows of modem messages in `store` as a viewer reads them, read-only; -1 when it cannot.
+  static std::int64_t RowsReadOnly(const fs::path& store) {
+    CppSQLite3DB db;
+    if (!db.OpenReceived(store.string())) return -1;
+    CppSQLite3Query count = db.ExecQuery("select count(*) from Tracelens where TRaceId = 4");
+    return count.Failed() || count.IsEof() ? -1 : count.GetFieldInt64(0);
+  }
   // The rows of modem messages in the store that qn-capture's summary `out` names; -1 without.
   static std::int64_t ModemRowsStored(const std::string& out) {
     const auto store_at = out.find("store ");
@@ -152,8 +159,8 @@ class CaptureProgramTest : public ::testing::Test {
     }
     return ec ? -1 : rows;
   }
-  // What an archive under way holds in `capture`: its work folder with what is in it, its
-  // partial file.
+  // What an archive under way holds in `capture`: its marker, its work folder with what is in
+  // it, its partial file.
   static std::vector<std::string> ArchivesUnderWay(const fs::path& capture) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -162,7 +169,7 @@ class CaptureProgramTest : public ::testing::Test {
          it.increment(ec)) {
       const std::string name = it->path().lexically_relative(capture).string();
       if (it->is_directory(ec) || name.find('/') != std::string::npos ||
-          name.starts_with(".qnpart-"))
+          name.starts_with(".qnpart-") || name.ends_with(".qnpacking"))
         names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -482,6 +489,18 @@ class CaptureKillTest : public CaptureProgramTest {
     WriteIni("[LogInfo]\nCompress=1\nLogMinute=1\nCycDown=0\n");
     ASSERT_NO_FATAL_FAILURE(StartChain(60, {"--minute-ms", "600"}));
     ASSERT_TRUE(modem_.Play(NumberedFrames(kSent)));
+    ASSERT_NO_FATAL_FAILURE(FindCaptureDir());
+    // A store moves into an archive's work folder now and then, where Rows does not count it:
+    // the count that matched is the one checked.
+    std::int64_t rows = Rows();
+    for (int i = 0; i < 200 && rows != kSent; ++i) {
+      std::this_thread::sleep_for(100ms);
+      rows = Rows();
+    }
+    ASSERT_EQ(rows, kSent) << Read("capture.out");
+  }
+  // capture_dir_: the capture's folder, once it is made (within 20 s).
+  void FindCaptureDir() {
     const fs::path root = home_.Path() / "captures" / "QnTracelens";
     for (int i = 0; i < 200 && capture_dir_.empty(); ++i) {
       std::error_code ec;
@@ -489,8 +508,6 @@ class CaptureKillTest : public CaptureProgramTest {
       std::this_thread::sleep_for(100ms);
     }
     ASSERT_FALSE(capture_dir_.empty()) << Read("capture.out");
-    for (int i = 0; i < 200 && Rows() != kSent; ++i) std::this_thread::sleep_for(100ms);
-    ASSERT_EQ(Rows(), kSent) << Read("capture.out");
   }
   std::int64_t Rows() const { return ModemRowsIn(capture_dir_, home_.Path() / "scratch"); }
   // Sends SIGKILL to the capture as soon as `moment` holds for its folder (within 10 s).
@@ -523,6 +540,58 @@ class CaptureKillTest : public CaptureProgramTest {
     return names;
   }
   static bool EmptyStoreThere(const fs::path& capture) { return !EmptyStores(capture).empty(); }
+
+  // Every file below `folder` with its bytes; none when it is gone.
+  static std::vector<std::pair<std::string, std::string>> FilesBelow(const fs::path& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      if (it->is_regular_file(ec))
+        files.emplace_back(it->path().lexically_relative(folder).string(),
+                           qn::testing::ReadFile(it->path()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+  // True once every thread of the process `pid` is stopped by a signal (within 10 s).
+  static bool WaitStopped(pid_t pid) {
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    auto stopped = [](const fs::path& task) {
+      // "tid (name) state ...": the state follows the last ')'.
+      const std::string line = qn::testing::ReadFile(task / "stat");
+      const auto close = line.rfind(')');
+      return close != std::string::npos && line.compare(close + 1, 2, " T") == 0;
+    };
+    for (int i = 0; i < 1000; ++i) {
+      std::error_code ec;
+      bool all = true;
+      for (fs::directory_iterator it(tasks, ec), end; !ec && it != end; it.increment(ec))
+        all = all && stopped(it->path());
+      if (all && !ec) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+  // The archives in `capture`.
+  static std::size_t Archives(const fs::path& capture) {
+    std::error_code ec;
+    std::size_t count = 0;
+    for (fs::directory_iterator it(capture, ec), end; !ec && it != end; it.increment(ec))
+      count += it->path().extension() == ".qnz";
+    return count;
+  }
+  // A journal of a store that holds a transaction under way.
+  static bool HotJournalThere(const fs::path& capture) {
+    std::error_code ec;
+    for (fs::directory_iterator it(capture, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code size_error;
+      if (it->path().string().ends_with(".qnl-journal") && it->file_size(size_error) > 0 &&
+          !size_error)
+        return true;
+    }
+    return false;
+  }
 
   fs::path capture_dir_;
 };
@@ -567,6 +636,114 @@ TEST_F(CaptureKillTest, KilledRightAfterARollOverLeavesNoEmptyStore) {
   EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
   ASSERT_NO_FATAL_FAILURE(StartAgain("third"));
   EXPECT_EQ(LogLinesWith("empty store"), told) << "told once";
+  server_->Stop();
+}
+
+// A user extracts an archive beside itself ("extract here") and adds files of their own to its
+// folder: the next start of a capture of that name leaves the folder and everything in it, and
+// says nothing of it.
+TEST_F(CaptureKillTest, AnArchiveUnzippedInPlaceIsLeftWithTheUsersFiles) {
+  ASSERT_NO_FATAL_FAILURE(StartWithRows());
+  for (int i = 0; i < 200 && Archives(capture_dir_) == 0; ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(capture_->Stop(), 0) << Read("capture.out");
+  fs::path archive;
+  for (const auto& entry : fs::directory_iterator(capture_dir_))
+    if (entry.path().extension() == ".qnz") archive = entry.path();
+  ASSERT_FALSE(archive.empty()) << Read("capture.out");
+  ChildProgram unzip("/usr/bin/unzip", {"-q", archive.string(), "-d", capture_dir_.string()},
+                     home_.Path() / "unzip.out");
+  ASSERT_EQ(unzip.WaitExit(30s), 0) << Read("unzip.out");
+  const fs::path folder = capture_dir_ / archive.stem();
+  qn::testing::WriteFile(folder / "notes.txt", "what I saw");
+  qn::testing::WriteFile(folder / "exports" / "rows.csv", "1,2,3\n");
+  const auto before = FilesBelow(folder);
+  ASSERT_EQ(before.size(), 3u);
+
+  ASSERT_NO_FATAL_FAILURE(StartAgain("next"));
+  EXPECT_EQ(FilesBelow(folder), before);
+  EXPECT_EQ(LogLinesWith(folder.string()), std::vector<std::string>{});
+  EXPECT_EQ(Rows(), kSent);
+  server_->Stop();
+}
+
+// A second capture of the same name starts while the first packs a store (the first is held
+// still at that moment): the second's start leaves the first's folder alone, and the first
+// finishes its archive and every later one.
+TEST_F(CaptureKillTest, ASecondCaptureOfTheNameLeavesTheFirstsArchiveUnderWay) {
+  ASSERT_NO_FATAL_FAILURE(StartWithRows());
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while (!StoreBeingArchived(capture_dir_) && std::chrono::steady_clock::now() < until) {
+  }
+  ASSERT_EQ(::kill(capture_->Pid(), SIGSTOP), 0);
+  ASSERT_TRUE(WaitStopped(capture_->Pid()));
+  const std::vector<std::string> under_way = ArchivesUnderWay(capture_dir_);
+  ASSERT_TRUE(StoreBeingArchived(capture_dir_)) << "the first stopped between two archives";
+  std::unique_ptr<ChildProgram> first = std::move(capture_);
+
+  ASSERT_NO_FATAL_FAILURE(StartCapture(CaptureArgs(1), "second.out"));
+  // It receives nothing (the modem has played); its start, repair first, made its own folder.
+  ASSERT_NE(capture_->WaitExit(30s), ChildProgram::kRunning) << Read("second.out");
+  std::size_t folders = 0;
+  for (const auto& entry : fs::directory_iterator(capture_dir_.parent_path()))
+    folders += entry.is_directory();
+  EXPECT_EQ(folders, 2u) << Read("second.out");
+  EXPECT_EQ(ArchivesUnderWay(capture_dir_), under_way) << "the first's folder was touched";
+  const std::size_t archives = Archives(capture_dir_);
+  ASSERT_EQ(::kill(first->Pid(), SIGCONT), 0);
+  // The archive under way and the next one are made.
+  for (int i = 0; i < 200 && Archives(capture_dir_) < archives + 2; ++i)
+    std::this_thread::sleep_for(100ms);
+  EXPECT_GE(Archives(capture_dir_), archives + 2);
+  EXPECT_EQ(first->Stop(), 0) << Read("capture.out");
+
+  EXPECT_EQ(LogLinesWith(" failed"), std::vector<std::string>{});
+  EXPECT_EQ(ArchivesUnderWay(capture_dir_), std::vector<std::string>{});
+  EXPECT_EQ(Rows(), kSent);
+  server_->Stop();
+}
+
+// Killed while a transaction was under way, the capture leaves a hot journal beside its store:
+// the next start rolls it back, and the viewer opens the store with its committed rows.
+TEST_F(CaptureKillTest, AStoreKilledMidTransactionOpensInTheViewerAfterTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(StartChain(60));
+  // Paced, so that rows go on arriving until the kill.
+  modem_.PlayAsync(NumberedFrames(60000), 921600);
+  ASSERT_NO_FATAL_FAILURE(FindCaptureDir());
+  fs::path store;
+  std::int64_t committed = -1;
+  for (int i = 0; i < 200 && committed <= 0; ++i) {
+    std::this_thread::sleep_for(100ms);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(capture_dir_, ec))
+      if (entry.path().extension() == ".qnl") store = entry.path();
+    committed = store.empty() ? -1 : RowsReadOnly(store);
+  }
+  ASSERT_GT(committed, 0) << Read("capture.out");
+  KillWhen(HotJournalThere);
+  modem_.StopPlay();
+  modem_.JoinPlay();
+  ASSERT_TRUE(HotJournalThere(capture_dir_)) << "the kill came between two transactions";
+
+  ASSERT_NO_FATAL_FAILURE(StartAgain("next"));
+  EXPECT_FALSE(fs::exists(store.string() + "-journal"));
+  const std::vector<std::string> told = LogLinesWith(store.string() + ": the transaction");
+  EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(LogLinesWith(store.string()));
+
+  // The viewer in a program folder of its own, with a decode library.
+  const qn::testing::TempDir viewer_home;
+  qn::testing::WriteFile(viewer_home.Path() / "qnDownLoadCfg.ini", "[DownInfo]\nReleaseVer3GPP=1\n");
+  fs::create_directories(viewer_home.Path() / "DecodeLibrary/R14");
+  ChildProgram pack(QN_QNDECODE_PACK_EXE,
+                    {"-o", (viewer_home.Path() / "DecodeLibrary/R14/qnDecode").string(),
+                     QN_DEMO_DEFINITIONS},
+                    home_.Path() / "pack.out");
+  ASSERT_EQ(pack.WaitExit(30s), 0) << Read("pack.out");
+  const qn::testing::ScopedEnv viewer_env("QN_HOME", viewer_home.Dir());
+  const qn::testing::ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
+  ChildProgram viewer(QN_TRACELENS_EXE, {"--run-for", "1", store.string()},
+                      home_.Path() / "viewer.out");
+  EXPECT_EQ(viewer.WaitExit(60s), 0) << Read("viewer.out");
+  EXPECT_GE(RowsReadOnly(store), committed);
   server_->Stop();
 }
 

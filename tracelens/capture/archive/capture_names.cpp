@@ -15,6 +15,7 @@ namespace {
 
 // Less the umask: the mode SQLite gives a database it makes.
 constexpr mode_t kNewStoreMode = 0644;
+constexpr std::string_view kMarkerExtension = ".qnpacking";
 
 bool NameTaken(const fs::path& path) {
   std::error_code ec;
@@ -62,12 +63,28 @@ bool TakeStoreStem(const fs::path& folder, std::string_view stem, std::error_cod
   return false;
 }
 
+fs::path StemMarker(const fs::path& folder, std::string_view stem) {
+  std::string name(1, '.');  // hidden
+  name.append(stem).append(kMarkerExtension);
+  return folder / name;
+}
+
+std::string_view MarkedStem(std::string_view file_name) {
+  if (file_name.size() <= 1 + kMarkerExtension.size() || file_name.front() != '.' ||
+      !file_name.ends_with(kMarkerExtension))
+    return {};
+  return file_name.substr(1, file_name.size() - 1 - kMarkerExtension.size());
+}
+
 bool TakeArchiveStem(const fs::path& folder, std::string_view stem) {
-  const fs::path work = StemFolder(folder, stem);
+  const fs::path marker = StemMarker(folder, stem);
   std::error_code ec;
-  if (!fs::create_directory(work, ec)) return false;
-  if (StemFree(folder, stem, work)) return true;
-  fs::remove(work, ec);
+  if (!CreateNewFile(marker, ec)) return false;
+  const fs::path work = StemFolder(folder, stem);
+  const bool made = fs::create_directory(work, ec);
+  if (made && StemFree(folder, stem, work)) return true;
+  if (made) fs::remove(work, ec);  // only the folder this call made
+  fs::remove(marker, ec);
   return false;
 }
 

@@ -7,6 +7,12 @@
 // Taking a stem: make the one name (the store file with O_EXCL, the work folder with mkdir),
 // then look for the other two; when one is there, undo the make and try the next stem. Two
 // takers racing for a stem in this order never both keep it, in one process or in two.
+//
+// An archiver makes the stem's marker, the empty file ".qnl<stamp>[_n].qnpacking" (O_EXCL),
+// before it makes the work folder, and removes it last, when the work folder is gone or kept on
+// purpose. The marker's name names what the archive under way made: its work folder, the store
+// in it and its partial archive ".qnpart-qnl<stamp>[_n]". A repair touches nothing of a stem
+// without its marker. The marker is empty so that a full disk cannot keep it from being made.
 #pragma once
 
 #include <filesystem>
@@ -36,7 +42,13 @@ bool CreateNewFile(const std::filesystem::path& path, std::error_code& ec);
 // Creates the empty store file of `stem` (CreateNewFile) when every name of the stem is free;
 // otherwise leaves nothing and returns false, with `ec` set when the file could not be made.
 bool TakeStoreStem(const std::filesystem::path& folder, std::string_view stem, std::error_code& ec);
-// Creates the work folder of `stem` when every name of the stem is free; otherwise false.
+// The marker of an archive of `stem` under way in `folder`.
+std::filesystem::path StemMarker(const std::filesystem::path& folder, std::string_view stem);
+// The stem a marker's file name names; empty when `file_name` is no marker's.
+std::string_view MarkedStem(std::string_view file_name);
+
+// Makes the marker of `stem`, then its work folder, when the marker is new and every name of
+// the stem is free; otherwise leaves neither and returns false.
 bool TakeArchiveStem(const std::filesystem::path& folder, std::string_view stem);
 
 // Renames `from` to `to` only when `to` does not exist (atomically); false with the reason in

@@ -46,38 +46,33 @@ bool IsStemName(const std::string& name) {
 // "qnl<stamp>" of a stem "qnl<stamp>[_n]".
 std::string StampBase(const std::string& stem) { return stem.substr(0, stem.find('_')); }
 
-// True when `archive` is a sound zip whose item "<stem>/<stem>.qnl" has `bytes` bytes.
-bool ArchiveHoldsStore(const fs::path& archive, const std::string& stem, std::uintmax_t bytes) {
-  ZipReader reader;
-  if (reader.Open(archive) != ArchiveStatus::kOk) return false;
-  const std::string wanted = stem + "/" + stem + std::string(kStoreExtension);
-  bool at_end = false;
-  for (ArchiveStatus status = reader.First(at_end); !at_end; status = reader.Next(at_end)) {
-    ZipItem item;
-    if (status != ArchiveStatus::kOk || reader.Current(item) != ArchiveStatus::kOk) return false;
-    if (item.name == wanted) return !item.is_folder && item.declared_size == bytes;
-  }
-  return false;
-}
-
-// The store's archive, read back by the viewer's own unpacker, must hold the store's bytes;
-// when it does not, the archive goes and the store stays.
+// The store's archive read back by the viewer's own unpacker: kOk only when it holds the
+// bytes of `store` (in its work folder) under the store's name.
 ArchiveStatus ReadBackStore(const ZipFolderHelper& helper, const fs::path& archive,
                             const fs::path& store) {
   UnpackResult read = helper.ReadBack(archive, store.parent_path().parent_path());
   if (read && read.store != store) read.status = ArchiveStatus::kMismatch;
-  std::error_code ec;
-  if (!read) fs::remove(archive, ec);
   return read.status;
 }
 
-// Moves `store` into `capture_folder` under the first free stem from `stem` on; the path it
-// took, or empty with the reason in `ec`.
+// True when `folder` holds `file` and nothing else.
+bool HoldsOnly(const fs::path& folder, const fs::path& file) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec || it == fs::directory_iterator() || it->path() != file) return false;
+  it.increment(ec);
+  return !ec && it == fs::directory_iterator();
+}
+
+// Moves `store` into `capture_folder` under the first free stem from `stem` on (its own only
+// when its work folder, which then goes, holds nothing else); the path it took, or empty with
+// the reason in `ec`.
 fs::path PutBackUnderFreeName(const fs::path& capture_folder, const fs::path& store,
                               const std::string& stem, std::error_code& ec) {
   const fs::path own_folder = StemFolder(capture_folder, stem);
+  const bool folder_goes = HoldsOnly(own_folder, store);
   auto take = [&](const std::string& candidate) {
-    const fs::path except = candidate == stem ? own_folder : fs::path();
+    const fs::path except = candidate == stem && folder_goes ? own_folder : fs::path();
     return StemFree(capture_folder, candidate, except) &&
            RenameNoReplace(store, StemStore(capture_folder, candidate), ec);
   };
@@ -87,31 +82,68 @@ fs::path PutBackUnderFreeName(const fs::path& capture_folder, const fs::path& st
   return taken.empty() ? fs::path() : StemStore(capture_folder, taken);
 }
 
-// Mends the work folder `stem` of an archive killed midway; the line to log, or empty when it
-// holds nothing of ours to mend (or is kept on purpose beside its finished archive).
-std::string RepairWorkFolder(const fs::path& capture_folder, const std::string& stem,
-                             bool keep_work_folders) {
+// The partial archive an archive of `stem` writes.
+fs::path StemPartial(const fs::path& capture_folder, const std::string& stem) {
+  return capture_folder / (std::string(kPartialArchiveMark) + stem);
+}
+
+// The store in the work folder of `stem`: back into the capture folder unless its archive reads
+// back with its bytes, else removed (`kept` with the folder when `keep`). Empty when there is none.
+std::string RepairMarkedStore(const fs::path& capture_folder, const std::string& stem, bool keep,
+                              bool& kept) {
   std::error_code ec;
   const fs::path folder = StemFolder(capture_folder, stem);
   const fs::path store = folder / (stem + std::string(kStoreExtension));
-  if (!fs::is_regular_file(fs::symlink_status(store, ec))) {
-    if (!fs::is_empty(folder, ec) || ec || !fs::remove(folder, ec)) return {};
-    return "interrupted archive found: empty work folder " + folder.string() + " removed";
-  }
+  if (!fs::is_regular_file(fs::symlink_status(store, ec))) return {};
   const fs::path archive = StemArchive(capture_folder, stem);
-  if (ArchiveHoldsStore(archive, stem, fs::file_size(store, ec))) {
-    if (keep_work_folders) return {};
-    fs::remove_all(folder, ec);
-    if (ec)
-      return "interrupted archive found: " + folder.string() + " not removed: " + ec.message();
-    return "interrupted archive found: " + archive.string() + " is complete, its work folder " +
-           folder.string() + " removed";
+  if (ReadBackStore(ZipFolderHelper(), archive, store) == ArchiveStatus::kOk) {
+    kept = keep;
+    if (keep) return {};
+    if (!fs::remove(store, ec))
+      return "interrupted archive found: " + store.string() + " not removed: " + ec.message();
+    return "interrupted archive found: " + archive.string() + " is complete, its store " +
+           store.string() + " removed";
   }
   const fs::path back = PutBackUnderFreeName(capture_folder, store, stem, ec);
   if (back.empty())
     return "interrupted archive found: " + store.string() + " not put back: " + ec.message();
-  fs::remove(folder, ec);  // only an empty folder goes
   return "interrupted archive found: store put back as " + back.string();
+}
+
+// Mends what the archive of `stem`, killed midway, made (its marker names it); the lines to log.
+std::vector<std::string> RepairMarkedArchive(const fs::path& capture_folder,
+                                             const std::string& stem, bool keep) {
+  std::vector<std::string> lines;
+  bool kept = false;
+  if (std::string line = RepairMarkedStore(capture_folder, stem, keep, kept); !line.empty())
+    lines.push_back(std::move(line));
+  std::error_code ec;
+  const fs::path partial = StemPartial(capture_folder, stem);
+  if (fs::is_regular_file(fs::symlink_status(partial, ec))) {
+    fs::remove(partial, ec);
+    lines.push_back("partial archive " + partial.string() +
+                    (ec ? " not removed: " + ec.message() : std::string(" removed")));
+  }
+  const fs::path folder = StemFolder(capture_folder, stem);
+  // Kept captures keep the work folder beside its archive, with the store in it; a store that
+  // could not be mended keeps its marker, for the next start to try again.
+  if (kept || fs::exists(folder / (stem + std::string(kStoreExtension)), ec)) {
+    if (kept) fs::remove(StemMarker(capture_folder, stem), ec);
+    return lines;
+  }
+  if (fs::is_directory(fs::symlink_status(folder, ec))) {
+    const bool told = !lines.empty();
+    if (fs::is_empty(folder, ec) && fs::remove(folder, ec)) {
+      if (!told)
+        lines.push_back("interrupted archive found: empty work folder " + folder.string() +
+                        " removed");
+    } else {
+      lines.push_back("interrupted archive found: " + folder.string() +
+                      " holds files the archiver did not make: left where it is");
+    }
+  }
+  fs::remove(StemMarker(capture_folder, stem), ec);
+  return lines;
 }
 
 // A store that a kill left before its first table (a file of no bytes) holds no log.
@@ -129,31 +161,23 @@ std::string RemoveEmptyStore(const fs::path& store) {
 
 std::vector<std::string> RepairInterruptedArchives(const fs::path& capture_folder,
                                                    bool keep_work_folders) {
-  std::vector<std::string> work_folders;
-  std::vector<fs::path> partial;
+  std::vector<std::string> marked;
   std::vector<fs::path> empty_stores;
   std::error_code ec;
   for (fs::directory_iterator it(capture_folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path path = it->path();
     const std::string name = path.filename().string();
     std::error_code kind;
-    if (it->is_symlink(kind)) continue;
-    if (it->is_directory(kind) && IsStemName(name)) work_folders.push_back(name);
-    if (!it->is_regular_file(kind)) continue;
-    if (name.starts_with(kPartialArchiveMark)) partial.push_back(path);
+    if (!it->is_regular_file(kind) || it->is_symlink(kind)) continue;
+    if (const std::string stem(MarkedStem(name)); IsStemName(stem)) marked.push_back(stem);
     if (path.extension() == kStoreExtension && IsStemName(path.stem().string()) &&
         it->file_size(kind) == 0 && !kind)
       empty_stores.push_back(path);
   }
   std::vector<std::string> found;
-  for (const std::string& stem : work_folders) {
-    if (std::string line = RepairWorkFolder(capture_folder, stem, keep_work_folders); !line.empty())
+  for (const std::string& stem : marked) {
+    for (std::string& line : RepairMarkedArchive(capture_folder, stem, keep_work_folders))
       found.push_back(std::move(line));
-  }
-  for (const fs::path& file : partial) {
-    fs::remove(file, ec);
-    found.push_back("partial archive " + file.string() +
-                    (ec ? " not removed: " + ec.message() : std::string(" removed")));
   }
   for (const fs::path& store : empty_stores) found.push_back(RemoveEmptyStore(store));
   return found;
@@ -181,23 +205,30 @@ StoreArchive PackStoreArchive(const fs::path& store_file, const fs::path& captur
   const fs::path folder = StemFolder(capture_folder, stem);
   const fs::path inner_store = folder / (stem + std::string(kStoreExtension));
   const fs::path archive = StemArchive(capture_folder, stem);
+  const fs::path marker = StemMarker(capture_folder, stem);
 
   fs::rename(store_file, inner_store, ec);
   if (ec) {
     fs::remove(folder, ec);
+    fs::remove(marker, ec);
     return {ArchiveStatus::kReadFailed, {}, {}};
   }
-  ArchiveStatus status = helper.PackFolder(folder, archive);
-  if (status == ArchiveStatus::kOk) status = ReadBackStore(helper, archive, inner_store);
+  ArchiveStatus status = helper.PackFolder(folder, archive, StemPartial(capture_folder, stem));
+  if (status == ArchiveStatus::kOk) {
+    status = ReadBackStore(helper, archive, inner_store);
+    if (status != ArchiveStatus::kOk) fs::remove(archive, ec);  // it goes, the store stays
+  }
   if (status != ArchiveStatus::kOk) {
     fs::rename(inner_store, store_file, ec);
-    if (!ec) fs::remove(folder, ec);  // only once the store is back where it was
+    // Only once the store is back where it was; else the next start's repair puts it back.
+    if (!ec) fs::remove(folder, ec);
+    if (!ec) fs::remove(marker, ec);
     return {status, {}, {}};
   }
   // The archive is read by whoever may read the store.
   if (const fs::file_status packed = fs::status(inner_store, ec); !ec)
     fs::permissions(archive, packed.permissions(), ec);
-  return {ArchiveStatus::kOk, archive, folder};
+  return {ArchiveStatus::kOk, archive, folder, marker};
 }
 
 }  // namespace qn

@@ -248,7 +248,8 @@ bool CreateNestedDirectories(const fs::path& path) {
   return FolderExists(path);
 }
 
-ArchiveStatus ZipFolderHelper::PackFolder(const fs::path& folder, const fs::path& archive) const {
+ArchiveStatus ZipFolderHelper::PackFolder(const fs::path& folder, const fs::path& archive,
+                                          const fs::path& partial) const {
   if (folder.empty() || archive.empty() || !archive.has_filename())
     return ArchiveStatus::kBadArgument;
   fs::path root = folder.lexically_normal();
@@ -260,8 +261,10 @@ ArchiveStatus ZipFolderHelper::PackFolder(const fs::path& folder, const fs::path
   if (IsInside(archive_folder, root)) return ArchiveStatus::kBadArgument;
   if (!CreateNestedDirectories(archive_folder)) return ArchiveStatus::kCreateFolderFailed;
 
-  fs::path temp;
-  const int fd = MakeTempFile(archive_folder, temp);
+  fs::path temp = partial;
+  const int fd = partial.empty() ? MakeTempFile(archive_folder, temp)
+                                 : ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                          kNewFileMode);
   if (fd < 0) return ArchiveStatus::kOpenFailed;
   ::close(fd);
   ZipWriter writer;

@@ -70,9 +70,11 @@ class ZipFolderHelper {
       : level_(level), limits_(limits) {}
 
   // Packs `folder` (a trailing separator is ignored) into `archive`, creating the archive's
-  // folder when missing. The archive may not lie inside `folder`.
+  // folder when missing. The archive may not lie inside `folder`. It is written into
+  // `partial`, a new file beside it (by default one under a fresh name with the partial mark).
   ArchiveStatus PackFolder(const std::filesystem::path& folder,
-                           const std::filesystem::path& archive) const;
+                           const std::filesystem::path& archive,
+                           const std::filesystem::path& partial = {}) const;
 
   // Unpacks every item of `archive` below `target` (created when missing) and returns the path
   // of its first ".qnl" item. An archive without one is refused (kNoStore) before anything is

@@ -18,6 +18,7 @@
 #include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/store/default_record_decoder.h"
 #include "tracelens/capture/store/folder_tree.h"
+#include "tracelens/capture/store/hot_journal.h"
 #include "tracelens/capture/store/row_group.h"
 #include "tracelens/capture/store/store_names.h"
 #include "tracelens/capture/store/store_schema.h"
@@ -30,11 +31,11 @@ constexpr std::string_view kPendingSuffix = "_srcData.qn";
 constexpr std::string_view kPendingErrorSuffix = "_err";
 constexpr std::string_view kQueueLossRow = " records lost (receive queue full)";
 
-// Makes the first capture folder of `name` from now on that nobody has, into `folder`: making
-// it is the step that takes the name, so two captures (of this viewer or another) never share
-// one. Empty, or why the folder cannot be made.
+// Makes the first capture folder of `name` from now on that nobody has, into `folder`, and
+// holds it in `lock`: making it is the step that takes the name, so two captures (of this
+// viewer or another) never share one. Empty, or why the folder cannot be made.
 std::string MakeCaptureFolder(const std::string& store_folder, const std::string& name,
-                              std::string& folder) {
+                              std::string& folder, FolderLock& lock) {
   std::time_t when = std::time(nullptr);
   folder = store_folder + CaptureFolderName(name, when) + "/";
   if (std::string reason = MakeFolder(store_folder); !reason.empty()) return reason;
@@ -43,7 +44,12 @@ std::string MakeCaptureFolder(const std::string& store_folder, const std::string
     if (error) return error.message();
     folder = store_folder + CaptureFolderName(name, ++when) + "/";
   }
-  return {};
+  // Another start's repair may be looking into the new, empty folder: it lets it go at once.
+  lock = FolderLock::Hold(folder);
+  if (lock) return {};
+  const std::error_code why(errno, std::generic_category());
+  std::filesystem::remove(folder, error);  // the empty folder this call made
+  return "the new folder cannot be held: " + why.message();
 }
 
 }  // namespace
@@ -397,11 +403,13 @@ std::string CLogStore::StoreFolder(std::string* capture_name) const {
   return StoreFolderPath(root.empty() ? CAppConfig::StoreRoot() : root);
 }
 
-// A run killed while it archived or rolled over left stores in archive work folders of its
-// captures, where neither the viewer nor a capture looks, or store files of no bytes: the
-// stores go back (or their archives are finished) and what holds nothing goes, before this
-// capture starts. Only captures of this name are looked at: those of other names may belong
-// to another viewer that is archiving right now. Work folders that "delCatch" keeps stay.
+// A run killed while it wrote, archived or rolled over left hot journals beside its stores,
+// stores in archive work folders of its captures, where neither the viewer nor a capture
+// looks, or store files of no bytes: the journals are rolled back first, then the stores go
+// back (or their archives are finished) and what holds nothing goes, before this capture
+// starts. Only captures of this name are looked at, and of them only the folders no live
+// program holds (FolderLock): a folder held is being written right now. Work folders that
+// "delCatch" keeps stay.
 void CLogStore::RepairInterruptedArchivesOfName() {
   std::string name;
   const std::string store_folder = StoreFolder(&name);
@@ -412,6 +420,10 @@ void CLogStore::RepairInterruptedArchivesOfName() {
     if (!it->is_directory(ec) || it->is_symlink(ec) ||
         !IsCaptureFolderOf(it->path().filename().string(), name))
       continue;
+    const FolderLock held = FolderLock::TryHold(it->path());
+    if (!held) continue;
+    for (const std::string& line : RollBackHotJournals(it->path()))
+      WriteJotline("%s", line.c_str());
     for (const std::string& line : RepairInterruptedArchives(it->path(), keep_work_folders))
       WriteJotline("%s", line.c_str());
   }
@@ -424,13 +436,16 @@ bool CLogStore::NewCapture() {
   // the old folder is kept for saving) takes the next free second.
   const std::string store_folder = StoreFolder(&name);
   std::string folder;
-  if (const std::string reason = MakeCaptureFolder(store_folder, name, folder); !reason.empty()) {
+  FolderLock held;
+  if (const std::string reason = MakeCaptureFolder(store_folder, name, folder, held);
+      !reason.empty()) {
     PauseStoring();
     ReportUnavailable(folder, "the capture folder cannot be created: " + reason);
     return false;
   }
   {
     std::lock_guard lock(names_mutex_);
+    capture_locks_.push_back(std::move(held));
     m_strCaptureDir = folder;
     capture_store_folder_ = store_folder;
     m_storedFiles.clear();

@@ -67,6 +67,7 @@
 #include <thread>
 #include <vector>
 
+#include "tracelens/capture/archive/folder_lock.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/loss_reminder.h"
 #include "tracelens/capture/core/msg_queue.h"
@@ -295,6 +296,9 @@ class CLogStore final : private RowSink {
   std::string capture_store_folder_;  // the store folder the current capture was made in
   std::string m_strCaptureName;
   std::string m_strCaptureDir;
+  // Every capture folder this store made, held while the store lives: the maintenance may
+  // still archive or move files in a folder the writer has left.
+  std::vector<FolderLock> capture_locks_;
   std::string m_strStorePath;
   std::vector<std::string> m_storedFiles;
   std::chrono::steady_clock::time_point store_created_at_{};

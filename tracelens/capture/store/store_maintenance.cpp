@@ -179,11 +179,16 @@ fs::path StoreMaintenance::ArchiveFile(const fs::path& store_path, const fs::pat
 }
 
 // The packer puts the store back when it fails: it stays a finished file of the capture. Runs
-// on the archive worker's thread, so it reads nothing that a pass changes.
+// on the archive worker's thread, so it reads nothing that a pass changes. The archive's
+// marker goes last, once its work folder is gone or kept on purpose: a kill before that leaves
+// the next start a marker that names what to finish.
 StoreArchive StoreMaintenance::PackAndClean(const fs::path& store_path, const fs::path& folder,
                                             std::time_t when) {
   StoreArchive made = packer_(store_path, folder, when);
-  if (made) DeleteWorkFolder(made.folder, folder);
+  if (made && (DeleteWorkFolder(made.folder, folder) || KeepFoldersToDelete())) {
+    std::error_code ec;
+    fs::remove(made.marker, ec);
+  }
   return made;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/tests/test_support.h"
+#include "tracelens/capture/archive/capture_names.h"
 #include "tracelens/capture/archive/tests/archive_fixtures.h"
 #include "tracelens/capture/archive/tests/run_program.h"
 #include "tracelens/capture/archive/zip_folder_helper.h"
@@ -40,6 +41,11 @@ TEST(QnzStamp, PrintsFourteenDigitsOfLocalTime) {
   EXPECT_EQ(QnzStamp(LocalTime(2024, 1, 5, 3, 4, 9)), "20240105030409");
 }
 
+bool CreateNewFileAt(const fs::path& path) {
+  std::error_code ec;
+  return CreateNewFile(path, ec);
+}
+
 class QnzArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,6 +66,9 @@ TEST_F(QnzArchiveTest, PacksTheStoreAsOneItemInItsStampFolder) {
   ASSERT_EQ(packed.status, ArchiveStatus::kOk);
   EXPECT_EQ(packed.archive, capture_ / "qnl20190312101530.qnz");
   EXPECT_EQ(packed.folder, capture_ / "qnl20190312101530");
+  // The marker stays for the caller to remove once it is done with the work folder.
+  EXPECT_EQ(packed.marker, capture_ / ".qnl20190312101530.qnpacking");
+  EXPECT_TRUE(fs::is_regular_file(packed.marker));
   EXPECT_EQ(ArchiveEntries(packed.archive),
             std::vector<std::string>{"qnl20190312101530/qnl20190312101530.qnl"});
   EXPECT_FALSE(fs::exists(store_));
@@ -149,17 +158,28 @@ TEST_F(QnzArchiveTest, SameSecondArchivesGetNumberedNames) {
 }
 
 // What a run killed at each step of an archive (or right after a roll-over) leaves, and what
-// the repair makes of it: every store in a ".qnl" or ".qnz" of the capture folder, no work
-// folder and no partial archive left, and a second repair that finds nothing.
+// the repair makes of it: every store in a ".qnl" or ".qnz" of the capture folder, nothing left
+// that the archiver's marker names, nothing touched that no marker names, and a second repair
+// that finds nothing.
 TEST_F(QnzArchiveTest, RepairLeavesEveryStoreWhereTheViewerLooks) {
   const std::string stem = "qnl20190312101530";
   const fs::path work = capture_ / stem;
   const std::string store = (work / (stem + ".qnl")).string();
-  // The archive of store_ made whole, its work folder still there.
-  auto packed = [&] { ASSERT_TRUE(PackStoreArchive(store_, capture_, when_)); };
+  auto marked = [&] { ASSERT_TRUE(TakeArchiveStem(capture_, stem)); };
   auto moved_in = [&] {
-    fs::create_directory(work);
+    marked();
     fs::rename(store_, store);
+  };
+  // The archive of store_ made whole, its work folder and marker still there.
+  auto packed = [&] { ASSERT_TRUE(PackStoreArchive(store_, capture_, when_)); };
+  // The archive finished as the archiver finishes it; a user unzips it in place and adds files.
+  auto unzipped_in_place = [&] {
+    const StoreArchive made = PackStoreArchive(store_, capture_, when_);
+    ASSERT_TRUE(made);
+    fs::remove(made.marker);
+    fs::remove_all(made.folder);
+    ASSERT_EQ(RunProgram({"/usr/bin/unzip", "-q", made.archive.string()}, capture_), 0);
+    WriteFile(work / "notes.txt", "mine");
   };
   struct Case {
     const char* state;
@@ -169,19 +189,24 @@ TEST_F(QnzArchiveTest, RepairLeavesEveryStoreWhereTheViewerLooks) {
     std::vector<std::string> listing;
   };
   const Case cases[] = {
+      {"killed before the work folder was made",
+       [&] { ASSERT_TRUE(CreateNewFileAt(StemMarker(capture_, stem))); },
+       false,
+       {},
+       {"qnl20190312100000.qnl"}},
       {"killed before the store moved in",
-       [&] { fs::create_directory(work); },
+       marked,
        false,
        {"interrupted archive found: empty work folder %s/qnl20190312101530 removed"},
        {"qnl20190312100000.qnl"}},
       {"killed while the archive was written",
        [&] {
          moved_in();
-         WriteFile(capture_ / ".qnpart-Ab12Cd", "partial");
+         WriteFile(capture_ / (".qnpart-" + stem), "partial");
        },
        false,
        {"interrupted archive found: store put back as %s/qnl20190312101530.qnl",
-        "partial archive %s/.qnpart-Ab12Cd removed"},
+        "partial archive %s/.qnpart-qnl20190312101530 removed"},
        {"qnl20190312101530.qnl"}},
       {"killed while the archive was written, the live store of the same second beside it",
        [&] {
@@ -194,8 +219,8 @@ TEST_F(QnzArchiveTest, RepairLeavesEveryStoreWhereTheViewerLooks) {
       {"killed after the archive was complete",
        packed,
        false,
-       {"interrupted archive found: %s/qnl20190312101530.qnz is complete, its work folder "
-        "%s/qnl20190312101530 removed"},
+       {"interrupted archive found: %s/qnl20190312101530.qnz is complete, its store "
+        "%s/qnl20190312101530/qnl20190312101530.qnl removed"},
        {"qnl20190312101530.qnz"}},
       {"kept captures keep the work folder beside its archive",
        packed,
@@ -210,6 +235,31 @@ TEST_F(QnzArchiveTest, RepairLeavesEveryStoreWhereTheViewerLooks) {
        false,
        {"interrupted archive found: store put back as %s/qnl20190312101530_1.qnl"},
        {"qnl20190312101530.qnz", "qnl20190312101530_1.qnl"}},
+      {"a work folder that also holds a user's file",
+       [&] {
+         moved_in();
+         WriteFile(work / "notes.txt", "mine");
+       },
+       false,
+       {"interrupted archive found: store put back as %s/qnl20190312101530_1.qnl",
+        "interrupted archive found: %s/qnl20190312101530 holds files the archiver did not make: "
+        "left where it is"},
+       {"qnl20190312101530", "qnl20190312101530/notes.txt", "qnl20190312101530_1.qnl"}},
+      {"an archive unzipped in place, with a user's file in its folder",
+       unzipped_in_place,
+       false,
+       {},
+       {"qnl20190312101530", "qnl20190312101530.qnz", "qnl20190312101530/notes.txt",
+        "qnl20190312101530/qnl20190312101530.qnl"}},
+      {"a partial archive and a work folder no marker names",
+       [&] {
+         fs::create_directory(work);
+         fs::rename(store_, store);
+         WriteFile(capture_ / ".qnpart-Ab12Cd", "partial");
+       },
+       false,
+       {},
+       {".qnpart-Ab12Cd", "qnl20190312101530", "qnl20190312101530/qnl20190312101530.qnl"}},
       {"killed right after a roll-over made its store",
        [&] { WriteFile(capture_ / "qnl20190312101531.qnl", ""); },
        false,
@@ -231,7 +281,8 @@ TEST_F(QnzArchiveTest, RepairLeavesEveryStoreWhereTheViewerLooks) {
     }
     EXPECT_EQ(RepairInterruptedArchives(capture_, c.keep_work_folders), lines);
     std::vector<std::string> listing = c.listing;
-    listing.insert(listing.begin(), {"qnl2019", "qnl2019/qnl2019.qnl"});
+    listing.insert(listing.end(), {"qnl2019", "qnl2019/qnl2019.qnl"});
+    std::sort(listing.begin(), listing.end());
     EXPECT_EQ(FolderListing(capture_), listing);
     EXPECT_TRUE(RepairInterruptedArchives(capture_, c.keep_work_folders).empty()) << "told once";
   }

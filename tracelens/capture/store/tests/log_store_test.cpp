@@ -18,6 +18,8 @@
 #include "jotline/jotline_test_hooks.h"
 #include "platform/byte_writer.h"
 #include "platform/tests/test_support.h"
+#include "tracelens/capture/archive/capture_names.h"
+#include "tracelens/capture/archive/folder_lock.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/msg_queue.h"
 #include "tracelens/capture/core/tests/full_disk_vfs.h"
@@ -804,31 +806,57 @@ TEST_F(LogStoreTest, RemovedCaptureFolderIsToldAndANewFileTakesTheRows) {
 
 // An earlier run of this capture name was killed while it archived a store: the new capture
 // puts the store back where the viewer finds it, removes the partial archive and logs both.
-// Captures of another name are not touched (another viewer may be archiving there).
+// Captures of another name, and a capture folder of this name that a live program holds, are
+// not touched.
 TEST_F(LogStoreTest, StartPutsBackTheStoreOfAnArchiveItsEarlierRunLeftUndone) {
   const fs::path store_folder = fs::path(root_) / "QnTracelens";
   const fs::path own = store_folder / "COM3_1217104500";
+  const fs::path live = store_folder / "COM3_1217104400";
   const fs::path other = store_folder / "COM4_1217104500";
-  for (const fs::path& capture : {own, other}) {
-    testing::WriteFile(capture / "qnl20261217104501" / "qnl20261217104501.qnl", "rows");
-    testing::WriteFile(capture / ".qnpart-x1Y2z3", "partial");
+  const std::string stem = "qnl20261217104501";
+  for (const fs::path& capture : {own, live, other}) {
+    fs::create_directories(capture);
+    ASSERT_TRUE(TakeArchiveStem(capture, stem));
+    testing::WriteFile(capture / stem / (stem + ".qnl"), "rows");
+    testing::WriteFile(capture / (".qnpart-" + stem), "partial");
   }
+  const FolderLock held = FolderLock::TryHold(live);
+  ASSERT_TRUE(held);
   MakeStore().Start(&recv_, "COM3");
   PushAndWait({Record(1, 7, 1)}, 1);
   store_->Stop();
 
-  EXPECT_EQ(testing::ReadFile(own / "qnl20261217104501.qnl"), "rows");
-  EXPECT_FALSE(fs::exists(own / "qnl20261217104501"));
-  EXPECT_FALSE(fs::exists(own / ".qnpart-x1Y2z3"));
-  EXPECT_TRUE(fs::exists(other / "qnl20261217104501" / "qnl20261217104501.qnl"));
-  EXPECT_TRUE(fs::exists(other / ".qnpart-x1Y2z3"));
+  EXPECT_EQ(testing::ReadFile(own / (stem + ".qnl")), "rows");
+  EXPECT_FALSE(fs::exists(own / stem));
+  EXPECT_FALSE(fs::exists(own / (".qnpart-" + stem)));
+  EXPECT_FALSE(fs::exists(StemMarker(own, stem)));
+  for (const fs::path& untouched : {live, other}) {
+    SCOPED_TRACE(untouched.string());
+    EXPECT_TRUE(fs::exists(untouched / stem / (stem + ".qnl")));
+    EXPECT_TRUE(fs::exists(untouched / (".qnpart-" + stem)));
+    EXPECT_TRUE(fs::exists(StemMarker(untouched, stem)));
+  }
   const std::string log = AppLog(home_);
   EXPECT_NE(log.find("interrupted archive found: store put back as " +
-                     (own / "qnl20261217104501.qnl").string()),
+                     (own / (stem + ".qnl")).string()),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("partial archive " + (own / ".qnpart-x1Y2z3").string() + " removed"),
+  EXPECT_NE(log.find("partial archive " + (own / (".qnpart-" + stem)).string() + " removed"),
             std::string::npos);
+  EXPECT_EQ(log.find(live.string()), std::string::npos) << log;
+}
+
+// The capture folder a store makes is held for the store's life: another start's repair
+// leaves it.
+TEST_F(LogStoreTest, TheCaptureFolderIsHeldWhileTheStoreLives) {
+  MakeStore().Start(&recv_, "COM3");
+  PushAndWait({Record(1, 7, 1)}, 1);
+  const std::string folder = store_->CaptureDir();
+  EXPECT_FALSE(FolderLock::TryHold(folder));
+  store_->Stop();
+  EXPECT_FALSE(FolderLock::TryHold(folder)) << "held after the capture stopped";
+  store_.reset();
+  EXPECT_TRUE(FolderLock::TryHold(folder));
 }
 
 // Holds the writer in its first record until the test opens the gate: a writer too slow for
