@@ -9,13 +9,21 @@ namespace qn {
 std::string SharedIniPath() { return GetExeDir() + std::string(kSharedIniName); }
 
 int ReadSharedInt(const SharedIniKey& key, const IntRange& range, std::string* refusal) {
+  std::vector<std::string> refusals;
+  const int value = ReadSharedInt(key, range, refusals);
+  LogSettingRefusals(refusals);
+  if (refusal && !refusals.empty()) *refusal = refusals.front();
+  return value;
+}
+
+int ReadSharedInt(const SharedIniKey& key, const IntRange& range,
+                  std::vector<std::string>& refusals) {
   const IniFile ini(SharedIniPath());
   NumericSettings numbers(ini);
   // The table's defaults are whole numbers for every integer key.
   const int value =
       numbers.Get(key.section, key.key, ParseWholeNumber(key.default_value).value_or(0), range);
-  LogSettingRefusals(numbers.Refusals());
-  if (refusal && !numbers.Refusals().empty()) *refusal = numbers.Refusals().front();
+  refusals.insert(refusals.end(), numbers.Refusals().begin(), numbers.Refusals().end());
   return value;
 }
 
@@ -38,6 +46,12 @@ bool KeepFoldersToDelete() {
 
 void LogSettingRefusals(const std::vector<std::string>& refusals) {
   for (const std::string& refusal : refusals) WriteJotlineText(refusal);
+}
+
+std::string RefusedSettingsText(const std::vector<std::string>& refusals) {
+  std::string text;
+  for (const std::string& refusal : refusals) text += refusal + "\n";
+  return text + "Nothing was started: correct the setting and start the program again.";
 }
 
 }  // namespace qn

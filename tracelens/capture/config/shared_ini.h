@@ -21,6 +21,10 @@ std::string SharedIniPath();
 // section, the value and the file) goes to the application log and, when given, `refusal`.
 int ReadSharedInt(const SharedIniKey& key, const IntRange& range = {},
                   std::string* refusal = nullptr);
+// The same read for a program that tells its refusals itself: a refusal is appended to
+// `refusals`, not logged.
+int ReadSharedInt(const SharedIniKey& key, const IntRange& range,
+                  std::vector<std::string>& refusals);
 std::string ReadSharedString(const SharedIniKey& key);
 std::error_code WriteSharedInt(const SharedIniKey& key, int value);
 std::error_code WriteSharedString(const SharedIniKey& key, std::string_view value);
@@ -31,5 +35,9 @@ bool KeepFoldersToDelete();
 
 // One application-log line for each refused setting.
 void LogSettingRefusals(const std::vector<std::string>& refusals);
+
+// The refusals as one text, a line each, closed by what the program does about them: a
+// program that refused a setting stops rather than run on a default the user did not choose.
+std::string RefusedSettingsText(const std::vector<std::string>& refusals);
 
 }  // namespace qn
