@@ -387,45 +387,41 @@ TEST_F(TracelensProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStop
   EXPECT_LE(stored + lost + std::max(not_stored, 0LL), static_cast<long long>(kSent));
 }
 
-// With someone at the screen a start-up failure shows its box and waits for OK; standard error
-// has the failure at once all the same, for whoever started the viewer from a terminal.
+// With someone at the screen a start-up failure (no decode library, a refused setting) shows
+// its box and waits for OK before anything started; standard error has the failure at once all
+// the same, for whoever started the viewer from a terminal.
 TEST_F(TracelensProgramTest, AStartUpFailureInABoxIsOnStandardErrorToo) {
-  fs::remove_all(home_.Path() / "DecodeLibrary");
-  const pid_t pid = Start({});
-  ASSERT_GT(pid, 0);
-  const std::string told = "tracelens: " + home_.Dir() + "DecodeLibrary/R14/qnDecode open fail\n";
-  bool seen = false;
-  for (int i = 0; i < 1000 && !seen; ++i) {
-    std::this_thread::sleep_for(20ms);
-    seen = Err().find(told) != std::string::npos;
+  struct Case {
+    const char* name;
+    bool remove_library;
+    const char* ini;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"no decode library", true, "[DownInfo]\nReleaseVer3GPP=1\n",
+       "tracelens: " + home_.Dir() + "DecodeLibrary/R14/qnDecode open fail\n"},
+      {"refused setting", false, "[LogInfo]\nCycDown=0x1z\n",
+       "tracelens: CycDown=0x1z in [LogInfo] of " + home_.Dir() + "qnDownLoadCfg.ini is not"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.remove_library) fs::remove_all(home_.Path() / "DecodeLibrary");
+    ::qn::testing::WriteFile(home_.Path() / "qnDownLoadCfg.ini", c.ini);
+    const pid_t pid = Start({});
+    ASSERT_GT(pid, 0);
+    bool seen = false;
+    for (int i = 0; i < 1000 && !seen; ++i) {
+      std::this_thread::sleep_for(20ms);
+      seen = Err().find(c.told) != std::string::npos;
+    }
+    EXPECT_TRUE(seen) << Printed();
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended without waiting for the box's OK";
+    EXPECT_FALSE(LogHas("tracelens started"));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    WaitExit(pid);
+    EXPECT_EQ(Out(), "");
   }
-  EXPECT_TRUE(seen) << Printed();
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended without waiting for the box's OK";
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  WaitExit(pid);
-  EXPECT_EQ(Out(), "");
-}
-
-// With someone at the screen a refused setting is shown in a box before anything starts, and
-// named on standard error at once.
-TEST_F(TracelensProgramTest, ARefusedSettingIsShownInABoxAndOnStandardError) {
-  ::qn::testing::WriteFile(home_.Path() / "qnDownLoadCfg.ini", "[LogInfo]\nCycDown=0x1z\n");
-  const pid_t pid = Start({});
-  ASSERT_GT(pid, 0);
-  const std::string told =
-      "tracelens: CycDown=0x1z in [LogInfo] of " + home_.Dir() + "qnDownLoadCfg.ini is not";
-  bool seen = false;
-  for (int i = 0; i < 1000 && !seen; ++i) {
-    std::this_thread::sleep_for(20ms);
-    seen = Err().find(told) != std::string::npos;
-  }
-  EXPECT_TRUE(seen) << Printed();
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended without waiting for the box's OK";
-  EXPECT_FALSE(LogHas("tracelens started"));
-  ASSERT_EQ(kill(pid, SIGKILL), 0);
-  WaitExit(pid);
 }
 
 // Pane widths and counts from a hostile layout file crashed the status bar's paint or kept the
