@@ -26,7 +26,8 @@
 // stored and nothing was lost, 1 when none were, records or rows were lost (by the receive
 // queue, the store, gaps on the line or the trace server), the trace server lost the modem's
 // port, the link ended early, the server could not open its port or no connection came; 2 for
-// wrong arguments.
+// wrong arguments or a refused numeric setting (each named on standard error; nothing is
+// connected, stored or deleted).
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -47,12 +48,14 @@
 #include "platform/stop_signals.h"
 #include "testkit/capture_summary.h"
 #include "testkit/program_args.h"
+#include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/crash/crash_handler.h"
 #include "tracelens/capture/crash/dump_name.h"
 #include "tracelens/capture/decode/decode_library.h"
 #include "tracelens/capture/decode/decode_settings.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
+#include "tracelens/capture/link/engine_settings.h"
 #include "tracelens/capture/link/log_capture_store.h"
 #include "tracelens/capture/link/regular_file.h"
 #include "tracelens/capture/link/server_log_watch.h"
@@ -62,6 +65,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kFirstServerPort = 23323;
+constexpr int kExitRefusedSetting = 2;
 
 struct Options {
   long com = -1;
@@ -191,14 +195,26 @@ class ConsoleNotifier final : public qn::DecodeNotifier {
   }
 };
 
+// The capture never runs on a default in place of a setting it refused: each is named on
+// standard error and in the application log. False when any was.
+bool SettingsTaken(const qn::CAppConfig& config) {
+  const std::vector<std::string> refusals = qn::EngineSettingRefusals(config);
+  for (const std::string& refusal : refusals)
+    std::fprintf(stderr, "qn-capture: %s\n", refusal.c_str());
+  qn::LogSettingRefusals(refusals);
+  return refusals.empty();
+}
+
 int Run(const Options& options) {
+  qn::CAppConfig config;
+  if (!SettingsTaken(config)) return kExitRefusedSetting;
   const std::string program_dir = qn::GetExeDir();
   const std::string crash_base = InstallViewerCrashHandler();
   // Names come from the program folder's decode library when it has one; without it the
   // capture goes on and its rows carry numbers only.
   ConsoleNotifier notifier;
   qn::DecodeLibraryLoader library(notifier);
-  qn::LoadConfiguredDecodeLibrary(library, program_dir);
+  qn::LoadConfiguredDecodeLibrary(library, notifier, program_dir);
   qn::CDecodeDict dict;
   qn::DecodeDictSources sources;
   sources.program_dir = program_dir;
@@ -206,7 +222,6 @@ int Run(const Options& options) {
   sources.mini_tmp_path = library.MiniTmpPath();
   sources.mini_decode_lib = library.MiniDecodeLib();
   dict.Init(sources);
-  qn::CAppConfig config;
   // The signalling decoder names RRC and LPP messages, as the viewer's air-message window binds
   // it; without the library those rows stay unnamed.
   qn::CSigunpackBinding binding;
@@ -272,7 +287,7 @@ constexpr char kUsage[] =
     "  1  no rows were stored, records or rows were lost or the trace server's drops are not\n"
     "     known, the trace server lost the modem's port or could not open it, the link ended\n"
     "     early, or no connection came (also when ended by SIGINT or SIGTERM)\n"
-    "  2  wrong arguments\n";
+    "  2  wrong arguments, or a setting refused (named on standard error): nothing captured\n";
 
 int main(int argc, char** argv) {
   if (qn::testkit::AsksForHelp(argc, argv)) {

@@ -478,6 +478,35 @@ TEST_F(CaptureProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStoppe
       << out;
 }
 
+// A setting the capture refused would read as a default nobody chose (cyclic deletion, a size
+// or count of stores): the capture stops before it joins the live trace server, with status 2
+// and each refused value named, and makes no capture folder, so nothing is stored or deleted.
+TEST_F(CaptureProgramTest, ARefusedSettingStopsTheCaptureBeforeItStores) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {{"LogInfo", "CycDown", "0x1z"},
+                        {"LogInfo", "Compress", "yes"},
+                        {"LogInfo", "StoreFiles", "0x10"},
+                        {"LogInfo", "LogSize", "12abc"},
+                        {"DownInfo", "DecodeScrambleKey", "60abc"},
+                        {"sysCfg", "delCatch", "1x"}};
+  ASSERT_NO_FATAL_FAILURE(StartServer("server.out"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    WriteIni(std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n");
+    ASSERT_NO_FATAL_FAILURE(StartCapture(CaptureArgs(1)));
+    EXPECT_EQ(capture_->WaitExit(30s), 2) << Read("capture.out");
+    const std::string named = std::string("qn-capture: ") + c.key + "=" + c.value + " in [" +
+                              c.section + "] of " + home_.Dir() + "qnDownLoadCfg.ini is not";
+    EXPECT_NE(Read("capture.out").find(named), std::string::npos) << Read("capture.out");
+    EXPECT_FALSE(fs::exists(home_.Path() / "captures")) << Read("capture.out");
+  }
+  EXPECT_EQ(Read("server.out").find(" arrived"), std::string::npos) << Read("server.out");
+}
+
 // A capture that rolls over every 0.6 s ("LogMinute" 1 with minutes of 600 ms) and packs each
 // finished store into an archive in the same pass, killed at a moment of that work.
 class CaptureKillTest : public CaptureProgramTest {

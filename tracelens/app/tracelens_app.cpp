@@ -25,6 +25,7 @@
 #include "tracelens/capture/crash/dump_name.h"
 #include "tracelens/capture/decode/nas_names.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
+#include "tracelens/capture/link/engine_settings.h"
 #include "tracelens/ui/connect/port_choice.h"
 #include "tracelens/ui/settings/app_layout_file.h"
 #include "tracelens/shell/app_look.h"
@@ -238,6 +239,18 @@ std::string LoadViewerSigunpack() {
   return text;
 }
 
+// The viewer never runs on a default in place of a setting it refused: every refused one is
+// named on standard error, in the application log and (attended) in a box. False when any was.
+bool StartupSettingsTaken(UserPrompt& prompt, const CAppConfig& config,
+                          std::vector<std::string> refusals) {
+  const std::vector<std::string> engine = EngineSettingRefusals(config);
+  refusals.insert(refusals.end(), engine.begin(), engine.end());
+  if (refusals.empty()) return true;
+  LogSettingRefusals(refusals);
+  prompt.TellError(RefusedSettingsText(refusals));
+  return false;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -295,14 +308,20 @@ int RunTracelens(int argc, char** argv) {
 
   AppValues app;
   app.m_strCmdLineFile = line.file;
-  app.m_nAppLook = ReadApplicationLook();
+  std::vector<std::string> refusals;
+  app.m_nAppLook = ReadApplicationLook(refusals);
   ApplyApplicationLook(qt, app.m_nAppLook);
   QtUserPrompt prompt;
   // With --connect or --run-for a failure of the start-up goes to standard error; a run that
   // ends by itself has nobody to answer a box at all.
   prompt.SetUnattended(line.connect_com >= 0 || line.run_seconds >= 0);
-  RecordDispatcher dispatcher;  // outlives the engine, which dispatches into it
   CAppConfig& config = *CAppConfig::GetInstance();
+  ReadStartupValues(app, refusals);
+  if (!StartupSettingsTaken(prompt, config, refusals)) {
+    CAppConfig::DiscardInstance();  // both files stay as the user wrote them
+    return kExitRefusedSetting;
+  }
+  RecordDispatcher dispatcher;  // outlives the engine, which dispatches into it
   int status = 0;
   {
     ViewerEngine engine(prompt, dispatcher, config);
@@ -310,7 +329,6 @@ int RunTracelens(int argc, char** argv) {
       WriteJotline("tracelens: no usable decode library, start-up ended");
       status = 1;
     } else {
-      ReadStartupValues(app);
       const std::string decoder_missing = LoadViewerSigunpack();
       engine.StartEngine(app.m_strStoreRoot, crash_base);
       const std::string layout = GetExeDir() + kAppConfigFileName;

@@ -5,10 +5,13 @@
 //   2. "--help" is answered before any window system is touched;
 //   3. the Qt application; the command line (an optional ".qnl" or ".qnz" to view, kept in
 //      m_strCmdLineFile);
-//   4. the application look from the application's registry file;
+//   4. the application look from the application's registry file, ShowBle and the store root
+//      (TmpForderDir, else the Documents folder); a numeric setting refused among these or the
+//      engine's (EngineSettingRefusals) ends the start-up here, with status 2, each refused
+//      value named and nothing written back;
 //   5. the decode library named in "qnDownLoadCfg.ini" (a library that is missing or damaged
 //      ends the start-up: the user was told why), then the dictionary;
-//   6. ShowBle and the store root (TmpForderDir, else the Documents folder);
+//   6. the signalling decoder;
 //   7. the engine, the main frame (its FOTA command opens the Imgfuse dialog through the
 //      Imgfuse kit, which the frame releases at shutdown), and the window shown.
 // Exit: the engine stops before the windows go; the unpacked decode-library files are
@@ -26,6 +29,8 @@
 #include <vector>
 
 namespace qn {
+
+inline constexpr int kExitRefusedSetting = 2;
 
 struct CommandLine {
   bool help = false;
@@ -55,13 +60,13 @@ inline constexpr char kTracelensUsage[] =
     "  0  the window was closed, or --help\n"
     "  1  the start-up failed, --connect found no trace server, the snapshot was not written,\n"
     "     or under --run-for anything failed (see standard error)\n"
-    "  2  wrong arguments\n";
+    "  2  wrong arguments, or a setting refused (named on standard error): nothing started\n";
 
 // Arguments after the program name, with Qt's own options already removed.
 // Exit status: 0, 1 when the start-up failed, --connect found no trace server, the capture lost
 // records (however the program ended), the snapshot could not be written, or under --run-for
 // anything failed (the file could not be opened, the link was lost, the store was unavailable or
-// no store was written), 2 for wrong arguments.
+// no store was written), 2 for wrong arguments or a refused setting.
 // With --connect or --run-for a failed start-up is told on standard error, not in a box; under
 // --run-for every failure is.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -4,7 +4,6 @@
 
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
-#include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/decode/decode_settings.h"
@@ -40,13 +39,7 @@ void ViewerEngine::InitDictionary() {
 }
 
 bool ViewerEngine::LoadDecodeLibrary() {
-  std::string refusal;
-  ReadSharedInt(SharedKey("DownInfo", "ReleaseVer3GPP"), kReleaseVer3GPPRange, &refusal);
-  if (!refusal.empty()) {
-    prompt_.TellError(refusal);  // the read has logged it already
-    return false;
-  }
-  if (LoadConfiguredDecodeLibrary(loader_, program_dir_) != 1) return false;
+  if (LoadConfiguredDecodeLibrary(loader_, *this, program_dir_) != 1) return false;
   InitDictionary();
   return true;
 }

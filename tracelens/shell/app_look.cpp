@@ -6,7 +6,6 @@
 
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
-#include "tracelens/capture/config/shared_ini.h"
 #include "tracelens/shell/command_ids.h"
 
 namespace qn {
@@ -57,12 +56,12 @@ QPalette DarkPalette() {
 
 }  // namespace
 
-int ReadApplicationLook() {
+int ReadApplicationLook(std::vector<std::string>& refusals) {
   const IniFile registry = Registry();
   NumericSettings numbers(registry);
   const int look =
       numbers.Get(kSection, kKey, kDefaultAppLook, {cmd::kLookFirst, cmd::kLookLast});
-  LogSettingRefusals(numbers.Refusals());
+  refusals.insert(refusals.end(), numbers.Refusals().begin(), numbers.Refusals().end());
   return look;
 }
 

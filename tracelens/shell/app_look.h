@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class QApplication;
 class QPalette;
@@ -13,8 +14,9 @@ namespace qn {
 
 inline constexpr int kDefaultAppLook = 215;
 
-// Reads the stored look; a missing file or a value outside 205..219 gives 215.
-int ReadApplicationLook();
+// Reads the stored look; a missing file gives 215. A value that is no whole number in
+// 205..219 gives 215 too, and its message is appended to `refusals`.
+int ReadApplicationLook(std::vector<std::string>& refusals);
 // Stores the look; false when the file cannot be written.
 bool WriteApplicationLook(int look);
 

@@ -6,12 +6,11 @@
 
 namespace qn {
 
-void ReadStartupValues(AppValues& values) {
-  values.m_nShowBle = ReadSharedInt(SharedKey("DevInfo", "ShowBle"));
+void ReadStartupValues(AppValues& values, std::vector<std::string>& refusals) {
+  values.m_nShowBle = ReadSharedInt(SharedKey("DevInfo", "ShowBle"), {}, refusals);
   values.m_strStoreRoot = ReadSharedString(SharedKey("DevInfo", "TmpForderDir"));
   if (values.m_strStoreRoot.empty()) values.m_strStoreRoot = DocumentsDir();
-  values.m_nReleaseVer3GPP =
-      ReadSharedInt(SharedKey("DownInfo", "ReleaseVer3GPP"), kReleaseVer3GPPRange);
+  values.m_nReleaseVer3GPP = ReadDecodeLibrarySettings().release;
 }
 
 }  // namespace qn

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qn {
 
@@ -19,8 +20,9 @@ struct AppValues {
   std::string m_strOpenedStore;   // store or archive opened for viewing
 };
 
-// ShowBle, TmpForderDir and ReleaseVer3GPP from "qnDownLoadCfg.ini" of the program folder; a
-// refused number reads as its default and is logged (ReadSharedInt).
-void ReadStartupValues(AppValues& values);
+// ShowBle, TmpForderDir and ReleaseVer3GPP from "qnDownLoadCfg.ini" of the program folder. A
+// refused ShowBle reads as its default, its message appended to `refusals`; ReleaseVer3GPP is
+// the decode library's setting and told where the library is loaded.
+void ReadStartupValues(AppValues& values, std::vector<std::string>& refusals);
 
 }  // namespace qn

@@ -413,24 +413,41 @@ TEST_F(TracelensProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStop
   EXPECT_LE(stored + lost + std::max(not_stored, 0LL), static_cast<long long>(kSent));
 }
 
-// With someone at the screen a start-up failure shows its box and waits for OK; standard error
-// has the failure at once all the same, for whoever started the viewer from a terminal.
+// With someone at the screen a start-up failure (no decode library, a refused setting) shows
+// its box and waits for OK before anything started; standard error has the failure at once all
+// the same, for whoever started the viewer from a terminal.
 TEST_F(TracelensProgramTest, AStartUpFailureInABoxIsOnStandardErrorToo) {
-  fs::remove_all(home_.Path() / "DecodeLibrary");
-  const pid_t pid = Start({});
-  ASSERT_GT(pid, 0);
-  const std::string told = "tracelens: " + home_.Dir() + "DecodeLibrary/R14/qnDecode open fail\n";
-  bool seen = false;
-  for (int i = 0; i < 1000 && !seen; ++i) {
-    std::this_thread::sleep_for(20ms);
-    seen = Err().find(told) != std::string::npos;
+  struct Case {
+    const char* name;
+    bool remove_library;
+    const char* ini;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"no decode library", true, "[DownInfo]\nReleaseVer3GPP=1\n",
+       "tracelens: " + home_.Dir() + "DecodeLibrary/R14/qnDecode open fail\n"},
+      {"refused setting", false, "[LogInfo]\nCycDown=0x1z\n",
+       "tracelens: CycDown=0x1z in [LogInfo] of " + home_.Dir() + "qnDownLoadCfg.ini is not"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.remove_library) fs::remove_all(home_.Path() / "DecodeLibrary");
+    ::qn::testing::WriteFile(home_.Path() / "qnDownLoadCfg.ini", c.ini);
+    const pid_t pid = Start({});
+    ASSERT_GT(pid, 0);
+    bool seen = false;
+    for (int i = 0; i < 1000 && !seen; ++i) {
+      std::this_thread::sleep_for(20ms);
+      seen = Err().find(c.told) != std::string::npos;
+    }
+    EXPECT_TRUE(seen) << Printed();
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended without waiting for the box's OK";
+    EXPECT_FALSE(LogHas("tracelens started"));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    WaitExit(pid);
+    EXPECT_EQ(Out(), "");
   }
-  EXPECT_TRUE(seen) << Printed();
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended without waiting for the box's OK";
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  WaitExit(pid);
-  EXPECT_EQ(Out(), "");
 }
 
 // Pane widths and counts from a hostile layout file crashed the status bar's paint or kept the
@@ -1141,6 +1158,57 @@ TEST_F(LiveCaptureTest, ACaseFileThatIsNoRegularFileHoldsNoCapture) {
     CppSQLite3DB db;
     ASSERT_TRUE(db.Open(out.substr(store_at + 6, out.find('\n', store_at) - store_at - 6), true));
     EXPECT_EQ(db.ExecScalar("select count(*) from AutoTestTable"), 0);
+  }
+}
+
+// A setting the viewer refused would read as a default nobody chose (cyclic deletion, a size
+// or count of stores, the BLE tools, the decode library's key, a column's width, the row
+// colours): `--connect --run-for` with a live trace server ends at start with status 2 and the
+// value named, connects to nothing, makes no capture folder and writes neither settings file
+// back, byte for byte.
+TEST_F(LiveCaptureTest, ARefusedSettingStopsTheViewerBeforeItCaptures) {
+  struct Case {
+    const char* file;
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"qnDownLoadCfg.ini", "LogInfo", "CycDown", "0x1z"},
+      {"qnDownLoadCfg.ini", "LogInfo", "Compress", "yes"},
+      {"qnDownLoadCfg.ini", "LogInfo", "StoreFiles", "0x10"},
+      {"qnDownLoadCfg.ini", "LogInfo", "LogSize", "12abc"},
+      {"qnDownLoadCfg.ini", "DevInfo", "ShowBle", "yes"},
+      {"qnDownLoadCfg.ini", "DownInfo", "DecodeScrambleKey", "60abc"},
+      {"Print.ini", "COLINFO", "Index1", "12abc"},
+      {"Print.ini", "ColInfo", "ColSize", "2x"},
+  };
+  // Two row colours, in the file's CR LF lines.
+  const std::string print_ini =
+      "[COLINFO]\r\nIndex0=40\r\n[ColInfo]\r\nColSize=2\r\nColIndex0=4\r\nCols0=255\r\n"
+      "ColIndex1=5\r\nCols1=16711680\r\n";
+  const std::string fixture_ini = ::qn::testing::ReadFile(ini_.Path());
+  const fs::path documents = xdg_.Path() / "Documents";
+  const std::vector<std::string> args = {"--connect", std::to_string(com_), "--run-for", "5"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ::qn::testing::WriteFile(ini_.Path(), fixture_ini);
+    ::qn::testing::WriteFile(home_.Path() / "Print.ini", print_ini);
+    ASSERT_FALSE(IniFile(home_.Path() / c.file).WriteString(c.section, c.key, c.value));
+    const std::string shared_before = ::qn::testing::ReadFile(ini_.Path());
+    const std::string print_before = ::qn::testing::ReadFile(home_.Path() / "Print.ini");
+    const auto server = StartServer();
+    ASSERT_TRUE(server->Started());
+    EXPECT_EQ(WaitExit(Start(args), 30s), 2) << Printed();
+    const std::string named = std::string(c.key) + "=" + c.value + " in [" + c.section + "] of " +
+                              home_.Dir() + c.file + " is not";
+    EXPECT_NE(Err().find("tracelens: " + named), std::string::npos) << Printed();
+    EXPECT_TRUE(LogHas(named));
+    EXPECT_EQ(ServerOutput().find(" arrived"), std::string::npos) << ServerOutput();
+    EXPECT_EQ(FilesBelow(documents, ""), 0u);
+    EXPECT_EQ(::qn::testing::ReadFile(ini_.Path()), shared_before);
+    EXPECT_EQ(::qn::testing::ReadFile(home_.Path() / "Print.ini"), print_before);
+    server->Stop();
   }
 }
 

@@ -63,14 +63,21 @@ void CAppConfig::ReleaseInstance() {
   g_instance.reset();
 }
 
+void CAppConfig::DiscardInstance() {
+  std::lock_guard lock(g_instance_mutex);
+  g_instance.reset();
+}
+
 void CAppConfig::Load() {
   const IniFile shared(SharedIniPath());
   for (std::size_t i = 0; i < std::size(kStoreOptionKeys); ++i) {
     const SharedIniKey& key = *kStoreOptionKeys[i];
     present_[i] = !shared.GetString(key.section, key.key, "").empty();
   }
-  loaded_ = {ReadSharedInt(kLogSize), ReadSharedInt(kLogMinute), ReadSharedInt(kStoreFiles),
-             ReadSharedInt(kCycDown), ReadSharedInt(kCompress)};
+  refusals_.clear();
+  loaded_ = {ReadSharedInt(kLogSize, {}, refusals_), ReadSharedInt(kLogMinute, {}, refusals_),
+             ReadSharedInt(kStoreFiles, {}, refusals_), ReadSharedInt(kCycDown, {}, refusals_),
+             ReadSharedInt(kCompress, {}, refusals_)};
   SetStoreOptions(loaded_);
   LoadColumns();
 }
@@ -90,10 +97,11 @@ void CAppConfig::LoadColumns() {
     m_traceColours.emplace(numbers.Get(kColourSection, Numbered("ColIndex", j), 0),
                            numbers.Get(kColourSection, Numbered("Cols", j), 0));
   }
-  LogSettingRefusals(numbers.Refusals());
+  refusals_.insert(refusals_.end(), numbers.Refusals().begin(), numbers.Refusals().end());
 }
 
 std::error_code CAppConfig::Save() const {
+  if (!refusals_.empty()) return std::make_error_code(std::errc::invalid_argument);
   const StoreOptions o = GetStoreOptions();
   const int values[] = {o.LogSize, o.LogMinute, o.StoreFiles, o.CycDown, o.Compress};
   const int loaded[] = {loaded_.LogSize, loaded_.LogMinute, loaded_.StoreFiles, loaded_.CycDown,

@@ -11,6 +11,9 @@
 //   (4) Load reads "qnDownLoadCfg.ini" and "Print.ini" of the program folder; Save writes them
 //       back: of the store options only those changed since Load or missing from the file.
 //       The singleton saves when it is released.
+//   (5) A value Load refused (see Refusals) reads as its default, which is nobody's choice:
+//       the program stops before it runs on it, and Save writes neither file, so the value
+//       stays in its file exactly as the user wrote it.
 #pragma once
 
 #include <atomic>
@@ -84,10 +87,15 @@ class CAppConfig {
   static CAppConfig* GetInstance();
   // Saves and destroys the process-wide instance; the next GetInstance makes a fresh one.
   static void ReleaseInstance();
+  // Destroys it without saving: a program that stopped at its start writes nothing back.
+  static void DiscardInstance();
 
   void Load();
-  // Writes both files; the first error met, or an empty code.
+  // Writes both files; the first error met, or an empty code. After Load refused a value it
+  // writes nothing and gives std::errc::invalid_argument.
   std::error_code Save() const;
+  // One message per value the last Load refused, naming the value, its key and its file.
+  const std::vector<std::string>& Refusals() const { return refusals_; }
 
   StoreOptions GetStoreOptions() const;
   void SetStoreOptions(const StoreOptions& options);
@@ -127,6 +135,7 @@ class CAppConfig {
 
   StoreOptions loaded_;   // the store options as Load found them
   bool present_[5] = {};  // which of them the file held, in StoreOptions order
+  std::vector<std::string> refusals_;
 };
 
 }  // namespace qn

@@ -25,6 +25,12 @@ int ReadSharedInt(const SharedIniKey& key, const IntRange& range = {},
 // The same for a key whose writer may write hex (WideRange).
 std::int64_t ReadSharedNumberOrHex(const SharedIniKey& key, const WideRange& range,
                                    std::string* refusal = nullptr);
+// The same reads for a program that tells its refusals itself: a refusal is appended to
+// `refusals`, not logged.
+int ReadSharedInt(const SharedIniKey& key, const IntRange& range,
+                  std::vector<std::string>& refusals);
+std::int64_t ReadSharedNumberOrHex(const SharedIniKey& key, const WideRange& range,
+                                   std::vector<std::string>& refusals);
 std::string ReadSharedString(const SharedIniKey& key);
 std::error_code WriteSharedInt(const SharedIniKey& key, int value);
 std::error_code WriteSharedString(const SharedIniKey& key, std::string_view value);
@@ -35,5 +41,9 @@ bool KeepFoldersToDelete();
 
 // One application-log line for each refused setting.
 void LogSettingRefusals(const std::vector<std::string>& refusals);
+
+// The refusals as one text, a line each, closed by what the program does about them: a
+// program that refused a setting stops rather than run on a default the user did not choose.
+std::string RefusedSettingsText(const std::vector<std::string>& refusals);
 
 }  // namespace qn

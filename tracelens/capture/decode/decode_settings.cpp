@@ -26,15 +26,19 @@ static_assert(DecimalValue(kReleaseKey.default_value) == kDefaultReleaseVer3GPP)
 
 DecodeLibrarySettings ReadDecodeLibrarySettings() {
   DecodeLibrarySettings settings;
-  settings.release = ReadSharedInt(kReleaseKey, kReleaseVer3GPPRange);
-  settings.scramble_key =
-      static_cast<std::uint8_t>(ReadSharedNumberOrHex(kScrambleKey, kDecodeScrambleKeyRange));
+  settings.release = ReadSharedInt(kReleaseKey, kReleaseVer3GPPRange, settings.refusals);
+  settings.scramble_key = static_cast<std::uint8_t>(
+      ReadSharedNumberOrHex(kScrambleKey, kDecodeScrambleKeyRange, settings.refusals));
   return settings;
 }
 
-int LoadConfiguredDecodeLibrary(DecodeLibraryLoader& loader,
+int LoadConfiguredDecodeLibrary(DecodeLibraryLoader& loader, DecodeNotifier& notifier,
                                 const std::filesystem::path& program_dir) {
   const DecodeLibrarySettings settings = ReadDecodeLibrarySettings();
+  for (const std::string& refusal : settings.refusals) {
+    notifier.Notify(DecodeNoticeId::kOpenFail, refusal);
+  }
+  if (!settings.refusals.empty()) return 0;
   return loader.LoadDecodeLibrary(program_dir, settings.release, settings.scramble_key);
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/ini_file.h"
 #include "tracelens/capture/decode/decode_library.h"
@@ -22,13 +24,15 @@ inline constexpr IntRange kReleaseVer3GPPRange{
 struct DecodeLibrarySettings {
   int release = kDefaultReleaseVer3GPP;
   std::uint8_t scramble_key = 0;
+  std::vector<std::string> refusals;  // one message per refused value, naming it
 };
 
-// Reads both keys afresh; a refused value (see ReadSharedInt) gives the default.
+// Reads both keys afresh; a refused value gives the default and its message in `refusals`.
 DecodeLibrarySettings ReadDecodeLibrarySettings();
 
 // LoadDecodeLibrary of `program_dir` with the settings above: 1 when the start-up may go on.
-int LoadConfiguredDecodeLibrary(DecodeLibraryLoader& loader,
+// A refused setting loads nothing: `notifier` hears each refusal (kOpenFail), and 0 is returned.
+int LoadConfiguredDecodeLibrary(DecodeLibraryLoader& loader, DecodeNotifier& notifier,
                                 const std::filesystem::path& program_dir);
 
 }  // namespace qn

@@ -150,6 +150,31 @@ TEST_F(AppConfigTest, SaveWritesBackOnlyChangedOptions) {
   EXPECT_EQ(shared.GetString("LogInfo", "CycDown", ""), "1");  // absent: the default is written
 }
 
+// A refused value is named with its file; Save then writes neither file, so both keep every
+// byte, the refused values and the pairs they govern included, whatever changed meanwhile.
+TEST_F(AppConfigTest, ARefusedValueIsNamedAndNeitherFileIsWrittenBack) {
+  const std::string shared_text = "[LogInfo]\r\nCycDown=0x1z\r\nStoreFiles=3\r\n";
+  const std::string print_text =
+      "[COLINFO]\nIndex1=12abc\n[ColInfo]\nColSize=2x\nColIndex0=4\nCols0=255\n"
+      "ColIndex1=5\nCols1=16711680\n";
+  WriteFile("qnDownLoadCfg.ini", shared_text);
+  WriteFile("Print.ini", print_text);
+  CAppConfig config;
+  const std::string shared_path = (home_ / "qnDownLoadCfg.ini").string();
+  const std::string print_path = (home_ / "Print.ini").string();
+  const std::string named[] = {"CycDown=0x1z in [LogInfo] of " + shared_path + " is not",
+                               "Index1=12abc in [COLINFO] of " + print_path + " is not",
+                               "ColSize=2x in [ColInfo] of " + print_path + " is not"};
+  ASSERT_EQ(config.Refusals().size(), std::size(named));
+  for (std::size_t i = 0; i < std::size(named); ++i) {
+    EXPECT_EQ(config.Refusals()[i].rfind(named[i], 0), 0u) << config.Refusals()[i];
+  }
+  config.m_nLogMinute = 30;
+  EXPECT_EQ(config.Save(), std::errc::invalid_argument);
+  EXPECT_EQ(testing::ReadFile(home_ / "qnDownLoadCfg.ini"), shared_text);
+  EXPECT_EQ(testing::ReadFile(home_ / "Print.ini"), print_text);
+}
+
 TEST_F(AppConfigTest, StoreRootIsTmpForderDirElseDocuments) {
   const testing::ScopedEnv docs("XDG_DOCUMENTS_DIR", "/tmp/qn_docs");
   EXPECT_EQ(CAppConfig::StoreRoot(), DocumentsDir());

@@ -42,12 +42,26 @@ TEST_F(DecodeSettingsTest, ReadsReleaseAndKeyWithDefaults) {
     const char* ini;
     int release;
     int key;
+    std::vector<std::string> refused;  // the start of each refusal
   } cases[] = {
-      {"missing keys give R14 and the packer's key", "", 1, 0x3C},
-      {"release and key set", "ReleaseVer3GPP=2\nDecodeScrambleKey=7\n", 2, 7},
-      {"largest key", "DecodeScrambleKey=255\n", 1, 255},
-      {"key above a byte gives the default", "DecodeScrambleKey=256\n", 1, 0x3C},
-      {"negative key gives the default", "DecodeScrambleKey=-1\n", 1, 0x3C},
+      {"missing keys give R14 and the packer's key", "", 1, 0x3C, {}},
+      {"release and key set", "ReleaseVer3GPP=2\nDecodeScrambleKey=7\n", 2, 7, {}},
+      {"largest key", "DecodeScrambleKey=255\n", 1, 255, {}},
+      {"key above a byte is refused",
+       "DecodeScrambleKey=256\n",
+       1,
+       0x3C,
+       {"DecodeScrambleKey=256 in [DownInfo] of "}},
+      {"negative key is refused",
+       "DecodeScrambleKey=-1\n",
+       1,
+       0x3C,
+       {"DecodeScrambleKey=-1 in [DownInfo] of "}},
+      {"both refused, in reading order",
+       "DecodeScrambleKey=60abc\nReleaseVer3GPP=9\n",
+       1,
+       0x3C,
+       {"ReleaseVer3GPP=9 in [DownInfo] of ", "DecodeScrambleKey=60abc in [DownInfo] of "}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -55,7 +69,28 @@ TEST_F(DecodeSettingsTest, ReadsReleaseAndKeyWithDefaults) {
     const DecodeLibrarySettings settings = ReadDecodeLibrarySettings();
     EXPECT_EQ(settings.release, c.release);
     EXPECT_EQ(settings.scramble_key, c.key);
+    ASSERT_EQ(settings.refusals.size(), c.refused.size());
+    for (std::size_t i = 0; i < c.refused.size(); ++i) {
+      EXPECT_EQ(settings.refusals[i].rfind(c.refused[i], 0), 0u) << settings.refusals[i];
+    }
   }
+}
+
+// A refused key loads nothing, rather than unscramble with a key nobody chose: each refusal
+// is told and the start-up ends.
+TEST_F(DecodeSettingsTest, ARefusedSettingLoadsNothing) {
+  const std::vector<std::uint8_t> xml = {'<', 'x', '/', '>'};
+  WriteBytes(folder_.Path() / "DecodeLibrary" / "R14" / "qnDecode",
+             PackDecodeLibrary(xml, std::nullopt, kDefaultDecodeScrambleKey));
+  WriteIni("DecodeScrambleKey=60abc\n");
+  NoticeList notices;
+  DecodeLibraryLoader loader(notices);
+  EXPECT_EQ(LoadConfiguredDecodeLibrary(loader, notices, folder_.Path()), 0);
+  EXPECT_TRUE(loader.AllTmpPath().empty());
+  ASSERT_EQ(notices.notices.size(), 1u);
+  const std::string named =
+      "DecodeScrambleKey=60abc in [DownInfo] of " + folder_.Dir() + "qnDownLoadCfg.ini is not";
+  EXPECT_EQ(notices.notices[0].rfind(named, 0), 0u) << notices.notices[0];
 }
 
 TEST_F(DecodeSettingsTest, LoadsTheConfiguredReleaseWithTheConfiguredKey) {
@@ -66,7 +101,7 @@ TEST_F(DecodeSettingsTest, LoadsTheConfiguredReleaseWithTheConfiguredKey) {
   WriteIni("ReleaseVer3GPP=2\nDecodeScrambleKey=7\n");
   NoticeList notices;
   DecodeLibraryLoader loader(notices);
-  ASSERT_EQ(LoadConfiguredDecodeLibrary(loader, folder_.Path()), 1);
+  ASSERT_EQ(LoadConfiguredDecodeLibrary(loader, notices, folder_.Path()), 1);
   EXPECT_TRUE(notices.notices.empty());
   EXPECT_EQ(ReadFile(loader.AllTmpPath()), xml);
 }
