@@ -15,9 +15,10 @@
 // The program folder (QN_HOME, else the program's own) holds "qnDownLoadCfg.ini",
 // "loginfo.info" with its version folders and the crash dumps; the signalling decoder
 // "libsigunpack.so" is the one the suite built beside the program.
-// SIGINT (Ctrl+C) and SIGTERM end the capture as the end of its time does, with the line
-// "ended by SIGINT" (or SIGTERM) before the summary; one that comes before the trace server
-// answered is told on standard error and ends it with status 1.
+// Every signal that ends a program by default (SIGINT, SIGTERM, SIGHUP, SIGQUIT: stop_signals.h)
+// ends the capture as the end of its time does, with the line "ended by SIGHUP" (or the signal
+// that came) before the summary; one that comes before the trace server answered is told on
+// standard error and ends it with status 1.
 // Prints "file <path> rows <count>" for every store file and archive of the capture, "store
 // <path>" (the last store file), "rows <total> in <n> files", a line of link figures and two
 // lines of losses (the capture's own; the line's gaps and what the trace server told in its
@@ -136,7 +137,7 @@ std::string InstallViewerCrashHandler() {
   return folder + stem;
 }
 
-// SIGINT or SIGTERM ends the capture as its time would: the number of the first one, 0 before.
+// A stop signal ends the capture as its time would: the number of the first one, 0 before.
 // A later one changes nothing; the orderly end goes on.
 std::atomic<int> g_stop_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -258,7 +259,8 @@ constexpr char kUsage[] =
     "  0  rows were stored and nothing was lost, or --help\n"
     "  1  no rows were stored, records or rows were lost or the trace server's drops are not\n"
     "     known, the trace server lost the modem's port or could not open it, the link ended\n"
-    "     early, or no connection came (also when ended by SIGINT or SIGTERM)\n"
+    "     early, or no connection came (also when ended by SIGINT, SIGTERM, SIGHUP or\n"
+    "     SIGQUIT)\n"
     "  2  wrong arguments\n";
 
 int main(int argc, char** argv) {
@@ -267,7 +269,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!qn::CatchStopSignals(OnStopSignal)) {
-    std::fprintf(stderr, "qn-capture: SIGINT and SIGTERM end it without its summary: %s\n",
+    std::fprintf(stderr,
+                 "qn-capture: SIGINT, SIGTERM, SIGHUP and SIGQUIT end it without its summary: "
+                 "%s\n",
                  std::strerror(errno));
   }
   Options options;

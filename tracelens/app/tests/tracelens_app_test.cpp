@@ -388,23 +388,29 @@ TEST_F(TracelensProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStop
 }
 
 // With someone at the screen a start-up failure shows its box and waits for OK; standard error
-// has the failure at once all the same, for whoever started the viewer from a terminal.
+// has the failure at once all the same, for whoever started the viewer from a terminal. A stop
+// signal (a closed terminal's SIGHUP too) ends the viewer while the box waits, with status 1.
 TEST_F(TracelensProgramTest, AStartUpFailureInABoxIsOnStandardErrorToo) {
   fs::remove_all(home_.Path() / "DecodeLibrary");
-  const pid_t pid = Start({});
-  ASSERT_GT(pid, 0);
   const std::string told = "tracelens: " + home_.Dir() + "DecodeLibrary/R14/qnDecode open fail\n";
-  bool seen = false;
-  for (int i = 0; i < 1000 && !seen; ++i) {
-    std::this_thread::sleep_for(20ms);
-    seen = Err().find(told) != std::string::npos;
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    const std::string name = std::string("SIG") + sigabbrev_np(signal);
+    SCOPED_TRACE(name);
+    const pid_t pid = Start({});
+    ASSERT_GT(pid, 0);
+    bool seen = false;
+    for (int i = 0; i < 1000 && !seen; ++i) {
+      std::this_thread::sleep_for(20ms);
+      seen = Err().find(told) != std::string::npos;
+    }
+    EXPECT_TRUE(seen) << Printed();
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended without waiting for the box's OK";
+    ASSERT_EQ(kill(pid, signal), 0);
+    EXPECT_EQ(WaitExit(pid, 30s), 1) << Printed();
+    EXPECT_EQ(Out(), "");
+    EXPECT_TRUE(LogHas("tracelens: ended by " + name));
   }
-  EXPECT_TRUE(seen) << Printed();
-  int status = 0;
-  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended without waiting for the box's OK";
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  WaitExit(pid);
-  EXPECT_EQ(Out(), "");
 }
 
 // Pane widths and counts from a hostile layout file crashed the status bar's paint or kept the
@@ -1107,6 +1113,8 @@ TEST_F(LiveCaptureTest, EveryEndOfARunTellsTheFramesTheLineSpoilt) {
       {"SIGTERM", "120", {SIGTERM}},
       {"SIGINT", "120", {SIGINT}},
       {"SIGTERM, then SIGINT during the end", "120", {SIGTERM, SIGINT}},
+      {"SIGHUP (the terminal closed)", "120", {SIGHUP}},
+      {"SIGQUIT", "120", {SIGQUIT}},
   };
   const fs::path documents = xdg_.Path() / "Documents";
   for (const Case& c : cases) {
