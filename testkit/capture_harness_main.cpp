@@ -36,8 +36,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,7 +52,6 @@
 #include "tracelens/capture/decode/decode_settings.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/capture/link/log_capture_store.h"
-#include "tracelens/capture/link/server_log_watch.h"
 #include "tracelens/capture/link/trace_work.h"
 
 namespace {
@@ -161,16 +158,6 @@ bool Connect(qn::CTraceWork& work, const std::string& name, int wait_s) {
   return true;
 }
 
-// The trace server's application log of today for `com` (the same program folder).
-std::string ServerLogToday(int com) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::ifstream in(qn::ServerLogPath(qn::GetExeDir(), kFirstServerPort + com, local),
-                  std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The decode library's notices, on the console.
 class ConsoleNotifier final : public qn::DecodeNotifier {
  public:
@@ -243,7 +230,6 @@ int Run(const Options& options) {
   figures.ue_version = version.ue_version;
   figures.formats_loaded = !version.unconfirmed;
   figures.link_lost = host.LinkLost();
-  figures.server_error = qn::testkit::ServerPortFailure(ServerLogToday(options.com), options.com);
   const qn::testkit::CaptureSummary summary = qn::testkit::SummariseCapture(figures);
   std::fputs(summary.out.c_str(), stdout);
   std::fputs(summary.err.c_str(), stderr);

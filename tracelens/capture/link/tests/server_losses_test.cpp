@@ -5,6 +5,8 @@
 
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "jotline/jotline_test_hooks.h"
 #include "portmux/tests/relay_fakes.h"
@@ -64,6 +66,40 @@ TEST(ServerLogWatch, CountsWhatTheServerToldSinceTheConnection) {
   watch.Poll();
   EXPECT_EQ(watch.News().records_dropped, 0u);
   EXPECT_EQ(watch.News().ports_lost, 0u);
+}
+
+// The server's last word on the modem's port counts, said before the connection (as it starts)
+// or after it; only its own line, read from the line's start, says it.
+TEST(ServerLogWatch, TellsTheServersLastWordOnTheModemsPort) {
+  constexpr int kCom = 97;
+  struct Case {
+    const char* name;
+    std::vector<std::string> before, after;  // the lines' texts, before and after Begin
+    const char* failure;
+  };
+  const std::string start = "portmux start", fail = "COM97 open fail ";
+  const std::string opened = "COM97 open success ";
+  const Case cases[] = {
+      {"failed as the server started", {start, fail}, {}, "COM97 open fail"},
+      {"failed, then opened", {start, fail, opened}, {}, ""},
+      {"an earlier run of the server failed", {fail, start}, {}, ""},
+      {"another port failed", {start, "COM98 open fail "}, {}, ""},
+      {"no log before", {}, {}, ""},
+      {"opened, then failed after the connection", {start, opened}, {fail}, "COM97 open fail"},
+      {"failed, then opened after the connection", {start, fail}, {opened}, ""},
+      {"a client's text holding the words", {start, "hello from client COM97 open fail "}, {},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::TempDir home;
+    for (const std::string& line : c.before) AppendServerLine(home.Dir(), kCom, line);
+    ServerLogWatch watch(home.Dir());
+    watch.Begin(kServerLogComBase + kCom);
+    for (const std::string& line : c.after) AppendServerLine(home.Dir(), kCom, line);
+    watch.Poll();
+    EXPECT_EQ(watch.News().port_failure, c.failure);
+  }
 }
 
 // A program folder whose trace server log the test writes as the server's Jotline does, and
