@@ -483,13 +483,23 @@ TEST_F(TwoClientsTest, AnotherClientsDropsAreNotThisCapturesAndTheBooksBalance) 
   EXPECT_EQ(stats.records_lost_queue_full, 0u);
 }
 
+// Trace server queues that hold every record a test sends: whatever the speed of the machine,
+// none of them drops, so only the capture's receive queue can.
+class RoomyServerQueuesTest : public ServerLossesTest {
+ protected:
+  RoomyServerQueuesTest() { queue_capacity_ = std::size_t{1} << 18; }
+};
+
 // After the first record is stored, the store's writer is held (its database lock is taken)
 // while the modem sends more than the receive queue holds, with 4 numbers missing on its line
 // among them: the receive queue drops 100000 records (a step too large for the 16-bit number
 // to measure) around the 4, and the 4 are still counted on the line, neither hidden behind the
 // drop nor shown as a restart.
-TEST_F(TwoClientsTest, AReceiveQueueDropBesideALineGapIsCountedAtItsPlace) {
+TEST_F(RoomyServerQueuesTest, AReceiveQueueDropBesideALineGapIsCountedAtItsPlace) {
   constexpr int kNumbers = 230004;
+  // A bound, not a speed: the sanitised build on a busy machine relays and stores that many
+  // records in tens of seconds.
+  constexpr auto kRecordsWait = 120s;
   constexpr int kGapFirst = 50001, kGapLast = 50004;
   device_.Play(testkit::SizedModemMessage(40, 1));
   ASSERT_TRUE(WaitUntil([&] { return ModemRows() == 1; }));
@@ -499,18 +509,20 @@ TEST_F(TwoClientsTest, AReceiveQueueDropBesideALineGapIsCountedAtItsPlace) {
       if (i < kGapFirst || i > kGapLast)
         device_.Play(testkit::SizedModemMessage(40, static_cast<std::uint16_t>(i)));
     }
-    ASSERT_TRUE(WaitUntil([&] {
-      const TraceStats stats = work_->GetStats();
-      return stats.records_received + stats.server_records_dropped == kNumbers - 4;
-    }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return work_->GetStats().records_received == kNumbers - 4; }, kRecordsWait))
+        << work_->GetStats().records_received << " received, "
+        << work_->GetStats().server_records_dropped << " dropped by the trace server";
     ASSERT_EQ(work_->ReceiveQueueDrops(), 100000u);
   }
   TraceStats stats;
-  ASSERT_TRUE(WaitUntil([&] {
-    stats = work_->GetStats();
-    return ModemRows() + stats.records_lost_queue_full + stats.server_records_dropped ==
-           std::uint64_t(kNumbers - 4);
-  })) << ModemRows()
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        stats = work_->GetStats();
+        return ModemRows() + stats.records_lost_queue_full == std::uint64_t(kNumbers - 4);
+      },
+      kRecordsWait))
+      << ModemRows()
       << " + " << stats.records_lost_queue_full;
   work_->StopWork();
   stats = work_->GetStats();
