@@ -136,6 +136,17 @@ bool ReadFrameDrop(std::string_view text, ServerLogNews& news) {
   return true;
 }
 
+// "COM<n>" of a line "COM<n><rest>": the modem's port the server names (its log is its own,
+// whatever COM number it was set to); empty for any other line.
+std::string_view ModemPortOf(std::string_view text, std::string_view rest) {
+  if (!text.starts_with("COM") || !text.ends_with(rest)) return {};
+  const std::string_view port = text.substr(0, text.size() - rest.size());
+  const std::string_view number = port.substr(3);
+  const bool digits = !number.empty() && number.size() <= 5 &&
+                      number.find_first_not_of("0123456789") == std::string_view::npos;
+  return digits ? port : std::string_view();
+}
+
 }  // namespace
 
 std::string ServerLogPath(const std::string& program_dir, int server_port, const std::tm& day) {
@@ -163,11 +174,10 @@ void ReadServerLogLine(std::string_view line, const ServerLogScope& scope, Serve
     }
     return;
   }
-  const std::string port = "COM" + std::to_string(scope.com);
-  if (text == port + " open fail ") {
+  if (const std::string_view port = ModemPortOf(text, " open fail "); !port.empty()) {
     news.port_told = true;
-    news.port_failure = port + " open fail";
-  } else if (text == port + " open success " || text == "portmux start") {
+    news.port_failure = std::string(port) + " open fail";
+  } else if (!ModemPortOf(text, " open success ").empty() || text == "portmux start") {
     news.port_told = true;
     news.port_failure.clear();
   } else if (text == "close port " + std::to_string(scope.com) + " success") {

@@ -10,8 +10,9 @@
 //                                              N records dropped
 //   "<error>; frame <k> dropped after sequence number <n>"   one spoilt frame, at n + k
 //   "close port <n> success"                                 the modem's port was lost
-//   "COM<n> open fail "                                      the port could not be opened;
-//                           "COM<n> open success " and "portmux start" take that word back
+//   "COM<k> open fail "        the modem's port could not be opened (k: the COM number the
+//                              server was set to, which its port need not tell);
+//                              "COM<k> open success " and "portmux start" take that word back
 // A queue's drops count when the queue is the device's (all clients lose them) or this
 // client's own, named by its address and port; another client's are not this capture's.
 // Begin() starts at the end of today's file, so only what the server says from then on counts,

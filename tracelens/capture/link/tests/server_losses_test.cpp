@@ -69,7 +69,8 @@ TEST(ServerLogWatch, CountsWhatTheServerToldSinceTheConnection) {
 }
 
 // The server's last word on the modem's port counts, said before the connection (as it starts)
-// or after it; only its own line, read from the line's start, says it.
+// or after it, whatever COM number the server was set to (its log is its own); only its own line,
+// read from the line's start, says it.
 TEST(ServerLogWatch, TellsTheServersLastWordOnTheModemsPort) {
   constexpr int kCom = 97;
   struct Case {
@@ -83,7 +84,9 @@ TEST(ServerLogWatch, TellsTheServersLastWordOnTheModemsPort) {
       {"failed as the server started", {start, fail}, {}, "COM97 open fail"},
       {"failed, then opened", {start, fail, opened}, {}, ""},
       {"an earlier run of the server failed", {fail, start}, {}, ""},
-      {"another port failed", {start, "COM98 open fail "}, {}, ""},
+      {"set to another COM number than its port tells", {start, "COM0 open fail "}, {},
+       "COM0 open fail"},
+      {"a number that is no COM number", {start, "COM9x open fail "}, {}, ""},
       {"no log before", {}, {}, ""},
       {"opened, then failed after the connection", {start, opened}, {fail}, "COM97 open fail"},
       {"failed, then opened after the connection", {start, fail}, {opened}, ""},
