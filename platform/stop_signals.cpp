@@ -4,13 +4,21 @@
 #include <string.h>
 
 namespace qn {
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+}  // namespace
 
 bool CatchStopSignals(void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+  for (const int signal : kStopSignals) {
+    if (sigaction(signal, &action, nullptr) != 0) return false;
+  }
+  return true;
 }
 
 std::string SignalName(int signal) {

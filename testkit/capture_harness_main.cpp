@@ -15,9 +15,10 @@
 // The program folder (QN_HOME, else the program's own) holds "qnDownLoadCfg.ini",
 // "loginfo.info" with its version folders and the crash dumps; the signalling decoder
 // "libsigunpack.so" is the one the suite built beside the program.
-// SIGINT (Ctrl+C) and SIGTERM end the capture as the end of its time does, with the line
-// "ended by SIGINT" (or SIGTERM) before the summary; one that comes before the trace server
-// answered is told on standard error and ends it with status 1.
+// Every signal that ends a program by default (SIGINT, SIGTERM, SIGHUP, SIGQUIT: stop_signals.h)
+// ends the capture as the end of its time does, with the line "ended by SIGHUP" (or the signal
+// that came) before the summary; one that comes before the trace server answered is told on
+// standard error and ends it with status 1.
 // Prints "file <path> rows <count>" for every store file and archive of the capture, "store
 // <path>" (the last store file), "rows <total> in <n> files: <r> records, <k> rows of the
 // capture's own (…)" (gap, restart and note rows apart from the records), a line of link figures
@@ -37,7 +38,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -57,8 +57,6 @@
 #include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/capture/link/engine_settings.h"
 #include "tracelens/capture/link/log_capture_store.h"
-#include "tracelens/capture/link/regular_file.h"
-#include "tracelens/capture/link/server_log_watch.h"
 #include "tracelens/capture/link/trace_work.h"
 
 namespace {
@@ -142,7 +140,7 @@ std::string InstallViewerCrashHandler() {
   return folder + stem;
 }
 
-// SIGINT or SIGTERM ends the capture as its time would: the number of the first one, 0 before.
+// A stop signal ends the capture as its time would: the number of the first one, 0 before.
 // A later one changes nothing; the orderly end goes on.
 std::atomic<int> g_stop_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -164,27 +162,6 @@ bool Connect(qn::CTraceWork& work, const std::string& name, int wait_s) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   return true;
-}
-
-// The end of the trace server's application log of today for `com` (the same program
-// folder): the server repeats a port's failure once a minute, far within it. Read in pieces
-// and only from a regular file, so that a log of any size or a FIFO in its place never holds
-// up the summary.
-constexpr std::uint64_t kServerLogTailBytes = 8 << 20;
-
-std::string ServerLogToday(int com) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  const std::string path = qn::ServerLogPath(qn::GetExeDir(), kFirstServerPort + com, local);
-  std::string why;
-  std::optional<std::string> tail = qn::ReadFileTail(path, kServerLogTailBytes, why);
-  std::error_code ec;
-  if (!tail && std::filesystem::exists(path, ec)) {
-    std::fprintf(stderr, "qn-capture: trace server log %s not read: %s\n", path.c_str(),
-                 why.c_str());
-  }
-  return tail.value_or(std::string());
 }
 
 // The decode library's notices, on the console.
@@ -270,7 +247,6 @@ int Run(const Options& options) {
   figures.ue_version = version.ue_version;
   figures.formats_loaded = !version.unconfirmed;
   figures.link_lost = host.LinkLost();
-  figures.server_error = qn::testkit::ServerPortFailure(ServerLogToday(options.com), options.com);
   const qn::testkit::CaptureSummary summary = qn::testkit::SummariseCapture(figures);
   std::fputs(summary.out.c_str(), stdout);
   std::fputs(summary.err.c_str(), stderr);
@@ -286,7 +262,8 @@ constexpr char kUsage[] =
     "  0  rows were stored and nothing was lost, or --help\n"
     "  1  no rows were stored, records or rows were lost or the trace server's drops are not\n"
     "     known, the trace server lost the modem's port or could not open it, the link ended\n"
-    "     early, or no connection came (also when ended by SIGINT or SIGTERM)\n"
+    "     early, or no connection came (also when ended by SIGINT, SIGTERM, SIGHUP or\n"
+    "     SIGQUIT)\n"
     "  2  wrong arguments, or a setting refused (named on standard error): nothing captured\n";
 
 int main(int argc, char** argv) {
@@ -295,7 +272,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!qn::CatchStopSignals(OnStopSignal)) {
-    std::fprintf(stderr, "qn-capture: SIGINT and SIGTERM end it without its summary: %s\n",
+    std::fprintf(stderr,
+                 "qn-capture: SIGINT, SIGTERM, SIGHUP and SIGQUIT end it without its summary: "
+                 "%s\n",
                  std::strerror(errno));
   }
   Options options;

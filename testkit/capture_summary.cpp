@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
@@ -102,8 +101,9 @@ CaptureSummary SummariseCapture(const CaptureFigures& figures) {
       "primitives, air messages, reports and AT text passed on to the views, string logs are "
       "stored only)\n";
 
-  auto fail = [&summary](const std::string& reason) { summary.err += "qn-capture: " + reason + "\n"; };
-  if (!figures.server_error.empty()) fail("the trace server says: " + figures.server_error);
+  auto fail = [&summary](const std::string& reason) {
+    summary.err += "qn-capture: " + reason + "\n";
+  };
   if (!figures.link_lost.empty())
     fail("the capture ended early: link to the trace server lost: " + figures.link_lost);
   for (const std::string& reason : LossReasons(stats)) fail(reason);
@@ -111,23 +111,6 @@ CaptureSummary SummariseCapture(const CaptureFigures& figures) {
   if (records == 0) fail("no records stored");
   summary.exit_status = summary.err.empty() ? 0 : 1;
   return summary;
-}
-
-std::string ServerPortFailure(const std::string& log_text, int com) {
-  const std::string fail = "COM" + std::to_string(com) + " open fail ";
-  const std::string success = "COM" + std::to_string(com) + " open success ";
-  std::string last;
-  std::istringstream lines(log_text);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.ends_with("portmux start") || line.ends_with("portmux start\r")) {
-      last.clear();  // a new run of the server
-    } else if (line.find(fail) != std::string::npos) {
-      last = fail;
-    } else if (line.find(success) != std::string::npos) {
-      last.clear();
-    }
-  }
-  return last;
 }
 
 }  // namespace qn::testkit

@@ -31,8 +31,7 @@ struct CaptureFigures {
   std::uint64_t dispatched = 0;
   std::string ue_version;  // empty: none reported
   bool formats_loaded = false;
-  std::string link_lost;     // why the link ended before the capture's time; empty: it did not
-  std::string server_error;  // what the trace server said about its port; empty: nothing
+  std::string link_lost;  // why the link ended before the capture's time; empty: it did not
 };
 
 struct CaptureSummary {
@@ -42,10 +41,5 @@ struct CaptureSummary {
 };
 
 CaptureSummary SummariseCapture(const CaptureFigures& figures);
-
-// The trace server's last word on port `com` in its application log `log_text`: its line
-// "COM<com> open fail " when the port failed to open since the server last started and has
-// not opened since; empty otherwise.
-std::string ServerPortFailure(const std::string& log_text, int com);
 
 }  // namespace qn::testkit

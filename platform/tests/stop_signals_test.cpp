@@ -12,10 +12,12 @@ std::atomic<int> g_caught{0};
 
 void Remember(int signal) { g_caught.store(signal); }
 
-// Both stop signals reach the handler instead of ending the test, and restore the default after.
-TEST(StopSignals, BothReachTheHandler) {
+// Every signal that ends a program by default (Ctrl+C, a request to end, a closed terminal,
+// Ctrl+\) reaches the handler instead of ending the test; the default is restored after.
+TEST(StopSignals, EachReachesTheHandler) {
   ASSERT_TRUE(CatchStopSignals(Remember));
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(SignalName(signal));
     g_caught.store(0);
     ASSERT_EQ(raise(signal), 0);
     EXPECT_EQ(g_caught.load(), signal);
@@ -26,6 +28,7 @@ TEST(StopSignals, BothReachTheHandler) {
 TEST(StopSignals, NamesAsMessagesWriteThem) {
   EXPECT_EQ(SignalName(SIGINT), "SIGINT");
   EXPECT_EQ(SignalName(SIGTERM), "SIGTERM");
+  EXPECT_EQ(SignalName(SIGHUP), "SIGHUP");
   EXPECT_EQ(SignalName(0), "signal 0");
 }
 

@@ -359,7 +359,8 @@ TEST_F(CaptureProgramTest, AModemThatVanishesIsToldAndFailsTheCapture) {
   server_->Stop();
 }
 
-// Ctrl+C or SIGTERM ends the capture as the end of its time does: what was received is stored
+// Every signal that ends a program by default (Ctrl+C, SIGTERM, a closed terminal's SIGHUP,
+// SIGQUIT) ends the capture as the end of its time does: what was received is stored
 // or counted, the store is closed, the summary printed and the status tells the books (0 clean,
 // 1 with any loss); a second signal during that end changes nothing.
 TEST_F(CaptureProgramTest, ASignalEndsTheCaptureWithItsSummaryAndStatus) {
@@ -380,6 +381,16 @@ TEST_F(CaptureProgramTest, ASignalEndsTheCaptureWithItsSummaryAndStatus) {
       {"SIGTERM, then Ctrl+C during the end",
        {SIGTERM, SIGINT},
        {50},
+       1,
+       "qn-capture: 1 frames from the modem dropped spoilt by the trace server\n"},
+      {"SIGHUP (the terminal closed), spoilt frames",
+       {SIGHUP},
+       {7, 70},
+       1,
+       "qn-capture: 2 frames from the modem dropped spoilt by the trace server\n"},
+      {"SIGQUIT (Ctrl+\\), spoilt frames",
+       {SIGQUIT},
+       {9},
        1,
        "qn-capture: 1 frames from the modem dropped spoilt by the trace server\n"},
   };

@@ -57,8 +57,8 @@ TEST(CaptureSummary, EveryLossOrFailureIsToldAndFailsTheRun) {
        "qn-capture: 4000008 records dropped by the trace server (its queue full)\n"},
       {[](CaptureFigures& f) { f.stats.server_ports_lost = 1; },
        "qn-capture: the trace server lost the modem's port once\n"},
-      {[](CaptureFigures& f) { f.server_error = "COM97 open fail "; },
-       "qn-capture: the trace server says: COM97 open fail \n"},
+      {[](CaptureFigures& f) { f.stats.server_port_failure = "COM97 open fail"; },
+       "qn-capture: the trace server says: COM97 open fail\n"},
       {[](CaptureFigures& f) { f.files.back().rows = -1; },
        "qn-capture: a store file of the capture cannot be read\n"},
       {[](CaptureFigures& f) { f.files.clear(); }, "qn-capture: no records stored\n"},
@@ -166,18 +166,6 @@ TEST(CaptureSummary, RowsOfTheCapturesArchivesCount) {
   EXPECT_EQ(summary.err, "");
   EXPECT_EQ(summary.exit_status, 0);
   EXPECT_FALSE(std::filesystem::exists(capture.Dir() + "rows"));  // the copy is gone
-}
-
-TEST(CaptureSummary, ServerPortFailureIsTheServersLastWordOnThePort) {
-  const std::string start = "Log 2026-12-17 14:51:37;portmux start\r\n";
-  const std::string fail = "Log 2026-12-17 14:51:37;COM97 open fail \r\n";
-  const std::string success = "Log 2026-12-17 14:51:39;COM97 open success \r\n";
-  const std::string other = "Log 2026-12-17 14:51:37;COM98 open fail \r\n";
-  EXPECT_EQ(ServerPortFailure(start + fail, 97), "COM97 open fail ");
-  EXPECT_EQ(ServerPortFailure(start + fail + success, 97), "");  // it opened since
-  EXPECT_EQ(ServerPortFailure(start + fail + start, 97), "");    // an earlier run's
-  EXPECT_EQ(ServerPortFailure(start + other, 97), "");           // another port
-  EXPECT_EQ(ServerPortFailure("", 97), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "imgfuse/imgfuse_kit.h"
 #include "jotline/jotline.h"
@@ -26,13 +27,14 @@
 #include "tracelens/capture/decode/nas_names.h"
 #include "tracelens/capture/decode/sigunpack_binding.h"
 #include "tracelens/capture/link/engine_settings.h"
-#include "tracelens/ui/connect/port_choice.h"
-#include "tracelens/ui/settings/app_layout_file.h"
 #include "tracelens/shell/app_look.h"
 #include "tracelens/shell/app_values.h"
 #include "tracelens/shell/command_ids.h"
 #include "tracelens/shell/main_frame.h"
 #include "tracelens/shell/main_view.h"
+#include "tracelens/shell/modal_loops.h"
+#include "tracelens/ui/connect/port_choice.h"
+#include "tracelens/ui/settings/app_layout_file.h"
 #include "tracelens/ui/tools/at_console.h"
 
 namespace qn {
@@ -47,15 +49,54 @@ void OnTerminate(int signal) {
   [[maybe_unused]] ssize_t written = write(g_signal_pipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT are caught from the start on: one that comes before the window is up waits
-// in the socket pair until WatchTerminationSignals reads it.
+// The stop signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) are caught from the start on: one that
+// comes before the Qt application is up waits in the socket pair until StopSignalWatch reads it.
 void CatchTerminationSignals() {
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signal_pipe) != 0 ||
       !CatchStopSignals(OnTerminate)) {
-    std::fprintf(stderr, "tracelens: SIGTERM and SIGINT end the program without its report: %s\n",
+    std::fprintf(stderr,
+                 "tracelens: SIGINT, SIGTERM, SIGHUP and SIGQUIT end the program without its "
+                 "report: %s\n",
                  std::strerror(errno));
   }
 }
+
+// Ends the viewer on the first stop signal wherever it waits. Before the window is up, the box
+// of the start-up that waits is closed (its failure ends the start-up as its OK would); once the
+// window is up, it quits without the quit question, and the quit stops the engine and the end of
+// RunTracelens tells the books. A later signal changes nothing: the end under way ends.
+class StopSignalWatch {
+ public:
+  StopSignalWatch() {
+    if (g_signal_pipe[0] < 0) return;
+    notifier_ = std::make_unique<QSocketNotifier>(g_signal_pipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnSignal(); });
+  }
+  // From now on a signal quits `frame` (nullptr: it is gone); one that came before quits it as
+  // soon as its event loop runs.
+  void QuitWith(MainFrame* frame) {
+    frame_ = frame;
+    if (frame && stopped_) QTimer::singleShot(0, frame, [frame] { frame->QuitNow(); });
+  }
+
+ private:
+  void OnSignal() {
+    notifier_->setEnabled(false);
+    char signal = 0;
+    [[maybe_unused]] ssize_t read_bytes = read(g_signal_pipe[0], &signal, 1);
+    WriteJotlineText("tracelens: ended by " + SignalName(signal));
+    stopped_ = true;
+    if (frame_) {
+      frame_->QuitNow();
+    } else {
+      EndNestedLoops();
+    }
+  }
+
+  std::unique_ptr<QSocketNotifier> notifier_;
+  MainFrame* frame_ = nullptr;
+  bool stopped_ = false;
+};
 
 // "<dump folder><stem>" for the store's pending record, or empty when no handler is in place.
 std::string InstallViewerCrashHandler() {
@@ -79,20 +120,6 @@ bool WantsHelp(int argc, char** argv) {
     if (arg == "-h" || arg == "--help") return true;
   }
   return false;
-}
-
-// The first SIGTERM or SIGINT quits without the question; the quit stops the engine and the end
-// of RunTracelens tells the books. A later signal changes nothing: the quit under way ends.
-void WatchTerminationSignals(MainFrame& frame) {
-  if (g_signal_pipe[0] < 0) return;
-  auto* notifier = new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, &frame);
-  QObject::connect(notifier, &QSocketNotifier::activated, &frame, [&frame, notifier] {
-    notifier->setEnabled(false);
-    char signal = 0;
-    [[maybe_unused]] ssize_t read_bytes = read(g_signal_pipe[0], &signal, 1);
-    WriteJotlineText("tracelens: ended by " + SignalName(signal));
-    frame.QuitNow();
-  });
 }
 
 // The trace server of COM n listens on 23323 + n.
@@ -205,8 +232,8 @@ bool TellCapture(const ViewerEngine& engine, const CommandLine& line, const RunO
   return false;
 }
 
-// Every end of the program (the end of --run-for, SIGTERM, SIGINT, a closed window, a quit from
-// a dialog) comes here once the event loop has returned. The engine is stopped first (the
+// Every end of the program (the end of --run-for, a stop signal, a closed window, a quit from a
+// dialog) comes here once the event loop has returned. The engine is stopped first (the
 // window's shutdown did it, else it is done here), so the books hold what the store counted as
 // it stopped; then they are told; status 1 when anything failed or was lost.
 int EndOfRun(ViewerEngine& engine, const CommandLine& line, const RunOutcome& outcome) {
@@ -300,6 +327,7 @@ int RunTracelens(int argc, char** argv) {
   CatchTerminationSignals();
   QApplication qt(argc, argv);
   QApplication::setApplicationName("tracelens");
+  StopSignalWatch stop_watch;
   const CommandLine line = ParseCommandLine(Arguments(QApplication::arguments()));
   if (!line.error.empty()) {
     std::fprintf(stderr, "tracelens: %s\n%s", line.error.c_str(), kTracelensUsage);
@@ -345,7 +373,7 @@ int RunTracelens(int argc, char** argv) {
       prompt.SetParent(&frame);
       engine.SetView(frame.View());
       frame.View()->AtConsole()->SetTarget(engine.CommandTarget());
-      WatchTerminationSignals(frame);
+      stop_watch.QuitWith(&frame);
       frame.show();
       WriteJotline("tracelens started, program folder %s", GetExeDir().c_str());
       prompt.SetUnattended(line.run_seconds >= 0);
@@ -363,6 +391,7 @@ int RunTracelens(int argc, char** argv) {
                            [&] { EndRunFor(frame, line, outcome); });
       }
       status = QApplication::exec();
+      stop_watch.QuitWith(nullptr);
       status = std::max(status, EndOfRun(engine, line, outcome));
       prompt.SetParent(nullptr);
     }

@@ -16,8 +16,9 @@
 //      Imgfuse kit, which the frame releases at shutdown), and the window shown.
 // Exit: the engine stops before the windows go; the unpacked decode-library files are
 // removed with their private folder; the settings are saved.
-// SIGTERM and SIGINT close the window without the quit question (the session ends), through
-// the same shutdown. Every end (the end of --run-for, a signal, a closed window) then stops the
+// A stop signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) closes the window without the quit question
+// (the session ends), through the same shutdown; before the window is up it closes the start-up's
+// box that waits. Every end (the end of --run-for, a signal, a closed window) then stops the
 // engine and tells the capture's losses on standard error and in the application log: a run
 // that lost records ends with status 1.
 // File types are not registered here: tracelens.desktop and the shared-mime-info entry

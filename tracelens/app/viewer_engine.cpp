@@ -1,6 +1,7 @@
 #include "tracelens/app/viewer_engine.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "jotline/jotline.h"
 #include "platform/program_folder.h"
@@ -8,10 +9,10 @@
 #include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/decode/decode_settings.h"
 #include "tracelens/capture/link/capture_losses.h"
-#include "tracelens/ui/export/export_progress.h"
-#include "tracelens/ui/loglist/log_list_view.h"
 #include "tracelens/shell/capture_save.h"
 #include "tracelens/shell/main_view.h"
+#include "tracelens/ui/export/export_progress.h"
+#include "tracelens/ui/loglist/log_list_view.h"
 
 namespace qn {
 
@@ -203,23 +204,28 @@ void ViewerEngine::SetViewTimers(ViewTimers* timers) {
   timers_ = timers;
 }
 
-// A new capture counts its losses afresh: the last capture's are kept, named by its store file.
+// A new capture counts its losses afresh. The last capture's are kept, named by its store file,
+// before the start touches any counter (a connect that fails has begun the server's log anew
+// already); a start that fails leaves no capture whose figures count.
 bool ViewerEngine::StartWork(const std::string& name) {
   store_problem_.clear();
   if (!work_) return false;
-  const TraceStats last = work_->GetStats();
-  const std::string last_store = StorePath();
+  KeepLastCaptureLosses();
   if (!work_->StartWork(name)) return false;
-  if (captured_) {
-    for (const std::string& reason : LossReasons(last))
-      earlier_losses_.push_back(reason + " in the earlier capture " + last_store);
-  }
   captured_ = true;
   return true;
 }
 
+void ViewerEngine::KeepLastCaptureLosses() {
+  if (!std::exchange(captured_, false)) return;
+  const std::string last_store = StorePath();
+  for (const std::string& reason : LossReasons(work_->GetStats()))
+    earlier_losses_.push_back(reason + " in the earlier capture " + last_store);
+}
+
 std::vector<std::string> ViewerEngine::RunLosses() const {
   std::vector<std::string> losses = earlier_losses_;
+  if (!captured_) return losses;
   for (std::string& reason : LossReasons(GetStats())) losses.push_back(std::move(reason));
   return losses;
 }

@@ -9,8 +9,9 @@
 //       thread joined) in Shutdown or at the latest in the destructor.
 //   (3) After Shutdown, GetStats and StorePath give the last capture's books and store file as
 //       they stood once the store had stopped, what it counted at its stop included.
-//   (4) A capture's losses are kept when the next capture starts (its counters start afresh):
-//       RunLosses tells those of the whole run.
+//   (4) A capture's losses are kept when the next start is tried, whether it succeeds or not,
+//       and whatever is rebuilt in between: RunLosses tells those of the whole run, and only
+//       of captures that ran.
 #pragma once
 
 #include <QObject>
@@ -107,6 +108,8 @@ class ViewerEngine final : public ShellEngine,
   // failed (the user was told).
   bool SaveCaptureAs();
   OpenLogResult OpenWithProgress(const std::string& path);
+  // Moves the losses of the capture that ran last (if any) to those of the earlier captures.
+  void KeepLastCaptureLosses();
 
   UserPrompt& prompt_;
   RecordDispatcher& dispatcher_;
@@ -121,7 +124,8 @@ class ViewerEngine final : public ShellEngine,
   DictFormatFileLoader rebuild_formats_{dict_};
   std::unique_ptr<RebuildHost> rebuild_host_;  // over store_, made with it
   std::unique_ptr<CTraceWork> work_;
-  // A capture was started; the losses of those before the current one.
+  // A capture runs or ran last (a start that failed since clears it); the losses of those
+  // before it.
   bool captured_ = false;
   std::vector<std::string> earlier_losses_;
   // What GetStats and StorePath give once Shutdown has stopped the engine (invariant 3).

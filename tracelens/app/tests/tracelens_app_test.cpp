@@ -348,7 +348,7 @@ TEST_F(TracelensProgramTest, ARunThatCannotConnectEndsWhenTheTriesAreOver) {
 
 // --connect where no trace server listens, without --run-for: the last failure is shown in a
 // box; a signal during the tries or after the last one ends the program with status 1 and the
-// failure on standard error.
+// failure on standard error, and nothing of the books of a capture that never ran.
 TEST_F(TracelensProgramTest, ASignalAfterAFailedConnectTellsWhyWithStatusOne) {
   const int free_port = FreeLoopbackPort();
   ASSERT_GT(free_port, kServerPortBase);
@@ -367,6 +367,8 @@ TEST_F(TracelensProgramTest, ASignalAfterAFailedConnectTellsWhyWithStatusOne) {
                        std::to_string(free_port)),
               std::string::npos)
         << Printed();
+    // No capture ran: nothing is told of a capture's books.
+    EXPECT_EQ(err.find("drops are not known"), std::string::npos) << err;
   }
 }
 
@@ -415,38 +417,45 @@ TEST_F(TracelensProgramTest, SIGTERMDuringAFloodTellsWhatTheStoreCountedAsItStop
 
 // With someone at the screen a start-up failure (no decode library, a refused setting) shows
 // its box and waits for OK before anything started; standard error has the failure at once all
-// the same, for whoever started the viewer from a terminal.
+// the same, for whoever started the viewer from a terminal. A stop signal (a closed terminal's
+// SIGHUP too) ends the viewer while the box waits, with the failure's status.
 TEST_F(TracelensProgramTest, AStartUpFailureInABoxIsOnStandardErrorToo) {
   struct Case {
     const char* name;
     bool remove_library;
     const char* ini;
     std::string told;
+    int status;
   };
   const Case cases[] = {
-      {"no decode library", true, "[DownInfo]\nReleaseVer3GPP=1\n",
-       "tracelens: " + home_.Dir() + "DecodeLibrary/R14/qnDecode open fail\n"},
       {"refused setting", false, "[LogInfo]\nCycDown=0x1z\n",
-       "tracelens: CycDown=0x1z in [LogInfo] of " + home_.Dir() + "qnDownLoadCfg.ini is not"},
+       "tracelens: CycDown=0x1z in [LogInfo] of " + home_.Dir() + "qnDownLoadCfg.ini is not", 2},
+      {"no decode library", true, "[DownInfo]\nReleaseVer3GPP=1\n",
+       "tracelens: " + home_.Dir() + "DecodeLibrary/R14/qnDecode open fail\n", 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.remove_library) fs::remove_all(home_.Path() / "DecodeLibrary");
-    ::qn::testing::WriteFile(home_.Path() / "qnDownLoadCfg.ini", c.ini);
-    const pid_t pid = Start({});
-    ASSERT_GT(pid, 0);
-    bool seen = false;
-    for (int i = 0; i < 1000 && !seen; ++i) {
-      std::this_thread::sleep_for(20ms);
-      seen = Err().find(c.told) != std::string::npos;
+    for (const int signal : {SIGTERM, SIGHUP}) {
+      const std::string name = std::string("SIG") + sigabbrev_np(signal);
+      SCOPED_TRACE(std::string(c.name) + ", " + name);
+      fs::remove_all(home_.Path() / "LogTmpData");
+      if (c.remove_library) fs::remove_all(home_.Path() / "DecodeLibrary");
+      ::qn::testing::WriteFile(home_.Path() / "qnDownLoadCfg.ini", c.ini);
+      const pid_t pid = Start({});
+      ASSERT_GT(pid, 0);
+      bool seen = false;
+      for (int i = 0; i < 1000 && !seen; ++i) {
+        std::this_thread::sleep_for(20ms);
+        seen = Err().find(c.told) != std::string::npos;
+      }
+      EXPECT_TRUE(seen) << Printed();
+      int status = 0;
+      EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended without waiting for the box's OK";
+      EXPECT_FALSE(LogHas("tracelens started"));
+      ASSERT_EQ(kill(pid, signal), 0);
+      EXPECT_EQ(WaitExit(pid, 30s), c.status) << Printed();
+      EXPECT_EQ(Out(), "");
+      EXPECT_TRUE(LogHas("tracelens: ended by " + name)) << Printed();
     }
-    EXPECT_TRUE(seen) << Printed();
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended without waiting for the box's OK";
-    EXPECT_FALSE(LogHas("tracelens started"));
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    WaitExit(pid);
-    EXPECT_EQ(Out(), "");
   }
 }
 
@@ -1100,29 +1109,37 @@ TEST_F(LiveCaptureTest, LostServerEndsTheConnectionAndANewServerIsCaptured) {
 
 // `tracelens --connect N --run-for S` as the demo runs it: the store's path on standard output
 // and status 0 for a good capture; status 1 and the reason on standard error when the store
-// could not be written or the trace server was lost during the run.
+// could not be written, the trace server was lost during the run or it could not open the
+// modem's port (its COM number names no device: a user without access to the port meets this).
 TEST_F(LiveCaptureTest, RunForTellsAFailedCaptureWithStatusOne) {
   const std::vector<std::string> args = {"--connect", std::to_string(com_), "--run-for", "5"};
   const fs::path documents = xdg_.Path() / "Documents";
+  const std::string port_failure =
+      "the trace server says: COM" + std::to_string(com_) + " open fail";
   struct Case {
     const char* name;
     bool unusable_store_folder;
     bool kill_server;
+    bool no_device;
     int status;
     std::string told;
   };
   const Case cases[] = {
-      {"capture", false, false, 0, "store " + documents.string()},
-      {"store folder unusable", true, false, 1, "is not available"},
-      {"server lost", false, true, 1, "The connection to the trace server was lost"},
+      {"capture", false, false, false, 0, "store " + documents.string()},
+      {"store folder unusable", true, false, false, 1, "is not available"},
+      {"server lost", false, true, false, 1, "The connection to the trace server was lost"},
+      {"port not opened", false, false, true, 1, "tracelens: " + port_failure + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(documents);
+    fs::remove_all(home_.Path() / "LogTmpData");
     const std::string blocked = home_.Dir() + "a-file";
     ::qn::testing::WriteFile(blocked, "");
     ASSERT_FALSE(ini_.WriteString("DevInfo", "TmpForderDir",
                                   c.unusable_store_folder ? blocked + "/logs" : ""));
+    ASSERT_FALSE(ini_.WriteString("PortMap", "Com" + std::to_string(com_),
+                                  c.no_device ? home_.Dir() + "no-such-tty" : modem_.DevicePath()));
     const auto server = StartServer();
     ASSERT_TRUE(server->Started());
     const pid_t viewer = Start(args);
@@ -1136,6 +1153,7 @@ TEST_F(LiveCaptureTest, RunForTellsAFailedCaptureWithStatusOne) {
     EXPECT_EQ(status, c.status) << out;
     EXPECT_NE(out.find(c.told), std::string::npos) << out;
     EXPECT_EQ(out.find("store \n"), std::string::npos) << out;
+    EXPECT_EQ(LogHas("tracelens: the run ends with " + port_failure), c.no_device);
     server->Stop();
   }
 }
@@ -1234,34 +1252,40 @@ TEST_F(LiveCaptureTest, TheBooksOutliveTheStopOfAQuitWindow) {
   EXPECT_EQ(engine.StorePath(), store);
 }
 
-// A second capture in the same run counts afresh; the first one's losses stay among the run's,
-// named by its store file, for the end of the program to tell.
+// The next start in the same run counts afresh, whether it captures or fails to connect (no
+// trace server listens any more); the first capture's losses stay among the run's, named by its
+// store file, for the end of the program to tell. A start that failed adds nothing of its own.
 TEST_F(LiveCaptureTest, TheLossesOfAnEarlierCaptureStayAmongTheRuns) {
-  auto server = StartServer();
-  ASSERT_TRUE(server->Started());
-  Viewer viewer(*this);
-  ASSERT_NO_FATAL_FAILURE(viewer.Connect());
-  ASSERT_NO_FATAL_FAILURE(PlaySevenOfAHundredSpoilt(true));
-  ViewerEngine& engine = viewer.engine;
-  const std::string first_store = engine.StorePath();
-  viewer.frame.ExecuteCommand(cmd::kConnect);  // disconnect: the server ends with its last client
-  EXPECT_EQ(server->WaitExit(10s), 0) << ServerOutput();
+  for (const bool next_connects : {true, false}) {
+    SCOPED_TRACE(next_connects ? "a second capture" : "a start that fails");
+    auto server = StartServer();
+    ASSERT_TRUE(server->Started());
+    Viewer viewer(*this);
+    ASSERT_NO_FATAL_FAILURE(viewer.Connect());
+    ASSERT_NO_FATAL_FAILURE(PlaySevenOfAHundredSpoilt(false));
+    ViewerEngine& engine = viewer.engine;
+    ASSERT_TRUE(ServeUntil([&] { return engine.GetStats().server_frames_dropped == 7; }, 20s));
+    const std::string first_store = engine.StorePath();
+    viewer.frame.ExecuteCommand(cmd::kConnect);  // disconnect: the server ends with its last client
+    EXPECT_EQ(server->WaitExit(10s), 0) << ServerOutput();
 
-  server = StartServer();
-  ASSERT_TRUE(server->Started());
-  prompt_.answers = {PromptAnswer::kNo, PromptAnswer::kNo};  // the first capture is not saved
-  ASSERT_NO_FATAL_FAILURE(viewer.Connect());
-  viewer.frame.QuitNow();
-  EXPECT_EQ(engine.RunLosses(), std::vector<std::string>{
-                                    "7 frames from the modem dropped spoilt by the trace server "
-                                    "in the earlier capture " +
-                                    first_store});
+    if (next_connects) server = StartServer();
+    prompt_.answers = {PromptAnswer::kNo, PromptAnswer::kNo};  // the first capture is not saved
+    viewer.frame.ExecuteCommand(cmd::kConnect);
+    EXPECT_EQ(viewer.engine.IsConnected(), next_connects);
+    viewer.frame.QuitNow();
+    EXPECT_EQ(engine.RunLosses(),
+              std::vector<std::string>{"7 frames from the modem dropped spoilt by the trace "
+                                       "server in the earlier capture " +
+                                       first_store});
+    if (next_connects) server->Stop();
+  }
 }
 
-// However an unattended capture ends (the end of --run-for, SIGTERM, SIGINT, a second signal
-// during the end), the frames the line spoilt (dropped by the trace server) are told on standard error and in the application
-// log, the store's path is printed and the status is 1; the store holds the rest: 93 stored + 7
-// counted = 100 sent.
+// However an unattended capture ends (the end of --run-for, SIGTERM, SIGINT, SIGHUP, SIGQUIT, a
+// second signal during the end), the frames the line spoilt (dropped by the trace server) are told
+// on standard error and in the application log, the store's path is printed and the status is 1;
+// the store holds the rest: 93 stored + 7 counted = 100 sent.
 TEST_F(LiveCaptureTest, EveryEndOfARunTellsTheFramesTheLineSpoilt) {
   struct Case {
     const char* name;
@@ -1273,6 +1297,8 @@ TEST_F(LiveCaptureTest, EveryEndOfARunTellsTheFramesTheLineSpoilt) {
       {"SIGTERM", "120", {SIGTERM}},
       {"SIGINT", "120", {SIGINT}},
       {"SIGTERM, then SIGINT during the end", "120", {SIGTERM, SIGINT}},
+      {"SIGHUP (the terminal closed)", "120", {SIGHUP}},
+      {"SIGQUIT", "120", {SIGQUIT}},
   };
   const fs::path documents = xdg_.Path() / "Documents";
   for (const Case& c : cases) {

@@ -32,7 +32,10 @@ std::vector<Loss> Losses(const TraceStats& stats) {
   const std::string n_unmeasured = std::to_string(unmeasured) +
                                    " sequence gaps too large to measure (the records missing "
                                    "there are not known)";
+  const std::string& failure = stats.server_port_failure;
   return {
+      {failure.empty() ? 0u : 1u, "the modem's port not opened (trace server)",
+       "the trace server says: " + failure},
       {queue, n_queue + " records (receive queue full)",
        n_queue + " records lost (receive queue full)"},
       {rows, std::to_string(rows) + " rows not stored", std::to_string(rows) + " rows not stored"},

@@ -4,7 +4,8 @@
 //
 // Records missing on the line are what the sequence gaps hold beyond the drops recorded at
 // their place (GapLedger), so a record is counted under one cause only. The trace server's
-// drops are known only where its log can be read; elsewhere that is told, never 0.
+// drops are known only where its log can be read; elsewhere that is told, never 0. A server
+// that could not open the modem's port relays nothing of it: its words on that come first.
 #pragma once
 
 #include <cstdint>

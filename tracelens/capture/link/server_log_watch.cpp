@@ -137,6 +137,17 @@ bool ReadFrameDrop(std::string_view text, ServerLogNews& news) {
   return true;
 }
 
+// "COM<n>" of a line "COM<n><rest>": the modem's port the server names (its log is its own,
+// whatever COM number it was set to); empty for any other line.
+std::string_view ModemPortOf(std::string_view text, std::string_view rest) {
+  if (!text.starts_with("COM") || !text.ends_with(rest)) return {};
+  const std::string_view port = text.substr(0, text.size() - rest.size());
+  const std::string_view number = port.substr(3);
+  const bool digits = !number.empty() && number.size() <= 5 &&
+                      number.find_first_not_of("0123456789") == std::string_view::npos;
+  return digits ? port : std::string_view();
+}
+
 }  // namespace
 
 std::string ServerLogPath(const std::string& program_dir, int server_port, const std::tm& day) {
@@ -164,7 +175,15 @@ void ReadServerLogLine(std::string_view line, const ServerLogScope& scope, Serve
     }
     return;
   }
-  if (text == "close port " + std::to_string(scope.com) + " success") ++news.ports_lost;
+  if (const std::string_view port = ModemPortOf(text, " open fail "); !port.empty()) {
+    news.port_told = true;
+    news.port_failure = std::string(port) + " open fail";
+  } else if (!ModemPortOf(text, " open success ").empty() || text == "portmux start") {
+    news.port_told = true;
+    news.port_failure.clear();
+  } else if (text == "close port " + std::to_string(scope.com) + " success") {
+    ++news.ports_lost;
+  }
 }
 
 std::string ServerLogWatch::TodaysPath() const {
@@ -177,11 +196,30 @@ void ServerLogWatch::Begin(std::uint16_t server_port) {
   scope_ = {server_port - kServerLogComBase, {}};
   path_ = TodaysPath();
   StartAtEnd();
+  const ServerLogNews before = PortWordBefore();
   {
     std::lock_guard news_lock(news_mutex_);
     news_ = {};
     news_.readable = Readable();
+    news_.port_told = before.port_told;
+    news_.port_failure = before.port_failure;
   }
+}
+
+ServerLogNews ServerLogWatch::PortWordBefore() const {
+  ServerLogNews news;
+  const RegularFile file(path_);
+  if (file.fd() < 0) return news;
+  const std::uint64_t from = offset_ - std::min(offset_, kPortWordBytes);
+  std::string bytes;
+  ReadAt(file.fd(), from, offset_ - from, bytes);
+  std::string_view rest = bytes;
+  if (from > 0) rest.remove_prefix(std::min(rest.size(), rest.find('\n') + 1));  // a part line
+  for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+    ReadServerLogLine(rest.substr(0, end), scope_, news);
+    rest.remove_prefix(end + 1);
+  }
+  return news;
 }
 
 // The server writes its log from its start on: a log that is not there, or that this program
@@ -340,6 +378,10 @@ void ServerLogWatch::Add(const ServerLogNews& news) {
   news_.records_dropped += news.records_dropped;
   news_.frames_dropped += news.frames_dropped;
   news_.ports_lost += news.ports_lost;
+  if (news.port_told) {
+    news_.port_told = true;
+    news_.port_failure = news.port_failure;
+  }
   news_.places.insert(news_.places.end(), news.places.begin(), news.places.end());
 }
 

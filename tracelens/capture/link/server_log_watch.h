@@ -10,9 +10,14 @@
 //                                              N records dropped
 //   "<error>; frame <k> dropped after sequence number <n>"   one spoilt frame, at n + k
 //   "close port <n> success"                                 the modem's port was lost
+//   "COM<k> open fail "        the modem's port could not be opened (k: the COM number the
+//                              server was set to, which its port need not tell);
+//                              "COM<k> open success " and "portmux start" take that word back
 // A queue's drops count when the queue is the device's (all clients lose them) or this
 // client's own, named by its address and port; another client's are not this capture's.
-// Begin() starts at the end of today's file, so only what the server says from then on counts.
+// Begin() starts at the end of today's file, so only what the server says from then on counts,
+// but for its last word on the modem's port, which it says once as it starts (and again a minute
+// later while the port still fails): that is looked for in the last kPortWordBytes before.
 // Poll() reads on from where the last poll stopped (a line is taken once its line break is
 // there), at most kServerLogPollBytes a poll, so that a huge file (one zero-filled by a crash)
 // is read over many polls and never holds up the caller. A line longer than
@@ -48,6 +53,9 @@ inline constexpr int kServerLogComBase = kComServerPortBase;
 inline constexpr std::uint64_t kServerLogPollBytes = 32 << 20;
 // The longest line taken: Jotline cuts a line's text to 1023 bytes.
 inline constexpr std::size_t kServerLogLineBytes = 4096;
+// How far back from its end the server's log is read at Begin for its last word on the port: a
+// server whose port fails relays nothing, so its log grows by a few client lines a minute.
+inline constexpr std::uint64_t kPortWordBytes = 1 << 20;
 
 // What the server's log tells this capture.
 struct ServerLogNews {
@@ -55,6 +63,8 @@ struct ServerLogNews {
   std::uint64_t records_dropped = 0;  // by the device queue and this client's send queue
   std::uint64_t frames_dropped = 0;   // frames from the modem dropped spoilt (tail, check, length)
   std::uint64_t ports_lost = 0;       // times the server lost the modem's port
+  bool port_told = false;             // the server said whether it opened the modem's port
+  std::string port_failure;           // its words when it could not ("COM97 open fail")
   std::vector<SeqRun> places;         // where the records dropped were, as far as told
 };
 
@@ -91,7 +101,8 @@ class ServerLogWatch {
   // Reads the log files below `program_dir` (with its trailing '/').
   explicit ServerLogWatch(std::string program_dir) : program_dir_(std::move(program_dir)) {}
 
-  // Watches the log of the server on `server_port` from its present end on, counts at 0.
+  // Watches the log of the server on `server_port` from its present end on, counts at 0; its
+  // last word on the modem's port is taken from before that end too.
   void Begin(std::uint16_t server_port);
   // This client's end of the connection ("ip:port"): its send queue's drops are its own.
   void SetOwnClient(std::string address);
@@ -111,6 +122,8 @@ class ServerLogWatch {
   void NoteReadable();
   // Begins at the end of `path_` (at 0 when it is missing).
   void StartAtEnd();
+  // What the last kPortWordBytes of `path_` before `offset_` tell of the modem's port.
+  ServerLogNews PortWordBefore() const;
   // Reads on in `path_` (at most kServerLogPollBytes); true once its end is reached.
   bool ReadNewLines();
   bool IsFileRead(const ServerLogFileSeen& file, int fd) const;

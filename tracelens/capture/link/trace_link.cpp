@@ -192,7 +192,8 @@ TraceStats CTraceLink::GetStats() const {
           .server_log_readable = server.readable,
           .server_records_dropped = server.records_dropped,
           .server_frames_dropped = server.frames_dropped,
-          .server_ports_lost = server.ports_lost};
+          .server_ports_lost = server.ports_lost,
+          .server_port_failure = server.port_failure};
 }
 
 }  // namespace qn

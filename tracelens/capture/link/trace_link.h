@@ -80,6 +80,9 @@ struct TraceStats {
   std::uint64_t server_records_dropped = 0;
   std::uint64_t server_frames_dropped = 0;
   std::uint64_t server_ports_lost = 0;
+  // The trace server's words when its last word on the modem's port was that it could not open
+  // it ("COM97 open fail"): nothing of the modem comes. Empty when it opened it or did not say.
+  std::string server_port_failure;
 };
 
 class CTraceLink {

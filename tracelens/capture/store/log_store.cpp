@@ -160,9 +160,11 @@ int CLogStore::StartWriter(MsgQueue* recv_queue, std::string name, bool rebuild)
   }
   m_pRecvQueue = recv_queue;
   queue_drops_seen_ = recv_queue->Dropped();
-  queue_lost_ = 0;
-  queue_lost_log_.Reset();
-  {
+  // A capture counts its losses afresh; a rebuild adds to those of the capture before it, which
+  // stay the run's books until the next capture starts.
+  if (!rebuild) {
+    queue_lost_ = 0;
+    queue_lost_log_.Reset();
     DbLock db_lock(db_);
     rows_lost_ = 0;
     rows_lost_log_.Reset();

@@ -5,6 +5,8 @@
 
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "jotline/jotline_test_hooks.h"
 #include "portmux/tests/relay_fakes.h"
@@ -64,6 +66,44 @@ TEST(ServerLogWatch, CountsWhatTheServerToldSinceTheConnection) {
   watch.Poll();
   EXPECT_EQ(watch.News().records_dropped, 0u);
   EXPECT_EQ(watch.News().ports_lost, 0u);
+}
+
+// The server's last word on the modem's port counts, said before the connection (as it starts)
+// or after it, whatever COM number the server was set to (its log is its own); only its own line,
+// read from the line's start, says it.
+TEST(ServerLogWatch, TellsTheServersLastWordOnTheModemsPort) {
+  constexpr int kCom = 97;
+  struct Case {
+    const char* name;
+    std::vector<std::string> before, after;  // the lines' texts, before and after Begin
+    const char* failure;
+  };
+  const std::string start = "portmux start", fail = "COM97 open fail ";
+  const std::string opened = "COM97 open success ";
+  const Case cases[] = {
+      {"failed as the server started", {start, fail}, {}, "COM97 open fail"},
+      {"failed, then opened", {start, fail, opened}, {}, ""},
+      {"an earlier run of the server failed", {fail, start}, {}, ""},
+      {"set to another COM number than its port tells",
+       {start, "COM0 open fail "},
+       {},
+       "COM0 open fail"},
+      {"a number that is no COM number", {start, "COM9x open fail "}, {}, ""},
+      {"no log before", {}, {}, ""},
+      {"opened, then failed after the connection", {start, opened}, {fail}, "COM97 open fail"},
+      {"failed, then opened after the connection", {start, fail}, {opened}, ""},
+      {"a client's text holding the words", {start, "hello from client COM97 open fail "}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::TempDir home;
+    for (const std::string& line : c.before) AppendServerLine(home.Dir(), kCom, line);
+    ServerLogWatch watch(home.Dir());
+    watch.Begin(kServerLogComBase + kCom);
+    for (const std::string& line : c.after) AppendServerLine(home.Dir(), kCom, line);
+    watch.Poll();
+    EXPECT_EQ(watch.News().port_failure, c.failure);
+  }
 }
 
 // A program folder whose trace server log the test writes as the server's Jotline does, and
@@ -466,13 +506,23 @@ TEST_F(TwoClientsTest, AnotherClientsDropsAreNotThisCapturesAndTheBooksBalance) 
   EXPECT_EQ(stats.records_lost_queue_full, 0u);
 }
 
+// Trace server queues that hold every record a test sends: whatever the speed of the machine,
+// none of them drops, so only the capture's receive queue can.
+class RoomyServerQueuesTest : public ServerLossesTest {
+ protected:
+  RoomyServerQueuesTest() { queue_capacity_ = std::size_t{1} << 18; }
+};
+
 // After the first record is stored, the store's writer is held (its database lock is taken)
 // while the modem sends more than the receive queue holds, with 4 numbers missing on its line
 // among them: the receive queue drops 100000 records (a step too large for the 16-bit number
 // to measure) around the 4, and the 4 are still counted on the line, neither hidden behind the
 // drop nor shown as a restart.
-TEST_F(TwoClientsTest, AReceiveQueueDropBesideALineGapIsCountedAtItsPlace) {
+TEST_F(RoomyServerQueuesTest, AReceiveQueueDropBesideALineGapIsCountedAtItsPlace) {
   constexpr int kNumbers = 230004;
+  // A bound, not a speed: the sanitised build on a busy machine relays and stores that many
+  // records in tens of seconds.
+  constexpr auto kRecordsWait = 120s;
   constexpr int kGapFirst = 50001, kGapLast = 50004;
   device_.Play(testkit::SizedModemMessage(40, 1));
   ASSERT_TRUE(WaitUntil([&] { return ModemRows() == 1; }));
@@ -482,19 +532,20 @@ TEST_F(TwoClientsTest, AReceiveQueueDropBesideALineGapIsCountedAtItsPlace) {
       if (i < kGapFirst || i > kGapLast)
         device_.Play(testkit::SizedModemMessage(40, static_cast<std::uint16_t>(i)));
     }
-    ASSERT_TRUE(WaitUntil([&] {
-      const TraceStats stats = work_->GetStats();
-      return stats.records_received + stats.server_records_dropped == kNumbers - 4;
-    }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return work_->GetStats().records_received == kNumbers - 4; }, kRecordsWait))
+        << work_->GetStats().records_received << " received, "
+        << work_->GetStats().server_records_dropped << " dropped by the trace server";
     ASSERT_EQ(work_->ReceiveQueueDrops(), 100000u);
   }
   TraceStats stats;
-  ASSERT_TRUE(WaitUntil([&] {
-    stats = work_->GetStats();
-    return ModemRows() + stats.records_lost_queue_full + stats.server_records_dropped ==
-           std::uint64_t(kNumbers - 4);
-  })) << ModemRows()
-      << " + " << stats.records_lost_queue_full;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        stats = work_->GetStats();
+        return ModemRows() + stats.records_lost_queue_full == std::uint64_t(kNumbers - 4);
+      },
+      kRecordsWait))
+      << ModemRows() << " + " << stats.records_lost_queue_full;
   work_->StopWork();
   stats = work_->GetStats();
   EXPECT_EQ(stats.records_lost_queue_full, work_->ReceiveQueueDrops());

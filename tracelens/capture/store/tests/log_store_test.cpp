@@ -909,6 +909,36 @@ TEST_F(LogStoreTest, ReceiveQueueDropWithoutACaptureFolderIsCounted) {
   EXPECT_EQ(Occurrences(AppLog(home_), "2 records lost so far (receive queue full)"), 1u);
 }
 
+// A rebuild after the capture (Switch DB) keeps the capture's books: its queue's drops and the
+// rows that found no store are still told after it; the next capture counts afresh.
+TEST_F(LogStoreTest, TheCapturesLossesOutliveARebuild) {
+  std::ofstream(home_ / "plain_file") << "x";
+  root_ = (home_ / "plain_file" / "root").string();
+  GateDecoder decoder;
+  MsgQueue small({4, kViewerQueueLimits.max_msg_len, 0});
+  MakeStore(&decoder).Start(&small, "COM3");
+  ASSERT_TRUE(small.Push(Text("a")));
+  ASSERT_TRUE(WaitFor([&] { return decoder.held_.load(); }));
+  for (const char* t : {"b", "c", "d", "e", "f"}) ASSERT_TRUE(small.Push(Text(t)));  // f drops b, c
+  decoder.open_ = true;
+  ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 5; })) << store_->RowsLost();
+  store_->Stop();
+
+  store_->SetStoreRoot((home_ / "root").string());
+  MsgQueue source;
+  ASSERT_TRUE(source.Push(Text("rebuilt")));
+  ASSERT_EQ(store_->StartRebuild(&source), 1);
+  ASSERT_TRUE(WaitFor([&] { return source.Count() == 0; }));
+  store_->Stop();
+  EXPECT_EQ(store_->RecordsLostQueueFull(), 2u);
+  EXPECT_EQ(store_->RowsLost(), 5u);
+
+  ASSERT_EQ(store_->Start(&recv_, "COM3"), 1);
+  EXPECT_EQ(store_->RecordsLostQueueFull(), 0u);
+  EXPECT_EQ(store_->RowsLost(), 0u);
+  store_->Stop();
+}
+
 // A link far faster than the writer fills a small queue again and again while the writer
 // takes records. Records carry their number as text. Each run of records a drop took out
 // must be told by one row, with its whole count, right after the last record stored before it.
