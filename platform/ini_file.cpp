@@ -355,6 +355,17 @@ std::vector<std::pair<std::string, std::string>> IniFile::GetSection(
   return entries;
 }
 
+namespace {
+
+// True when the key's `line` reads as `value` already: the line is kept as the user wrote it,
+// quotes and a comment after a number included.
+bool HoldsValue(std::string_view line, std::string_view value) {
+  const std::string_view held = Unquote(Classify(line).value);
+  return held == value || (ParseWholeNumber(value) && WithoutComment(held) == value);
+}
+
+}  // namespace
+
 std::error_code IniFile::WriteString(std::string_view section, std::string_view key,
                                      std::string_view value) const {
   if (!WritableEntry(section, key, value)) return std::make_error_code(std::errc::invalid_argument);
@@ -364,6 +375,7 @@ std::error_code IniFile::WriteString(std::string_view section, std::string_view 
   if (std::error_code error = ReadText(path_, text)) return error;
   std::string line = std::string(Trim(key)) + "=" + std::string(value);
   KeyPlace place = Locate(text, section, key);
+  if (place.key_line && HoldsValue(text.lines[*place.key_line], value)) return {};
   if (place.key_line) {
     text.lines[*place.key_line] = std::move(line);
   } else if (place.section_line) {

@@ -21,8 +21,9 @@
 //       the encoding it had. A file that does not decode in the encoding its mark names is
 //       read as missing (NumericSettings tells why, once) and is never written.
 //   (6) A write creates the file and the section when missing ("[section]" appended at the
-//       end), replaces the first matching key's line, or adds "key=value" after the last
-//       key of the section's first header.
+//       end), leaves the first matching key's line as it stands when it reads as the value
+//       written (a number with a comment after it, quotes), else replaces it, or adds
+//       "key=value" after the last key of the section's first header.
 //   (7) A write rewrites the whole file atomically: a temporary file in the same folder,
 //       flushed to disk, then renamed over the old one. Readers therefore never see half a file
 //       and take no lock.

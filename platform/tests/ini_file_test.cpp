@@ -261,6 +261,25 @@ TEST_F(IniFileTest, WriteReplacesOrAddsInsideTheSectionAndKeepsOtherLines) {
             "LogSize=50\r\n");
 }
 
+// A program writes back every setting it holds at its end: a value that reads as what is written
+// keeps its line as the user wrote it (a comment after a number, quotes); a changed one is
+// replaced.
+TEST_F(IniFileTest, WriteKeepsTheLineOfAValueThatReadsTheSame) {
+  const std::string before =
+      "[COLINFO]\r\nIndex1=120 ; wider\r\nIndex2=80\r\nName='a b'\r\nNote=x ; y\r\n";
+  IniFile ini = Ini(before);
+  ASSERT_FALSE(ini.WriteInt("COLINFO", "Index1", 120));
+  ASSERT_FALSE(ini.WriteInt("COLINFO", "Index2", 80));
+  ASSERT_FALSE(ini.WriteString("COLINFO", "Name", "a b"));
+  ASSERT_FALSE(ini.WriteString("COLINFO", "Note", "x ; y"));
+  EXPECT_EQ(ReadFile(IniPath()), before);
+  // A text's comment is part of its value: another text replaces the line.
+  ASSERT_FALSE(ini.WriteString("COLINFO", "Note", "x"));
+  ASSERT_FALSE(ini.WriteInt("COLINFO", "Index1", 130));
+  EXPECT_EQ(ReadFile(IniPath()),
+            "[COLINFO]\r\nIndex1=130\r\nIndex2=80\r\nName='a b'\r\nNote=x\r\n");
+}
+
 TEST_F(IniFileTest, WriteRefusesEntriesThatWouldBreakTheFile) {
   IniFile ini = Ini("[DevInfo]\nComNo=1\n");
   EXPECT_EQ(ini.WriteString("DevInfo", "PortName", "x\n[serverInfor]\nserverPort=1"),

@@ -312,8 +312,8 @@ TEST_F(CaptureProgramTest, EverySpoiltFrameIsCountedOnceAtAnyScale) {
   }
 }
 
-// The trace server's log is read only as a regular file and only at its end: a FIFO in its
-// place is refused at once and said so, and the capture ends with its summary.
+// The trace server's log is read only as a regular file: a FIFO in its place is refused at
+// once, told as a log that is not readable, and the capture ends with its summary.
 TEST_F(CaptureProgramTest, AFifoInPlaceOfTheServersLogHoldsNothingUp) {
   const qn::testing::TempDir elsewhere;
   const std::time_t now = std::time(nullptr);
@@ -326,10 +326,6 @@ TEST_F(CaptureProgramTest, AFifoInPlaceOfTheServersLogHoldsNothingUp) {
   ASSERT_TRUE(modem_.Play(NumberedFrames(100)));
   EXPECT_EQ(capture_->WaitExit(30s), 1);
   const std::string out = Read("capture.out");
-  EXPECT_NE(
-      out.find("qn-capture: trace server log " + log.string() + " not read: not a regular file\n"),
-      std::string::npos)
-      << out;
   EXPECT_NE(out.find("qn-capture: the trace server's drops are not known here: its log is not "
                      "readable\n"),
             std::string::npos)

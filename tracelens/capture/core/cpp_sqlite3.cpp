@@ -360,6 +360,11 @@ bool CppSQLite3DB::NeedsRollBack() {
   return rc != SQLITE_OK && sqlite3_extended_errcode(db_) == SQLITE_READONLY_ROLLBACK;
 }
 
+bool CppSQLite3DB::HasHotJournal(const std::string& path) {
+  CppSQLite3DB db;
+  return db.OpenHandle(path, "mode=ro", kReadOnlyFlags) && db.NeedsRollBack();
+}
+
 bool CppSQLite3DB::OpenRolledBackCopy(const std::string& path) {
   Close();
   auto copy = std::make_unique<RolledBackCopy>();

@@ -230,6 +230,9 @@ class CppSQLite3DB {
   // Opens a received store to read from it as OpenForPlayback does, without the table check:
   // for a reader that looks for tables of its own (the store rebuild's source).
   bool OpenReceived(const std::string& path);
+  // True when the store at `path` has a hot journal beside it: a read-only open cannot read it
+  // as it stands (OpenReceived then reads a rolled-back copy).
+  static bool HasHotJournal(const std::string& path);
   // After a successful open: what the user should know about the file shown (a store read from
   // a rolled-back copy, invariant 8); empty when nothing.
   const std::string& OpenNotice() const { return open_notice_; }

@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::string_view kJournalSuffix = "-journal";
 
-// True when `store` reads as the viewer reads it: read-only. A hot journal beside it fails
-// the read ("attempt to write a readonly database"); a journal that is not hot does not.
-bool ReadsReadOnly(const fs::path& store) {
-  CppSQLite3DB db;
-  return db.OpenReceived(store.string()) &&
-         !db.ExecQuery("SELECT count(*) FROM sqlite_master").Failed();
-}
-
 // Opens `store` read-write, so that SQLite rolls its hot journal back, and reads its schema,
 // the first read that does so. Empty, or why it failed.
 std::string RollBack(const fs::path& store) {
@@ -29,7 +21,7 @@ std::string RollBack(const fs::path& store) {
   if (CppSQLite3Query read = db.ExecQuery("SELECT count(*) FROM sqlite_master"); read.Failed())
     return read.Error().ErrorMessage();
   db.Close();
-  return ReadsReadOnly(store) ? "" : "the store still does not read";
+  return CppSQLite3DB::HasHotJournal(store.string()) ? "the store still does not read" : "";
 }
 
 }  // namespace
@@ -48,7 +40,8 @@ std::vector<std::string> RollBackHotJournals(const fs::path& folder) {
     const std::string name = journal.filename().string();
     const fs::path store = folder / name.substr(0, name.size() - kJournalSuffix.size());
     if (store.extension() != kStoreExtension ||
-        !fs::is_regular_file(fs::symlink_status(store, ec)) || ReadsReadOnly(store))
+        !fs::is_regular_file(fs::symlink_status(store, ec)) ||
+        !CppSQLite3DB::HasHotJournal(store.string()))
       continue;
     if (const std::string failure = RollBack(store); failure.empty())
       lines.push_back("store " + store.string() +

@@ -143,7 +143,7 @@ TEST_F(DecodeSettingsTest, PackerAndViewerReadTheKeyAlike) {
       EXPECT_EQ(ReadDecodeLibrarySettings().scramble_key, c.key);
       NoticeList notices;
       DecodeLibraryLoader loader(notices);
-      EXPECT_EQ(LoadConfiguredDecodeLibrary(loader, folder_.Path()), 1);
+      EXPECT_EQ(LoadConfiguredDecodeLibrary(loader, notices, folder_.Path()), 1);
       EXPECT_EQ(notices.notices, std::vector<std::string>{});
     } else {
       EXPECT_EQ(status, 2);
@@ -163,7 +163,7 @@ TEST_F(DecodeSettingsTest, FileOfAnotherKeyIsToldWithTheKeyUsed) {
   WriteIni("ReleaseVer3GPP=2\nDecodeScrambleKey=60\n");
   NoticeList notices;
   DecodeLibraryLoader loader(notices);
-  EXPECT_EQ(LoadConfiguredDecodeLibrary(loader, folder_.Path()), 0);
+  EXPECT_EQ(LoadConfiguredDecodeLibrary(loader, notices, folder_.Path()), 0);
   EXPECT_EQ(notices.notices,
             std::vector<std::string>{library.string() +
                                      " decode file error: its part sizes pass its end, so it was "

@@ -47,12 +47,8 @@ TEST(HotJournal, TheStartRollsBackWhatAKilledWriterLeftAndTheStoreOpensReadOnly)
   ASSERT_GT(fs::file_size(journal), 0u);
   // A journal whose store is gone is nobody's to roll back.
   testing::WriteFile(capture.Path() / "qnl20261217104400.qnl-journal", "orphan");
-  {
-    CppSQLite3DB viewer;
-    EXPECT_FALSE(viewer.OpenReceived(store.string()) &&
-                 viewer.ExecScalar("SELECT count(*) FROM Tracelens") == 3)
-        << "a read-only open reads the store before the roll-back";
-  }
+  EXPECT_TRUE(CppSQLite3DB::HasHotJournal(store.string()))
+      << "a read-only open reads the store as it stands before the roll-back";
 
   EXPECT_EQ(RollBackHotJournals(capture.Path()),
             std::vector<std::string>{"store " + store.string() +
@@ -62,6 +58,7 @@ TEST(HotJournal, TheStartRollsBackWhatAKilledWriterLeftAndTheStoreOpensReadOnly)
   EXPECT_EQ(testing::ReadFile(capture.Path() / "qnl20261217104400.qnl-journal"), "orphan");
   CppSQLite3DB viewer;
   ASSERT_TRUE(viewer.OpenReceived(store.string()));
+  EXPECT_EQ(viewer.OpenNotice(), "");  // the store itself, no rolled-back copy
   EXPECT_EQ(viewer.ExecScalar("SELECT count(*) FROM Tracelens"), 3);
   EXPECT_TRUE(RollBackHotJournals(capture.Path()).empty()) << "told once";
 }
