@@ -1,6 +1,7 @@
 #include "platform/ini_encoding.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/display_text.h"
 
@@ -31,28 +32,6 @@ void AppendUnit(std::uint32_t unit, bool big_endian, std::string& out) {
   const char high = char(unit >> 8), low = char(unit & 0xFF);
   out += big_endian ? high : low;
   out += big_endian ? low : high;
-}
-
-std::optional<std::string> DecodeUtf16(std::string_view bytes, bool big_endian) {
-  if (bytes.size() % 2 != 0) return std::nullopt;
-  auto unit = [&](std::size_t i) {
-    const std::uint32_t first = std::uint8_t(bytes[i]), second = std::uint8_t(bytes[i + 1]);
-    return big_endian ? first << 8 | second : second << 8 | first;
-  };
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); i += 2) {
-    std::uint32_t code = unit(i);
-    if (code >= 0xDC00 && code <= 0xDFFF) return std::nullopt;  // a low surrogate first
-    if (code >= 0xD800 && code <= 0xDBFF) {
-      if (i + 2 >= bytes.size()) return std::nullopt;
-      const std::uint32_t low = unit(i + 2);
-      if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
-      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-      i += 2;
-    }
-    AppendUtf8(text, code);
-  }
-  return text;
 }
 
 // `text` must be valid UTF-8.
@@ -98,9 +77,11 @@ IniEncoding DetectEncoding(std::string_view bytes) {
 
 std::optional<std::string> DecodeIniBytes(std::string_view bytes, IniEncoding encoding) {
   bytes.remove_prefix(Mark(encoding).size());
-  if (encoding == IniEncoding::kUtf16Le || encoding == IniEncoding::kUtf16Be)
-    return DecodeUtf16(bytes, BigEndian(encoding));
-  return std::string(bytes);
+  if (encoding != IniEncoding::kUtf16Le && encoding != IniEncoding::kUtf16Be)
+    return std::string(bytes);
+  TextDecoding decoded = DecodeExactly(bytes, BigEndian(encoding) ? "UTF-16BE" : "UTF-16LE");
+  if (!decoded.ok()) return std::nullopt;
+  return std::move(decoded.text);
 }
 
 std::optional<std::string> EncodeIniText(std::string_view text, IniEncoding encoding) {

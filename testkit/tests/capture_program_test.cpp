@@ -245,27 +245,39 @@ TEST_F(CaptureProgramTest, ASpoiltLastFrameIsCounted) {
 }
 
 // A capture in another program folder (as a viewer on another machine is) cannot read the trace
-// server's log: it says that the server's drops are not known, never that they were 0, and
-// a spoilt frame that nothing explains there is missing on the line.
+// server's log, and neither can one that finds a FIFO in the log's place (read only as a regular
+// file, it holds nothing up): it says that the server's drops are not known, never that they
+// were 0, and a spoilt frame that nothing explains there is missing on the line.
 TEST_F(CaptureProgramTest, ACaptureThatCannotReadTheServersLogSaysItsDropsAreNotKnown) {
-  const qn::testing::TempDir elsewhere;
-  ASSERT_NO_FATAL_FAILURE(StartChain(4, {}, "captures", elsewhere.Path()));
-  const int spoilt[] = {50};
-  ASSERT_TRUE(modem_.Play(NumberedFrames(100, spoilt)));
-  EXPECT_EQ(capture_->WaitExit(30s), 1);
-  const std::string out = Read("capture.out");
-  EXPECT_NE(out.find("qn-capture: the trace server's drops are not known here: its log is not "
-                     "readable\n"),
-            std::string::npos)
-      << out;
-  EXPECT_NE(
-      out.find("line: at least 1 records missing (sequence gaps); trace server: drops not known "
-               "(its log is not readable here), port lost 0 times\n"),
-      std::string::npos)
-      << out;
-  EXPECT_EQ(out.find("trace server: 0 records dropped"), std::string::npos) << out;
-  EXPECT_EQ(ModemRowsStored(out), 99) << out;
-  server_->Stop();
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO in the log's place" : "no log there");
+    const qn::testing::TempDir elsewhere;
+    if (fifo) {
+      const std::time_t now = std::time(nullptr);
+      std::tm today{};
+      localtime_r(&now, &today);
+      const fs::path log = ServerLogPath(elsewhere.Dir(), 23323 + com_, today);
+      fs::create_directories(log.parent_path());
+      ASSERT_EQ(mkfifo(log.c_str(), 0600), 0) << std::strerror(errno);
+    }
+    ASSERT_NO_FATAL_FAILURE(StartChain(4, {}, "captures", elsewhere.Path()));
+    const int spoilt[] = {50};
+    ASSERT_TRUE(modem_.Play(NumberedFrames(100, spoilt)));
+    EXPECT_EQ(capture_->WaitExit(30s), 1);
+    const std::string out = Read("capture.out");
+    EXPECT_NE(out.find("qn-capture: the trace server's drops are not known here: its log is not "
+                       "readable\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(
+        out.find("line: at least 1 records missing (sequence gaps); trace server: drops not known "
+                 "(its log is not readable here), port lost 0 times\n"),
+        std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("trace server: 0 records dropped"), std::string::npos) << out;
+    EXPECT_EQ(ModemRowsStored(out), 99) << out;
+    server_->Stop();
+  }
 }
 
 // A noisy line at scale and at its end: more spoilt frames than the capture keeps gaps one by
@@ -310,28 +322,6 @@ TEST_F(CaptureProgramTest, EverySpoiltFrameIsCountedOnceAtAnyScale) {
     EXPECT_EQ(capture_->WaitExit(60s), 1);
     ExpectBooks(c.spoilt, stored);
   }
-}
-
-// The trace server's log is read only as a regular file: a FIFO in its place is refused at
-// once, told as a log that is not readable, and the capture ends with its summary.
-TEST_F(CaptureProgramTest, AFifoInPlaceOfTheServersLogHoldsNothingUp) {
-  const qn::testing::TempDir elsewhere;
-  const std::time_t now = std::time(nullptr);
-  std::tm today{};
-  localtime_r(&now, &today);
-  const fs::path log = ServerLogPath(elsewhere.Dir(), 23323 + com_, today);
-  fs::create_directories(log.parent_path());
-  ASSERT_EQ(mkfifo(log.c_str(), 0600), 0) << std::strerror(errno);
-  ASSERT_NO_FATAL_FAILURE(StartChain(4, {}, "captures", elsewhere.Path()));
-  ASSERT_TRUE(modem_.Play(NumberedFrames(100)));
-  EXPECT_EQ(capture_->WaitExit(30s), 1);
-  const std::string out = Read("capture.out");
-  EXPECT_NE(out.find("qn-capture: the trace server's drops are not known here: its log is not "
-                     "readable\n"),
-            std::string::npos)
-      << out;
-  EXPECT_EQ(ModemRowsStored(out), 100) << out;
-  server_->Stop();
 }
 
 // The modem vanishes after 50 messages: they are stored, and the capture says the trace server

@@ -120,6 +120,8 @@ bool WaitFor(Pred pred) {
   return true;
 }
 
+class GateDecoder;
+
 class LogStoreTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -135,6 +137,7 @@ class LogStoreTest : public ::testing::Test {
     return *store_;
   }
   void Push(const Bytes& record) { ASSERT_TRUE(recv_.Push(record, FullMode::kBlock)); }
+  void CaptureWithoutAFolderDroppingTwo(GateDecoder& decoder, MsgQueue& small);
   // Pushes, then waits until the writer has numbered `last_index_id`.
   void PushAndWait(const std::vector<Bytes>& records, int last_index_id) {
     for (const auto& r : records) Push(r);
@@ -891,13 +894,11 @@ TEST_F(LogStoreTest, ReceiveQueueDropIsStoredAsARowAndCounted) {
   EXPECT_EQ(Occurrences(AppLog(home_), "2 records lost so far (receive queue full)"), 1u);
 }
 
-// Without a capture folder the queue's drops are counted too; the warning row that tells them
-// finds no store either and is counted with the records' rows.
-TEST_F(LogStoreTest, ReceiveQueueDropWithoutACaptureFolderIsCounted) {
+// A capture whose store root cannot be made: six records into the queue `small` of four while
+// the writer holds the first drop two, and the five taken find no store.
+void LogStoreTest::CaptureWithoutAFolderDroppingTwo(GateDecoder& decoder, MsgQueue& small) {
   std::ofstream(home_ / "plain_file") << "x";
   root_ = (home_ / "plain_file" / "root").string();
-  GateDecoder decoder;
-  MsgQueue small({4, kViewerQueueLimits.max_msg_len, 0});
   MakeStore(&decoder).Start(&small, "COM3");
   ASSERT_TRUE(small.Push(Text("a")));
   ASSERT_TRUE(WaitFor([&] { return decoder.held_.load(); }));
@@ -905,6 +906,14 @@ TEST_F(LogStoreTest, ReceiveQueueDropWithoutACaptureFolderIsCounted) {
   decoder.open_ = true;
   ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 5; })) << store_->RowsLost();
   store_->Stop();
+}
+
+// Without a capture folder the queue's drops are counted too; the warning row that tells them
+// finds no store either and is counted with the records' rows.
+TEST_F(LogStoreTest, ReceiveQueueDropWithoutACaptureFolderIsCounted) {
+  GateDecoder decoder;
+  MsgQueue small({4, kViewerQueueLimits.max_msg_len, 0});
+  ASSERT_NO_FATAL_FAILURE(CaptureWithoutAFolderDroppingTwo(decoder, small));
   EXPECT_EQ(store_->RecordsLostQueueFull(), 2u);
   EXPECT_EQ(Occurrences(AppLog(home_), "2 records lost so far (receive queue full)"), 1u);
 }
@@ -912,17 +921,9 @@ TEST_F(LogStoreTest, ReceiveQueueDropWithoutACaptureFolderIsCounted) {
 // A rebuild after the capture (Switch DB) keeps the capture's books: its queue's drops and the
 // rows that found no store are still told after it; the next capture counts afresh.
 TEST_F(LogStoreTest, TheCapturesLossesOutliveARebuild) {
-  std::ofstream(home_ / "plain_file") << "x";
-  root_ = (home_ / "plain_file" / "root").string();
   GateDecoder decoder;
   MsgQueue small({4, kViewerQueueLimits.max_msg_len, 0});
-  MakeStore(&decoder).Start(&small, "COM3");
-  ASSERT_TRUE(small.Push(Text("a")));
-  ASSERT_TRUE(WaitFor([&] { return decoder.held_.load(); }));
-  for (const char* t : {"b", "c", "d", "e", "f"}) ASSERT_TRUE(small.Push(Text(t)));  // f drops b, c
-  decoder.open_ = true;
-  ASSERT_TRUE(WaitFor([&] { return store_->RowsLost() == 5; })) << store_->RowsLost();
-  store_->Stop();
+  ASSERT_NO_FATAL_FAILURE(CaptureWithoutAFolderDroppingTwo(decoder, small));
 
   store_->SetStoreRoot((home_ / "root").string());
   MsgQueue source;
