@@ -504,6 +504,27 @@ TEST_F(CaptureProgramTest, ARefusedSettingStopsTheCaptureBeforeItStores) {
   EXPECT_EQ(Read("server.out").find(" arrived"), std::string::npos) << Read("server.out");
 }
 
+// A comment after a number is the user's note, as the settings files of the Windows tools have
+// them: "CycDown=0 ; keep every store" keeps every store of a capture that rolls over again and
+// again, past "StoreFiles", and every row is there.
+TEST_F(CaptureProgramTest, ACommentAfterANumberIsTakenAndEveryStoreKept) {
+  WriteIni("[LogInfo]\nLogMinute=1 ; a minute\nStoreFiles=3\nCycDown=0 ; keep every store\n");
+  ASSERT_NO_FATAL_FAILURE(StartChain(8, {"--minute-ms", "400"}));
+  constexpr int kSent = 10000;  // about 4.5 s on the paced line
+  ASSERT_TRUE(modem_.Play(NumberedFrames(kSent), 921600));
+  EXPECT_EQ(capture_->WaitExit(60s), 0) << Read("capture.out");
+  const fs::path root = home_.Path() / "captures" / "QnTracelens";
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(root)) folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  std::size_t stores = 0;
+  for (const auto& entry : fs::directory_iterator(folders[0]))
+    stores += entry.path().extension() == ".qnl";
+  EXPECT_GT(stores, 3u) << Read("capture.out");
+  EXPECT_EQ(ModemRowsIn(folders[0], home_.Path() / "scratch"), kSent) << Read("capture.out");
+  server_->Stop();
+}
+
 // A capture that rolls over every 0.6 s ("LogMinute" 1 with minutes of 600 ms) and packs each
 // finished store into an archive in the same pass, killed at a moment of that work.
 class CaptureKillTest : public CaptureProgramTest {
