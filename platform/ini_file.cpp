@@ -244,11 +244,14 @@ std::optional<std::int64_t> ReadNumber(std::string_view text, NumberBase base) {
 // Why `text` is refused. A meaning of its own ("a TCP port (1..65535)") says the range
 // itself; the plain "a whole number" gets the limits, or for a whole number "out of range".
 std::string Refusal(std::string_view text, NumberBase base, const WideRange& range) {
-  const std::string limits =
-      "(" + std::to_string(range.min) + ".." + std::to_string(range.max) + ")";
+  // Built by appending: GCC's optimiser warns of a chain of + here.
+  std::string limits = "(";
+  limits.append(std::to_string(range.min)).append("..").append(std::to_string(range.max));
+  limits += ')';
   const bool plain = range.meaning == IntRange().meaning;
   const bool narrowed = range.min != IntRange().min || range.max != IntRange().max;
-  const std::string meaning = std::string(range.meaning) + (plain && narrowed ? " " + limits : "");
+  std::string meaning(range.meaning);
+  if (plain && narrowed) meaning.append(" ").append(limits);
   if (text.empty()) return "is empty, not " + meaning;
   if (AmbiguousOctal(text, base))
     return "starts with 0, which C reads as octal and a settings file as decimal: write it "
