@@ -44,25 +44,4 @@ void ReadAt(int fd, std::uint64_t offset, std::uint64_t size, std::string& bytes
   bytes.resize(got);
 }
 
-std::optional<std::string> ReadFileTail(const std::string& path, std::uint64_t most,
-                                        std::string& why) {
-  const RegularFile file(path);
-  struct stat status {};
-  if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0) {
-    why = file.fd() < 0 ? file.why() : std::strerror(errno);
-    return std::nullopt;
-  }
-  const auto size = static_cast<std::uint64_t>(status.st_size);
-  // From the byte before the tail on: a line cut by where the tail begins is left out, up to
-  // the first line break (that byte itself when the tail begins a line).
-  const std::uint64_t from = size > most ? size - most - 1 : 0;
-  std::string tail;
-  ReadAt(file.fd(), from, size - from, tail);
-  if (size > most) {
-    const std::size_t line_break = tail.find('\n');
-    tail.erase(0, line_break == std::string::npos ? tail.size() : line_break + 1);
-  }
-  return tail;
-}
-
 }  // namespace qn

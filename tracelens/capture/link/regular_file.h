@@ -1,10 +1,9 @@
 // Reading a log another program writes: only a regular file is read, it is opened without
-// waiting (a FIFO or a device put in its place is refused at once, never waited on), and only
-// its end is read, in pieces, however large the file has grown.
+// waiting (a FIFO or a device put in its place is refused at once, never waited on), and it is
+// read from a given place in pieces, however large the file has grown.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace qn {
@@ -29,10 +28,5 @@ class RegularFile {
 // Up to `size` bytes of `fd` from `offset` into `bytes`, read in pieces (fewer at its end or
 // on an error).
 void ReadAt(int fd, std::uint64_t offset, std::uint64_t size, std::string& bytes);
-
-// The whole lines among the last `most` bytes of the regular file at `path` (all of a file no
-// longer than that); nullopt, with the reason in `why`, when it cannot be read.
-std::optional<std::string> ReadFileTail(const std::string& path, std::uint64_t most,
-                                        std::string& why);
 
 }  // namespace qn
