@@ -42,15 +42,6 @@ std::error_code ReadAll(int fd, std::size_t size_hint, std::vector<std::uint8_t>
   }
 }
 
-std::error_code SyncFolder(const std::filesystem::path& folder) {
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LastError();
-  std::error_code error;
-  if (fsync(fd) != 0) error = LastError();
-  close(fd);
-  return error;
-}
-
 // A staged name beside `target` that nobody holds, created with `mode` less the umask.
 int CreateStaged(const std::filesystem::path& target, mode_t mode, std::string& name) {
   static constexpr char kLetters[] =
@@ -68,6 +59,31 @@ int CreateStaged(const std::filesystem::path& target, mode_t mode, std::string& 
 }
 
 }  // namespace
+
+std::error_code SyncFolder(const std::filesystem::path& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  std::error_code error;
+  if (fsync(fd) != 0) error = LastError();
+  close(fd);
+  return error;
+}
+
+int CreateStagedFile(const std::filesystem::path& target, std::string& name) {
+  struct stat old_file {};
+  const bool exists = stat(target.c_str(), &old_file) == 0;
+  const int fd = CreateStaged(target, exists ? (old_file.st_mode & 07777) : 0666, name);
+  if (fd < 0) return -1;
+  // The umask may have narrowed the staged file's mode: the replaced file's mode is set again.
+  if (exists && fchmod(fd, old_file.st_mode & 07777) != 0) {
+    const int error = errno;
+    close(fd);
+    unlink(name.c_str());
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path,
                                                        std::error_code* why) {
@@ -109,17 +125,13 @@ StagedFile::StagedFile(const std::filesystem::path& path, std::string_view conte
 }
 
 std::error_code StagedFile::Stage(std::string_view content) {
-  struct stat old_file {};
-  const bool exists = stat(target_.c_str(), &old_file) == 0;
-  const int fd = CreateStaged(target_, exists ? (old_file.st_mode & 07777) : 0666, temp_);
+  const int fd = CreateStagedFile(target_, temp_);
   if (fd < 0) {
     std::error_code error = LastError();
     temp_.clear();
     return error;
   }
   std::error_code error = WriteAll(fd, content);
-  // The umask may have narrowed the staged file's mode: the replaced file's mode is set again.
-  if (!error && exists && fchmod(fd, old_file.st_mode & 07777) != 0) error = LastError();
   if (!error && fsync(fd) != 0) error = LastError();
   if (close(fd) != 0 && !error) error = LastError();
   return error;

@@ -32,6 +32,14 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::pa
 // followed (rule 1); `path` itself when it is no link or does not exist. An error for a loop.
 std::filesystem::path WriteTarget(const std::filesystem::path& path, std::error_code& error);
 
+// A new staged file beside `target` (a write target, WriteTarget) with rule 2's mode, open for
+// writing, its name in `name`; -1 with errno set when it cannot be made. For a writer that
+// streams what it stages (an export); StagedFile serves content held in memory.
+int CreateStagedFile(const std::filesystem::path& target, std::string& name);
+
+// Syncs the folder itself, so that a rename in it lasts.
+std::error_code SyncFolder(const std::filesystem::path& folder);
+
 // `content` written and synced in a temporary file beside the target of `path` (rules 1-2),
 // which Commit renames over that target; removed unless committed (rule 3). For files that
 // must appear together: stage each, then commit them.

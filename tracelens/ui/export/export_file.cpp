@@ -1,12 +1,13 @@
 #include "tracelens/ui/export/export_file.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/file_bytes.h"
 
 namespace qn {
 
@@ -32,14 +33,16 @@ bool ExportFile::Open(const std::filesystem::path& target) {
     errno = EISDIR;
     return Fail("create");
   }
-  std::string pattern =
-      (target.parent_path() / std::string(".").append(target.filename().string()).append(".XXXXXX"))
-          .string();
-  const int fd = mkstemp(pattern.data());
+  std::error_code link_error;
+  target_ = WriteTarget(target, link_error);
+  if (link_error) {
+    errno = link_error.value();
+    return Fail("create");
+  }
+  std::string staged;
+  const int fd = CreateStagedFile(target_, staged);
   if (fd < 0) return Fail("create");
-  // mkstemp makes the file private; an export is an ordinary user file.
-  fchmod(fd, 0644);
-  temp_ = pattern;
+  temp_ = staged;
   file_ = fdopen(fd, "wb");
   if (!file_) {
     close(fd);
@@ -65,6 +68,10 @@ bool ExportFile::Commit() {
   if (std::fclose(file) != 0) return Fail("write");
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) return Fail("rename");
   temp_.clear();
+  if (const std::error_code error = SyncFolder(target_.parent_path())) {
+    errno = error.value();
+    return Fail("sync the folder of");
+  }
   return true;
 }
 

@@ -1,8 +1,9 @@
 // ExportFile: an export's output file that appears under its chosen name only when complete.
-// The bytes go to a temporary file beside the target (".<name>.XXXXXX"); Commit flushes it to
-// disk and renames it over the target. A failed write, a cancel or an export that ends without
-// Commit removes the temporary file, so the chosen name never holds half an export (a file
-// that was there before stays as it was).
+// The bytes go to a staged file beside the target (file_bytes.h: a link at the chosen name is
+// followed and stays a link; the file keeps the replaced file's mode, a new one takes the
+// umask's); Commit flushes it to disk, renames it over the target and syncs the folder. A failed
+// write, a cancel or an export that ends without Commit removes the temporary file, so the chosen
+// name never holds half an export (a file that was there before stays as it was).
 #pragma once
 
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -34,6 +35,33 @@ TEST(ExportFile, AnAbandonedExportLeavesTheOldFileAndNoTemporary) {
   }  // never committed
   EXPECT_EQ(testing::ReadFile(target), "old");
   EXPECT_EQ(test::FilesIn(dir.Path()), (std::vector<std::string>{"out.txt"}));
+}
+
+// An export chosen over a link to a shared file writes that file: the link stays a link, the
+// file keeps its mode; a new export takes the umask's mode as any new file does.
+TEST(ExportFile, AnExportThroughALinkWritesItsTargetWithItsMode) {
+  testing::TempDir dir;
+  const auto shared = dir.Path() / "shared.txt";
+  testing::WriteFile(shared, "old");
+  std::filesystem::permissions(shared, std::filesystem::perms(0640));
+  const auto link = dir.Path() / "out.txt";
+  std::filesystem::create_symlink("shared.txt", link);
+  ExportFile file;
+  ASSERT_TRUE(file.Open(link));
+  ASSERT_TRUE(file.Write("new"));
+  ASSERT_TRUE(file.Commit()) << file.Error();
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(testing::ReadFile(shared), "new");
+  EXPECT_EQ(std::filesystem::status(shared).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(test::FilesIn(dir.Path()), (std::vector<std::string>{"out.txt", "shared.txt"}));
+
+  const mode_t old_mask = umask(027);
+  ExportFile fresh;
+  ASSERT_TRUE(fresh.Open(dir.Path() / "fresh.txt"));
+  ASSERT_TRUE(fresh.Commit()) << fresh.Error();
+  umask(old_mask);
+  EXPECT_EQ(std::filesystem::status(dir.Path() / "fresh.txt").permissions(),
+            std::filesystem::perms(0640));
 }
 
 TEST(ExportFile, OpenFailsInAMissingFolder) {
