@@ -5,6 +5,7 @@
 
 #include "tracelens/capture/archive/zip_folder_helper.h"
 #include "tracelens/capture/core/cpp_sqlite3.h"
+#include "tracelens/capture/core/record_classes.h"
 #include "tracelens/capture/decode/log_record_decoder.h"
 #include "tracelens/capture/link/capture_losses.h"
 
@@ -15,7 +16,8 @@ namespace {
 std::string Count(std::uint64_t n) { return std::to_string(n); }
 
 // The rows of the store at `path`, and among them the capture's own: its rows of no record
-// (sequence gaps, restarts, notes) have no trace id; a malformed record keeps its row.
+// (sequence gaps, restarts, notes) are of the class of own rows (column TRaceId holds the
+// class); a malformed record written in that class is a record all the same.
 StoreFileRows CountRows(const std::string& path) {
   StoreFileRows counted{.path = path};
   CppSQLite3DB db;
@@ -23,8 +25,9 @@ StoreFileRows CountRows(const std::string& path) {
   if (path.empty() || !fs::is_regular_file(path, error) || !db.Open(path, true)) return counted;
   counted.rows = db.ExecScalar("select count(*) from Tracelens");
   CppSQLite3Statement own =
-      db.Compile("select count(*) from Tracelens where TRaceId = -1 and Content <> ?");
-  own.BindText(1, kMalformedContent);
+      db.Compile("select count(*) from Tracelens where TRaceId = ? and Content <> ?");
+  own.BindInt(1, kClassOwnRow);
+  own.BindText(2, kMalformedContent);
   CppSQLite3Query result = own.ExecQuery();
   counted.own_rows =
       result.IsEof() || result.Failed() ? -1 : static_cast<int>(result.GetFieldInt64(0));

@@ -218,6 +218,8 @@ class CaptureProgramTest : public ::testing::Test {
               std::string::npos)
         << out;
     EXPECT_EQ(ModemRowsStored(out), stored) << out;
+    // The rows the capture wrote of its own at the gaps are told apart from the records.
+    EXPECT_EQ(qn::testing::NumberAfter(out, " files: "), stored) << out;
     server_->Stop();
   }
 

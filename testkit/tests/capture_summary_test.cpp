@@ -119,8 +119,9 @@ TEST(CaptureSummary, EachCauseHasItsLineAndTheServersUnknownDropsAreSaidSo) {
   EXPECT_EQ(told.exit_status, 1);
 }
 
-// A store of `records` rows of records (the first a malformed one, which keeps its row without
-// a trace id) and `gaps` rows of sequence gaps, which the capture writes of its own.
+// A store of `records` rows of records (the first a malformed one, which the capture writes in
+// the class of its own rows, 11 in column TRaceId) and `gaps` rows of sequence gaps, which the
+// capture writes of its own.
 void MakeStore(const std::string& path, int records, int gaps = 0) {
   CppSQLite3DB db;
   ASSERT_TRUE(db.Open(path, true));
@@ -129,12 +130,12 @@ void MakeStore(const std::string& path, int records, int gaps = 0) {
       "varchar(256))");
   db.ExecDML("begin");
   for (int i = 0; i < records; ++i) {
-    db.ExecDML(i == 0 ? "insert into Tracelens(TRaceId, Content) values(-1, 'malformed record')"
+    db.ExecDML(i == 0 ? "insert into Tracelens(TRaceId, Content) values(11, 'malformed record')"
                       : "insert into Tracelens(TRaceId, Content) values(4, 'row')");
   }
   for (int i = 0; i < gaps; ++i) {
     db.ExecDML(
-        "insert into Tracelens(TRaceId, Content) values(-1, 'cordId 0, lost data 1 items, "
+        "insert into Tracelens(TRaceId, Content) values(11, 'cordId 0, lost data 1 items, "
         "sequence number from 5 to 7')");
   }
   db.ExecDML("commit");
