@@ -140,6 +140,22 @@ class CaptureProgramTest : public ::testing::Test {
 
   // The modem rows of the stores and archives right in `capture` (an archive's counted in a
   // copy unpacked below `scratch`); -1 when one cannot be read.
+  // The one capture folder below "captures" (empty when there is not exactly one).
+  fs::path OnlyCaptureFolder() const {
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(home_.Path() / "captures" / "QnTracelens", ec))
+      folders.push_back(entry.path());
+    return folders.size() == 1 ? folders[0] : fs::path();
+  }
+  // How many files right in `folder` end in `extension`.
+  static std::size_t FilesEndingIn(const fs::path& folder, const char* extension) {
+    std::size_t files = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+      files += entry.path().extension() == extension;
+    return files;
+  }
   static std::int64_t ModemRowsIn(const fs::path& capture, const fs::path& scratch) {
     std::int64_t rows = 0;
     std::error_code ec;
@@ -506,6 +522,21 @@ TEST_F(CaptureProgramTest, ARefusedSettingStopsTheCaptureBeforeItStores) {
   EXPECT_EQ(Read("server.out").find(" arrived"), std::string::npos) << Read("server.out");
 }
 
+// The largest records the modem sends, of zeros, deflate past any ratio: the capture's archives
+// of them read back with the viewer's unpacker and hold every row, and no store goes before its
+// archive does so.
+TEST_F(CaptureProgramTest, ArchivesOfTheLargestRecordsOfZerosHoldEveryRow) {
+  WriteIni("[LogInfo]\nCompress=1\nLogMinute=1\nCycDown=0\n");
+  ASSERT_NO_FATAL_FAILURE(StartChain(8, {"--minute-ms", "1000"}));
+  constexpr int kSent = 3000;  // 12 MB of records
+  ASSERT_TRUE(modem_.Play(NumberedFrames(kSent, LineFaults{}, 4095, PayloadFill::kZeros)));
+  EXPECT_EQ(capture_->WaitExit(60s), 0) << Read("capture.out");
+  const fs::path folder = OnlyCaptureFolder();
+  EXPECT_GE(FilesEndingIn(folder, ".qnz"), 1u) << Read("capture.out");
+  EXPECT_EQ(ModemRowsIn(folder, home_.Path() / "scratch"), kSent) << Read("capture.out");
+  server_->Stop();
+}
+
 // A comment after a number is the user's note, as the settings files of the Windows tools have
 // them: "CycDown=0 ; keep every store" keeps every store of a capture that rolls over again and
 // again, past "StoreFiles", and every row is there.
@@ -515,15 +546,9 @@ TEST_F(CaptureProgramTest, ACommentAfterANumberIsTakenAndEveryStoreKept) {
   constexpr int kSent = 10000;  // about 4.5 s on the paced line
   ASSERT_TRUE(modem_.Play(NumberedFrames(kSent), 921600));
   EXPECT_EQ(capture_->WaitExit(60s), 0) << Read("capture.out");
-  const fs::path root = home_.Path() / "captures" / "QnTracelens";
-  std::vector<fs::path> folders;
-  for (const auto& entry : fs::directory_iterator(root)) folders.push_back(entry.path());
-  ASSERT_EQ(folders.size(), 1u);
-  std::size_t stores = 0;
-  for (const auto& entry : fs::directory_iterator(folders[0]))
-    stores += entry.path().extension() == ".qnl";
-  EXPECT_GT(stores, 3u) << Read("capture.out");
-  EXPECT_EQ(ModemRowsIn(folders[0], home_.Path() / "scratch"), kSent) << Read("capture.out");
+  const fs::path folder = OnlyCaptureFolder();
+  EXPECT_GT(FilesEndingIn(folder, ".qnl"), 3u) << Read("capture.out");
+  EXPECT_EQ(ModemRowsIn(folder, home_.Path() / "scratch"), kSent) << Read("capture.out");
   server_->Stop();
 }
 
