@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <ctime>
@@ -18,6 +19,13 @@
 #include "platform/program_folder.h"
 
 namespace qn::testing {
+
+// A TCP port of this process's own for a test's trace server: above the system's ephemeral
+// ports (32768-60999), which the client sockets of the tests running beside it are given, at a
+// place the process id picks, in `slot` (0..7: each test file that starts servers has its own).
+inline int OwnServerPort(int slot) { return 61000 + static_cast<int>(getpid() % 500) * 8 + slot; }
+// The COM number whose trace server listens on OwnServerPort(slot) (23323 + COM).
+inline int OwnServerCom(int slot) { return OwnServerPort(slot) - 23323; }
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
 class TempDir {

@@ -129,7 +129,7 @@ void MakeProgramFolder(const fs::path& prefix, const fs::path& home, int com) {
 // gives it. Without the decoder in the prefix, the viewer says so once.
 void ExpectInstalledViewerNamesRadioMessages(const fs::path& prefix, const fs::path& temp) {
   const fs::path home = temp / "home";
-  const int com = 20300 + static_cast<int>(getpid() % 20000);
+  const int com = testing::OwnServerCom(6);
   ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(prefix, home, com));
   testing::ScopedEnv qn_home("QN_HOME", home.string() + "/"),
       runtime("XDG_RUNTIME_DIR", home.string()), data("XDG_DATA_HOME", (home / "data").string()),

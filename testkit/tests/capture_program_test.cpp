@@ -244,8 +244,7 @@ class CaptureProgramTest : public ::testing::Test {
   SimModem modem_;
   std::unique_ptr<ChildProgram> server_;  // after the modem: stopped before its line goes
   std::unique_ptr<ChildProgram> capture_;
-  // A server port of this process's own, away from the fixed ports of other tests.
-  const int com_ = 20200 + static_cast<int>(getpid() % 10000);
+  const int com_ = qn::testing::OwnServerCom(0);
 };
 
 // Plays `sent` numbered messages of which the line spoils the tails of `spoilt`: the server

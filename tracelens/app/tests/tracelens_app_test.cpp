@@ -948,9 +948,7 @@ class LiveCaptureTest : public TracelensProgramTest {
   CAppConfig config_;
   AppValues app_;
   testkit::SimModem modem_;
-  // A server port of this process's own (23523 and up), away from the fixed ports of other
-  // tests.
-  const int com_ = 200 + static_cast<int>(getpid() % 20000);
+  const int com_ = ::qn::testing::OwnServerCom(1);
   const PortChoice choice_{com_, "921600", 0};
   const IniFile ini_{SharedIniPath()};
 };

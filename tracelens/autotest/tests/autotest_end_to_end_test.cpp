@@ -105,9 +105,9 @@ TEST_F(AutoTestEndToEndTest, ViewerRunsACaseFileAgainstTheModemAndWritesItsRepor
   ASSERT_TRUE(modem.Ok());
   ::qn::testing::PtyPair at_side;
   ASSERT_TRUE(at_side.Ok());
-  // Port numbers of this process's own, away from the fixed ones of other tests.
-  const int com = 400 + static_cast<int>(getpid() % 20000);
-  const int at_com = com + 1;
+  // Port numbers of this process's own (slots 3 and 4).
+  const int com = testing::OwnServerCom(3);
+  const int at_com = testing::OwnServerCom(4);
   const IniFile ini(SharedIniPath());
   ASSERT_FALSE(ini.WriteString("PortMap", "Com" + std::to_string(com), modem.DevicePath()));
   ASSERT_FALSE(ini.WriteString("PortMap", "Com" + std::to_string(at_com), at_side.slave_path()));

@@ -114,7 +114,7 @@ bool EndsWith(const std::vector<std::uint8_t>& bytes, std::span<const std::uint8
 TEST_F(AirMessageCaptureTest, AClickOnAnAirMessageShowsItsBytesAndDecodedTree) {
   testkit::SimModem modem;
   ASSERT_TRUE(modem.Ok());
-  const int com = 220 + static_cast<int>(getpid() % 20000);  // a server port of our own
+  const int com = testing::OwnServerCom(2);
   const PortChoice choice{com, "921600", 0};
   const IniFile ini(SharedIniPath());
   ASSERT_FALSE(ini.WriteString("PortMap", "Com" + std::to_string(com), modem.DevicePath()));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jotline/jotline_test_hooks.h"
+#include "platform/tests/test_support.h"
 #include "portmux/tests/relay_fakes.h"
 #include "portmux/trace_relay.h"
 #include "testkit/modem_frames.h"
@@ -433,8 +434,7 @@ class ServerLossesTest : public TraceWorkTest {
   }
 
   std::size_t queue_capacity_ = 2;  // the relay's queues
-  // A port of this process's own above the ephemeral range.
-  const int com_ = 37700 + static_cast<int>(getpid() % 4000);
+  const int com_ = ::qn::testing::OwnServerCom(5);
   portmux::MemoryDevice device_;
   portmux::RecordingEvents events_;
   portmux::FakePresence presence_;
