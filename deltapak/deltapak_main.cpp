@@ -1,6 +1,8 @@
 // deltapak OLD NEW OUT: the command-line front end of the delta builder.
 #include <pthread.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +27,9 @@ constexpr char kUsage[] =
     "  7 unusable key settings, 8 no temporary work folder; 64 wrong arguments.\n"
     "SIGINT or SIGTERM removes the work files before the program ends.\n";
 
+// Set once a stop signal came: the build's result is then no longer the program's.
+std::atomic<bool> g_stopping{false};
+
 // SIGINT and SIGTERM go to a thread of their own, which removes the build's work files and
 // then ends the program by the same signal.
 void RemoveWorkFilesOnStop() {
@@ -36,6 +41,7 @@ void RemoveWorkFilesOnStop() {
   std::thread([stops] {
     int signal = 0;
     if (sigwait(&stops, &signal) != 0) return;
+    g_stopping = true;
     qn::deltapak::RemoveWorkFiles();
     std::fprintf(stderr, "deltapak: stopped by %s, work files removed\n", strsignal(signal));
     std::signal(signal, SIG_DFL);
@@ -57,6 +63,9 @@ int main(int argc, char** argv) {
   }
   RemoveWorkFilesOnStop();
   const int result = qn::deltapak::DeltapakFileOfText(argv[1], argv[2], argv[3]);
+  // A build that failed because a stop took its work files away waits for the stop to end the
+  // program by its signal, rather than telling a failure of its own.
+  while (g_stopping) pause();
   std::fprintf(result == 0 ? stdout : stderr, "deltapak: %s\n",
                qn::deltapak::DeltapakResultText(result));
   return result;
